@@ -1,0 +1,168 @@
+#include "util/ExactDecimal.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace kestrine {
+
+namespace {
+
+// Little-endian base-1e9 natural number, just enough to multiply by small
+// factors and print.
+class BigNat {
+public:
+    explicit BigNat(uint64_t v)
+    {
+        while (v > 0) {
+            m_limbs.push_back(static_cast<uint32_t>(v % kBase));
+            v /= kBase;
+        }
+    }
+    void multiply(uint32_t factor)
+    {
+        uint64_t carry = 0;
+        for (auto& limb : m_limbs) {
+            uint64_t cur = static_cast<uint64_t>(limb) * factor + carry;
+            limb = static_cast<uint32_t>(cur % kBase);
+            carry = cur / kBase;
+        }
+        while (carry > 0) {
+            m_limbs.push_back(static_cast<uint32_t>(carry % kBase));
+            carry /= kBase;
+        }
+    }
+    std::string toString() const
+    {
+        if (m_limbs.empty()) {
+            return "0";
+        }
+        std::string out = std::to_string(m_limbs.back());
+        for (size_t i = m_limbs.size() - 1; i-- > 0;) {
+            std::string part = std::to_string(m_limbs[i]);
+            out.append(9 - part.size(), '0');
+            out += part;
+        }
+        return out;
+    }
+
+private:
+    static constexpr uint64_t kBase = 1000000000ULL;
+    std::vector<uint32_t> m_limbs;
+};
+
+// Adds one unit in the last place of a digit string; returns true when the
+// carry ran out of the front (all nines), in which case digits becomes "1"
+// followed by zeros of the same length.
+bool incrementDigits(std::string& digits)
+{
+    for (size_t i = digits.size(); i-- > 0;) {
+        if (digits[i] == '9') {
+            digits[i] = '0';
+        } else {
+            ++digits[i];
+            return false;
+        }
+    }
+    digits.insert(digits.begin(), '1');
+    digits.pop_back();
+    return true;
+}
+
+// True when the digits from `from` on are at least half a unit of the
+// previous place: first digit > 5, or 5 followed by anything (ties go up).
+bool roundsUp(const std::string& digits, size_t from)
+{
+    return from < digits.size() && digits[from] >= '5';
+}
+
+} // namespace
+
+ExactDecimal exactDecimal(double value)
+{
+    value = std::fabs(value);
+    if (value == 0) {
+        return {"0", 1};
+    }
+    int exp2 = 0;
+    double frac = std::frexp(value, &exp2); // value = frac × 2^exp2, frac in [0.5, 1)
+    auto mantissa = static_cast<uint64_t>(std::ldexp(frac, 53));
+    exp2 -= 53;
+    while (mantissa % 2 == 0) {
+        mantissa /= 2;
+        ++exp2;
+    }
+    BigNat n(mantissa);
+    int decimalShift = 0;
+    if (exp2 >= 0) {
+        for (int i = 0; i < exp2; ++i) {
+            n.multiply(2);
+        }
+    } else {
+        // m / 2^k = m × 5^k / 10^k
+        for (int i = 0; i < -exp2; ++i) {
+            n.multiply(5);
+        }
+        decimalShift = -exp2;
+    }
+    ExactDecimal out;
+    out.digits = n.toString();
+    out.pointPosition = static_cast<int>(out.digits.size()) - decimalShift;
+    while (out.digits.size() > 1 && out.digits.back() == '0') {
+        out.digits.pop_back();
+    }
+    return out;
+}
+
+RoundedDigits roundSignificant(double value, int figures)
+{
+    RoundedDigits out;
+    if (value == 0) {
+        out.digits.assign(static_cast<size_t>(figures), '0');
+        return out;
+    }
+    ExactDecimal exact = exactDecimal(value);
+    std::string digits = exact.digits;
+    int exponent = exact.pointPosition - 1;
+    bool up = roundsUp(digits, static_cast<size_t>(figures));
+    digits.resize(static_cast<size_t>(figures), '0');
+    if (up && incrementDigits(digits)) {
+        ++exponent;
+    }
+    out.digits = digits;
+    out.exponent = exponent;
+    return out;
+}
+
+std::string roundFixedMagnitude(double value, int decimals)
+{
+    ExactDecimal exact = exactDecimal(value);
+    // Integer digits of the scaled value |value| × 10^decimals, plus the rest.
+    int keep = exact.pointPosition + decimals; // digits kept from the front
+    std::string kept;
+    if (value == 0 || keep < 0) {
+        kept = "0";
+    } else {
+        kept = exact.digits.substr(0, static_cast<size_t>(std::min<int>(keep, static_cast<int>(exact.digits.size()))));
+        if (static_cast<int>(kept.size()) < keep) {
+            kept.append(static_cast<size_t>(keep) - kept.size(), '0');
+        }
+        bool up = value != 0 && keep >= 0 && roundsUp(exact.digits, static_cast<size_t>(keep));
+        if (kept.empty()) {
+            kept = up ? "1" : "0";
+        } else if (up && incrementDigits(kept)) {
+            kept += '0'; // 99 → 100: the carry added a digit
+        }
+    }
+    // kept is the integer |value| × 10^decimals; lay it out with the point.
+    if (static_cast<int>(kept.size()) <= decimals) {
+        kept.insert(kept.begin(), static_cast<size_t>(decimals + 1) - kept.size(), '0');
+    }
+    if (decimals == 0) {
+        return kept;
+    }
+    size_t split = kept.size() - static_cast<size_t>(decimals);
+    return kept.substr(0, split) + "." + kept.substr(split);
+}
+
+} // namespace kestrine
