@@ -1,0 +1,95 @@
+#include "model/ImportRecords.h"
+
+#include <algorithm>
+
+namespace kestrine {
+
+const std::string& cellAt(const RawGrid& grid, long long row, long long col)
+{
+    static const std::string empty;
+    if (row < 0 || col < 0 || static_cast<size_t>(row) >= grid.size()) {
+        return empty;
+    }
+    const auto& cells = grid[static_cast<size_t>(row)];
+    return static_cast<size_t>(col) < cells.size() ? cells[static_cast<size_t>(col)] : empty;
+}
+
+size_t widestRow(const RawGrid& grid)
+{
+    size_t widest = 0;
+    for (const auto& row : grid) {
+        widest = std::max(widest, row.size());
+    }
+    return widest;
+}
+
+bool regionsOverlap(const Region& a, const Region& b)
+{
+    return a.r0 <= b.r1 && b.r0 <= a.r1 && a.c0 <= b.c1 && b.c0 <= a.c1;
+}
+
+Json toJson(const Region& region)
+{
+    Json out = Json::object();
+    out["r0"] = region.r0;
+    out["r1"] = region.r1;
+    out["c0"] = region.c0;
+    out["c1"] = region.c1;
+    return out;
+}
+
+Json toJson(const DetectedBlock& block)
+{
+    Json out = Json::object();
+    out["region"] = toJson(block.region);
+    out["format"] = block.format;
+    Json values = Json::array();
+    for (const auto& v : block.values) {
+        values.push_back(v ? Json(*v) : Json(nullptr));
+    }
+    out["values"] = values;
+    out["flags"] = Json::array();
+    for (const auto& flag : block.flags) {
+        out["flags"].push_back(toJson(flag));
+    }
+    out["shape"] = block.shape;
+    out["confidence"] = block.confidence;
+    out["notes"] = block.notes;
+    if (block.label) out["label"] = *block.label;
+    if (block.wavelengthNm) out["wavelengthNm"] = *block.wavelengthNm;
+    if (block.timeSeconds) out["timeSeconds"] = *block.timeSeconds;
+    if (block.temperatureC) out["temperatureC"] = *block.temperatureC;
+    return out;
+}
+
+Json toJson(const ImportIssue& issue)
+{
+    Json out = Json::object();
+    out["code"] = issue.code;
+    out["message"] = issue.message;
+    if (issue.fix) out["fix"] = *issue.fix;
+    out["severity"] = issue.severity;
+    return out;
+}
+
+Json toJson(const ImportProposal& proposal, bool includeRaw)
+{
+    Json out = Json::object();
+    out["parserId"] = proposal.parserId;
+    out["parserVersion"] = proposal.parserVersion;
+    out["blocks"] = Json::array();
+    for (const auto& block : proposal.blocks) {
+        out["blocks"].push_back(toJson(block));
+    }
+    out["suggestedPlateFormat"] = proposal.suggestedPlateFormat;
+    out["warnings"] = Json::array();
+    for (const auto& issue : proposal.warnings) {
+        out["warnings"].push_back(toJson(issue));
+    }
+    if (includeRaw) {
+        out["raw"] = proposal.raw;
+    }
+    return out;
+}
+
+} // namespace kestrine

@@ -1,0 +1,172 @@
+#pragma once
+// The workbook records: a workbook of plates, each with reads, a layout and
+// its source, plus the analysis settings. Records are plain values; a change
+// makes a new copy.
+
+#include "plate/PlateFormat.h"
+#include "util/Json.h"
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrine {
+
+struct DetectedBlock;
+
+/// One flagged cell: "saturated", "underflow", "nonNumeric" or "overflow".
+struct CellFlag {
+    int well = 0;
+    std::string kind;
+    std::string raw;
+    bool operator==(const CellFlag&) const = default;
+};
+
+inline constexpr std::array<std::string_view, 4> flagKinds{"saturated", "underflow", "nonNumeric", "overflow"};
+
+/// One measurement of every well of a plate.
+struct Read {
+    std::string id;
+    std::string label;
+    std::string kind = "endpoint"; // "endpoint", "kinetic" or "spectrum"
+    std::optional<double> wavelengthNm;
+    std::optional<double> timeSeconds;
+    std::optional<double> temperatureC;
+    std::vector<std::optional<double>> values;
+    std::vector<CellFlag> flags;
+    bool operator==(const Read&) const = default;
+};
+
+/// The value of a well in a read, or none past the end of the values.
+std::optional<double> readValue(const Read& read, int well);
+
+struct DetectedRegion {
+    int startRow = 0;
+    int endRow = 0;
+    int startCol = 0;
+    int endCol = 0;
+    bool operator==(const DetectedRegion&) const = default;
+};
+
+struct PlateSource {
+    std::string fileName;
+    double fileSize = 0;
+    std::string sha256;
+    std::string importedAt;
+    std::string parserId;
+    std::string parserVersion;
+    std::string rawText;
+    DetectedRegion detectedRegion;
+    bool userCorrected = false;
+    bool operator==(const PlateSource&) const = default;
+};
+
+inline constexpr std::array<std::string_view, 7> wellRoles{"standard",        "unknown", "blank",    "positiveControl",
+                                                          "negativeControl", "vehicle", "reference"};
+bool isWellRole(std::string_view role);
+
+/// One well's assignment. `excluded` is written only when true.
+struct WellSpec {
+    std::string role;
+    std::optional<std::string> sampleId;
+    std::optional<double> concentration;
+    std::optional<std::string> unit;
+    std::optional<double> dilutionFactor;
+    std::optional<std::string> group;
+    bool excluded = false;
+    bool operator==(const WellSpec&) const = default;
+};
+
+struct Layout {
+    std::map<int, WellSpec> assignments; // well index → spec, ascending
+    std::optional<std::string> templateId;
+    bool operator==(const Layout&) const = default;
+};
+
+struct Plate {
+    std::string id;
+    std::string name;
+    PlateFormat format = 96;
+    std::vector<Read> reads;
+    Layout layout;
+    PlateSource source;
+    bool operator==(const Plate&) const = default;
+};
+
+inline constexpr std::array<std::string_view, 4> modelIds{"linear", "quadratic", "fourPL", "fivePL"};
+inline constexpr std::array<std::string_view, 7> weightingIds{"none", "1/y",  "1/y2",             "1/yhat2",
+                                                             "1/x",  "1/x2", "replicateVariance"};
+
+struct QuantConfig {
+    std::string modelId = "linear";
+    std::string weighting = "none";
+    std::optional<std::string> primaryReadId;   // written as null when absent
+    std::optional<std::string> referenceReadId; // written as null when absent
+    bool extrapolationAllowed = false;
+    std::optional<std::string> displayUnit;
+    std::optional<double> molecularWeightGPerMol;
+    bool operator==(const QuantConfig&) const = default;
+};
+
+inline const QuantConfig defaultQuantConfig{};
+
+struct Analysis {
+    std::string id;
+    std::string kind = "quant";
+    std::string plateId;
+    std::vector<std::string> readIds;
+    QuantConfig config;
+    std::string engineVersion;
+    bool operator==(const Analysis&) const = default;
+};
+
+struct Workbook {
+    int schemaVersion = 1;
+    std::string id;
+    std::string name;
+    std::string createdAt;
+    std::string updatedAt;
+    std::string appVersion;
+    std::vector<Plate> plates;
+    std::vector<Analysis> analyses;
+    std::optional<bool> isDemo;
+    bool operator==(const Workbook&) const = default;
+};
+
+Layout emptyLayout();
+Layout cloneLayout(const Layout& layout);
+/// A new Read from a detected block taken at `position` among the chosen blocks.
+Read readFromBlock(const DetectedBlock& block, int position);
+/// A copy with updatedAt set to now.
+Workbook touchWorkbook(const Workbook& workbook);
+/// A valid config built field by field from any JSON value.
+QuantConfig normalizeQuantConfig(const Json& record);
+/// The normalised config of the first "quant" analysis, whatever its plate.
+std::optional<QuantConfig> quantConfigFromWorkbook(const Workbook& workbook);
+
+// JSON forms, fields in the order the files and the library keep.
+Json toJson(const CellFlag& flag);
+Json toJson(const Read& read);
+Json toJson(const PlateSource& source);
+Json toJson(const WellSpec& spec);
+Json toJson(const Layout& layout);
+Json toJson(const Plate& plate);
+Json toJson(const QuantConfig& config);
+Json toJson(const Analysis& analysis);
+Json toJson(const Workbook& workbook);
+
+/// Reads records back. Fails with Error naming the first missing or
+/// ill-typed field ("plates[0].reads[1].values[3] is not a number or null.")
+/// when the JSON does not hold a complete, well-formed record: well indices
+/// inside the plate, formats among the seven, finite numbers, known roles
+/// and flag kinds. Unknown members are ignored.
+Workbook workbookFromJson(const Json& json);
+Plate plateFromJson(const Json& json, const std::string& path = "plate");
+Layout layoutFromJson(const Json& json, PlateFormat format, const std::string& path = "layout");
+WellSpec wellSpecFromJson(const Json& json, const std::string& path = "spec");
+Read readFromJson(const Json& json, PlateFormat format, const std::string& path = "read");
+
+} // namespace kestrine
