@@ -1,0 +1,32 @@
+#pragma once
+// What a confirmed import hands to the workbook: the file as it was parsed and
+// the chosen blocks of its proposal. The workbook store implements the target.
+
+#include "model/ImportRecords.h"
+#include "model/Workbook.h"
+
+#include <string>
+#include <vector>
+
+namespace kestrine {
+
+/// A file as read for import: its name, size and the exact bytes parsed.
+/// For pasted text these are the UTF-8 bytes of the text as pasted.
+struct ImportedFile {
+    std::string name;
+    double size = 0;
+    std::string bytes;
+};
+
+class PlateImportTarget {
+public:
+    virtual ~PlateImportTarget() = default;
+    /// Builds a plate from the selected blocks, appends it to the open
+    /// workbook (creating one when none is open) and returns it. Hashes
+    /// `file.bytes` synchronously, so the plate lands in exactly one workbook.
+    virtual Plate importPlate(const ImportedFile& file, const ImportProposal& proposal,
+                              const std::vector<int>& selectedBlockIndices, const std::string& plateName,
+                              bool userCorrected) = 0;
+};
+
+} // namespace kestrine
