@@ -1,0 +1,218 @@
+// Closed-form weighted least squares for the linear and quadratic models.
+
+#include "fit/CalibrationModel.h"
+
+#include "fit/CheckedAccess.h"
+#include "util/Error.h"
+
+#include <cmath>
+
+namespace kestrine {
+namespace {
+
+constexpr std::size_t kMinClosedFormPoints = 3;
+
+double weightAt(const std::optional<Vector>& weights, std::size_t i)
+{
+    return weights ? checkedAt(*weights, i) : 1.0;
+}
+
+void requireLinearPoints(std::size_t count)
+{
+    if (count < kMinClosedFormPoints) {
+        fail("Linear regression needs at least " + std::to_string(kMinClosedFormPoints) + " points (got "
+             + std::to_string(count) + ").");
+    }
+}
+
+void requireQuadraticPoints(std::size_t count)
+{
+    if (count < kMinClosedFormPoints) {
+        fail("Quadratic regression needs at least 3 points (got " + std::to_string(count) + ").");
+    }
+}
+
+// Exact count of distinct x values, capped at `enough` (rounding in the
+// normal equations can hide a rank-deficient design, so it is checked here).
+std::size_t distinctXCount(const std::vector<DataPoint>& points, std::size_t enough)
+{
+    Vector seen;
+    for (const DataPoint& point : points) {
+        bool known = false;
+        for (double x : seen) {
+            known = known || x == point.x;
+        }
+        if (!known) {
+            seen.push_back(point.x);
+            if (seen.size() >= enough) {
+                break;
+            }
+        }
+    }
+    return seen.size();
+}
+
+using Regression = Vector (*)(const std::vector<DataPoint>& points, const std::optional<Vector>& weights);
+
+Vector linearParams(const std::vector<DataPoint>& points, const std::optional<Vector>& weights)
+{
+    const LinearCoefficients line = linearRegression(points, weights);
+    return {line.slope, line.intercept};
+}
+
+Vector quadraticParams(const std::vector<DataPoint>& points, const std::optional<Vector>& weights)
+{
+    const QuadraticCoefficients q = quadraticRegression(points, weights);
+    return {q.a, q.b, q.c};
+}
+
+// The points a weight set keeps, in input order, with their weights.
+struct IncludedPoints {
+    std::vector<DataPoint> points;
+    Vector weights;
+};
+
+IncludedPoints keepIncluded(const std::vector<DataPoint>& points, const WeightSet& set)
+{
+    IncludedPoints kept;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (checkedAt(set.included, i)) {
+            kept.points.push_back(points[i]);
+            kept.weights.push_back(checkedAt(set.weights, i));
+        }
+    }
+    return kept;
+}
+
+FitResult fitClosedForm(const CalibrationModel& model,
+                        const std::vector<DataPoint>& points,
+                        const FitOptions& options,
+                        void (*requirePoints)(std::size_t),
+                        Regression regression)
+{
+    requirePoints(points.size());
+    Vector xs;
+    Vector ys;
+    for (const DataPoint& point : points) {
+        xs.push_back(point.x);
+        ys.push_back(point.y);
+    }
+
+    IncludedPoints fitted;
+    WeightSet weightSet;
+    Vector params;
+    if (options.weighting == weightingScheme::inverseYHat2) {
+        // Iteratively reweighted: an unweighted pass, then two passes weighted
+        // by the previous pass's fitted values.
+        params = regression(points, std::nullopt);
+        for (int pass = 2; pass <= 3; ++pass) {
+            Vector yHat(points.size());
+            for (std::size_t i = 0; i < points.size(); ++i) {
+                yHat[i] = model.fn(xs[i], params);
+            }
+            weightSet = computeWeights(options.weighting, xs, ys, yHat);
+            fitted = keepIncluded(points, weightSet);
+            params = regression(fitted.points, fitted.weights);
+        }
+    } else {
+        weightSet = computeWeights(options.weighting, xs, ys, std::nullopt, options.replicateSd);
+        fitted = keepIncluded(points, weightSet);
+        const bool weighted = options.weighting != weightingScheme::none;
+        params = regression(fitted.points, weighted ? std::optional<Vector>(fitted.weights) : std::nullopt);
+    }
+
+    FitResult result;
+    result.modelId = model.id;
+    result.paramNames = model.paramNames;
+    result.converged = true;
+    result.reason = kClosedFormReason;
+    result.iterations = 0;
+    result.weights = fitted.weights;
+    result.excludedPoints = weightSet.warnings;
+    result.weightingScheme = options.weighting;
+    for (std::size_t i = 0; i < fitted.points.size(); ++i) {
+        const DataPoint& point = fitted.points[i];
+        const double r = point.y - model.fn(point.x, params);
+        result.xs.push_back(point.x);
+        result.ys.push_back(point.y);
+        result.residuals.push_back(r);
+        result.chiSquare += checkedAt(fitted.weights, i) * r * r;
+    }
+    result.covariance = computeCovariance(
+        result.xs, result.weights, [&](double x) { return model.jacobian(x, params); }, result.chiSquare,
+        model.paramNames.size());
+    result.params = std::move(params);
+    return result;
+}
+
+} // namespace
+
+LinearCoefficients linearRegression(const std::vector<DataPoint>& points, const std::optional<Vector>& weights)
+{
+    requireLinearPoints(points.size());
+    if (distinctXCount(points, 2) < 2) {
+        fail("Cannot fit a line: x values have no spread (all identical).");
+    }
+    double s = 0;
+    double sx = 0;
+    double sy = 0;
+    double sxx = 0;
+    double sxy = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double w = weightAt(weights, i);
+        const double x = points[i].x;
+        const double y = points[i].y;
+        s += w;
+        sx += w * x;
+        sy += w * y;
+        sxx += w * x * x;
+        sxy += w * x * y;
+    }
+    const double delta = s * sxx - sx * sx;
+    if (delta == 0) {
+        fail("Cannot fit a line: x values have no spread (all identical).");
+    }
+    LinearCoefficients line;
+    line.slope = (s * sxy - sx * sy) / delta;
+    line.intercept = (sy - line.slope * sx) / s;
+    return line;
+}
+
+QuadraticCoefficients quadraticRegression(const std::vector<DataPoint>& points, const std::optional<Vector>& weights)
+{
+    requireQuadraticPoints(points.size());
+    if (distinctXCount(points, 3) < 3) {
+        fail("Cannot fit a quadratic: the points do not determine one (e.g. too few distinct x values).");
+    }
+    double sums[5] = {0, 0, 0, 0, 0};  // Sₖ = Σ w·xᵏ
+    double moments[3] = {0, 0, 0};     // Tₖ = Σ w·xᵏ·y
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const double w = weightAt(weights, i);
+        const double x = points[i].x;
+        const double y = points[i].y;
+        for (int k = 0; k <= 4; ++k) {
+            sums[k] += w * std::pow(x, k);
+        }
+        for (int k = 0; k <= 2; ++k) {
+            moments[k] += w * std::pow(x, k) * y;
+        }
+    }
+    const Matrix normal{{sums[4], sums[3], sums[2]}, {sums[3], sums[2], sums[1]}, {sums[2], sums[1], sums[0]}};
+    const auto solution = solveLinearSystem(normal, {moments[2], moments[1], moments[0]});
+    if (!solution) {
+        fail("Cannot fit a quadratic: the points do not determine one (e.g. too few distinct x values).");
+    }
+    return {checkedAt(*solution, 0), checkedAt(*solution, 1), checkedAt(*solution, 2)};
+}
+
+FitResult fitLinear(const std::vector<DataPoint>& points, const FitOptions& options)
+{
+    return fitClosedForm(linearModel(), points, options, requireLinearPoints, linearParams);
+}
+
+FitResult fitQuadratic(const std::vector<DataPoint>& points, const FitOptions& options)
+{
+    return fitClosedForm(quadraticModel(), points, options, requireQuadraticPoints, quadraticParams);
+}
+
+} // namespace kestrine

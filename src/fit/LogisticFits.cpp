@@ -1,0 +1,237 @@
+// Four- and five-parameter logistic fits through the Levenberg-Marquardt
+// solver, with the inflection concentration fitted on a log scale.
+
+#include "fit/CalibrationModel.h"
+
+#include "fit/CheckedAccess.h"
+#include "util/Error.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrine {
+namespace {
+
+// Index of the inflection concentration c, fitted as ln c.
+constexpr std::size_t kInflectionIndex = 2;
+
+struct LogisticSpec {
+    const CalibrationModel& model;
+    const char* shortName;  // "4PL" / "5PL"
+    const char* flatReason;
+};
+
+const LogisticSpec& fourPLSpec()
+{
+    static const LogisticSpec spec{fourPLModel(), "4PL",
+                                   "All signal values are identical: there is no dose-response to fit, and the "
+                                   "Hill slope and EC50 are unidentifiable."};
+    return spec;
+}
+
+const LogisticSpec& fivePLSpec()
+{
+    static const LogisticSpec spec{fivePLModel(), "5PL",
+                                   "All signal values are identical: there is no dose-response to fit, and the "
+                                   "curve parameters are unidentifiable."};
+    return spec;
+}
+
+// One solver run from natural starting values; the result is on natural scale.
+LmResult runSolver(const CalibrationModel& model, const Vector& xs, const Vector& ys, const Vector& weights,
+                   const Vector& naturalStart)
+{
+    const LogParameterTransform transform = logParameterTransform({kInflectionIndex});
+    LmProblem problem;
+    problem.xs = xs;
+    problem.ys = ys;
+    problem.weights = weights;
+    problem.fn = transform.fittingFunction(model.fn);
+    problem.jacobian = transform.fittingJacobian(model.jacobian);
+    problem.initialParams = transform.toFitting(naturalStart);
+    problem.options.bounds = model.bounds;
+    LmResult result = levenbergMarquardt(problem);
+    result.covariance = transform.covarianceToNatural(result.covariance, result.params);
+    result.params = transform.toNatural(result.params);
+    return result;
+}
+
+struct IncludedData {
+    std::vector<DataPoint> points;
+    Vector xs;
+    Vector ys;
+    Vector weights;
+};
+
+IncludedData keepIncluded(const std::vector<DataPoint>& points, const WeightSet& set)
+{
+    IncludedData kept;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (checkedAt(set.included, i)) {
+            kept.points.push_back(points[i]);
+            kept.xs.push_back(points[i].x);
+            kept.ys.push_back(points[i].y);
+            kept.weights.push_back(checkedAt(set.weights, i));
+        }
+    }
+    return kept;
+}
+
+bool allSignalsEqual(const Vector& ys)
+{
+    // Largest equals smallest; a NaN anywhere makes both NaN and never equal.
+    double low = checkedAt(ys, 0);
+    double high = low;
+    for (double y : ys) {
+        if (std::isnan(y)) {
+            return false;
+        }
+        low = std::min(low, y);
+        high = std::max(high, y);
+    }
+    return low == high;
+}
+
+FitResult flatResult(const LogisticSpec& spec, const Vector& xs, const Vector& ys, const FitOptions& options)
+{
+    const std::size_t m = xs.size();
+    const double y0 = checkedAt(ys, 0);
+    FitResult result;
+    result.modelId = spec.model.id;
+    result.paramNames = spec.model.paramNames;
+    result.params = {y0, 1.0, checkedAt(xs, m / 2), y0};
+    if (spec.model.paramNames.size() == 5) {
+        result.params.push_back(1.0);
+    }
+    result.converged = false;
+    result.reason = spec.flatReason;
+    result.iterations = 0;
+    result.xs = xs;
+    result.ys = ys;
+    result.weights.assign(m, 1.0);
+    result.residuals.assign(m, 0.0);
+    result.chiSquare = 0;
+    result.weightingScheme = options.weighting;
+    return result;
+}
+
+FitResult fitLogistic(const LogisticSpec& spec, const std::vector<DataPoint>& points, const FitOptions& options)
+{
+    const CalibrationModel& model = spec.model;
+    const std::size_t k = model.paramNames.size();
+    const std::size_t m = points.size();
+    if (m < k + 1) {
+        fail(std::string(spec.shortName) + " needs at least " + std::to_string(k + 1) + " points for "
+             + std::to_string(k) + " parameters (got " + std::to_string(m) + ").");
+    }
+    Vector xs;
+    Vector ys;
+    for (const DataPoint& point : points) {
+        xs.push_back(point.x);
+        ys.push_back(point.y);
+    }
+    if (allSignalsEqual(ys)) {
+        return flatResult(spec, xs, ys, options);
+    }
+
+    WeightSet weightSet;
+    IncludedData fitted;
+    LmResult solved;
+    if (options.weighting == weightingScheme::inverseYHat2) {
+        // Iteratively reweighted least squares: an unweighted pass, then two
+        // passes weighted by 1/ŷ² from the previous pass's curve.
+        solved = runSolver(model, xs, ys, Vector(m, 1.0), logisticInitialGuess(points, model.id));
+        for (int pass = 2; pass <= 3; ++pass) {
+            Vector yHat(m);
+            for (std::size_t i = 0; i < m; ++i) {
+                yHat[i] = model.fn(xs[i], solved.params);
+            }
+            weightSet = computeWeights(options.weighting, xs, ys, yHat);
+            fitted = keepIncluded(points, weightSet);
+            solved = runSolver(model, fitted.xs, fitted.ys, fitted.weights, solved.params);
+        }
+    } else {
+        weightSet = computeWeights(options.weighting, xs, ys, std::nullopt, options.replicateSd);
+        fitted = keepIncluded(points, weightSet);
+        solved = runSolver(model, fitted.xs, fitted.ys, fitted.weights, logisticInitialGuess(fitted.points, model.id));
+    }
+
+    FitResult result;
+    result.modelId = model.id;
+    result.paramNames = model.paramNames;
+    result.params = std::move(solved.params);
+    result.converged = solved.converged;
+    result.reason = std::move(solved.reason);
+    result.iterations = solved.iterations;
+    result.xs = std::move(fitted.xs);
+    result.ys = std::move(fitted.ys);
+    result.weights = std::move(fitted.weights);
+    result.excludedPoints = std::move(weightSet.warnings);
+    result.residuals = std::move(solved.residuals);
+    result.chiSquare = solved.chiSquare;
+    result.covariance = std::move(solved.covariance);
+    result.weightingScheme = options.weighting;
+    return result;
+}
+
+} // namespace
+
+Vector logisticInitialGuess(const std::vector<DataPoint>& points, std::string_view modelId)
+{
+    if (modelId != "fourPL" && modelId != "fivePL") {
+        fail("logisticInitialGuess: '" + std::string(modelId) + "' is not a logistic model.");
+    }
+    std::vector<DataPoint> sorted = points;
+    // Ascending x, ties in input order; a NaN concentration sorts last.
+    std::stable_sort(sorted.begin(), sorted.end(), [](const DataPoint& l, const DataPoint& r) {
+        if (std::isnan(l.x) || std::isnan(r.x)) {
+            return !std::isnan(l.x) && std::isnan(r.x);
+        }
+        return l.x < r.x;
+    });
+    const std::size_t m = sorted.size();
+    const double a0 = checkedAt(sorted, 0).y;
+    const double d0 = checkedAt(sorted, m - 1).y;
+    const double mid = (a0 + d0) / 2;
+
+    double c0 = checkedAt(sorted, m / 2).x;
+    for (std::size_t i = 0; i + 1 < m; ++i) {
+        const DataPoint& lo = sorted[i];
+        const DataPoint& hi = sorted[i + 1];
+        const bool brackets = (lo.y <= mid && mid <= hi.y) || (hi.y <= mid && mid <= lo.y);
+        if (!brackets) {
+            continue;
+        }
+        if (lo.y == hi.y) {
+            c0 = lo.x;
+        } else {
+            // Interpolate the half-way signal, in ln x when both ends allow it.
+            const double t = (mid - lo.y) / (hi.y - lo.y);
+            if (lo.x > 0 && hi.x > 0) {
+                c0 = std::exp(std::log(lo.x) + t * (std::log(hi.x) - std::log(lo.x)));
+            } else {
+                c0 = lo.x + t * (hi.x - lo.x);
+            }
+        }
+        break;
+    }
+    if (!(c0 > 0)) {
+        c0 = 1;
+    }
+    if (modelId == "fivePL") {
+        return {a0, 1.0, c0, d0, 1.0};
+    }
+    return {a0, 1.0, c0, d0};
+}
+
+FitResult fitFourPL(const std::vector<DataPoint>& points, const FitOptions& options)
+{
+    return fitLogistic(fourPLSpec(), points, options);
+}
+
+FitResult fitFivePL(const std::vector<DataPoint>& points, const FitOptions& options)
+{
+    return fitLogistic(fivePLSpec(), points, options);
+}
+
+} // namespace kestrine
