@@ -1,0 +1,51 @@
+#pragma once
+// The quantitation of one plate: blank correction, standard levels, the
+// calibration fit, limits, every unknown's concentration with its arithmetic,
+// detection limits, structural checks and the QC verdict.
+
+#include "analysis/QuantResult.h"
+#include "model/Workbook.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrine {
+
+/// What interpolateUnknown needs to turn replicate signals into a concentration.
+struct InterpolationInputs {
+    std::vector<double> replicateValues;                 ///< signals after reference subtraction
+    std::optional<std::vector<std::string>> wellLabels;  ///< one per replicate value
+    double blankMean = 0;
+    std::optional<std::vector<std::string>> blankWellLabels;
+    const CalibrationModel* model = nullptr;
+    Vector fitParams;
+    double dilutionFactor = 1;
+    std::string assayUnit;
+    std::optional<std::string> displayUnit;
+    bool extrapolationAllowed = false;
+    std::optional<CalibratedRange> calibratedRange;
+    std::optional<double> lloq;
+    std::optional<double> uloq;
+    std::optional<double> molecularWeightGPerMol;
+};
+
+/// One unknown's concentration with the trace of every step. Fails for an
+/// empty replicate list, a failed unit conversion or a non-finite trace number.
+InterpolationResult interpolateUnknown(const InterpolationInputs& inputs);
+
+/// Analyses one plate under a configuration; fails with the sentence the
+/// views show (too few levels, a fit or conversion failure, no reads).
+QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config);
+
+/// An analysis outcome for the views: a result, or the message to show.
+struct QuantOutcome {
+    std::optional<QuantResult> result;
+    std::string error; ///< empty when there is a result
+};
+
+/// analyzeQuant with its failure turned into the message to show ("Could not
+/// analyse this plate." when the failure carries no sentence of its own).
+QuantOutcome analyzeQuantOutcome(const Plate& plate, const QuantConfig& config);
+
+} // namespace kestrine
