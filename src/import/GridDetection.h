@@ -1,0 +1,46 @@
+#pragma once
+// Finding plate-shaped blocks of readings in a raw table: labelled matrices
+// (with kinetic series of them), long lists of well labels with value
+// columns, rows of frames under a header of well labels (kinetic or
+// spectrum), and bare numeric islands; plus the block built from a region
+// the user drags by hand.
+
+#include "model/ImportRecords.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrine {
+
+inline constexpr int minimumRun = 6;
+inline constexpr int lookBackRows = 12;
+inline constexpr int islandRowLimit = 2000;
+/// Detection stops adding blocks past this many, so that a pathological
+/// table cannot make it allocate without bound.
+inline constexpr size_t maxDetectedBlocks = 20000;
+
+/// Row index (A = 0) and column number (from 1) of a well label as the
+/// detectors accept it: one letter A to P, then 1 to 24 with an optional
+/// leading zero below 10, any case. The text must already be trimmed.
+struct WellLabelParts {
+    int row = 0;
+    int column = 0;
+};
+std::optional<WellLabelParts> matchWellLabel(std::string_view trimmed);
+
+std::vector<DetectedBlock> detectBlocks(const RawGrid& grid);
+/// The block of a region chosen by hand. Fails when the region is larger
+/// than the largest plate (32 rows by 48 columns) or not a valid rectangle.
+DetectedBlock blockFromRegion(const RawGrid& grid, const Region& region);
+
+// The steps of detectBlocks, each usable on its own.
+std::vector<DetectedBlock> detectLabelledMatrices(const RawGrid& grid);
+void markKineticSeries(std::vector<DetectedBlock>& matrices, const RawGrid& grid);
+std::vector<DetectedBlock> detectLongBlocks(const RawGrid& grid);
+enum class RowSeriesKind { Kinetic, Spectrum };
+std::vector<DetectedBlock> detectRowSeries(const RawGrid& grid, RowSeriesKind kind);
+std::vector<DetectedBlock> detectBareIslands(const RawGrid& grid, const std::vector<Region>& taken);
+void findLabelAbove(DetectedBlock& block, const RawGrid& grid);
+
+} // namespace kestrine
