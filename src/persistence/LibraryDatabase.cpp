@@ -1,0 +1,188 @@
+#include "persistence/LibraryDatabase.h"
+
+#include "persistence/DataFolder.h"
+#include "persistence/WorkbookFile.h"
+#include "util/Text.h"
+
+#include <algorithm>
+
+namespace kestrine {
+
+namespace {
+
+const char* const kCreateTable = "CREATE TABLE IF NOT EXISTS workbooks(id TEXT PRIMARY KEY NOT NULL, record TEXT NOT NULL)";
+
+const char* const kKeptInWindow = "; your work stays in the open window but is not being saved to the library.";
+
+std::string withoutFinalPeriod(std::string text)
+{
+    while (!text.empty() && (text.back() == '.' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+std::u16string utf16(const std::string& s)
+{
+    std::u16string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size();) {
+        auto cp = text::decodeUtf8At(s, i);
+        i += cp.length;
+        if (cp.value >= 0x10000) {
+            char32_t v = cp.value - 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp.value));
+        }
+    }
+    return out;
+}
+
+bool isAscii(const std::string& s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
+bool lessByUtf16(const std::string& a, const std::string& b)
+{
+    if (isAscii(a) && isAscii(b)) {
+        return a < b;
+    }
+    return utf16(a) < utf16(b);
+}
+
+LibraryDatabase::LibraryDatabase(std::filesystem::path file)
+    : m_file(std::move(file))
+{
+}
+
+LibraryDatabase::~LibraryDatabase() = default;
+
+SqliteConnection& LibraryDatabase::connection()
+{
+    if (m_connection) {
+        return *m_connection;
+    }
+    if (m_openFailure) {
+        fail(*m_openFailure);
+    }
+    try {
+        OpenedDatabase opened = openVersionedDatabase(m_file, kCreateTable, kLibraryVersion);
+        m_connection = std::move(opened.connection);
+        if (opened.setAsideAs) {
+            LibraryHealth next = health();
+            next.notice = "The library file could not be read and was set aside as " + *opened.setAsideAs
+                + "; a new, empty library was started.";
+            setHealth(std::move(next));
+        }
+        return *m_connection;
+    } catch (const NewerDatabaseVersion&) {
+        m_openFailure = std::string("The library was written by a newer version of Kestrine and is left untouched")
+            + kKeptInWindow;
+    } catch (const std::exception& e) {
+        m_openFailure = "The library could not be opened (" + withoutFinalPeriod(e.what()) + ")" + kKeptInWindow;
+    }
+    LibraryHealth next = health();
+    next.failure = m_openFailure;
+    setHealth(std::move(next));
+    fail(*m_openFailure);
+}
+
+void LibraryDatabase::setHealth(LibraryHealth next)
+{
+    if (next == health()) {
+        return;
+    }
+    auto before = m_health.replace(std::move(next));
+    m_listeners.notify(health(), *before);
+}
+
+void LibraryDatabase::dismissNotice()
+{
+    LibraryHealth next = health();
+    next.notice.reset();
+    setHealth(std::move(next));
+}
+
+void LibraryDatabase::putWorkbookRecord(const Workbook& workbook)
+{
+    SqliteConnection& db = connection();
+    const std::string text = writeJsonCompact(toJson(workbook));
+    try {
+        // One statement is one transaction of its own.
+        SqliteStatement put(db.handle(), "INSERT OR REPLACE INTO workbooks(id, record) VALUES(?1, ?2)");
+        put.bind(1, workbook.id);
+        put.bind(2, text);
+        put.run();
+    } catch (const std::exception& e) {
+        LibraryHealth next = health();
+        next.failure = "The library could not be written (" + withoutFinalPeriod(e.what())
+            + "); your work stays in the open window and is saved again with the next change.";
+        setHealth(next);
+        fail(*next.failure);
+    }
+    LibraryHealth next = health();
+    next.failure.reset();
+    ++next.changes;
+    setHealth(std::move(next));
+}
+
+std::vector<Workbook> LibraryDatabase::listWorkbookRecords()
+{
+    SqliteConnection& db = connection();
+    std::vector<Workbook> workbooks;
+    int skipped = 0;
+    try {
+        SqliteStatement list(db.handle(), "SELECT record FROM workbooks");
+        while (list.step()) {
+            try {
+                workbooks.push_back(checkedWorkbookRecord(parseJson(list.columnText(0), kMaxWorkbookFileDepth)));
+            } catch (const Error&) {
+                ++skipped; // left in place: a later version may read it
+            } catch (const std::exception&) {
+                ++skipped;
+            }
+        }
+    } catch (const std::exception& e) {
+        fail("The library could not be read (" + withoutFinalPeriod(e.what()) + ").");
+    }
+    std::sort(workbooks.begin(), workbooks.end(),
+              [](const Workbook& a, const Workbook& b) { return lessByUtf16(a.id, b.id); });
+    m_skippedRows = skipped;
+    return workbooks;
+}
+
+void LibraryDatabase::deleteWorkbookRecord(const std::string& id)
+{
+    SqliteConnection& db = connection();
+    try {
+        SqliteStatement remove(db.handle(), "DELETE FROM workbooks WHERE id = ?1");
+        remove.bind(1, id);
+        remove.run();
+    } catch (const std::exception& e) {
+        fail("The library entry could not be deleted (" + withoutFinalPeriod(e.what()) + ").");
+    }
+    LibraryHealth next = health();
+    ++next.changes;
+    setHealth(std::move(next));
+}
+
+LibraryDatabase& localLibrary()
+{
+    static LibraryDatabase library = [] {
+        std::filesystem::path folder;
+        try {
+            folder = ensureDataFolder();
+        } catch (const Error&) {
+            folder = dataFolderPath(); // the open then fails and is reported
+        }
+        return LibraryDatabase(folder / kLibraryFileName);
+    }();
+    return library;
+}
+
+} // namespace kestrine

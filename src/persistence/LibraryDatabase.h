@@ -1,0 +1,79 @@
+#pragma once
+// The local library: every workbook the user has opened, imported into or
+// edited, kept in the SQLite database file "kestrine.db" of the data folder
+// (user_version 1, table "workbooks" keyed by the workbook id, each row the
+// whole workbook as JSON text). Operations complete before they return and
+// fail with Error carrying a sentence; the library's health (the last open or
+// write failure) is an observable state the window shows.
+
+#include "model/Workbook.h"
+#include "persistence/Sqlite.h"
+#include "store/Observable.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrine {
+
+inline constexpr int kLibraryVersion = 1;
+inline constexpr const char* kLibraryFileName = "kestrine.db";
+
+/// What the window shows about the library.
+struct LibraryHealth {
+    /// The last open or write failure, as a sentence; cleared by the next
+    /// successful write.
+    std::optional<std::string> failure;
+    /// A one-time notice for this run, e.g. that an unreadable library file
+    /// was set aside; stays until dismissed.
+    std::optional<std::string> notice;
+    /// Counts completed writes and deletes, so a listing can refresh.
+    long long changes = 0;
+    bool operator==(const LibraryHealth&) const = default;
+};
+
+class LibraryDatabase {
+public:
+    /// The library file; nothing is opened until the first operation.
+    explicit LibraryDatabase(std::filesystem::path file);
+    ~LibraryDatabase();
+
+    /// Stores the workbook, replacing the record with the same id.
+    void putWorkbookRecord(const Workbook& workbook);
+    /// Every stored workbook that passes the record check, in ascending
+    /// order of id (compared as UTF-16 code units). Rows that fail the check
+    /// are left out and left in place.
+    std::vector<Workbook> listWorkbookRecords();
+    /// Removes the record; an id that is not stored is no error.
+    void deleteWorkbookRecord(const std::string& id);
+
+    /// Rows left out of the last listing because they failed the check.
+    int skippedRowsInLastListing() const { return m_skippedRows; }
+
+    const LibraryHealth& health() const { return m_health.get(); }
+    [[nodiscard]] Subscription subscribeHealth(Listeners<LibraryHealth>::Fn fn) { return m_listeners.add(std::move(fn)); }
+    void dismissNotice();
+
+    const std::filesystem::path& file() const { return m_file; }
+
+private:
+    SqliteConnection& connection();
+    void setHealth(LibraryHealth next);
+
+    std::filesystem::path m_file;
+    std::unique_ptr<SqliteConnection> m_connection;
+    std::optional<std::string> m_openFailure; // remembered for the run
+    int m_skippedRows = 0;
+    StateCell<LibraryHealth> m_health;
+    Listeners<LibraryHealth> m_listeners;
+};
+
+/// The library of this process, in the data folder, opened on first use.
+LibraryDatabase& localLibrary();
+
+/// Compares two UTF-8 texts by their UTF-16 code units (the library's key order).
+bool lessByUtf16(const std::string& a, const std::string& b);
+
+} // namespace kestrine

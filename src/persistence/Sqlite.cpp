@@ -1,0 +1,220 @@
+#include "persistence/Sqlite.h"
+
+#include "util/Identity.h"
+
+#include <sqlite3.h>
+
+#include <fstream>
+#include <memory>
+
+namespace kestrine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void throwSqlite(sqlite3* db, int code)
+{
+    std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(code);
+    throw SqliteError(code, message);
+}
+
+} // namespace
+
+SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql)
+    : m_db(db)
+{
+    int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_statement, nullptr);
+    if (rc != SQLITE_OK) {
+        throwSqlite(db, rc);
+    }
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(m_statement);
+}
+
+void SqliteStatement::bind(int index, std::string_view text)
+{
+    int rc = sqlite3_bind_text64(m_statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (rc != SQLITE_OK) {
+        throwSqlite(m_db, rc);
+    }
+}
+
+bool SqliteStatement::step()
+{
+    int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW) {
+        return true;
+    }
+    if (rc == SQLITE_DONE) {
+        return false;
+    }
+    sqlite3_reset(m_statement);
+    throwSqlite(m_db, rc);
+}
+
+void SqliteStatement::run()
+{
+    while (step()) {
+    }
+}
+
+std::string_view SqliteStatement::columnText(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    int size = sqlite3_column_bytes(m_statement, column);
+    return text ? std::string_view(text, static_cast<size_t>(size)) : std::string_view();
+}
+
+long long SqliteStatement::columnInt(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+void SqliteStatement::reset()
+{
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+}
+
+SqliteConnection::SqliteConnection(const fs::path& file)
+{
+    int rc = sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw SqliteError(rc, message);
+    }
+    sqlite3_extended_result_codes(m_db, 0);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    sqlite3_close_v2(m_db);
+}
+
+void SqliteConnection::exec(const char* sql)
+{
+    int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        throwSqlite(m_db, rc);
+    }
+}
+
+long long SqliteConnection::userVersion()
+{
+    SqliteStatement statement(m_db, "PRAGMA user_version");
+    return statement.step() ? statement.columnInt(0) : 0;
+}
+
+namespace {
+
+// A file of zero bytes is a new database to SQLite; anything else must start
+// with the SQLite header.
+bool looksLikeSqlite(const fs::path& file)
+{
+    std::error_code ec;
+    if (!fs::exists(file, ec)) {
+        return true;
+    }
+    if (fs::file_size(file, ec) == 0 && !ec) {
+        return true;
+    }
+    std::ifstream in(file, std::ios::binary);
+    char header[16] = {};
+    in.read(header, sizeof header);
+    return in.gcount() == sizeof header && std::string_view(header, sizeof header) == std::string_view("SQLite format 3\0", 16);
+}
+
+std::string setAside(const fs::path& file)
+{
+    std::string stamp = isoTimestamp(nowMilliseconds());
+    for (char& c : stamp) {
+        if (c == ':') {
+            c = '-';
+        }
+    }
+    fs::path aside = file;
+    aside += ".unreadable-" + stamp;
+    for (int n = 2; fs::exists(aside); ++n) {
+        aside = file;
+        aside += ".unreadable-" + stamp + "-" + std::to_string(n);
+    }
+    fs::rename(file, aside);
+    // The journal files belong to the set-aside file, not to the new one.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        fs::path from = file;
+        from += suffix;
+        fs::path to = aside;
+        to += suffix;
+        std::error_code ec;
+        if (fs::exists(from, ec)) {
+            fs::rename(from, to, ec);
+        }
+    }
+    return aside.filename().string();
+}
+
+bool isUnreadableFile(const SqliteError& e)
+{
+    return e.code() == SQLITE_NOTADB || e.code() == SQLITE_CORRUPT;
+}
+
+std::unique_ptr<SqliteConnection> openAndPrepare(const fs::path& file, const char* createTableSql, int version)
+{
+    auto connection = std::make_unique<SqliteConnection>(file);
+    // Reading the version reads the header and the schema: a damaged file
+    // fails here, before anything is written.
+    if (connection->userVersion() > version) {
+        throw NewerDatabaseVersion("newer version");
+    }
+    connection->exec("PRAGMA journal_mode=WAL");
+    connection->exec("PRAGMA synchronous=FULL");
+    connection->exec("BEGIN IMMEDIATE");
+    try {
+        // Checked again under the write lock: another copy may have stamped
+        // the file in the meantime.
+        long long stored = connection->userVersion();
+        if (stored > version) {
+            throw NewerDatabaseVersion("newer version");
+        }
+        connection->exec(createTableSql);
+        if (stored < version) {
+            // The version is a constant of this program, not outside text.
+            connection->exec(("PRAGMA user_version = " + std::to_string(version)).c_str());
+        }
+        connection->exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    return connection;
+}
+
+} // namespace
+
+OpenedDatabase openVersionedDatabase(const fs::path& file, const char* createTableSql, int version)
+{
+    OpenedDatabase opened;
+    if (!looksLikeSqlite(file)) {
+        opened.setAsideAs = setAside(file);
+    }
+    try {
+        opened.connection = openAndPrepare(file, createTableSql, version);
+    } catch (const SqliteError& e) {
+        if (!isUnreadableFile(e) || opened.setAsideAs) {
+            throw;
+        }
+        opened.setAsideAs = setAside(file);
+        opened.connection = openAndPrepare(file, createTableSql, version);
+    }
+    return opened;
+}
+
+} // namespace kestrine

@@ -1,0 +1,94 @@
+#pragma once
+// A thin layer over libsqlite3: a connection, prepared statements with bound
+// values only (never SQL built from data), and the opening sequence shared by
+// the library and the key-value storage.
+
+#include "util/Error.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kestrine {
+
+/// A SQLite failure; what() is SQLite's own text, code() its result code.
+class SqliteError : public Error {
+public:
+    SqliteError(int code, const std::string& message)
+        : Error(message)
+        , m_code(code)
+    {
+    }
+    int code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+class SqliteStatement {
+public:
+    SqliteStatement(sqlite3* db, std::string_view sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
+
+    void bind(int index, std::string_view text);
+    /// Steps once; true while a row is available.
+    bool step();
+    /// Runs to completion.
+    void run();
+    std::string_view columnText(int column) const;
+    long long columnInt(int column) const;
+    void reset();
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+class SqliteConnection {
+public:
+    /// Opens (creating when missing) the file read-write.
+    explicit SqliteConnection(const std::filesystem::path& file);
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    sqlite3* handle() const { return m_db; }
+    /// Runs constant SQL text (no values from outside).
+    void exec(const char* sql);
+    long long userVersion();
+
+private:
+    sqlite3* m_db = nullptr;
+};
+
+/// How a versioned database file was opened.
+struct OpenedDatabase {
+    std::unique_ptr<SqliteConnection> connection;
+    /// The name a file that was not a readable SQLite database was renamed to.
+    std::optional<std::string> setAsideAs;
+};
+
+/// Thrown by openVersionedDatabase when the file carries a newer version.
+class NewerDatabaseVersion : public Error {
+public:
+    using Error::Error;
+};
+
+/// Opens the database file at `version`: WAL journal with full sync and a busy
+/// timeout, so several running copies of the program share it safely; the
+/// table made by `createTableSql` is created when missing and a fresh file is
+/// stamped with `version`. A file that is not a readable SQLite database is
+/// renamed aside (never deleted) and a new one created. A file of a newer
+/// version fails with NewerDatabaseVersion and is left untouched.
+OpenedDatabase openVersionedDatabase(const std::filesystem::path& file, const char* createTableSql, int version);
+
+/// Milliseconds a writer waits for another program's write to finish.
+inline constexpr int kBusyTimeoutMs = 5000;
+
+} // namespace kestrine

@@ -1,0 +1,78 @@
+#pragma once
+// The .kestrine workbook file: {"schemaVersion": 1, "workbook": {...},
+// "integrity": {"rawSha256": {plateId: hex}}} in the program's JSON text
+// form, how it is read back and checked, and safe file reading and writing.
+
+#include "model/Workbook.h"
+#include "util/Json.h"
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrine {
+
+inline constexpr int kWorkbookFileVersion = 1;
+inline constexpr int kMaxWorkbookFileDepth = 64;
+inline constexpr std::uintmax_t kMaxWorkbookFileBytes = 256ull * 1024 * 1024;
+
+/// File type used by the save and open dialogs.
+struct FileType {
+    std::string description;
+    std::string mediaType;
+    std::string extension;
+};
+inline const FileType kWorkbookFileType{"Kestrine workbook", "application/json", ".kestrine"};
+
+/// A workbook read from a file, as found there (not normalised).
+struct OpenedWorkbook {
+    Workbook workbook;
+    bool integrityOk = true;
+    std::vector<std::string> warnings;
+};
+
+/// The file record: format version, the workbook and one SHA-256 of each
+/// plate's raw text, in plate order.
+Json serializeWorkbookFile(const Workbook& workbook);
+/// The file's text (two-space JSON, no final line feed).
+std::string workbookFileText(const Workbook& workbook);
+
+/// Reads the file's text: JSON, the three members, the format version
+/// (migrating older ones), the record check and the raw-text hashes. Fails
+/// with Error carrying the sentence to show.
+OpenedWorkbook parseWorkbookFile(std::string_view text);
+
+/// Turns a file record of an older format version into one of a later version.
+using WorkbookFileMigration = std::function<Json(Json)>;
+/// The migrations by source version (none yet).
+const std::map<int, WorkbookFileMigration>& workbookFileMigrations();
+/// The record at the current format version, or Error.
+Json migrateWorkbookFile(Json record);
+Json migrateWorkbookFile(Json record, const std::map<int, WorkbookFileMigration>& migrations);
+
+/// The workbook of a record when every field the views rely on is present and
+/// well typed; otherwise Error with a sentence naming the first fault. Shared
+/// by file open and the library listing.
+Workbook checkedWorkbookRecord(const Json& record);
+
+/// "Demo — BCA (protein)" → "Demo-BCA-protein.kestrine".
+std::string suggestedWorkbookFileName(const Workbook& workbook);
+
+/// A file's bytes as text: UTF-8 with a leading byte-order mark dropped and
+/// invalid sequences replaced by U+FFFD.
+std::string decodeFileText(std::string_view bytes);
+
+/// The text of a .kestrine file on disk: regular files only, at most
+/// kMaxWorkbookFileBytes. Fails with Error carrying a sentence.
+std::string readWorkbookFileText(const std::filesystem::path& path);
+
+/// Replaces the file's content all at once: the bytes go to a temporary file
+/// in the same folder, are flushed to disk and renamed over the target, so a
+/// crash or a full disk leaves either the old file or the new one. Fails with
+/// Error; the target is then unchanged.
+void writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+
+} // namespace kestrine

@@ -1,0 +1,300 @@
+#include "persistence/WorkbookFile.h"
+
+#include "persistence/SampleWorkbook.h"
+#include "support/TestSupport.h"
+#include "util/Identity.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace kestrine {
+namespace {
+
+using test::sampleWorkbook;
+
+Workbook tinyWorkbook()
+{
+    Workbook wb;
+    wb.id = "w1";
+    wb.name = "Tiny \xC2\xB5";
+    wb.createdAt = "2026-01-01T00:00:00.000Z";
+    wb.updatedAt = "2026-01-01T00:00:00.000Z";
+    wb.appVersion = "0.8.0";
+    Plate plate;
+    plate.id = "p1";
+    plate.name = "P";
+    plate.format = 6;
+    plate.reads.push_back(Read{"r1", "Read 1", "endpoint", 450.0, {}, {}, {0.5, std::nullopt, 1e-7}, {}});
+    plate.layout.assignments[2] = WellSpec{"blank", {}, {}, {}, {}, {}, false};
+    plate.source = PlateSource{"a.csv", 10, "ab", "t", "generic", "1", "x,y", {0, 1, 0, 2}, false};
+    wb.plates.push_back(plate);
+    return wb;
+}
+
+TEST(WorkbookFile, TextFormIsExact)
+{
+    const std::string expected = R"({
+  "schemaVersion": 1,
+  "workbook": {
+    "schemaVersion": 1,
+    "id": "w1",
+    "name": "Tiny µ",
+    "createdAt": "2026-01-01T00:00:00.000Z",
+    "updatedAt": "2026-01-01T00:00:00.000Z",
+    "appVersion": "0.8.0",
+    "plates": [
+      {
+        "id": "p1",
+        "name": "P",
+        "format": 6,
+        "reads": [
+          {
+            "id": "r1",
+            "label": "Read 1",
+            "kind": "endpoint",
+            "wavelengthNm": 450,
+            "values": [
+              0.5,
+              null,
+              1e-7
+            ],
+            "flags": []
+          }
+        ],
+        "layout": {
+          "assignments": {
+            "2": {
+              "role": "blank"
+            }
+          }
+        },
+        "source": {
+          "fileName": "a.csv",
+          "fileSize": 10,
+          "sha256": "ab",
+          "importedAt": "t",
+          "parserId": "generic",
+          "parserVersion": "1",
+          "rawText": "x,y",
+          "detectedRegion": {
+            "startRow": 0,
+            "endRow": 1,
+            "startCol": 0,
+            "endCol": 2
+          },
+          "userCorrected": false
+        }
+      }
+    ],
+    "analyses": []
+  },
+  "integrity": {
+    "rawSha256": {
+      "p1": ")" + sha256Hex("x,y") + R"("
+    }
+  }
+})";
+    EXPECT_EQ(workbookFileText(tinyWorkbook()), expected);
+}
+
+TEST(WorkbookFile, SaveReadSaveGivesSameBytes)
+{
+    for (const Workbook& wb : {tinyWorkbook(), sampleWorkbook("wb", 384, 3)}) {
+        const std::string text = workbookFileText(wb);
+        OpenedWorkbook opened = parseWorkbookFile(text);
+        EXPECT_TRUE(opened.integrityOk);
+        EXPECT_TRUE(opened.warnings.empty());
+        EXPECT_EQ(opened.workbook, wb);
+        EXPECT_EQ(workbookFileText(opened.workbook), text);
+    }
+}
+
+TEST(WorkbookFile, IntegrityWarnings)
+{
+    Workbook wb = sampleWorkbook();
+    Json file = serializeWorkbookFile(wb);
+
+    Json editedRaw = file;
+    editedRaw["workbook"]["plates"][0]["source"]["rawText"] = "Plate,2\n0.1,0.2 \xC2\xB5g\n";
+    OpenedWorkbook opened = parseWorkbookFile(writeJson(editedRaw));
+    EXPECT_FALSE(opened.integrityOk);
+    EXPECT_EQ(opened.warnings, std::vector<std::string>{"Integrity check failed for plate \"Plate 1\" \xE2\x80\x94 the "
+                                                        "embedded raw data may have been edited."});
+
+    Json editedValue = file;
+    editedValue["workbook"]["plates"][0]["reads"][0]["values"][0] = 42;
+    opened = parseWorkbookFile(writeJson(editedValue));
+    EXPECT_TRUE(opened.integrityOk);
+    EXPECT_TRUE(opened.warnings.empty());
+    EXPECT_EQ(opened.workbook.plates[0].reads[0].values[0], 42);
+
+    Json noEntry = editedRaw;
+    noEntry["integrity"]["rawSha256"] = Json::object();
+    opened = parseWorkbookFile(writeJson(noEntry));
+    EXPECT_TRUE(opened.integrityOk);
+    EXPECT_TRUE(opened.warnings.empty());
+}
+
+TEST(WorkbookFile, RefusedFiles)
+{
+    const std::string notJson = "This file is not valid JSON \xE2\x80\x94 it may be corrupted or not a .kestrine file.";
+    const std::string structure =
+        "This file is missing the expected .kestrine structure (schemaVersion, workbook, integrity).";
+    const Json good = serializeWorkbookFile(sampleWorkbook());
+    auto with = [&](const std::function<void(Json&)>& change) {
+        Json j = good;
+        change(j);
+        return writeJson(j);
+    };
+    std::string deep = "[";
+    for (int i = 0; i < 70; ++i) {
+        deep = "[" + deep + "]";
+    }
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"not json", "{\"schemaVersion\": 1,", notJson},
+        {"empty", "", notJson},
+        {"top-level array", "[1, 2]", structure},
+        {"version as text", with([](Json& j) { j["schemaVersion"] = "1"; }), structure},
+        {"workbook null", with([](Json& j) { j["workbook"] = nullptr; }), structure},
+        {"no integrity", with([](Json& j) { j.erase("integrity"); }), structure},
+        {"version 0", with([](Json& j) { j["schemaVersion"] = 0; }),
+         "No migration from schema version 0; cannot open this file."},
+        {"version 2", with([](Json& j) { j["schemaVersion"] = 2; }),
+         "This file is schema version 2, newer than this app supports (1). Update Kestrine."},
+        {"version 1.5", with([](Json& j) { j["schemaVersion"] = 1.5; }),
+         "This file is schema version 1.5, newer than this app supports (1). Update Kestrine."},
+        {"nested too deep", "{\"schemaVersion\": 1, \"workbook\": " + deep + "}",
+         "This file nests its data deeper than 64 levels; cannot open this file."},
+        {"no rawSha256", with([](Json& j) { j["integrity"] = Json::object(); }),
+         "This file's integrity section has no rawSha256 map; cannot open this file."},
+        {"no updatedAt", with([](Json& j) { j["workbook"].erase("updatedAt"); }),
+         "This file's workbook record is incomplete or damaged (workbook.updatedAt is missing or not a string); "
+         "cannot open this file."},
+        {"empty id", with([](Json& j) { j["workbook"]["id"] = ""; }),
+         "This file's workbook record is incomplete or damaged (workbook.id is empty); cannot open this file."},
+        {"no plate list", with([](Json& j) { j["workbook"].erase("plates"); }),
+         "This file's workbook record is incomplete or damaged (workbook.plates is missing or not a list); cannot "
+         "open this file."},
+        {"odd format", with([](Json& j) { j["workbook"]["plates"][0]["format"] = 97; }),
+         "This file's workbook record is incomplete or damaged (plates[0].format is not a plate format); cannot "
+         "open this file."},
+        {"plate without source", with([](Json& j) { j["workbook"]["plates"][0].erase("source"); }),
+         "This file's workbook record is incomplete or damaged (plates[0].source is missing or not an object); "
+         "cannot open this file."},
+        {"too many values", with([](Json& j) { j["workbook"]["plates"][0]["reads"][0]["values"].push_back(1); }),
+         "This file's workbook record is incomplete or damaged (plates[0].reads[0].values holds more values than "
+         "the plate has wells); cannot open this file."},
+        {"assignment outside the plate",
+         with([](Json& j) { j["workbook"]["plates"][0]["layout"]["assignments"]["9999"] = {{"role", "blank"}}; }),
+         "This file's workbook record is incomplete or damaged (plates[0].layout.assignments[\"9999\"] is not a "
+         "well of the plate); cannot open this file."},
+        {"flag outside the plate", with([](Json& j) { j["workbook"]["plates"][0]["reads"][0]["flags"][0]["well"] = 96; }),
+         "This file's workbook record is incomplete or damaged (plates[0].reads[0].flags[0].well is not a well of "
+         "the plate); cannot open this file."},
+        {"overflowing number", R"({"schemaVersion":1,"integrity":{},"workbook":{"id":"x","name":"n","updatedAt":"u",)"
+                               R"("plates":[],"analyses":[],"extra":1e400}})",
+         notJson},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW_MSG(parseWorkbookFile(c.text), c.message);
+    }
+}
+
+TEST(WorkbookFile, MigrationsRunInOrder)
+{
+    std::map<int, WorkbookFileMigration> table;
+    table[0] = [](Json r) {
+        r["schemaVersion"] = 1;
+        r["migrated"] = true;
+        return r;
+    };
+    Json record = {{"schemaVersion", 0}};
+    Json migrated = migrateWorkbookFile(record, table);
+    EXPECT_EQ(migrated["schemaVersion"], 1);
+    EXPECT_EQ(migrated["migrated"], true);
+    EXPECT_THROW_MSG(migrateWorkbookFile(Json{{"schemaVersion", -1}}, table),
+                     "No migration from schema version -1; cannot open this file.");
+    EXPECT_TRUE(workbookFileMigrations().empty());
+}
+
+TEST(WorkbookFile, SuggestedNames)
+{
+    struct Case {
+        std::string name;
+        std::string expected;
+    } cases[] = {
+        {"Demo \xE2\x80\x94 BCA (protein)", "Demo-BCA-protein.kestrine"},
+        {" - -- - ", "workbook.kestrine"},
+        {"a.b_c-d", "a.b_c-d.kestrine"},
+        {"", "workbook.kestrine"},
+        {"../../etc/passwd", "..-..-etc-passwd.kestrine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbook wb;
+        wb.name = c.name;
+        EXPECT_EQ(suggestedWorkbookFileName(wb), c.expected);
+    }
+}
+
+TEST(WorkbookFile, ReadingDecodesAndRefuses)
+{
+    auto dir = test::makeTempDir("file-read");
+    const std::string text = workbookFileText(sampleWorkbook());
+    test::writeFileBytes(dir / "bom.kestrine", "\xEF\xBB\xBF" + text);
+    EXPECT_EQ(readWorkbookFileText(dir / "bom.kestrine"), text);
+    EXPECT_NO_THROW(parseWorkbookFile(readWorkbookFileText(dir / "bom.kestrine")));
+
+    EXPECT_EQ(decodeFileText("a\xFF" "b\xC3"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(decodeFileText("\xC2\xB5"), "\xC2\xB5");
+
+    EXPECT_THROW_MSG(readWorkbookFileText(dir / "missing.kestrine"), "The file missing.kestrine could not be found.");
+    EXPECT_THROW_MSG(readWorkbookFileText(dir), "The file " + dir.filename().string()
+                                                    + " is not a regular file; cannot open it.");
+    // A sparse file just over the cap is refused without reading it.
+    {
+        std::FILE* f = std::fopen((dir / "huge.kestrine").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(::ftruncate(fileno(f), static_cast<off_t>(kMaxWorkbookFileBytes + 1)), 0);
+        std::fclose(f);
+    }
+    EXPECT_THROW_MSG(readWorkbookFileText(dir / "huge.kestrine"),
+                     "This file is larger than 256 MiB, more than a .kestrine file may hold; cannot open this file.");
+}
+
+TEST(WorkbookFile, AtomicWriteReplacesWholeFileOnly)
+{
+    auto dir = test::makeTempDir("atomic");
+    const auto target = dir / "a.kestrine";
+    test::writeFileBytes(target, "old content");
+    ::chmod(target.c_str(), 0640);
+    writeFileAtomically(target, "new");
+    EXPECT_EQ(test::readFileBytes(target), "new");
+    struct stat info {};
+    ::stat(target.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    // Nothing but the target is left in the folder.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+
+    EXPECT_THROW_MSG(writeFileAtomically(dir / "no-such-folder" / "b.kestrine", "x"),
+                     "The file b.kestrine could not be written (No such file or directory).");
+
+    // Through a link, the linked file is replaced and the link stays.
+    std::filesystem::create_symlink(target, dir / "link.kestrine");
+    writeFileAtomically(dir / "link.kestrine", "via link");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.kestrine"));
+    EXPECT_EQ(test::readFileBytes(target), "via link");
+}
+
+} // namespace
+} // namespace kestrine
