@@ -1,0 +1,149 @@
+// An unknown's concentration, step by step, with every number written into
+// the trace the results panel unfolds.
+
+#include "analysis/NumberFormat.h"
+#include "analysis/Quantitation.h"
+#include "model/Units.h"
+#include "util/Error.h"
+#include "util/NumberText.h"
+
+namespace kestrine {
+
+namespace {
+
+constexpr int kTraceFigures = 4;
+
+std::string sig(double value, int figures = kTraceFigures)
+{
+    return formatSigFigs(value, figures);
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* separator)
+{
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) {
+            out += separator;
+        }
+        out += parts[i];
+    }
+    return out;
+}
+
+TraceStep meanStep(const InterpolationInputs& in, double mean)
+{
+    TraceStep step;
+    step.label = "Mean the replicates";
+    step.formula = "\u0233 = \u03A3y/n";
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i < in.replicateValues.size(); ++i) {
+        const double value = in.replicateValues[i];
+        values.push_back(sig(value));
+        TraceInput input;
+        input.value = value;
+        if (in.wellLabels && i < in.wellLabels->size()) {
+            input.label = (*in.wellLabels)[i];
+            input.source = (*in.wellLabels)[i];
+        } else {
+            input.label = "replicate " + std::to_string(i + 1);
+        }
+        step.inputs.push_back(std::move(input));
+    }
+    step.substituted = "\u0233 = (" + joined(values, " + ") + ")/" + std::to_string(in.replicateValues.size())
+                       + " = " + sig(mean);
+    step.value = mean;
+    return step;
+}
+
+TraceStep blankStep(const InterpolationInputs& in, double mean, double y)
+{
+    TraceStep step;
+    step.label = "Subtract the blank";
+    step.formula = "y = \u0233 \u2212 blank";
+    step.substituted = "y = " + sig(mean) + " \u2212 " + sig(in.blankMean) + " = " + sig(y);
+    step.value = y;
+    TraceInput blank{"blank", in.blankMean, std::nullopt};
+    if (in.blankWellLabels && !in.blankWellLabels->empty()) {
+        blank.source = joined(*in.blankWellLabels, ", ");
+    }
+    step.inputs.push_back(std::move(blank));
+    return step;
+}
+
+} // namespace
+
+InterpolationResult interpolateUnknown(const InterpolationInputs& in)
+{
+    if (in.replicateValues.empty()) {
+        fail("interpolateUnknown requires at least one replicate value.");
+    }
+    if (in.model == nullptr) {
+        fail("interpolateUnknown requires a calibration model.");
+    }
+    InterpolationResult result;
+    result.displayUnit = in.displayUnit.value_or(in.assayUnit);
+    result.replicateStats = descriptiveStats(in.replicateValues);
+    const double mean = result.replicateStats.mean;
+    result.trace.push_back(meanStep(in, mean));
+
+    const double y = mean - in.blankMean;
+    result.blankCorrectedMean = y;
+    result.trace.push_back(blankStep(in, mean, y));
+
+    const InverseResult inverse = in.model->inverse(y, in.fitParams, in.calibratedRange);
+    if (inverse.status != InverseStatus::ok) {
+        result.rangeFlag = rangeFlag::noFit;
+        result.failureReason = inverse.reason;
+        return result;
+    }
+    const double x = inverse.x;
+    TraceStep invert;
+    invert.label = "Invert the calibration";
+    invert.formula = inverseFormula(in.model->id);
+    invert.substituted = "x = " + sig(x);
+    invert.value = x;
+    invert.unit = in.assayUnit;
+    invert.inputs.push_back({"y", y, std::nullopt});
+    result.trace.push_back(std::move(invert));
+    result.interpolatedAssayUnit = x;
+
+    if (in.lloq && x < *in.lloq) {
+        result.rangeFlag = rangeFlag::belowLLOQ;
+    } else if (in.uloq && x > *in.uloq) {
+        result.rangeFlag = rangeFlag::aboveULOQ;
+    }
+    const bool outside = result.rangeFlag != rangeFlag::inRange;
+    if (outside && !in.extrapolationAllowed) {
+        result.failureReason = result.rangeFlag == rangeFlag::belowLLOQ
+                                   ? "Concentration is below the lower limit of quantification."
+                                   : "Concentration is above the upper limit of quantification.";
+        return result;
+    }
+
+    const double concentration = x * in.dilutionFactor;
+    TraceStep dilute;
+    dilute.label = "Apply the dilution factor";
+    dilute.formula = "C = x \u00D7 dilution";
+    dilute.substituted = "C = " + sig(x) + " \u00D7 " + plainNumber(in.dilutionFactor) + " = " + sig(concentration);
+    dilute.value = concentration;
+    dilute.unit = in.assayUnit;
+    dilute.inputs.push_back({"dilution factor", in.dilutionFactor, std::nullopt});
+    result.trace.push_back(std::move(dilute));
+
+    double final = concentration;
+    if (result.displayUnit != in.assayUnit) {
+        final = convertConcentration(concentration, in.assayUnit, result.displayUnit, in.molecularWeightGPerMol);
+        TraceStep convert;
+        convert.label = "Convert units";
+        convert.formula = "C[" + result.displayUnit + "] = convert(C[" + in.assayUnit + "])";
+        convert.substituted = "C = " + sig(final, 3) + " " + result.displayUnit;
+        convert.value = final;
+        convert.unit = result.displayUnit;
+        result.trace.push_back(std::move(convert));
+    }
+    result.finalConcentration = final;
+    result.extrapolated = outside;
+    return result;
+}
+
+} // namespace kestrine

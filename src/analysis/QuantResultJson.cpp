@@ -1,0 +1,198 @@
+// JSON form of a quantitation, in the field order of the records; the
+// command-line tool prints it.
+
+#include "analysis/QuantResult.h"
+
+namespace kestrine {
+
+namespace {
+
+template <class T>
+void putOptional(Json& out, const char* key, const std::optional<T>& value)
+{
+    if (value) {
+        out[key] = *value;
+    }
+}
+
+Json nullable(const std::optional<double>& value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+Json statsJson(const DescriptiveStats& stats)
+{
+    Json out = Json::object();
+    out["n"] = stats.n;
+    out["mean"] = stats.mean;
+    putOptional(out, "sd", stats.sd);
+    putOptional(out, "sem", stats.sem);
+    putOptional(out, "cv", stats.cv);
+    putOptional(out, "cvNote", stats.cvNote);
+    return out;
+}
+
+Json fitJson(const FitResult& fit)
+{
+    Json out = Json::object();
+    out["modelId"] = fit.modelId;
+    out["paramNames"] = fit.paramNames;
+    out["params"] = fit.params;
+    out["converged"] = fit.converged;
+    out["reason"] = fit.reason;
+    out["iterations"] = fit.iterations;
+    out["xs"] = fit.xs;
+    out["ys"] = fit.ys;
+    out["weights"] = fit.weights;
+    out["excludedPoints"] = Json::array();
+    for (const ExcludedPoint& point : fit.excludedPoints) {
+        out["excludedPoints"].push_back(Json{{"index", point.index}, {"reason", point.reason}});
+    }
+    out["residuals"] = fit.residuals;
+    out["chiSquare"] = fit.chiSquare;
+    if (fit.covariance) {
+        out["covariance"] = fit.covariance->rows();
+    }
+    out["weightingScheme"] = fit.weightingScheme;
+    return out;
+}
+
+Json confidenceJson(const FitConfidence& confidence)
+{
+    Json out = Json::object();
+    out["rSquared"] = confidence.rSquared;
+    putOptional(out, "adjustedRSquared", confidence.adjustedRSquared);
+    out["residualStandardError"] = confidence.residualStandardError;
+    out["degreesOfFreedom"] = confidence.degreesOfFreedom;
+    out["parameterSE"] = Json::array();
+    for (const auto& se : confidence.parameterSE) {
+        out["parameterSE"].push_back(nullable(se));
+    }
+    out["parameterCI"] = Json::array();
+    for (const auto& ci : confidence.parameterCI) {
+        out["parameterCI"].push_back(ci ? Json{{"lower", ci->lower}, {"upper", ci->upper}} : Json(nullptr));
+    }
+    putOptional(out, "aicc", confidence.aicc);
+    const RunsTestResult& runs = confidence.runsTest;
+    out["runsTest"] = Json{{"numRuns", runs.numRuns},
+                           {"expectedRuns", runs.expectedRuns},
+                           {"zStatistic", runs.zStatistic},
+                           {"pValue", runs.pValue},
+                           {"significant", runs.significant}};
+    return out;
+}
+
+Json limitsJson(const DetectionLimits& limits)
+{
+    return Json{{"lod", limits.lod}, {"loq", limits.loq}, {"source", limits.source}};
+}
+
+} // namespace
+
+Json toJson(const TraceStep& step)
+{
+    Json out = Json::object();
+    out["label"] = step.label;
+    out["formula"] = step.formula;
+    out["substituted"] = step.substituted;
+    out["value"] = step.value;
+    putOptional(out, "unit", step.unit);
+    out["inputs"] = Json::array();
+    for (const TraceInput& input : step.inputs) {
+        Json item = Json::object();
+        item["label"] = input.label;
+        item["value"] = input.value;
+        putOptional(item, "source", input.source);
+        out["inputs"].push_back(std::move(item));
+    }
+    return out;
+}
+
+Json toJson(const InterpolationResult& interp)
+{
+    Json out = Json::object();
+    out["replicateStats"] = statsJson(interp.replicateStats);
+    out["blankCorrectedMean"] = interp.blankCorrectedMean;
+    out["interpolatedAssayUnit"] = nullable(interp.interpolatedAssayUnit);
+    out["finalConcentration"] = nullable(interp.finalConcentration);
+    out["displayUnit"] = interp.displayUnit;
+    out["rangeFlag"] = interp.rangeFlag;
+    out["extrapolated"] = interp.extrapolated;
+    putOptional(out, "failureReason", interp.failureReason);
+    out["trace"] = Json::array();
+    for (const TraceStep& step : interp.trace) {
+        out["trace"].push_back(toJson(step));
+    }
+    return out;
+}
+
+Json toJson(const StandardLevelResult& level)
+{
+    Json out = Json::object();
+    out["level"] = level.level;
+    out["concentration"] = level.concentration;
+    out["wells"] = level.wells;
+    out["meanSignal"] = level.meanSignal;
+    out["blankCorrectedSignal"] = level.blankCorrectedSignal;
+    putOptional(out, "cvPercent", level.cvPercent);
+    putOptional(out, "recoveryPercent", level.recoveryPercent);
+    out["isLimitLevel"] = level.isLimitLevel;
+    return out;
+}
+
+Json toJson(const UnknownSample& unknown)
+{
+    Json out = Json::object();
+    out["sampleId"] = unknown.sampleId;
+    out["wells"] = unknown.wells;
+    out["wellLabels"] = unknown.wellLabels;
+    out["dilutionFactor"] = unknown.dilutionFactor;
+    out["interp"] = toJson(unknown.interp);
+    return out;
+}
+
+Json toJson(const QuantResult& result)
+{
+    Json out = Json::object();
+    out["modelId"] = result.modelId;
+    out["assayUnit"] = result.assayUnit;
+    out["displayUnit"] = result.displayUnit;
+    out["blankMean"] = result.blankMean;
+    out["blankN"] = result.blankN;
+    out["signalByWell"] = Json::array();
+    for (const auto& signal : result.signalByWell) {
+        out["signalByWell"].push_back(nullable(signal));
+    }
+    out["fit"] = fitJson(result.fit);
+    out["confidence"] = confidenceJson(result.confidence);
+    out["calibratedRange"] = Json::array({result.calibratedRange.low, result.calibratedRange.high});
+    out["lloq"] = result.lloq;
+    out["uloq"] = result.uloq;
+    out["standards"] = Json::array();
+    for (const StandardLevelResult& level : result.standards) {
+        out["standards"].push_back(toJson(level));
+    }
+    out["unknowns"] = Json::array();
+    for (const UnknownSample& unknown : result.unknowns) {
+        out["unknowns"].push_back(toJson(unknown));
+    }
+    if (result.band) {
+        out["band"] = Json::array();
+        for (const BandPoint& point : *result.band) {
+            out["band"].push_back(
+                Json{{"x", point.x}, {"y", point.y}, {"lower", point.lower}, {"upper", point.upper}});
+        }
+    }
+    out["curve"] = Json::array();
+    for (const CurvePoint& point : result.curve) {
+        out["curve"].push_back(Json{{"x", point.x}, {"y", point.y}});
+    }
+    if (result.limits) {
+        out["limits"] = limitsJson(*result.limits);
+    }
+    out["qc"] = toJson(result.qc);
+    out["warnings"] = result.warnings;
+    return out;
+}
+
+} // namespace kestrine

@@ -1,0 +1,404 @@
+// The analysis of one plate, from the layout and the reads to the verdict.
+
+#include "analysis/Quantitation.h"
+
+#include "analysis/QuantHelpers.h"
+#include "util/Error.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrine {
+
+namespace {
+
+constexpr const char* kDefaultAssayUnit = "\u00B5g/mL";
+// Absorbance readers saturate near 4 OD; a well at 90 % of that is at the ceiling.
+constexpr double kSaturationCeiling = 4;
+// Above this no reading is an absorbance: fluorescence counts, luminescence, Cq.
+constexpr double kAbsorbanceScaleMax = 10;
+
+/// Signals of the primary read with the reference read subtracted well by well.
+class SignalReader {
+public:
+    SignalReader(const Plate& plate, const Read& primary, const Read* reference)
+        : m_plate(plate), m_primary(primary), m_reference(reference)
+    {
+    }
+
+    /// The well's signal, whether or not the well is excluded.
+    std::optional<double> signal(int well) const
+    {
+        const std::optional<double> value = readValue(m_primary, well);
+        if (!value) {
+            return std::nullopt;
+        }
+        if (m_reference) {
+            if (const std::optional<double> reference = readValue(*m_reference, well)) {
+                return *value - *reference;
+            }
+        }
+        return value;
+    }
+
+    /// The signal as a reading for the quantitation: none for an excluded well.
+    std::optional<double> reading(int well) const
+    {
+        return isExcluded(well) ? std::nullopt : signal(well);
+    }
+
+    bool isExcluded(int well) const
+    {
+        const auto it = m_plate.layout.assignments.find(well);
+        return it != m_plate.layout.assignments.end() && it->second.excluded;
+    }
+
+    std::vector<double> readings(const std::vector<int>& wells, std::vector<int>* producedBy = nullptr) const
+    {
+        std::vector<double> values;
+        for (int well : wells) {
+            if (const std::optional<double> value = reading(well)) {
+                values.push_back(*value);
+                if (producedBy) {
+                    producedBy->push_back(well);
+                }
+            }
+        }
+        return values;
+    }
+
+private:
+    const Plate& m_plate;
+    const Read& m_primary;
+    const Read* m_reference;
+};
+
+const Read* findRead(const Plate& plate, const std::optional<std::string>& id)
+{
+    if (!id) {
+        return nullptr;
+    }
+    for (const Read& read : plate.reads) {
+        if (read.id == *id) {
+            return &read;
+        }
+    }
+    return nullptr;
+}
+
+int plateWellCount(const Plate& plate, const Read& primary)
+{
+    return isPlateFormat(plate.format) ? wellCount(plate.format) : static_cast<int>(primary.values.size());
+}
+
+std::vector<std::string> labelsOf(const std::vector<int>& wells, PlateFormat format)
+{
+    std::vector<std::string> labels;
+    labels.reserve(wells.size());
+    for (int well : wells) {
+        labels.push_back(indexToLabel(well, format));
+    }
+    return labels;
+}
+
+/// A standard level while the analysis is built; the SD feeds 1/s² weighting.
+struct LevelDraft {
+    StandardLevelResult result;
+    double sd = std::nan("");
+};
+
+std::vector<LevelDraft> standardLevels(const Plate& plate, const SignalReader& signals, double blankMean,
+                                       std::vector<std::string>& warnings)
+{
+    std::vector<LevelDraft> levels;
+    for (const WellGroup& group : groupWellsByRole(plate.layout, "standard")) {
+        if (!group.spec.concentration) {
+            warnings.push_back("Standard \"" + group.key + "\" has no concentration and was skipped.");
+            continue;
+        }
+        const std::vector<double> values = signals.readings(group.wells);
+        if (values.empty()) {
+            continue;
+        }
+        const DescriptiveStats stats = descriptiveStats(values);
+        LevelDraft level;
+        level.result.level = group.key;
+        level.result.concentration = *group.spec.concentration;
+        level.result.wells = group.wells;
+        level.result.meanSignal = stats.mean;
+        level.result.blankCorrectedSignal = stats.mean - blankMean;
+        level.result.cvPercent = stats.cv;
+        if (stats.sd) {
+            level.sd = *stats.sd;
+        }
+        levels.push_back(std::move(level));
+    }
+    // Ascending concentration, equal concentrations in group order; a NaN sorts last.
+    std::stable_sort(levels.begin(), levels.end(), [](const LevelDraft& l, const LevelDraft& r) {
+        const double a = l.result.concentration;
+        const double b = r.result.concentration;
+        if (std::isnan(a) || std::isnan(b)) {
+            return !std::isnan(a) && std::isnan(b);
+        }
+        return a < b;
+    });
+    return levels;
+}
+
+std::string assayUnitOf(const std::vector<WellGroup>& standardGroups)
+{
+    for (const WellGroup& group : standardGroups) {
+        if (group.spec.unit) {
+            return *group.spec.unit;
+        }
+    }
+    return kDefaultAssayUnit;
+}
+
+FitResult fitStandards(const ModelRegistryEntry& entry, const std::vector<LevelDraft>& levels,
+                       const QuantConfig& config)
+{
+    std::vector<DataPoint> points;
+    points.reserve(levels.size());
+    for (const LevelDraft& level : levels) {
+        points.push_back({level.result.concentration, level.result.blankCorrectedSignal});
+    }
+    FitOptions options;
+    options.weighting = config.weighting;
+    if (config.weighting == weightingScheme::replicateVariance) {
+        Vector sds;
+        for (const LevelDraft& level : levels) {
+            sds.push_back(level.sd);
+        }
+        options.replicateSd = std::move(sds);
+    }
+    return entry.fit(points, options);
+}
+
+std::vector<int> saturatedWells(const Read& primary, const SignalReader& signals, int wells)
+{
+    std::vector<bool> flagged(static_cast<std::size_t>(std::max(wells, 0)), false);
+    for (const CellFlag& flag : primary.flags) {
+        if ((flag.kind == "saturated" || flag.kind == "overflow") && flag.well >= 0 && flag.well < wells) {
+            flagged[static_cast<std::size_t>(flag.well)] = true;
+        }
+    }
+    const bool absorbanceScale = std::none_of(primary.values.begin(), primary.values.end(), [](const auto& v) {
+        return v && std::isfinite(*v) && *v > kAbsorbanceScaleMax;
+    });
+    std::vector<int> saturated;
+    for (int well = 0; well < wells; ++well) {
+        if (signals.isExcluded(well)) {
+            continue;
+        }
+        const std::optional<double> signal = signals.signal(well);
+        const bool atCeiling = absorbanceScale && signal && *signal >= 0.9 * kSaturationCeiling;
+        if (flagged[static_cast<std::size_t>(well)] || atCeiling) {
+            saturated.push_back(well);
+        }
+    }
+    return saturated;
+}
+
+std::vector<int> emptyWellsWithSignal(const Plate& plate, const SignalReader& signals,
+                                      const std::vector<double>& blankReadings, double blankMean, int wells)
+{
+    std::vector<int> found;
+    if (blankReadings.size() < 2) {
+        return found;
+    }
+    const double threshold = blankMean + 5 * descriptiveStats(blankReadings).sd.value_or(0);
+    for (int well = 0; well < wells; ++well) {
+        const auto it = plate.layout.assignments.find(well);
+        if (it != plate.layout.assignments.end() && it->second.role != "empty") {
+            continue;
+        }
+        const std::optional<double> signal = signals.signal(well);
+        if (signal && *signal > threshold) {
+            found.push_back(well);
+        }
+    }
+    return found;
+}
+
+QcInput qcInputOf(const QuantResult& result, const std::string& assayClassId,
+                  const std::vector<int>& unknownReplicates)
+{
+    QcInput input;
+    input.assayClass = assayClassId;
+    input.rSquared = result.confidence.rSquared;
+    for (const StandardLevelResult& level : result.standards) {
+        input.standards.push_back({level.level, level.concentration, level.wells, level.cvPercent,
+                                   level.recoveryPercent, level.isLimitLevel});
+    }
+    for (std::size_t i = 0; i < result.unknowns.size(); ++i) {
+        const UnknownSample& unknown = result.unknowns[i];
+        input.unknowns.push_back(
+            {unknown.sampleId, unknown.wells, unknown.interp.replicateStats.cv, unknownReplicates[i]});
+    }
+    return input;
+}
+
+} // namespace
+
+QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config)
+{
+    if (plate.reads.empty()) {
+        fail("analyzeQuant: the plate has no reads to analyse.");
+    }
+    const ModelRegistryEntry* entry = findModel(config.modelId);
+    if (entry == nullptr) {
+        fail("analyzeQuant: unknown model \"" + config.modelId + "\".");
+    }
+    const CalibrationModel& model = *entry->model;
+    const Read* found = findRead(plate, config.primaryReadId);
+    const Read& primary = found ? *found : plate.reads.front();
+    const SignalReader signals(plate, primary, findRead(plate, config.referenceReadId));
+    const int wells = plateWellCount(plate, primary);
+
+    QuantResult result;
+    result.modelId = config.modelId;
+
+    // Blanks, group after group.
+    std::vector<double> blankReadings;
+    std::vector<int> blankWells;
+    for (const WellGroup& group : groupWellsByRole(plate.layout, "blank")) {
+        const std::vector<double> values = signals.readings(group.wells);
+        blankReadings.insert(blankReadings.end(), values.begin(), values.end());
+        blankWells.insert(blankWells.end(), group.wells.begin(), group.wells.end());
+    }
+    if (blankReadings.empty()) {
+        result.warnings.push_back("No blank wells \u2014 signals are treated as already blank-corrected.");
+    } else {
+        result.blankMean = descriptiveStats(blankReadings).mean;
+    }
+    result.blankN = static_cast<int>(blankReadings.size());
+
+    const std::vector<WellGroup> standardGroups = groupWellsByRole(plate.layout, "standard");
+    result.assayUnit = assayUnitOf(standardGroups);
+    result.displayUnit = config.displayUnit.value_or(result.assayUnit);
+
+    std::vector<LevelDraft> levels = standardLevels(plate, signals, result.blankMean, result.warnings);
+    const std::size_t minLevels = model.paramNames.size() + 1;
+    if (levels.size() < minLevels) {
+        fail("Need at least " + std::to_string(minLevels) + " standard levels for the " + entry->label
+             + " model (have " + std::to_string(levels.size()) + ").");
+    }
+
+    result.fit = fitStandards(*entry, levels, config);
+    result.confidence = summarizeFit(result.fit);
+    if (!result.fit.converged) {
+        result.warnings.push_back("The fit did not converge: " + result.fit.reason + " The curve is drawn dashed.");
+    }
+
+    // Limits of quantification and the calibrated range.
+    double lowest = levels.front().result.concentration;
+    double highest = lowest;
+    std::optional<double> lowestPositive;
+    for (const LevelDraft& level : levels) {
+        const double c = level.result.concentration;
+        lowest = std::min(lowest, c);
+        highest = std::max(highest, c);
+        if (c > 0 && (!lowestPositive || c < *lowestPositive)) {
+            lowestPositive = c;
+        }
+    }
+    result.lloq = lowestPositive.value_or(lowest);
+    result.uloq = highest;
+    result.calibratedRange = {lowest, highest};
+
+    for (LevelDraft& level : levels) {
+        StandardLevelResult& standard = level.result;
+        standard.isLimitLevel = standard.concentration == result.lloq || standard.concentration == result.uloq;
+        if (standard.concentration > 0) {
+            standard.recoveryPercent = backCalculateRecovery(model, result.fit.params, standard.blankCorrectedSignal,
+                                                             standard.concentration, result.calibratedRange);
+        }
+        result.standards.push_back(std::move(standard));
+    }
+
+    // Unknowns, group by group.
+    const std::vector<std::string> blankLabels = labelsOf(blankWells, plate.format);
+    std::vector<int> unknownReplicates;
+    for (const WellGroup& group : groupWellsByRole(plate.layout, "unknown")) {
+        std::vector<int> producing;
+        InterpolationInputs inputs;
+        inputs.replicateValues = signals.readings(group.wells, &producing);
+        if (inputs.replicateValues.empty()) {
+            continue;
+        }
+        inputs.wellLabels = labelsOf(producing, plate.format);
+        inputs.blankMean = result.blankMean;
+        inputs.blankWellLabels = blankLabels;
+        inputs.model = &model;
+        inputs.fitParams = result.fit.params;
+        inputs.dilutionFactor = group.spec.dilutionFactor.value_or(1);
+        inputs.assayUnit = result.assayUnit;
+        inputs.displayUnit = config.displayUnit;
+        inputs.extrapolationAllowed = config.extrapolationAllowed;
+        inputs.calibratedRange = result.calibratedRange;
+        inputs.lloq = result.lloq;
+        inputs.uloq = result.uloq;
+        inputs.molecularWeightGPerMol = config.molecularWeightGPerMol;
+
+        UnknownSample unknown;
+        unknown.sampleId = group.key;
+        unknown.wells = group.wells;
+        unknown.wellLabels = labelsOf(group.wells, plate.format);
+        unknown.dilutionFactor = inputs.dilutionFactor;
+        unknown.interp = interpolateUnknown(inputs);
+        result.unknowns.push_back(std::move(unknown));
+        unknownReplicates.push_back(static_cast<int>(group.wells.size()));
+    }
+
+    // The fitted curve and its prediction band on one grid.
+    const std::vector<double> grid = curveGrid(result.calibratedRange.low, result.calibratedRange.high);
+    result.curve.reserve(grid.size());
+    for (double x : grid) {
+        result.curve.push_back({x, model.fn(x, result.fit.params)});
+    }
+    result.band = predictionBand(result.fit, model.fn, model.jacobian, grid);
+
+    // Detection limits: from the blanks when there are enough, else from a calibration line.
+    if (blankReadings.size() >= 3) {
+        const DetectionLimitValues limits = limitsFromBlanks(blankReadings);
+        result.limits = DetectionLimits{limits.lod, limits.loq, "blanks"};
+    } else if (config.modelId == "linear" && !result.fit.params.empty() && result.fit.params.front() != 0) {
+        const DetectionLimitValues limits =
+            limitsFromCalibration(result.confidence.residualStandardError, result.fit.params.front());
+        result.limits = DetectionLimits{limits.lod, limits.loq, "calibration"};
+    }
+
+    // Structural checks and the verdict.
+    QcInput qc = qcInputOf(result, entry->assayClass, unknownReplicates);
+    qc.structural.saturatedWells = saturatedWells(primary, signals, wells);
+    std::vector<double> corrected;
+    for (const StandardLevelResult& standard : result.standards) {
+        corrected.push_back(standard.blankCorrectedSignal);
+    }
+    qc.structural.nonMonotonic = !isMonotonic(corrected);
+    qc.structural.emptyWithSignalWells = emptyWellsWithSignal(plate, signals, blankReadings, result.blankMean, wells);
+    qc.structural.residualTrendSignificant = result.confidence.runsTest.significant;
+    result.qc = evaluateQc(qc);
+
+    result.signalByWell.reserve(static_cast<std::size_t>(wells));
+    for (int well = 0; well < wells; ++well) {
+        result.signalByWell.push_back(signals.signal(well));
+    }
+    return result;
+}
+
+QuantOutcome analyzeQuantOutcome(const Plate& plate, const QuantConfig& config)
+{
+    QuantOutcome outcome;
+    try {
+        outcome.result = analyzeQuant(plate, config);
+    } catch (const Error& error) {
+        outcome.error = *error.what() ? error.what() : "Could not analyse this plate.";
+    } catch (const std::exception&) {
+        outcome.error = "Could not analyse this plate.";
+    }
+    return outcome;
+}
+
+} // namespace kestrine
