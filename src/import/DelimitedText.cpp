@@ -1,0 +1,171 @@
+#include "import/DelimitedText.h"
+
+#include "util/Error.h"
+#include "util/Text.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace kestrine {
+
+const char* const tableTooLargeMessage =
+    "This table is too large to import: it spans more than 5,000,000 cells.";
+
+namespace {
+
+/// Walks the fields of `text`; calls onField(cellText) and onRowEnd().
+template <typename OnField, typename OnRowEnd>
+void scanDelimited(std::string_view text, char delimiter, OnField onField, OnRowEnd onRowEnd)
+{
+    const size_t n = text.size();
+    size_t i = 0;
+    std::string field;
+    while (i < n) {
+        // One row.
+        while (true) {
+            field.clear();
+            if (i < n && text[i] == '"') {
+                ++i;
+                while (i < n) {
+                    size_t quote = text.find('"', i);
+                    if (quote == std::string_view::npos) {
+                        field.append(text.substr(i));
+                        i = n;
+                        break;
+                    }
+                    field.append(text.substr(i, quote - i));
+                    i = quote + 1;
+                    if (i < n && text[i] == '"') {
+                        field.push_back('"');
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+                // Anything between the closing quote and the delimiter is kept.
+                while (i < n && text[i] != delimiter && text[i] != '\n' && text[i] != '\r') {
+                    field.push_back(text[i++]);
+                }
+            } else {
+                size_t end = i;
+                while (end < n && text[end] != delimiter && text[end] != '\n' && text[end] != '\r') {
+                    ++end;
+                }
+                field.assign(text.substr(i, end - i));
+                i = end;
+            }
+            onField(field);
+            if (i < n && text[i] == delimiter) {
+                ++i;
+                continue;
+            }
+            break;
+        }
+        onRowEnd();
+        if (i < n) {
+            if (text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') {
+                i += 2;
+            } else {
+                ++i; // LF or CR
+            }
+        }
+    }
+}
+
+} // namespace
+
+char detectDelimiter(std::string_view text)
+{
+    if (text.size() > delimiterSampleBytes) {
+        size_t cut = text.find('\n', delimiterSampleBytes);
+        text = text.substr(0, cut);
+    }
+    static constexpr char candidates[] = {',', '\t', ';', '|'};
+    char best = ',';
+    long long bestRows = 0;
+    for (char delimiter : candidates) {
+        if (text.find(delimiter) == std::string_view::npos) {
+            continue;
+        }
+        std::unordered_map<long long, long long> rowsByCount;
+        long long cells = 0;
+        scanDelimited(text, delimiter, [&](const std::string&) { ++cells; },
+                      [&]() {
+                          if (cells >= 2) {
+                              ++rowsByCount[cells];
+                          }
+                          cells = 0;
+                      });
+        long long rows = 0;
+        for (const auto& [count, n] : rowsByCount) {
+            rows = std::max(rows, n);
+        }
+        if (rows > bestRows) {
+            bestRows = rows;
+            best = delimiter;
+        }
+    }
+    return best;
+}
+
+RawGrid splitDelimited(std::string_view text, char delimiter)
+{
+    RawGrid grid;
+    std::vector<std::string> row;
+    size_t widest = 0;
+    long long cells = 0;
+    scanDelimited(text, delimiter,
+                  [&](const std::string& field) {
+                      row.push_back(field);
+                      if (++cells > maxGridCells) {
+                          fail(tableTooLargeMessage);
+                      }
+                  },
+                  [&]() {
+                      widest = std::max(widest, row.size());
+                      grid.push_back(std::move(row));
+                      row.clear();
+                      if (static_cast<long long>(grid.size()) * static_cast<long long>(widest) > maxGridCells) {
+                          fail(tableTooLargeMessage);
+                      }
+                  });
+    return grid;
+}
+
+RawGrid splitDelimitedAuto(std::string_view text)
+{
+    return splitDelimited(text, detectDelimiter(text));
+}
+
+long long tableScore(const RawGrid& grid)
+{
+    std::unordered_map<size_t, long long> rowsByCount;
+    for (const auto& row : grid) {
+        bool allBlank = std::all_of(row.begin(), row.end(), [](const std::string& c) { return text::trimView(c).empty(); });
+        if (!allBlank) {
+            ++rowsByCount[row.size()];
+        }
+    }
+    long long best = 0;
+    for (const auto& [count, rows] : rowsByCount) {
+        best = std::max(best, static_cast<long long>(count) * rows);
+    }
+    return best;
+}
+
+RawGrid parseDelimitedText(std::string_view text)
+{
+    RawGrid a = splitDelimitedAuto(text);
+    if (text.find(';') == std::string_view::npos) {
+        return a;
+    }
+    RawGrid b;
+    try {
+        b = splitDelimited(text, ';');
+    } catch (const Error&) {
+        return a; // the semicolon split alone is too large: keep the one that fits
+    }
+    return tableScore(b) > tableScore(a) ? std::move(b) : std::move(a);
+}
+
+} // namespace kestrine

@@ -1,0 +1,187 @@
+#include "import/FileIntake.h"
+
+#include "import/CellValue.h"
+#include "import/DelimitedText.h"
+#include "import/GridDetection.h"
+#include "import/ParserProfiles.h"
+#include "import/TextDecoding.h"
+#include "util/Error.h"
+#include "util/Text.h"
+
+#include <fstream>
+#include <map>
+#include <system_error>
+
+namespace kestrine {
+
+bool isSpreadsheetName(std::string_view name)
+{
+    return text::endsWith(text::toLower(name), ".xlsx") || text::endsWith(text::toLower(name), ".xls");
+}
+
+std::string nameWithoutExtension(std::string_view name)
+{
+    size_t dot = name.rfind('.');
+    return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
+}
+
+ImportedFile readImportFile(const std::filesystem::path& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string name = path.filename().string();
+    fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) {
+        fail("The file " + name + " could not be found.");
+    }
+    if (!fs::is_regular_file(status)) {
+        fail(name + " is not a regular file, so it cannot be imported.");
+    }
+    const bool spreadsheet = isSpreadsheetName(name);
+    const size_t limit = spreadsheet ? maxSpreadsheetBytes : maxTextFileBytes;
+    const std::string tooLarge = spreadsheet ? "This file is too large to import: spreadsheets are limited to 64 MiB."
+                                             : "This file is too large to import: text files are limited to 64 MiB.";
+    uintmax_t size = fs::file_size(path, ec);
+    if (ec) {
+        fail("The file " + name + " could not be read.");
+    }
+    if (size > limit) {
+        fail(tooLarge);
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        fail("The file " + name + " could not be read.");
+    }
+    ImportedFile file;
+    file.name = name;
+    // Read at most one byte past the limit: the file may have grown.
+    file.bytes.resize(static_cast<size_t>(size) + 1);
+    in.read(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
+    file.bytes.resize(static_cast<size_t>(in.gcount()));
+    if (in.bad()) {
+        fail("The file " + name + " could not be read.");
+    }
+    while (file.bytes.size() <= limit && in) {
+        char chunk[65536];
+        in.read(chunk, sizeof chunk);
+        file.bytes.append(chunk, static_cast<size_t>(in.gcount()));
+    }
+    if (file.bytes.size() > limit) {
+        fail(tooLarge);
+    }
+    file.size = static_cast<double>(file.bytes.size());
+    return file;
+}
+
+SpreadsheetContents readSpreadsheet(const ImportedFile& file)
+{
+    if (file.bytes.size() > maxSpreadsheetBytes) {
+        fail("This file is too large to import: spreadsheets are limited to 64 MiB.");
+    }
+    return readSpreadsheetBytes(file.bytes, true);
+}
+
+ImportProposal parseFile(const ImportedFile& file)
+{
+    if (isSpreadsheetName(file.name)) {
+        if (file.bytes.size() > maxSpreadsheetBytes) {
+            fail("This file is too large to import: spreadsheets are limited to 64 MiB.");
+        }
+        // Only the first sheet is examined; the others are listed, not read.
+        SpreadsheetContents contents = readSpreadsheetBytes(file.bytes, false);
+        return buildProposal(std::move(contents.firstGrid));
+    }
+    if (file.bytes.size() > maxTextFileBytes) {
+        fail("This file is too large to import: text files are limited to 64 MiB.");
+    }
+    std::string text = decodeText(file.bytes);
+    RawGrid grid = file.bytes.size() > largeFileBytes ? splitDelimitedAuto(text) : parseDelimitedText(text);
+    return buildProposal(std::move(grid));
+}
+
+ImportProposal parsePastedText(std::string_view pasted)
+{
+    if (pasted.size() > maxPastedTextBytes) {
+        fail("The pasted text is too large to import: pasted text is limited to 64 MiB.");
+    }
+    return buildProposal(parseDelimitedText(normalizeText(pasted)));
+}
+
+ImportProposal buildProposal(RawGrid grid)
+{
+    const size_t widest = widestRow(grid);
+    if (static_cast<long long>(grid.size()) * static_cast<long long>(widest) > maxGridCells) {
+        fail(tableTooLargeMessage);
+    }
+    ProfiledBlocks profiled = applyParserProfile(detectBlocks(grid), grid);
+    ImportProposal proposal;
+    proposal.parserId = profiled.profile->id;
+    proposal.parserVersion = profiled.profile->version;
+    proposal.blocks = std::move(profiled.blocks);
+    proposal.suggestedPlateFormat = suggestPlateFormat(proposal.blocks);
+    proposal.warnings = collectIssues(proposal.blocks);
+    proposal.raw = std::move(grid);
+    return proposal;
+}
+
+std::vector<ImportIssue> collectIssues(const std::vector<DetectedBlock>& blocks)
+{
+    std::vector<ImportIssue> issues;
+    if (blocks.empty()) {
+        issues.push_back({"no-plate-found", "No plate grid was found in this file.",
+                          "Drag to select the data region manually in the raw view.", "error"});
+        return issues;
+    }
+    for (const auto& block : blocks) {
+        if (block.confidence < lowConfidence) {
+            issues.push_back({"low-confidence",
+                              "Low-confidence detection for a " + std::to_string(block.format) + "-well " + block.shape +
+                                  " block at row " + std::to_string(block.region.r0 + 1) + ".",
+                              "Confirm or drag to correct the highlighted region before importing.", "warning"});
+        }
+        for (const auto& note : block.notes) {
+            issues.push_back({"block-note", note, std::nullopt, "info"});
+        }
+    }
+    return issues;
+}
+
+PlateFormat suggestPlateFormat(const std::vector<DetectedBlock>& blocks)
+{
+    if (blocks.empty()) {
+        return 96;
+    }
+    std::map<PlateFormat, int> counts; // ascending formats
+    for (const auto& block : blocks) {
+        ++counts[block.format];
+    }
+    PlateFormat best = 96;
+    int bestCount = 0;
+    for (const auto& [format, count] : counts) {
+        if (count > bestCount) {
+            best = format;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+std::string redactGrid(const RawGrid& grid)
+{
+    std::string out;
+    for (size_t r = 0; r < grid.size(); ++r) {
+        if (r > 0) {
+            out.push_back('\n');
+        }
+        const auto& row = grid[r];
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (c > 0) {
+                out.push_back(',');
+            }
+            out += parseCellValue(row[c]).value ? std::string("X") : row[c];
+        }
+    }
+    return out;
+}
+
+} // namespace kestrine

@@ -1,0 +1,241 @@
+#include "import/ParserProfiles.h"
+
+#include "util/Text.h"
+
+#include <re2/re2.h>
+
+#include <algorithm>
+
+namespace kestrine {
+
+namespace {
+
+#define KESTRINE_SPACE "[\\t\\n\\v\\f\\r \\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}]"
+
+bool contains(const std::string& haystack, std::string_view needle)
+{
+    return haystack.find(needle) != std::string::npos;
+}
+
+// The host's line terminators for a multi-line "^": LF, CR, U+2028, U+2029.
+size_t terminatorLengthAt(const std::string& s, size_t i)
+{
+    if (s[i] == '\n' || s[i] == '\r') {
+        return 1;
+    }
+    if (i + 2 < s.size() && static_cast<unsigned char>(s[i]) == 0xE2 && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+        (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
+        return 3;
+    }
+    return 0;
+}
+
+/// Calls `visit(start, end)` for every line; stops when it returns true.
+template <typename Visit>
+bool anyLine(const std::string& s, Visit visit)
+{
+    size_t start = 0;
+    for (size_t i = 0; i <= s.size();) {
+        size_t term = i < s.size() ? terminatorLengthAt(s, i) : 1;
+        if (term == 0) {
+            ++i;
+            continue;
+        }
+        if (visit(std::string_view(s).substr(start, i - start))) {
+            return true;
+        }
+        i += term;
+        start = i;
+    }
+    return false;
+}
+
+bool lineStartsWith(const std::string& lower, std::string_view prefix)
+{
+    return anyLine(lower, [&](std::string_view line) { return text::startsWith(line, prefix); });
+}
+
+bool lineEquals(const std::string& s, std::string_view whole)
+{
+    return anyLine(s, [&](std::string_view line) { return line == whole; });
+}
+
+struct Signatures {
+    RE2 gen5Read{"\\bread" KESTRINE_SPACE "*\\d+" KESTRINE_SPACE "*:" KESTRINE_SPACE "*\\d{3}\\b"};
+    RE2 mars{"\\bMARS\\b"};
+    RE2 id1{"\\bID1\\b"};
+    RE2 well{"\\bWell\\b"};
+    RE2 fluor{"\\bfluor\\b"};
+    RE2 cqCt{"\\b(Cq|Ct|CT)\\b"};
+    RE2 content{"\\bcontent\\b"};
+    RE2 ctCq{"\\bCT\\b|\\bCq\\b"};
+};
+
+const Signatures& signatures()
+{
+    static const Signatures s;
+    return s;
+}
+
+bool found(const std::string& s, const RE2& pattern)
+{
+    return RE2::PartialMatch(s, pattern);
+}
+
+void noRefinement(std::vector<DetectedBlock>&, const RawGrid&, const GridText&) {}
+
+void softmaxRefinement(std::vector<DetectedBlock>& blocks, const RawGrid&, const GridText& text)
+{
+    if (!contains(text.lower, "pathcheck")) {
+        return;
+    }
+    for (auto& block : blocks) {
+        block.notes.push_back("SoftMax Pro PathCheck (path-length correction) may already be applied to these values.");
+    }
+}
+
+void cfxRefinement(std::vector<DetectedBlock>& blocks, const RawGrid& grid, const GridText&)
+{
+    for (auto& block : blocks) {
+        if (block.shape != "long") {
+            continue;
+        }
+        const int header = block.region.r0;
+        if (header < 0 || static_cast<size_t>(header) >= grid.size()) {
+            continue;
+        }
+        const auto& row = grid[static_cast<size_t>(header)];
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (text::toLower(text::trimView(row[c])) != "target") {
+                continue;
+            }
+            std::string target = text::trim(cellAt(grid, header + 1, static_cast<long long>(c)));
+            if (!target.empty() && block.label) {
+                block.label = *block.label + " (" + target + ")";
+                block.notes.push_back("Target column identifies this read as \"" + target + "\".");
+            }
+            break;
+        }
+    }
+}
+
+int count(std::initializer_list<bool> hits)
+{
+    return static_cast<int>(std::count(hits.begin(), hits.end(), true));
+}
+
+std::vector<ParserProfile> buildProfiles()
+{
+    const std::string v = "1.0.0";
+    std::vector<ParserProfile> profiles;
+    profiles.push_back({"gen5", v,
+                        [](const GridText& t) {
+                            return count({contains(t.lower, "software version"), contains(t.lower, "experiment file path"),
+                                          contains(t.lower, "plate number"), found(t.lower, signatures().gen5Read)}) >= 2;
+                        },
+                        noRefinement});
+    profiles.push_back({"softmax", v,
+                        [](const GridText& t) {
+                            return count({contains(t.lower, "##blocks="), lineStartsWith(t.lower, "plate:"),
+                                          contains(t.text, "~End")}) >= 2;
+                        },
+                        softmaxRefinement});
+    profiles.push_back({"magellan", v,
+                        [](const GridText& t) {
+                            return count({contains(t.lower, "magellan"), contains(t.lower, "date of measurement"),
+                                          lineEquals(t.text, "<>")}) >= 2;
+                        },
+                        noRefinement});
+    profiles.push_back({"skanit", v,
+                        [](const GridText& t) {
+                            return count({contains(t.lower, "skanit"), contains(t.lower, "session information"),
+                                          contains(t.lower, "photometric")}) >= 2;
+                        },
+                        noRefinement});
+    profiles.push_back({"clariostar", v,
+                        [](const GridText& t) {
+                            return count({found(t.text, signatures().mars), contains(t.lower, "testname"),
+                                          found(t.text, signatures().id1)}) >= 2;
+                        },
+                        noRefinement});
+    profiles.push_back({"cfx", v,
+                        [](const GridText& t) {
+                            return count({found(t.text, signatures().well), found(t.lower, signatures().fluor),
+                                          found(t.text, signatures().cqCt), found(t.lower, signatures().content)}) >= 3;
+                        },
+                        cfxRefinement});
+    profiles.push_back({"quantstudio", v,
+                        [](const GridText& t) {
+                            return count({contains(t.lower, "block type"), contains(t.text, "[Results]"),
+                                          found(t.text, signatures().ctCq)}) >= 2;
+                        },
+                        noRefinement});
+    profiles.push_back({"generic", v, [](const GridText&) { return true; }, noRefinement});
+    return profiles;
+}
+
+} // namespace
+
+GridText gridText(const RawGrid& grid)
+{
+    GridText out;
+    size_t size = 0;
+    for (const auto& row : grid) {
+        for (const auto& cell : row) {
+            size += cell.size() + 1;
+        }
+        size += 1;
+    }
+    out.text.reserve(size);
+    for (size_t r = 0; r < grid.size(); ++r) {
+        if (r > 0) {
+            out.text.push_back('\n');
+        }
+        const auto& row = grid[r];
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (c > 0) {
+                out.text.push_back('\t');
+            }
+            out.text += row[c];
+        }
+    }
+    out.lower = text::toLower(out.text);
+    return out;
+}
+
+const std::vector<ParserProfile>& parserProfiles()
+{
+    static const std::vector<ParserProfile> profiles = buildProfiles();
+    return profiles;
+}
+
+const ParserProfile& selectParserProfile(const GridText& text)
+{
+    const auto& profiles = parserProfiles();
+    for (size_t i = 0; i + 1 < profiles.size(); ++i) {
+        if (profiles[i].detect(text)) {
+            return profiles[i];
+        }
+    }
+    return profiles.back();
+}
+
+const ParserProfile& selectParserProfile(const RawGrid& grid)
+{
+    return selectParserProfile(gridText(grid));
+}
+
+ProfiledBlocks applyParserProfile(std::vector<DetectedBlock> blocks, const RawGrid& grid)
+{
+    const GridText text = gridText(grid);
+    const ParserProfile& profile = selectParserProfile(text);
+    profile.refine(blocks, grid, text);
+    if (profile.id != "generic") {
+        for (auto& block : blocks) {
+            block.confidence = std::min(1.0, block.confidence + profileBonus);
+        }
+    }
+    return {&profile, std::move(blocks)};
+}
+
+} // namespace kestrine

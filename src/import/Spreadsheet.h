@@ -1,0 +1,39 @@
+#pragma once
+// Spreadsheet workbooks (.xlsx and .xls) as rows of displayed cell texts.
+// Blank cells and blank rows keep their positions.
+
+#include "model/ImportRecords.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrine {
+
+struct Sheet {
+    std::string name;
+    RawGrid grid;
+};
+
+struct SpreadsheetContents {
+    std::vector<Sheet> sheets; // in workbook order
+    RawGrid firstGrid;         // the first sheet's grid (empty without sheets)
+};
+
+/// Reading bounds: what an archive may unpack to, the compression ratio
+/// beyond which an entry counts as a bomb, and the spreadsheet limits.
+inline constexpr size_t maxUnpackedBytes = 256u << 20;
+inline constexpr double maxCompressionRatio = 1000;
+inline constexpr long long maxSheetRows = 1'048'576;
+inline constexpr long long maxSheetColumns = 16'384;
+
+/// An .xlsx workbook read from memory. With allGrids false only the first
+/// sheet's grid is read; the other sheets are listed with empty grids.
+SpreadsheetContents readXlsx(std::string_view bytes, bool allGrids = true);
+/// A BIFF .xls workbook. Numbers come as General (the reader exposes no
+/// number formats), dates and times as ISO text, formula cells blank.
+SpreadsheetContents readXls(std::string_view bytes, bool allGrids = true);
+/// Either reader, chosen by the bytes' signature (zip or OLE container).
+SpreadsheetContents readSpreadsheetBytes(std::string_view bytes, bool allGrids = true);
+
+} // namespace kestrine

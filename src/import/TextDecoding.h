@@ -1,0 +1,19 @@
+#pragma once
+// Bytes to text: strict UTF-8, else windows-1252 (which never fails), then
+// one leading byte-order mark removed and every line ending made LF.
+
+#include <string>
+#include <string_view>
+
+namespace kestrine {
+
+/// Strict UTF-8 validation: overlong forms, surrogates, code points past
+/// U+10FFFF and truncated sequences are all invalid.
+bool isStrictUtf8(std::string_view bytes);
+/// windows-1252 to UTF-8 by the fixed table; the five unassigned bytes
+/// (81, 8D, 8F, 90, 9D) map to the C1 controls of the same value.
+std::string decodeWindows1252(std::string_view bytes);
+std::string decodeText(std::string_view bytes);
+std::string normalizeText(std::string_view text);
+
+} // namespace kestrine
