@@ -109,7 +109,7 @@ TEST(ClosedFormFits, Errors)
 {
     EXPECT_THROW_MSG(fitLinear({{1, 1}, {2, 2}}), "Linear regression needs at least 3 points (got 2).");
     EXPECT_THROW_MSG(fitQuadratic({{1, 1}, {2, 2}}), "Quadratic regression needs at least 3 points (got 2).");
-    EXPECT_THROW_MSG(fitLinear({{0.1, 1}, {0.1, 2}, {0.1, 4}}),
+    EXPECT_THROW_MSG(fitLinear({{0.3, 1}, {0.3, 2}, {0.3, 4}}), // rounding leaves Δ at 2.2e-16
                      "Cannot fit a line: x values have no spread (all identical).");
     EXPECT_THROW_MSG(fitQuadratic({{0.1, 1}, {0.1, 2}, {0.3, 4}, {0.3, 5}}),
                      "Cannot fit a quadratic: the points do not determine one (e.g. too few distinct x values).");
