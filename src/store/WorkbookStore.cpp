@@ -1,0 +1,322 @@
+#include "store/WorkbookStore.h"
+
+#include "model/Version.h"
+#include "persistence/Autosave.h"
+#include "util/Error.h"
+#include "util/Identity.h"
+
+#include <algorithm>
+
+namespace kestrine {
+
+const Plate* activePlate(const WorkbookState& state)
+{
+    if (!state.workbook || !state.activePlateId) {
+        return nullptr;
+    }
+    for (const auto& plate : state.workbook->plates) {
+        if (plate.id == *state.activePlateId) {
+            return &plate;
+        }
+    }
+    return nullptr;
+}
+
+WorkbookStore::WorkbookStore(AutosaveFn autosave)
+    : m_autosave(std::move(autosave))
+{
+}
+
+WorkbookStore::WorkbookStore(AutosaveScheduler& autosave)
+    : m_autosave([&autosave](std::shared_ptr<const Workbook> workbook) {
+        autosave.scheduleAutosave(std::move(workbook));
+    })
+{
+}
+
+void WorkbookStore::publish(WorkbookState next)
+{
+    auto before = m_state.replace(std::move(next));
+    m_listeners.notify(state(), *before);
+}
+
+void WorkbookStore::autosave(const std::shared_ptr<const Workbook>& workbook)
+{
+    if (m_autosave && workbook) {
+        m_autosave(workbook);
+    }
+}
+
+std::shared_ptr<const Workbook> WorkbookStore::withActiveLayout(const Layout& layout) const
+{
+    const WorkbookState& s = state();
+    if (!activePlate(s)) {
+        return nullptr;
+    }
+    Workbook copy = touchWorkbook(*s.workbook);
+    for (auto& plate : copy.plates) {
+        if (plate.id == *s.activePlateId) {
+            plate.layout = cloneLayout(layout);
+            break;
+        }
+    }
+    return std::make_shared<const Workbook>(std::move(copy));
+}
+
+void WorkbookStore::loadWorkbook(const Workbook& workbook)
+{
+    WorkbookState next;
+    next.workbook = std::make_shared<const Workbook>(workbook);
+    if (!workbook.plates.empty()) {
+        next.activePlateId = workbook.plates.front().id;
+    }
+    auto opened = next.workbook;
+    publish(std::move(next));
+    autosave(opened);
+}
+
+namespace {
+
+Workbook makeNewWorkbook(const std::string& name)
+{
+    Workbook wb;
+    wb.schemaVersion = SCHEMA_VERSION;
+    wb.id = newUuid();
+    wb.name = name;
+    wb.createdAt = nowIsoTimestamp();
+    wb.updatedAt = wb.createdAt;
+    wb.appVersion = APP_VERSION;
+    return wb;
+}
+
+} // namespace
+
+Workbook WorkbookStore::newWorkbook(const std::string& name)
+{
+    Workbook wb = makeNewWorkbook(name);
+    WorkbookState next;
+    next.workbook = std::make_shared<const Workbook>(wb);
+    publish(std::move(next));
+    return wb;
+}
+
+namespace {
+
+std::string rawTextOf(const RawGrid& raw)
+{
+    std::string text;
+    for (size_t r = 0; r < raw.size(); ++r) {
+        if (r > 0) {
+            text += '\n';
+        }
+        for (size_t c = 0; c < raw[r].size(); ++c) {
+            if (c > 0) {
+                text += ',';
+            }
+            text += raw[r][c];
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+Plate WorkbookStore::importPlate(const ImportedFile& file, const ImportProposal& proposal,
+                                 const std::vector<int>& selectedBlockIndices, const std::string& plateName,
+                                 bool userCorrected)
+{
+    if (selectedBlockIndices.empty()) {
+        fail("importPlate requires at least one selected block.");
+    }
+    std::vector<const DetectedBlock*> blocks;
+    for (int index : selectedBlockIndices) {
+        if (index >= 0 && static_cast<size_t>(index) < proposal.blocks.size()) {
+            blocks.push_back(&proposal.blocks[static_cast<size_t>(index)]);
+        }
+    }
+    if (blocks.empty()) {
+        fail("importPlate: none of the selected block indices exist on this proposal.");
+    }
+    const PlateFormat format = blocks.front()->format;
+    for (const DetectedBlock* block : blocks) {
+        if (block->format != format) {
+            fail("importPlate: all selected blocks must share the same plate format to become one Plate.");
+        }
+    }
+
+    Plate plate;
+    plate.id = newUuid();
+    plate.name = plateName;
+    plate.format = format;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        plate.reads.push_back(readFromBlock(*blocks[i], static_cast<int>(i)));
+    }
+    plate.layout = emptyLayout();
+    plate.source.fileName = file.name;
+    plate.source.fileSize = file.size;
+    plate.source.sha256 = sha256Hex(file.bytes);
+    plate.source.importedAt = nowIsoTimestamp();
+    plate.source.parserId = proposal.parserId;
+    plate.source.parserVersion = proposal.parserVersion;
+    plate.source.rawText = rawTextOf(proposal.raw);
+    const Region& region = blocks.front()->region;
+    plate.source.detectedRegion = {region.r0, region.r1, region.c0, region.c1};
+    plate.source.userCorrected = userCorrected;
+
+    Workbook copy = state().workbook ? touchWorkbook(*state().workbook) : makeNewWorkbook(plateName);
+    copy.plates.push_back(plate);
+    WorkbookState next;
+    next.workbook = std::make_shared<const Workbook>(std::move(copy));
+    next.activePlateId = plate.id;
+    auto imported = next.workbook;
+    publish(std::move(next));
+    autosave(imported);
+    return plate;
+}
+
+void WorkbookStore::upsertQuantAnalysis(const QuantConfig& config, const std::vector<std::string>& readIds)
+{
+    const WorkbookState& s = state();
+    const Plate* plate = activePlate(s);
+    if (!plate) {
+        return;
+    }
+    const auto& analyses = s.workbook->analyses;
+    auto found = std::find_if(analyses.begin(), analyses.end(), [&](const Analysis& a) {
+        return a.kind == "quant" && a.plateId == plate->id;
+    });
+    Analysis candidate;
+    candidate.id = found != analyses.end() ? found->id : newUuid();
+    candidate.kind = "quant";
+    candidate.plateId = plate->id;
+    candidate.readIds = readIds;
+    candidate.config = config;
+    candidate.engineVersion = ENGINE_VERSION;
+    if (found != analyses.end() && *found == candidate) {
+        return;
+    }
+    Workbook copy = touchWorkbook(*s.workbook);
+    if (found != analyses.end()) {
+        copy.analyses[static_cast<size_t>(found - analyses.begin())] = std::move(candidate);
+    } else {
+        copy.analyses.push_back(std::move(candidate));
+    }
+    WorkbookState next = s;
+    next.workbook = std::make_shared<const Workbook>(std::move(copy));
+    auto changed = next.workbook;
+    publish(std::move(next));
+    autosave(changed);
+}
+
+void WorkbookStore::setActivePlate(const std::optional<std::string>& plateId)
+{
+    if (plateId == state().activePlateId) {
+        return;
+    }
+    WorkbookState next;
+    next.workbook = state().workbook;
+    next.activePlateId = plateId;
+    publish(std::move(next));
+}
+
+void WorkbookStore::editLayout(const std::function<Layout(Layout)>& edit, const std::string& label)
+{
+    const Plate* plate = activePlate(state());
+    if (!plate) {
+        return;
+    }
+    const Layout before = plate->layout;
+    Layout after = edit(cloneLayout(before));
+    WorkbookState next = state();
+    next.workbook = withActiveLayout(after);
+    next.undoStack.push_back(std::make_shared<const UndoEntry>(UndoEntry{before, label}));
+    next.redoStack.clear();
+    auto changed = next.workbook;
+    publish(std::move(next));
+    autosave(changed);
+}
+
+void WorkbookStore::undoLayout()
+{
+    const Plate* plate = activePlate(state());
+    if (!plate || state().undoStack.empty()) {
+        return;
+    }
+    WorkbookState next = state();
+    std::shared_ptr<const UndoEntry> entry = next.undoStack.back();
+    next.undoStack.pop_back();
+    next.redoStack.push_back(std::make_shared<const UndoEntry>(UndoEntry{plate->layout, entry->label}));
+    next.workbook = withActiveLayout(entry->layout);
+    auto changed = next.workbook;
+    publish(std::move(next));
+    autosave(changed);
+}
+
+void WorkbookStore::redoLayout()
+{
+    const Plate* plate = activePlate(state());
+    if (!plate || state().redoStack.empty()) {
+        return;
+    }
+    WorkbookState next = state();
+    std::shared_ptr<const UndoEntry> entry = next.redoStack.back();
+    next.redoStack.pop_back();
+    next.undoStack.push_back(std::make_shared<const UndoEntry>(UndoEntry{plate->layout, entry->label}));
+    next.workbook = withActiveLayout(entry->layout);
+    auto changed = next.workbook;
+    publish(std::move(next));
+    autosave(changed);
+}
+
+void WorkbookStore::previewStroke(const std::vector<int>& wells, const std::string& role)
+{
+    const Plate* plate = activePlate(state());
+    if (!plate) {
+        return;
+    }
+    std::shared_ptr<const Layout> base =
+        state().strokeBase ? state().strokeBase : std::make_shared<const Layout>(plate->layout);
+    Layout preview;
+    preview.assignments = base->assignments;
+    preview.templateId = base->templateId;
+    const int count = wellCount(plate->format);
+    for (int well : wells) {
+        if (well < 0 || well >= count) {
+            continue;
+        }
+        if (role == "empty") {
+            preview.assignments.erase(well);
+            continue;
+        }
+        auto inBase = base->assignments.find(well);
+        WellSpec spec = inBase != base->assignments.end() ? inBase->second : WellSpec{};
+        spec.role = role;
+        preview.assignments[well] = std::move(spec);
+    }
+    WorkbookState next = state();
+    next.workbook = withActiveLayout(preview);
+    next.strokeBase = std::move(base);
+    publish(std::move(next));
+}
+
+void WorkbookStore::commitStroke(const std::string& label)
+{
+    const WorkbookState& s = state();
+    if (!s.strokeBase) {
+        return;
+    }
+    const Plate* plate = activePlate(s);
+    WorkbookState next = s;
+    next.strokeBase.reset();
+    if (!plate || s.strokeBase->assignments == plate->layout.assignments) {
+        publish(std::move(next));
+        return;
+    }
+    next.undoStack.push_back(std::make_shared<const UndoEntry>(UndoEntry{*s.strokeBase, label}));
+    next.redoStack.clear();
+    auto changed = next.workbook;
+    publish(std::move(next));
+    autosave(changed);
+}
+
+} // namespace kestrine
