@@ -60,27 +60,26 @@ std::optional<double> numberValue(WellField field, const WellFieldValue& value)
 
 } // namespace
 
-Layout layoutWithRole(const Layout& layout, const std::vector<int>& wells, std::string_view role)
+Layout layoutWithRole(Layout layout, const std::vector<int>& wells, std::string_view role)
 {
     if (!isLayoutRole(role)) {
         fail("setSelectionRole: \"" + std::string(role) + "\" is not a layout role.");
     }
-    Layout next = layout;
     if (role == "empty") {
         for (int well : wells) {
-            next.assignments.erase(well);
+            layout.assignments.erase(well);
         }
-        return next;
+        return layout;
     }
-    auto hint = next.assignments.begin();
+    auto hint = layout.assignments.begin();
     for (int well : wells) {
-        hint = next.assignments.try_emplace(hint, well);
+        hint = layout.assignments.try_emplace(hint, well);
         hint->second.role = std::string(role);
     }
-    return next;
+    return layout;
 }
 
-Layout layoutWithProperty(const Layout& layout, const std::vector<int>& wells, WellField field,
+Layout layoutWithProperty(Layout layout, const std::vector<int>& wells, WellField field,
                           const WellFieldValue& value)
 {
     // Check the value once, before touching any well.
@@ -107,13 +106,12 @@ Layout layoutWithProperty(const Layout& layout, const std::vector<int>& wells, W
         break;
     }
 
-    Layout next = layout;
-    auto hint = next.assignments.begin();
+    auto hint = layout.assignments.begin();
     for (int well : wells) {
-        auto before = next.assignments.size();
-        hint = next.assignments.try_emplace(hint, well);
+        auto before = layout.assignments.size();
+        hint = layout.assignments.try_emplace(hint, well);
         WellSpec& spec = hint->second;
-        if (next.assignments.size() != before) {
+        if (layout.assignments.size() != before) {
             spec.role = "unknown";
         }
         switch (field) {
@@ -125,23 +123,21 @@ Layout layoutWithProperty(const Layout& layout, const std::vector<int>& wells, W
         case WellField::Excluded: spec.excluded = flag; break;
         }
     }
-    return next;
+    return layout;
 }
 
-Layout layoutWithSeries(const Layout& layout, const SerialDilutionResult& series)
+Layout layoutWithSeries(Layout layout, const SerialDilutionResult& series)
 {
-    Layout next = layout;
     for (const auto& [well, spec] : series.assignments) {
-        next.assignments[well] = spec;
+        layout.assignments[well] = spec;
     }
-    return next;
+    return layout;
 }
 
-Layout layoutWithDuplicates(const Layout& layout, const std::vector<int>& wells, PlateFormat format)
+Layout layoutWithDuplicates(Layout layout, const std::vector<int>& wells, PlateFormat format)
 {
-    Layout next = layout;
     if (wells.empty()) {
-        return next;
+        return layout;
     }
     const auto dims = plateDimensions(format);
     int minCol = dims.cols;
@@ -152,9 +148,8 @@ Layout layoutWithDuplicates(const Layout& layout, const std::vector<int>& wells,
         maxCol = std::max(maxCol, rc.col);
     }
     const int span = maxCol - minCol + 1;
-    // Every target lies right of the rightmost selected column, so reading
-    // the sources from the original layout and writing into the copy is the
-    // same as copying in ascending order.
+    // Every target lies right of the rightmost selected column, so no copy
+    // is ever copied again.
     for (int well : wells) {
         auto source = layout.assignments.find(well);
         if (source == layout.assignments.end()) {
@@ -164,9 +159,9 @@ Layout layoutWithDuplicates(const Layout& layout, const std::vector<int>& wells,
         if (rc.col + span >= dims.cols) {
             continue;
         }
-        next.assignments[rc.row * dims.cols + rc.col + span] = source->second;
+        layout.assignments[rc.row * dims.cols + rc.col + span] = source->second;
     }
-    return next;
+    return layout;
 }
 
 Layout replacedLayout(const std::map<int, WellSpec>& assignments, const std::optional<std::string>& templateId)

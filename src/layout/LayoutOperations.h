@@ -1,6 +1,6 @@
 #pragma once
 // The layout edits as pure functions: a layout and the selected wells in, a
-// new layout out. The editor (LayoutEditor.h) runs them on the active plate
+// new layout out (layouts are taken by value and changed in that copy). The editor (LayoutEditor.h) runs them on the active plate
 // through the workbook store, one undo step each.
 
 #include "layout/SerialDilution.h"
@@ -23,23 +23,23 @@ using WellFieldValue = std::variant<std::monostate, std::string, double, bool>;
 
 /// `empty` removes each well's spec; any other role replaces only the role
 /// of an existing spec, or makes a spec holding just the role.
-Layout layoutWithRole(const Layout& layout, const std::vector<int>& wells, std::string_view role);
+Layout layoutWithRole(Layout layout, const std::vector<int>& wells, std::string_view role);
 
 /// Sets or removes one field on each well, starting from a new `unknown`
 /// spec where a well has none. An empty text removes a sample id or group;
 /// `excluded` is set by true and removed by false or none. Fails for a value
 /// of the wrong kind, a number that is not finite and a unit that is not one
 /// of the concentration units.
-Layout layoutWithProperty(const Layout& layout, const std::vector<int>& wells, WellField field,
+Layout layoutWithProperty(Layout layout, const std::vector<int>& wells, WellField field,
                           const WellFieldValue& value);
 
 /// Writes every spec of the series over its well's entry, whole.
-Layout layoutWithSeries(const Layout& layout, const SerialDilutionResult& series);
+Layout layoutWithSeries(Layout layout, const SerialDilutionResult& series);
 
 /// Copies each selected well's spec one selection-width to the right in the
 /// same row; wells without a spec, and targets beyond the last column, are
 /// skipped.
-Layout layoutWithDuplicates(const Layout& layout, const std::vector<int>& wells, PlateFormat format);
+Layout layoutWithDuplicates(Layout layout, const std::vector<int>& wells, PlateFormat format);
 
 /// A layout holding copies of exactly these assignments, and the template
 /// id when one is given.

@@ -1,0 +1,181 @@
+#include "layout/LayoutEditor.h"
+
+#include "layout/LayoutCsv.h"
+#include "util/Error.h"
+
+namespace kestrine {
+
+LayoutEditor::LayoutEditor(WorkbookStore& workbook, const SelectionStore& selection)
+    : m_workbook(workbook)
+    , m_selection(selection)
+{
+}
+
+std::vector<int> LayoutEditor::selectionForActivePlate() const
+{
+    const Plate* plate = activePlate(m_workbook.state());
+    const SelectionState& selection = m_selection.state();
+    // A selection made on a plate map of another format does not name wells
+    // of this plate.
+    if (plate == nullptr || selection.format != plate->format) {
+        return {};
+    }
+    return selection.selected; // ascending
+}
+
+void LayoutEditor::setSelectionRole(std::string_view role)
+{
+    std::vector<int> wells = selectionForActivePlate();
+    if (wells.empty()) {
+        return;
+    }
+    const std::string label = roleEditLabel(role, wells.size());
+    m_workbook.editLayout([&](Layout layout) { return layoutWithRole(std::move(layout), wells, role); }, label);
+}
+
+void LayoutEditor::setSelectionProperty(WellField field, const WellFieldValue& value, const std::string& label)
+{
+    std::vector<int> wells = selectionForActivePlate();
+    if (wells.empty()) {
+        return;
+    }
+    m_workbook.editLayout(
+        [&](Layout layout) { return layoutWithProperty(std::move(layout), wells, field, value); }, label);
+}
+
+void LayoutEditor::setSelectionProperty(WellField field, const WellFieldValue& value)
+{
+    setSelectionProperty(field, value, propertyLabel(field, value));
+}
+
+void LayoutEditor::applySerialDilution(const SerialDilutionParams& params)
+{
+    std::vector<int> wells = selectionForActivePlate();
+    if (wells.empty()) {
+        return;
+    }
+    SerialDilutionParams withWells = params;
+    withWells.wells = std::move(wells);
+    withWells.format = activePlate(m_workbook.state())->format;
+    const SerialDilutionResult series = computeSerialDilution(withWells);
+    m_workbook.editLayout([&](Layout layout) { return layoutWithSeries(std::move(layout), series); },
+                          serialDilutionLabel(series.levels.size()));
+}
+
+void LayoutEditor::duplicateToNextColumns()
+{
+    std::vector<int> wells = selectionForActivePlate();
+    if (wells.empty()) {
+        return;
+    }
+    const PlateFormat format = m_selection.state().format;
+    m_workbook.editLayout([&](Layout layout) { return layoutWithDuplicates(std::move(layout), wells, format); },
+                          duplicateLabel(wells.size()));
+}
+
+void LayoutEditor::replaceLayout(const std::map<int, WellSpec>& assignments, const std::string& label,
+                                 const std::optional<std::string>& templateId)
+{
+    const Plate* plate = activePlate(m_workbook.state());
+    if (plate == nullptr) {
+        return;
+    }
+    const int count = wellCount(plate->format);
+    for (const auto& [well, spec] : assignments) {
+        if (well < 0 || well >= count) {
+            fail("replaceLayout: well index " + std::to_string(well) + " is not on a "
+                 + std::to_string(plate->format) + "-well plate.");
+        }
+    }
+    m_workbook.editLayout([&](Layout) { return replacedLayout(assignments, templateId); }, label);
+}
+
+void LayoutEditor::applyBuiltInTemplate(const BuiltInTemplate& layoutTemplate)
+{
+    const Plate* plate = activePlate(m_workbook.state());
+    if (plate == nullptr) {
+        return;
+    }
+    replaceLayout(applyTemplate(layoutTemplate, plate->format), appliedTemplateLabel(layoutTemplate.name),
+                  layoutTemplate.id);
+}
+
+void LayoutEditor::applyUserTemplate(const LayoutTemplate& layoutTemplate)
+{
+    const Plate* plate = activePlate(m_workbook.state());
+    if (plate == nullptr) {
+        return;
+    }
+    replaceLayout(applyTemplate(layoutTemplate, plate->format), appliedTemplateLabel(layoutTemplate.name));
+}
+
+std::optional<LayoutTemplate> LayoutEditor::saveActiveLayoutAsTemplate(TemplateStore& templates,
+                                                                       std::string_view name)
+{
+    const Plate* plate = activePlate(m_workbook.state());
+    if (plate == nullptr) {
+        return std::nullopt;
+    }
+    return templates.saveTemplate(name, plate->format, templatableAssignments(plate->layout));
+}
+
+std::vector<std::string> LayoutEditor::importLayoutCsv(std::string_view text, std::string_view fileName)
+{
+    const Plate* plate = activePlate(m_workbook.state());
+    if (plate == nullptr) {
+        return {};
+    }
+    LayoutCsvParse parsed = parseLayoutCsv(text, plate->format);
+    if (!parsed.assignments.empty()) {
+        replaceLayout(parsed.assignments, importedLayoutLabel(fileName));
+    }
+    return std::move(parsed.errors);
+}
+
+std::optional<std::string> LayoutEditor::exportLayoutCsv() const
+{
+    const Plate* plate = activePlate(m_workbook.state());
+    if (plate == nullptr) {
+        return std::nullopt;
+    }
+    return layoutToCsv(plate->layout, plate->format);
+}
+
+std::vector<LayoutIssue> LayoutEditor::validateActivePlate() const
+{
+    const Plate* plate = activePlate(m_workbook.state());
+    if (plate == nullptr) {
+        return {};
+    }
+    return validateLayout(plate->layout, validationOptionsFor(*plate));
+}
+
+BrushPainter::BrushPainter(WorkbookStore& workbook, SelectionStore& selection, const LayoutBrushStore& brush)
+    : m_workbook(workbook)
+    , m_brush(brush)
+    , m_subscription(selection.subscribe(
+          [this](const SelectionState& now, const SelectionState& before) { onSelection(now, before); }))
+{
+}
+
+void BrushPainter::onSelection(const SelectionState& now, const SelectionState& before)
+{
+    if (now.marqueeAnchor) {
+        const Plate* plate = activePlate(m_workbook.state());
+        const auto& brush = m_brush.state().brush;
+        if (brush && plate != nullptr && plate->format == now.format) {
+            m_workbook.previewStroke(now.selected, *brush);
+            m_strokeRole = *brush;
+        }
+        return;
+    }
+    if (before.marqueeAnchor && m_strokeRole) {
+        // The drag ended. A stroke that was previewed is committed under the
+        // role it painted, even if the brush was put down mid-drag, so the
+        // preview never stays without an undo step.
+        const std::string role = *std::exchange(m_strokeRole, std::nullopt);
+        m_workbook.commitStroke(strokeLabel(role));
+    }
+}
+
+} // namespace kestrine

@@ -1,0 +1,87 @@
+#pragma once
+// The layout editing operations as the Layout view calls them: each reads
+// the current selection, builds the active plate's new layout and hands it
+// to the workbook store as one undoable step with its label. With no
+// workbook or active plate, or (except for replacing the whole layout) with
+// an empty selection, an operation does nothing at all.
+
+#include "layout/LayoutOperations.h"
+#include "layout/LayoutTemplates.h"
+#include "layout/LayoutValidation.h"
+#include "store/LayoutBrushStore.h"
+#include "store/SelectionStore.h"
+#include "store/TemplateStore.h"
+#include "store/WorkbookStore.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrine {
+
+class LayoutEditor {
+public:
+    LayoutEditor(WorkbookStore& workbook, const SelectionStore& selection);
+
+    /// "{role label} · {n} well(s)"; "empty" removes the wells' specs.
+    void setSelectionRole(std::string_view role);
+    /// One field on every selected well, with the given undo label.
+    void setSelectionProperty(WellField field, const WellFieldValue& value, const std::string& label);
+    /// The same with the field's own label ("Set concentration", "Exclude wells", …).
+    void setSelectionProperty(WellField field, const WellFieldValue& value);
+    /// A series over the selection with the plate's format; the wells and
+    /// format of `params` are ignored. Fails, changing nothing, when the
+    /// parameters do.
+    void applySerialDilution(const SerialDilutionParams& params);
+    void duplicateToNextColumns();
+    /// The whole layout replaced by copies of `assignments` (no selection
+    /// needed). Fails for a well that is not on the active plate.
+    void replaceLayout(const std::map<int, WellSpec>& assignments, const std::string& label,
+                       const std::optional<std::string>& templateId = std::nullopt);
+
+    /// "Applied template · {name}", the built-in's id kept as the template id.
+    void applyBuiltInTemplate(const BuiltInTemplate& layoutTemplate);
+    /// "Applied template · {name}", no template id.
+    void applyUserTemplate(const LayoutTemplate& layoutTemplate);
+    /// Saves the active layout's templatable assignments under the trimmed
+    /// name; returns the new template, or none without an active plate.
+    std::optional<LayoutTemplate> saveActiveLayoutAsTemplate(TemplateStore& templates, std::string_view name);
+
+    /// Reads a layout file for the active plate and, when at least one well
+    /// was read, replaces the layout ("Imported layout · {file name}").
+    /// Returns the reader's messages (none without an active plate).
+    std::vector<std::string> importLayoutCsv(std::string_view text, std::string_view fileName);
+    /// The active layout as a layout file, or none without an active plate.
+    std::optional<std::string> exportLayoutCsv() const;
+    /// The findings for the active plate (format and first read), or none.
+    std::vector<LayoutIssue> validateActivePlate() const;
+
+private:
+    /// The selection when it refers to a plate of the active plate's format.
+    std::vector<int> selectionForActivePlate() const;
+
+    WorkbookStore& m_workbook;
+    const SelectionStore& m_selection;
+};
+
+/// Brush painting: while it lives, every selection change during a drag
+/// previews the brush role over the dragged rectangle, and the end of the
+/// drag commits the stroke as one undo step ("{role label} painted").
+class BrushPainter {
+public:
+    BrushPainter(WorkbookStore& workbook, SelectionStore& selection, const LayoutBrushStore& brush);
+    BrushPainter(const BrushPainter&) = delete;
+    BrushPainter& operator=(const BrushPainter&) = delete;
+
+private:
+    void onSelection(const SelectionState& now, const SelectionState& before);
+
+    WorkbookStore& m_workbook;
+    const LayoutBrushStore& m_brush;
+    std::optional<std::string> m_strokeRole; // the role previewed in the drag in progress
+    Subscription m_subscription;
+};
+
+} // namespace kestrine
