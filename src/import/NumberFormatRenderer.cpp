@@ -41,6 +41,50 @@ std::string scientific(double magnitude, int decimals, int minExponentDigits, bo
     return mantissa + "E" + (r.exponent < 0 ? "-" : (plusSign ? "+" : "")) + exponent;
 }
 
+// |value| with `decimals` digits after the point, rounded half away from zero
+// on its 15-significant-digit decimal form, as spreadsheets display numbers
+// (0.1235 shows as 0.124 with three decimals although the double is below).
+std::string roundFixed15(double magnitude, int decimals)
+{
+    std::string intPart = "0";
+    std::string fracPart;
+    if (magnitude != 0) {
+        RoundedDigits r = roundSignificant(magnitude, 15);
+        if (r.exponent >= 0) {
+            size_t intLen = static_cast<size_t>(r.exponent) + 1;
+            std::string digits = r.digits;
+            if (digits.size() < intLen) {
+                digits.append(intLen - digits.size(), '0');
+            }
+            intPart = digits.substr(0, intLen);
+            fracPart = digits.substr(intLen);
+        } else {
+            fracPart = std::string(static_cast<size_t>(-r.exponent - 1), '0') + r.digits;
+        }
+    }
+    if (static_cast<int>(fracPart.size()) > decimals) {
+        bool up = fracPart[static_cast<size_t>(decimals)] >= '5';
+        fracPart.resize(static_cast<size_t>(decimals));
+        if (up) {
+            std::string all = intPart + fracPart;
+            int k = static_cast<int>(all.size()) - 1;
+            while (k >= 0 && all[static_cast<size_t>(k)] == '9') {
+                all[static_cast<size_t>(k)] = '0';
+                --k;
+            }
+            if (k < 0) {
+                all.insert(all.begin(), '1');
+            } else {
+                ++all[static_cast<size_t>(k)];
+            }
+            intPart = all.substr(0, all.size() - fracPart.size());
+            fracPart = all.substr(all.size() - fracPart.size());
+        }
+    }
+    fracPart.append(static_cast<size_t>(decimals) - fracPart.size(), '0');
+    return decimals > 0 ? intPart + "." + fracPart : intPart;
+}
+
 } // namespace
 
 std::string formatGeneral(double value)
@@ -62,9 +106,9 @@ std::string formatGeneral(double value)
         body = trimFraction(sci.substr(0, ePos)) + sci.substr(ePos);
     } else if (e < 0) {
         // At most eleven characters: "0." and nine decimals.
-        body = trimFraction(roundFixedMagnitude(magnitude, 9));
+        body = trimFraction(roundFixed15(magnitude, 9));
     } else {
-        body = trimFraction(roundFixedMagnitude(magnitude, std::max(0, 9 - e)));
+        body = trimFraction(roundFixed15(magnitude, std::max(0, 9 - e)));
     }
     if (body == "0") {
         return "0";
@@ -473,13 +517,13 @@ std::string renderNumber(double magnitude, const std::vector<Token>& tokens, boo
                 exponent = static_cast<int>(std::floor(static_cast<double>(exponent) / intCount)) * intCount;
             }
         }
-        std::string fixed = roundFixedMagnitude(v / std::pow(10.0, exponent), decimals);
+        std::string fixed = roundFixed15(v / std::pow(10.0, exponent), decimals);
         // Rounding may carry into a new digit.
         size_t point = fixed.find('.');
         std::string ip = fixed.substr(0, point);
         if (!engineering && ip.size() > 1 && v != 0) {
             exponent += 1;
-            fixed = roundFixedMagnitude(v / std::pow(10.0, exponent), decimals);
+            fixed = roundFixed15(v / std::pow(10.0, exponent), decimals);
             point = fixed.find('.');
             ip = fixed.substr(0, point);
         }
@@ -490,7 +534,7 @@ std::string renderNumber(double magnitude, const std::vector<Token>& tokens, boo
         while (static_cast<int>(e.size()) < minDigits) e.insert(e.begin(), '0');
         exponentText = std::string("E") + (exponent < 0 ? "-" : (expSign == "+" ? "+" : "")) + e;
     } else {
-        std::string fixed = roundFixedMagnitude(v, decimals);
+        std::string fixed = roundFixed15(v, decimals);
         size_t point = fixed.find('.');
         intDigits = fixed.substr(0, point);
         fracDigits = point == std::string::npos ? "" : fixed.substr(point + 1);
@@ -557,7 +601,10 @@ std::string renderNumberFormat(double value, std::string_view code, bool date190
         }
         return renderDate(value, tokens, date1904);
     }
-    if (general || (fraction && placeholders) || (!placeholders && (at || tokens.empty()))) {
+    if (fraction && placeholders) {
+        return formatGeneral(value); // fractions are shown as General
+    }
+    if (general || (!placeholders && (at || tokens.empty()))) {
         // General (with any literals around it), fractions, text-only codes.
         std::string out;
         bool written = false;
