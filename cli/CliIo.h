@@ -1,0 +1,19 @@
+#pragma once
+// File helpers shared by the subcommands.
+
+#include "model/Workbook.h"
+#include "persistence/WorkbookFile.h"
+
+#include <string>
+
+namespace kestrine::cli {
+
+/// Reads and checks a .kestrine file; UnreadableError (exit 3) when it cannot
+/// be read or parsed.
+OpenedWorkbook readWorkbookFile(const std::string& path);
+/// Writes a workbook file atomically; UnreadableError when it cannot be written.
+void writeWorkbookFile(const std::string& path, const Workbook& workbook);
+/// Whether a path names a workbook file (by its extension).
+bool isWorkbookFilePath(const std::string& path);
+
+} // namespace kestrine::cli

@@ -1,0 +1,134 @@
+#include "ExportImport.h"
+
+#include "CliArgs.h"
+
+#include "import/FileIntake.h"
+#include "import/ImportState.h"
+#include "layout/LayoutCsv.h"
+#include "store/WorkbookStore.h"
+#include "util/Error.h"
+#include "util/Text.h"
+
+#include <charconv>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+namespace kestrine::cli {
+
+namespace {
+
+int parseIndex(const std::string& text, const char* option)
+{
+    int value = 0;
+    auto t = kestrine::text::trim(text);
+    auto [ptr, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+    if (t.empty() || ec != std::errc() || ptr != t.data() + t.size() || value < 0) {
+        throw UsageError(std::string("option '--") + option + "' needs whole numbers from 0 (got '" + text + "').");
+    }
+    return value;
+}
+
+std::string stateMessage(const ImportState& state)
+{
+    if (state.actionError()) {
+        return *state.actionError();
+    }
+    return state.errorMessage();
+}
+
+} // namespace
+
+std::vector<int> parseBlockList(const std::string& text)
+{
+    std::vector<int> out;
+    for (const auto& part : kestrine::text::split(text, ',')) {
+        out.push_back(parseIndex(part, "blocks"));
+    }
+    return out;
+}
+
+Region parseRegion(const std::string& text)
+{
+    auto parts = kestrine::text::split(text, ':');
+    if (parts.size() != 4) {
+        throw UsageError("option '--region' needs r0:r1:c0:c1 (got '" + text + "').");
+    }
+    Region r{parseIndex(parts[0], "region"), parseIndex(parts[1], "region"), parseIndex(parts[2], "region"),
+             parseIndex(parts[3], "region")};
+    if (r.r1 < r.r0 || r.c1 < r.c0) {
+        throw UsageError("option '--region': the last row and column must not come before the first.");
+    }
+    return r;
+}
+
+Workbook workbookFromExport(const std::string& path, const ExportImportOptions& options)
+{
+    ImportedFile file;
+    try {
+        file = readImportFile(path);
+    } catch (const Error& e) {
+        throw UnreadableError(path + ": " + e.what());
+    }
+    WorkbookStore store; // no autosave: the command line never touches the library
+    ImportState state(store);
+    state.startWithFile(std::move(file));
+    if (state.kind() != ImportState::Kind::Proposal) {
+        throw std::runtime_error(stateMessage(state));
+    }
+    if (options.region) {
+        state.addManualRegion(*options.region);
+        if (state.actionError()) {
+            throw std::runtime_error(*state.actionError());
+        }
+    }
+    if (options.blocks) {
+        // Replace the preselection by exactly the blocks asked for.
+        for (int index : std::vector<int>(state.selection())) {
+            state.toggleBlock(index);
+        }
+        for (int index : *options.blocks) {
+            if (index >= static_cast<int>(state.proposal().blocks.size())) {
+                throw std::runtime_error("importPlate: none of the selected block indices exist on this proposal.");
+            }
+            if (!state.toggleBlock(index)) {
+                throw std::runtime_error("importPlate: all selected blocks must share the same plate format to become one Plate.");
+            }
+        }
+    }
+    if (state.selection().empty()) {
+        throw std::runtime_error(state.proposal().blocks.empty()
+                                     ? "No plate was found in " + state.fileName() + "; give a region with --region."
+                                     : "No block is selected; choose blocks with --blocks.");
+    }
+    if (options.name) {
+        state.setPlateNameText(*options.name);
+    }
+    if (!state.confirm()) {
+        throw std::runtime_error(stateMessage(state));
+    }
+    return *store.state().workbook;
+}
+
+Layout applyLayoutFile(const std::string& path, PlateFormat format, const Layout& current)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw UnreadableError(path + ": the layout file could not be read.");
+    }
+    std::string bytes(kLayoutCsvMaxBytes + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<size_t>(in.gcount()));
+    LayoutCsvParse parsed = parseLayoutCsv(bytes, format);
+    for (const auto& message : parsed.errors) {
+        std::cerr << message << "\n";
+    }
+    if (parsed.assignments.empty()) {
+        return current;
+    }
+    Layout layout;
+    layout.assignments = std::move(parsed.assignments);
+    return layout;
+}
+
+} // namespace kestrine::cli

@@ -1,0 +1,188 @@
+#include "support/TestSupport.h"
+
+#include "analysis/Quantitation.h"
+#include "analysis/UnknownsTsv.h"
+#include "model/DemoWorkbooks.h"
+#include "util/Json.h"
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+
+namespace kestrine {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CliRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+// Runs kestrine-cli with the arguments; standard error goes to a file.
+CliRun cli(const std::vector<std::string>& args)
+{
+    static fs::path dir = test::makeTempDir("cli-run");
+    fs::path errPath = dir / "stderr.txt";
+    std::string command = quote(KESTRINE_CLI_PATH);
+    for (const auto& a : args) {
+        command += " " + quote(a);
+    }
+    command += " 2>" + quote(errPath.string());
+    CliRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::array<char, 4096> buf{};
+    size_t n = 0;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) {
+        run.out.append(buf.data(), n);
+    }
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = test::readFileBytes(errPath);
+    return run;
+}
+
+const std::string kExport = "exports/generic/absorbance_endpoint_single_plate_example_01.csv";
+
+std::string layoutCsv()
+{
+    std::string csv = "well,role,sample,concentration,unit,dilution\n";
+    const char* conc[] = {"1000", "500", "250", "125", "62.5", "31.25", "15.6", "0"};
+    for (int r = 0; r < 8; ++r) {
+        for (int c = 1; c <= 2; ++c) {
+            csv += std::string(1, static_cast<char>('A' + r)) + std::to_string(c) + ",standard,S" + std::to_string(r + 1)
+                   + "," + conc[r] + ",ng/mL,\n";
+        }
+    }
+    csv += "A3,unknown,U1,,,2\nA4,unknown,U1,,,2\n";
+    return csv;
+}
+
+TEST(Cli, DemosAnalyseToTheNumbersOfTheCore)
+{
+    fs::path dir = test::makeTempDir("cli-demo");
+    DemoWorkbooks demos = buildDemoWorkbooks();
+    for (const auto& [name, workbook] : {std::pair{"bca", demos.bca}, std::pair{"elisa", demos.elisa}}) {
+        SCOPED_TRACE(name);
+        fs::path file = dir / (std::string(name) + ".kestrine");
+        ASSERT_EQ(cli({"demo", name, "--out", file.string()}).exitCode, 0);
+        const Plate& plate = workbook.plates.front();
+        QuantResult expected = analyzeQuant(plate, quantConfigFromWorkbook(workbook).value_or(defaultQuantConfig));
+
+        CliRun json = cli({"analyze", file.string(), "--format", "json"});
+        ASSERT_EQ(json.exitCode, 0) << json.err;
+        EXPECT_EQ(json.out, writeJson(toJson(expected)) + "\n");
+        EXPECT_NO_THROW(parseJson(json.out));
+        EXPECT_EQ(cli({"analyze", file.string(), "--format", "json"}).out, json.out); // stable bytes
+
+        CliRun tsv = cli({"analyze", file.string(), "--format", "tsv"});
+        EXPECT_EQ(tsv.out, unknownsTsv(expected) + "\n");
+        CliRun text = cli({"analyze", file.string()});
+        EXPECT_NE(text.out.find(expected.qc.headline), std::string::npos);
+        EXPECT_EQ(cli({"verify", file.string()}).exitCode, 0);
+    }
+}
+
+TEST(Cli, ImportsARealExportWithALayoutAndAnalysesIt)
+{
+    fs::path dir = test::makeTempDir("cli-import");
+    test::writeFileBytes(dir / "layout.csv", layoutCsv());
+    fs::path out = dir / "plate.kestrine";
+    CliRun imported = cli({"import", test::fixturePath(kExport).string(), "--layout", (dir / "layout.csv").string(),
+                        "--name", "Endpoint", "--out", out.string()});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    CliRun text = cli({"analyze", out.string(), "--model", "fourPL", "--unit", "\u00B5g/mL"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("Plate:     Endpoint (96 wells)"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("U1"), std::string::npos);
+    EXPECT_NE(text.out.find("\u00B5g/mL"), std::string::npos);
+    // The export analysed directly gives the same result as the saved workbook.
+    CliRun direct = cli({"analyze", test::fixturePath(kExport).string(), "--layout", (dir / "layout.csv").string(),
+                      "--model", "fourPL", "--format", "tsv"});
+    EXPECT_EQ(direct.out, cli({"analyze", out.string(), "--model", "fourPL", "--format", "tsv"}).out);
+
+    CliRun detect = cli({"detect", test::fixturePath(kExport).string(), "--json"});
+    ASSERT_EQ(detect.exitCode, 0);
+    Json proposal = parseJson(detect.out);
+    EXPECT_EQ(proposal["parserId"], "generic");
+    EXPECT_FALSE(proposal.contains("raw"));
+    EXPECT_EQ(proposal["blocks"][0]["format"], 96);
+}
+
+TEST(Cli, LayoutCommand)
+{
+    fs::path dir = test::makeTempDir("cli-layout");
+    test::writeFileBytes(dir / "good.csv", layoutCsv());
+    CliRun good = cli({"layout", (dir / "good.csv").string(), "--json"});
+    EXPECT_EQ(good.exitCode, 0) << good.err;
+    Json parsed = parseJson(good.out);
+    EXPECT_EQ(parsed["assignments"]["0"]["role"], "standard");
+    EXPECT_EQ(parsed["assignments"]["0"]["concentration"], 1000);
+    EXPECT_TRUE(parsed["errors"].empty());
+    test::writeFileBytes(dir / "bad.csv", "well,role,sample,concentration,unit,dilution\nZ99,standard,S1,1,ng/mL,\n");
+    CliRun bad = cli({"layout", (dir / "bad.csv").string()});
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_FALSE(bad.err.empty());
+}
+
+TEST(Cli, ExitCodes)
+{
+    fs::path dir = test::makeTempDir("cli-exit");
+    fs::path file = dir / "bca.kestrine";
+    ASSERT_EQ(cli({"demo", "bca", "--out", file.string()}).exitCode, 0);
+
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+    };
+    const Case cases[] = {
+        {{}, 2},
+        {{"frobnicate"}, 2},
+        {{"analyze"}, 2},
+        {{"analyze", file.string(), "--model", "cubic"}, 2},
+        {{"analyze", file.string(), "--bogus"}, 2},
+        {{"demo", "bca"}, 2},
+        {{"analyze", (dir / "missing.kestrine").string()}, 3},
+        {{"verify", (dir / "missing.kestrine").string()}, 3},
+        {{"analyze", file.string(), "--weighting", "replicateVariance"}, 0},
+        {{"analyze", file.string(), "--help"}, 0},
+        {{"--help"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_EQ(cli(c.args).exitCode, c.code);
+    }
+    // An analysis that fails prints its message unchanged and nothing on stdout.
+    CliRun failed = cli({"analyze", file.string(), "--unit", "nM", "--format", "json"});
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.out.empty());
+    EXPECT_NE(failed.err.find("requires a molecular weight (g/mol)."), std::string::npos) << failed.err;
+}
+
+TEST(Cli, VerifyFailsOnATamperedFile)
+{
+    fs::path dir = test::makeTempDir("cli-verify");
+    fs::path file = dir / "elisa.kestrine";
+    ASSERT_EQ(cli({"demo", "elisa", "--out", file.string()}).exitCode, 0);
+    std::string text = test::readFileBytes(file);
+    auto pos = text.find("\"rawText\": \"") + 12;
+    text[pos + 2] = text[pos + 2] == '1' ? '2' : '1';
+    test::writeFileBytes(file, text);
+    CliRun run = cli({"verify", file.string()});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(run.out.find("FAILED"), std::string::npos);
+}
+
+} // namespace
+} // namespace kestrine
