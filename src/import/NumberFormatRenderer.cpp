@@ -5,12 +5,41 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
 namespace kestrine {
 
 namespace {
+
+// `figures` significant digits of |value| and the exponent of the first
+// (|value| ≈ d1.d2… × 10^exponent), through the locale-free shortest-path
+// conversion of the standard library.
+RoundedDigits significant(double magnitude, int figures)
+{
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(magnitude), std::chars_format::scientific,
+                                figures - 1);
+    std::string_view s(buffer, static_cast<size_t>(result.ptr - buffer));
+    size_t e = s.find('e');
+    RoundedDigits out;
+    for (char c : s.substr(0, e)) {
+        if (c != '.') {
+            out.digits.push_back(c);
+        }
+    }
+    int exponent = 0;
+    std::string_view ex = s.substr(e + 1);
+    bool negative = !ex.empty() && ex[0] == '-';
+    for (char c : ex) {
+        if (c >= '0' && c <= '9') {
+            exponent = exponent * 10 + (c - '0');
+        }
+    }
+    out.exponent = negative ? -exponent : exponent;
+    return out;
+}
 
 std::string trimFraction(std::string s)
 {
@@ -29,7 +58,7 @@ std::string trimFraction(std::string s)
 
 std::string scientific(double magnitude, int decimals, int minExponentDigits, bool plusSign)
 {
-    RoundedDigits r = roundSignificant(magnitude, decimals + 1);
+    RoundedDigits r = significant(magnitude, decimals + 1);
     std::string mantissa = r.digits.substr(0, 1);
     if (decimals > 0) {
         mantissa += "." + r.digits.substr(1);
@@ -49,7 +78,7 @@ std::string roundFixed15(double magnitude, int decimals)
     std::string intPart = "0";
     std::string fracPart;
     if (magnitude != 0) {
-        RoundedDigits r = roundSignificant(magnitude, 15);
+        RoundedDigits r = significant(magnitude, 15);
         if (r.exponent >= 0) {
             size_t intLen = static_cast<size_t>(r.exponent) + 1;
             std::string digits = r.digits;
@@ -98,7 +127,7 @@ std::string formatGeneral(double value)
     const std::string sign = value < 0 ? "-" : "";
     const double magnitude = std::fabs(value);
     // Decimal exponent of the value once rounded to 11 significant digits.
-    const int e = roundSignificant(magnitude, 11).exponent;
+    const int e = significant(magnitude, 11).exponent;
     std::string body;
     if (e >= 11 || e <= -5) {
         std::string sci = scientific(magnitude, 5, 2, true);
@@ -512,7 +541,7 @@ std::string renderNumber(double magnitude, const std::vector<Token>& tokens, boo
         bool engineering = intCount > 1 && intPattern.find('#') != std::string::npos;
         int exponent = 0;
         if (v != 0) {
-            exponent = roundSignificant(v, decimals + 1).exponent;
+            exponent = significant(v, decimals + 1).exponent;
             if (engineering) {
                 exponent = static_cast<int>(std::floor(static_cast<double>(exponent) / intCount)) * intCount;
             }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 
 namespace kestrine {
 namespace {
@@ -65,6 +66,86 @@ TEST(RealExports, EveryFileParsesWithinTheTimeBound)
             std::cout << path.parent_path().filename().string() << "/" << path.filename().string() << " (" << static_cast<int>(ms)
                       << " ms): " << outcome << "\n";
         }
+    }
+}
+
+
+struct Pin {
+    const char* path;
+    const char* parserId;
+    size_t blocks;
+    size_t index; // the block pinned
+    PlateFormat format;
+    const char* shape;
+    Region region;
+    std::optional<std::string> label;
+    std::optional<double> wavelengthNm;
+    std::optional<double> first;  // well 0
+    std::optional<double> last;   // last well
+    size_t flags;
+};
+
+TEST(RealExports, PinnedBlocksPerFamily)
+{
+    const Pin pins[] = {
+        {"clariostar/BMG Labtech format.CSV", "generic", 1, 0, 96, "matrix", {8, 16, 0, 12}, std::nullopt, 445, 0.073, 0.207, 0},
+        {"clariostar/16-03-03 16-54-03 472 ABS 384 QC.csv", "generic", 1, 0, 384, "matrix", {8, 24, 0, 24}, "ABS 384", 472,
+         0.031, 0.032, 285},
+        {"clariostar/24-10-16 15-09-52 Luminescence 1536.csv", "generic", 1, 0, 1536, "matrix", {8, 9, 0, 48}, std::nullopt,
+         412, 985, std::nullopt, 0},
+        {"gen5/Synergy instrument datafile (Fibrillation data) - TXT format.txt", "gen5", 1679, 0, 96, "matrix",
+         {78, 86, 0, 12}, "Read 1:450", 450, 214, 202, 0},
+        {"gen5/240411_172731_BNCH2345883_abs450_96well_non_numeric_values.txt", "gen5", 1, 0, 96, "matrix", {29, 32, 0, 12},
+         "abs450", 100, 2.1, std::nullopt, 3},
+        {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Cq Results_0.csv", "cfx", 8, 0, 96, "long", {0, 96, 1, 7},
+         "Cq (ATG8a)", std::nullopt, 25.3168719304532, 37.2457411119143, 7},
+        {"magellan/SLA01P01_OD.xlsx", "magellan", 1, 0, 96, "long", {0, 96, 0, 1}, "Raw data", std::nullopt, 0.15, 0.05, 0},
+        {"magellan/tecan1.xlsx", "generic", 1, 0, 96, "matrix", {31, 39, 0, 12}, std::nullopt, std::nullopt, 0.3183, 0.6329, 0},
+        {"quantstudio/2019-04-25_124559-GAPDH.csv", "quantstudio", 18, 2, 96, "long", {46, 140, 1, 8}, "CT", std::nullopt,
+         21.697, 35.421, 0},
+        {"skanit/skanit_data.xlsx", "generic", 1, 0, 96, "matrix", {9, 17, 0, 12}, std::nullopt, 450, 1.7455, 0.1032, 0},
+        {"generic/example-1.csv", "generic", 2, 1, 96, "matrix", {30, 38, 0, 12}, std::nullopt, std::nullopt, 98, 0.5, 0},
+        {"softmax/fl_kinetic_plates.txt", "softmax", 3, 0, 6, "matrix", {27, 28, 6, 8}, std::nullopt, std::nullopt, 19.75494,
+         5.42506, 0},
+    };
+    for (const auto& pin : pins) {
+        SCOPED_TRACE(pin.path);
+        ImportProposal p = parseFile(readImportFile(test::fixturePath(std::string("exports/") + pin.path)));
+        EXPECT_EQ(p.parserId, pin.parserId);
+        ASSERT_EQ(p.blocks.size(), pin.blocks);
+        const DetectedBlock& b = p.blocks[pin.index];
+        EXPECT_EQ(b.format, pin.format);
+        EXPECT_EQ(b.shape, pin.shape);
+        EXPECT_EQ(b.region, pin.region);
+        EXPECT_EQ(b.label, pin.label);
+        EXPECT_EQ(b.wavelengthNm, pin.wavelengthNm);
+        EXPECT_EQ(b.values.front(), pin.first);
+        EXPECT_EQ(b.values.back(), pin.last);
+        EXPECT_EQ(b.flags.size(), pin.flags);
+    }
+}
+
+TEST(RealExports, RecognisedFamiliesSelectTheirProfile)
+{
+    // Files whose text carries a family's signatures as the profiles define
+    // them. The others are listed, with the reason, in the import notes.
+    const std::pair<const char*, const char*> recognised[] = {
+        {"gen5/20220929_1steptimer20.csv", "gen5"},
+        {"gen5/BioTekSynergy.xlsx", "gen5"},
+        {"gen5/alphalisa_test_2.txt", "gen5"},
+        {"gen5/kinetic_helper_gene_growth_curve.txt", "gen5"},
+        {"softmax/abs_endpoint_plates.txt", "softmax"},
+        {"softmax/softmaxpro_example_reduced.txt", "softmax"},
+        {"softmax/spectra_max_190.txt", "softmax"},
+        {"magellan/SLA01P01_ELISA.xlsx", "magellan"},
+        {"cfx/example01.csv", "cfx"},
+        {"cfx/raw data.csv", "cfx"},
+        {"quantstudio/appbio_quantstudio_example02.txt", "quantstudio"},
+        {"quantstudio/appbio_quantstudio_designandanalysis_QS7Pro_Primary_Analysis_example18.xlsx", "quantstudio"},
+    };
+    for (const auto& [path, id] : recognised) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(parseFile(readImportFile(test::fixturePath(std::string("exports/") + path))).parserId, id);
     }
 }
 
