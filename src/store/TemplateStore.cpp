@@ -1,5 +1,6 @@
 #include "store/TemplateStore.h"
 
+#include "persistence/LocalKeyValueStorage.h"
 #include "util/Error.h"
 #include "util/Identity.h"
 #include "util/Text.h"
@@ -122,11 +123,7 @@ TemplateStore::TemplateStore(KeyValueStorage* storage)
     if (m_storage == nullptr) {
         return;
     }
-    std::optional<std::string> stored = m_storage->getItem(std::string(kTemplatesStorageKey));
-    TemplatesRecordReading reading = readTemplatesRecord(stored);
-    if (!reading.complete) {
-        m_keepAside = stored;
-    }
+    TemplatesRecordReading reading = readTemplatesRecord(m_storage->getItem(std::string(kTemplatesStorageKey)));
     m_state.replace(TemplateState{std::move(reading.templates)});
 }
 
@@ -172,17 +169,11 @@ void TemplateStore::persist()
     if (m_storage == nullptr) {
         return;
     }
-    if (m_keepAside) {
-        // Copy a value this build could not fully read to a side key once,
-        // so that rewriting the list never destroys it.
-        std::string sideKey = std::string(kTemplatesUnreadablePrefix) + nowIsoTimestamp();
-        if (!m_storage->setItem(sideKey, *m_keepAside)) {
-            m_writeFailed = true;
-            return;
-        }
-        m_keepAside.reset();
-    }
-    m_writeFailed = !m_storage->setItem(std::string(kTemplatesStorageKey), templatesRecordText(state().templates));
+    // A stored value this build cannot fully read (another version, damaged
+    // records) is copied to a side key before the first rewrite.
+    m_writeFailed = !setItemPreservingUnreadable(
+        *m_storage, std::string(kTemplatesStorageKey), templatesRecordText(state().templates),
+        [](const std::string& stored) { return readTemplatesRecord(stored).complete; });
 }
 
 } // namespace kestrine

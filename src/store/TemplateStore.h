@@ -80,7 +80,6 @@ private:
     void persist();
 
     KeyValueStorage* m_storage;
-    std::optional<std::string> m_keepAside; // stored text to copy aside before the first rewrite
     bool m_writeFailed = false;
     StateCell<TemplateState> m_state;
     Listeners<TemplateState> m_listeners;

@@ -149,6 +149,7 @@ TEST(LayoutCsvReader, MessagesAndEffects)
          {}, {{0, spec("unknown", "abc,d\"ef", 7)}, {1, spec("unknown", std::nullopt, 3)}}},
         {"fields are trimmed, extra fields ignored", " A1 ,\u00A0blank\u00A0, s ,1,nM,2,extra,more", {},
          {{0, [] { WellSpec s = spec("blank", "s", 1); s.unit = "nM"; s.dilutionFactor = 2; return s; }()}}},
+        {"U+0085 is not white space", "A1\u0085,blank", {"Line 1: \"A1\u0085\" is not a well on a 96-well plate."}, {}},
         {"carriage returns", "well,role\r\nA1,blank\r\n", {}, {{0, spec("blank")}}},
         {"lower-case wells and blanks between letters and digits", "h 12,blank", {}, {{95, spec("blank")}}},
         {"arabic-indic digits are not digits", "A1,unknown,,\u0661\u0662", {"Line 1: concentration \"\u0661\u0662\" is not a number."},
