@@ -1,6 +1,7 @@
 #include "analysis/Quantitation.h"
 
 #include "support/TestSupport.h"
+#include "util/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -477,6 +478,126 @@ TEST(AnalyzeQuant, NonFiniteSignalsNeverCrash)
                 EXPECT_EQ(outcome.error.rfind("formatSigFigs received ", 0), 0u) << outcome.error;
             }
         }
+    }
+}
+
+
+/// linearPlate in triplicate (column 3 added), with a wild third replicate
+/// in the 40 ng/mL level (E3) and in the unknown (G3).
+PlateBuilder plateWithWildReplicates()
+{
+    PlateBuilder b = linearPlate();
+    const double levels[] = {0, 10, 20, 40, 80};
+    const char* rows[] = {"B", "C", "D", "E", "F"};
+    for (int k = 0; k < 5; ++k) {
+        const double mean = 0.05 + 0.01 * levels[k] + (k % 2 == 0 ? 0.002 : -0.002);
+        b.standard((std::string(rows[k]) + "3").c_str(), mean, "S" + std::to_string(k + 1), levels[k]);
+    }
+    b.standard("E3", 0.9, "S4", 40);
+    b.unknown("G3", 0.70, "U1");
+    return b;
+}
+
+TEST(AnalyzeQuant, ExcludingAWildReplicate)
+{
+    PlateBuilder b = plateWithWildReplicates();
+    const QuantResult before = analyzeQuant(b.plate(), config());
+    b.exclude("E3").exclude("G3");
+    const QuantResult after = analyzeQuant(b.plate(), config());
+
+    // The level keeps all three wells but averages the two left.
+    const StandardLevelResult& s4Before = before.standards[3];
+    const StandardLevelResult& s4After = after.standards[3];
+    EXPECT_EQ(s4After.wells, (std::vector<int>{48, 49, 50}));
+    EXPECT_NEAR(s4Before.meanSignal, (0.447 + 0.449 + 0.9) / 3, 1e-12);
+    EXPECT_NEAR(s4After.meanSignal, 0.448, 1e-12);
+    EXPECT_GT(*s4Before.cvPercent, 40);
+    EXPECT_LT(*s4After.cvPercent, 1);
+    // The fit moves back to the line the other levels follow (slope 0.01 per ng/mL).
+    EXPECT_GT(std::abs(before.fit.params[0] - 0.01), 3e-4);
+    EXPECT_LT(std::abs(after.fit.params[0] - 0.01), 1e-4);
+    EXPECT_GT(after.confidence.rSquared, before.confidence.rSquared);
+    // The unknown: two replicates averaged, three wells counted.
+    const UnknownSample& u = after.unknowns[0];
+    EXPECT_EQ(u.wellLabels, (std::vector<std::string>{"G1", "G2", "G3"}));
+    EXPECT_EQ(u.interp.replicateStats.n, 2);
+    EXPECT_EQ(u.interp.trace[0].substituted, "\u0233 = (0.3500 + 0.3700)/2 = 0.3600");
+    EXPECT_EQ(u.interp.trace[0].inputs.size(), 2u);
+    // The verdict: the flagged level and sample disappear from their checks.
+    EXPECT_EQ(findCheck(before, "standard-cv")->level, "warn");
+    EXPECT_EQ(findCheck(before, "standard-cv")->affected, (std::vector<int>{48, 49, 50}));
+    EXPECT_EQ(findCheck(before, "unknown-cv")->level, "fail");
+    EXPECT_EQ(findCheck(before, "unknown-cv")->affected, (std::vector<int>{72, 73, 74}));
+    EXPECT_EQ(before.qc.overall, "fail");
+    EXPECT_EQ(findCheck(after, "standard-cv")->level, "pass");
+    EXPECT_EQ(findCheck(after, "unknown-cv")->level, "pass");
+    EXPECT_EQ(findCheck(after, "single-replicate"), nullptr);
+    EXPECT_EQ(after.qc.overall, "pass");
+    EXPECT_EQ(after.qc.headline, "This run is usable.");
+}
+
+TEST(AnalyzeQuant, ExcludedWellsLikeWellsWithoutAReading)
+{
+    PlateBuilder b = linearPlate();
+    b.blank("A4", 0.5).exclude("A4");                          // a wild blank
+    b.unknown("H1", 0.2, "U2").unknown("H2", 0.21, "U2").exclude("H1");
+    b.unknown("H5", 0.2, "U3").exclude("H5");                   // every well excluded: skipped
+    b.standard("H9", 0.1, "S9", 5).exclude("H9");               // a whole level excluded: skipped
+    const QuantResult r = analyzeQuant(b.plate(), config());
+    EXPECT_EQ(r.blankN, 3);
+    EXPECT_DOUBLE_EQ(r.blankMean, 0.05);
+    EXPECT_EQ(r.signalByWell[3], 0.5);
+    EXPECT_EQ(levelKeys(r), (std::vector<std::string>{"S1", "S2", "S3", "S4", "S5"}));
+    ASSERT_EQ(r.unknowns.size(), 2u);
+    EXPECT_EQ(r.unknowns[1].sampleId, "U2");
+    EXPECT_EQ(r.unknowns[1].wells, (std::vector<int>{84, 85}));
+    EXPECT_EQ(r.unknowns[1].interp.replicateStats.n, 1);
+    EXPECT_EQ(findCheck(r, "single-replicate"), nullptr); // U2 still has two wells
+    // The excluded blank still lists among the blank wells of the trace.
+    EXPECT_EQ(r.unknowns[0].interp.trace[1].inputs[0].source, "A1, A2, A3, A4");
+    // Excluded wells are assigned, so never "empty with signal".
+    EXPECT_EQ(findCheck(r, "empty-with-signal"), nullptr);
+}
+
+TEST(AnalyzeQuant, ReplicateVarianceWeighting)
+{
+    PlateBuilder b = linearPlate();
+    QuantResult r = analyzeQuant(b.plate(), config("linear", "replicateVariance"));
+    ASSERT_EQ(r.fit.weights.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        // Each level's duplicate differs by 0.002: SD = 0.002/√2, weight 1/SD² = 500000.
+        EXPECT_NEAR(r.fit.weights[i], 500000, 1e-3);
+    }
+    EXPECT_TRUE(r.fit.excludedPoints.empty());
+    EXPECT_EQ(r.fit.weightingScheme, "replicateVariance");
+
+    // A level with one reading has no SD; a level whose readings agree has SD 0.
+    b.value("C2", std::nullopt).value("E2", b.plate().reads[0].values[PlateBuilder::index("E1")]);
+    b.standard("H1", 0.90, "S6", 85).standard("H2", 0.91, "S6", 85);
+    r = analyzeQuant(b.plate(), config("linear", "replicateVariance"));
+    ASSERT_EQ(r.fit.excludedPoints.size(), 2u);
+    EXPECT_EQ(r.fit.excludedPoints[0].index, 1u);
+    EXPECT_EQ(r.fit.excludedPoints[0].reason,
+              "Weight for point 1 (x=10, y=" + plainNumber(r.standards[1].blankCorrectedSignal)
+                  + ", scheme=replicateVariance) is not finite and was excluded from the fit.");
+    EXPECT_EQ(r.fit.excludedPoints[1].index, 3u);
+    EXPECT_EQ(r.fit.xs, (std::vector<double>{0, 20, 80, 85}));
+    // Direct callers without the SDs still get the precondition error.
+    EXPECT_THROW_MSG(fitLinear({{0, 0}, {1, 1}, {2, 2}}, FitOptions{"replicateVariance", std::nullopt}),
+                     "The 'replicateVariance' scheme requires replicateSd.");
+}
+
+TEST(AnalyzeQuant, ReweightedClosedFormFits)
+{
+    for (const char* model : {"linear", "quadratic"}) {
+        SCOPED_TRACE(model);
+        const QuantResult r = analyzeQuant(linearPlate().plate(), config(model, "1/yhat2"));
+        EXPECT_EQ(r.fit.weightingScheme, "1/yhat2");
+        EXPECT_TRUE(r.fit.converged);
+        // The zero level's fitted value is near 0, so it carries by far the largest weight.
+        EXPECT_EQ(r.fit.weights.size(), 5u);
+        EXPECT_GT(r.fit.weights[0], r.fit.weights[4]);
     }
 }
 
