@@ -29,6 +29,7 @@ struct Cleanup {
 
 fs::path root()
 {
+    sessionRoot(); // constructed before the cleanup, so destroyed after it
     static Cleanup cleanup;
     if (sessionRoot().empty()) {
         std::random_device rd;
