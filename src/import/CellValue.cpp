@@ -201,6 +201,10 @@ std::optional<double> parseNumberText(std::string_view s, CellParseOptions optio
     if (s.empty()) {
         return std::nullopt;
     }
+    if (!options.decimalComma && s.find(',') == std::string_view::npos) {
+        // Nothing to normalise: the common case, without a copy.
+        return matchesNumberGrammar(s) ? toDouble(s) : std::nullopt;
+    }
     std::string normalised;
     normalised.reserve(s.size());
     if (options.decimalComma) {

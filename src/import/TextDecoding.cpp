@@ -92,17 +92,16 @@ std::string normalizeText(std::string_view text)
     }
     std::string out;
     out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r') {
-            out.push_back('\n');
-            if (i + 1 < text.size() && text[i + 1] == '\n') {
-                ++i;
-            }
-        } else {
-            out.push_back(c);
+    size_t start = 0;
+    for (size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', start)) {
+        out.append(text.substr(start, cr - start));
+        out.push_back('\n');
+        start = cr + 1;
+        if (start < text.size() && text[start] == '\n') {
+            ++start;
         }
     }
+    out.append(text.substr(start));
     return out;
 }
 

@@ -1,0 +1,120 @@
+// Import timings: whole parseFile runs over synthetic exports of the shapes
+// that stress detection.
+
+#include "import/FileIntake.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace kestrine {
+namespace {
+
+std::string number(unsigned seed)
+{
+    return "0." + std::to_string(1000 + seed * 7919 % 9000);
+}
+
+// About 2 MiB of tab-separated text: 20 plates of 96 wells, each under a
+// long run of metadata lines whose commas and colons look like data.
+std::string twoMebibyteExport()
+{
+    std::string text = "Software Version\t3.11.19\nExperiment File Path:\tC:\\data\\run.xpt\n";
+    for (int plate = 0; plate < 20; ++plate) {
+        for (int line = 0; text.size() < static_cast<size_t>(plate + 1) * 100'000; ++line) {
+            text += "Procedure step " + std::to_string(line) + ":\tRead 1:450, 570, gain 100, delay 50 ms, shake, " +
+                    "temperature 25.0 C, date 1/2/2024 10:00:00\t" + number(static_cast<unsigned>(line)) + "\n";
+        }
+        text += "\nRead 1:450\n\n\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\n";
+        for (int r = 0; r < 8; ++r) {
+            text += std::string(1, static_cast<char>('A' + r));
+            for (int c = 0; c < 12; ++c) {
+                text += "\t" + number(static_cast<unsigned>(plate * 96 + r * 12 + c));
+            }
+            text += "\n";
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::string plate1536()
+{
+    std::string text = "Luminescence 1536\n\n";
+    for (int c = 1; c <= 48; ++c) {
+        text += "," + std::to_string(c);
+    }
+    text += "\n";
+    for (int r = 0; r < 32; ++r) {
+        text += r < 26 ? std::string(1, static_cast<char>('A' + r)) : "A" + std::string(1, static_cast<char>('A' + r - 26));
+        for (int c = 0; c < 48; ++c) {
+            text += "," + std::to_string(1000 + r * 48 + c);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::string bareNumbers(int rows, int cols)
+{
+    std::string text;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            text += (c ? "," : "") + number(static_cast<unsigned>(r * cols + c));
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::string longList(int rows)
+{
+    std::string text = "Well,Sample,Value,Cq\n";
+    for (int i = 0; i < rows; ++i) {
+        int well = i % 384;
+        text += std::string(1, static_cast<char>('A' + well / 24)) + std::to_string(well % 24 + 1) + ",S" +
+                std::to_string(i) + "," + number(static_cast<unsigned>(i)) + "," + std::to_string(20 + i % 15) + ".5\n";
+    }
+    return text;
+}
+
+void runParse(benchmark::State& state, const std::string& name, const std::string& bytes)
+{
+    ImportedFile file{name, static_cast<double>(bytes.size()), bytes};
+    for (auto _ : state) {
+        ImportProposal proposal = parseFile(file);
+        benchmark::DoNotOptimize(proposal.blocks.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+void BM_ParseTwoMebibyteExport(benchmark::State& state)
+{
+    static const std::string bytes = twoMebibyteExport();
+    runParse(state, "export.txt", bytes);
+}
+BENCHMARK(BM_ParseTwoMebibyteExport)->Unit(benchmark::kMillisecond);
+
+void BM_Parse1536WellExport(benchmark::State& state)
+{
+    static const std::string bytes = plate1536();
+    runParse(state, "plate1536.csv", bytes);
+}
+BENCHMARK(BM_Parse1536WellExport)->Unit(benchmark::kMillisecond);
+
+void BM_ParseBareGrid2000x60(benchmark::State& state)
+{
+    static const std::string bytes = bareNumbers(2000, 60);
+    runParse(state, "numbers.csv", bytes);
+}
+BENCHMARK(BM_ParseBareGrid2000x60)->Unit(benchmark::kMillisecond);
+
+void BM_ParseLongList50000(benchmark::State& state)
+{
+    static const std::string bytes = longList(50'000);
+    runParse(state, "long.csv", bytes);
+}
+BENCHMARK(BM_ParseLongList50000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace kestrine
