@@ -111,7 +111,10 @@ void LibraryDatabase::dismissNotice()
 void LibraryDatabase::putWorkbookRecord(const Workbook& workbook)
 {
     SqliteConnection& db = connection();
-    const std::string text = writeJsonCompact(toJson(workbook));
+    // Compact JSON in field order (well keys ascending). Numbers take the
+    // library's fast shortest round-trip form, which reads back to the same
+    // doubles; the file form's number text is not needed here.
+    const std::string text = toJson(workbook).dump(-1, ' ', false, Json::error_handler_t::replace);
     try {
         // One statement is one transaction of its own.
         SqliteStatement put(db.handle(), "INSERT OR REPLACE INTO workbooks(id, record) VALUES(?1, ?2)");

@@ -37,7 +37,8 @@ SqliteStatement::~SqliteStatement()
 
 void SqliteStatement::bind(int index, std::string_view text)
 {
-    int rc = sqlite3_bind_text64(m_statement, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    // Not copied: the text must stay alive until the statement is reset.
+    int rc = sqlite3_bind_text64(m_statement, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
     if (rc != SQLITE_OK) {
         throwSqlite(m_db, rc);
     }

@@ -36,6 +36,7 @@ public:
     SqliteStatement(const SqliteStatement&) = delete;
     SqliteStatement& operator=(const SqliteStatement&) = delete;
 
+    /// Binds text without copying it: it must outlive the statement's run.
     void bind(int index, std::string_view text);
     /// Steps once; true while a row is available.
     bool step();
