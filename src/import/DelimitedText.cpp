@@ -74,6 +74,9 @@ void scanDelimited(std::string_view text, char delimiter, OnField onField, OnRow
 
 } // namespace
 
+// Decided over a large sample rather than the first few lines: instrument
+// exports open with metadata lines (dates, paths, "Read 1:450, 570") whose
+// commas would outvote the tabs of the data that follows.
 char detectDelimiter(std::string_view text)
 {
     if (text.size() > delimiterSampleBytes) {

@@ -18,12 +18,16 @@ namespace {
 // conversion of the standard library.
 RoundedDigits significant(double magnitude, int figures)
 {
+    RoundedDigits out;
+    if (!std::isfinite(magnitude) || magnitude == 0) {
+        out.digits.assign(static_cast<size_t>(std::max(figures, 1)), '0');
+        return out;
+    }
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(magnitude), std::chars_format::scientific,
                                 figures - 1);
     std::string_view s(buffer, static_cast<size_t>(result.ptr - buffer));
     size_t e = s.find('e');
-    RoundedDigits out;
     for (char c : s.substr(0, e)) {
         if (c != '.') {
             out.digits.push_back(c);
@@ -340,6 +344,7 @@ std::string renderDate(double serial, const std::vector<Token>& tokens, bool dat
             for (size_t k = i + 2; k < tokens.size() && tokens[k].kind == Token::Placeholder && tokens[k].text == "0"; ++k) {
                 ++secondDecimals;
             }
+            secondDecimals = std::min(secondDecimals, 3); // milliseconds at most, as spreadsheets show
         }
     }
     const double scale = std::pow(10.0, secondDecimals);

@@ -76,6 +76,9 @@ TEST(NumberFormat, ExplicitFormats)
         {61, "yyyy-mm-dd", "1900-03-01"},
         {1, "d-mmm-yy", "1-Jan-00"},
         {-1, "yyyy-mm-dd", "-1"},
+        {0.5 / 86400, "ss.0000000000", "00.500"}, // seconds show at most milliseconds
+        {1e308, "0.00E+00", "1.00E+308"},
+        {4e-320, "0.0E+00", "4.0E-320"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code + " of " + std::to_string(c.value));
