@@ -30,7 +30,9 @@ std::string joined(const std::vector<std::string>& parts, const char* separator)
     return out;
 }
 
-TraceStep meanStep(const InterpolationInputs& in, double mean)
+// Writes the mean's text to meanText for the next step; the replicate values
+// are formatted first, as they stand first in the text.
+TraceStep meanStep(const InterpolationInputs& in, double mean, std::string& meanText)
 {
     TraceStep step;
     step.label = "Mean the replicates";
@@ -49,18 +51,19 @@ TraceStep meanStep(const InterpolationInputs& in, double mean)
         }
         step.inputs.push_back(std::move(input));
     }
+    meanText = sig(mean);
     step.substituted = "\u0233 = (" + joined(values, " + ") + ")/" + std::to_string(in.replicateValues.size())
-                       + " = " + sig(mean);
+                       + " = " + meanText;
     step.value = mean;
     return step;
 }
 
-TraceStep blankStep(const InterpolationInputs& in, double mean, double y)
+TraceStep blankStep(const InterpolationInputs& in, const std::string& meanText, double y)
 {
     TraceStep step;
     step.label = "Subtract the blank";
     step.formula = "y = \u0233 \u2212 blank";
-    step.substituted = "y = " + sig(mean) + " \u2212 " + sig(in.blankMean) + " = " + sig(y);
+    step.substituted = "y = " + meanText + " \u2212 " + sig(in.blankMean) + " = " + sig(y);
     step.value = y;
     TraceInput blank{"blank", in.blankMean, std::nullopt};
     if (in.blankWellLabels && !in.blankWellLabels->empty()) {
@@ -84,11 +87,12 @@ InterpolationResult interpolateUnknown(const InterpolationInputs& in)
     result.displayUnit = in.displayUnit.value_or(in.assayUnit);
     result.replicateStats = descriptiveStats(in.replicateValues);
     const double mean = result.replicateStats.mean;
-    result.trace.push_back(meanStep(in, mean));
+    std::string meanText;
+    result.trace.push_back(meanStep(in, mean, meanText));
 
     const double y = mean - in.blankMean;
     result.blankCorrectedMean = y;
-    result.trace.push_back(blankStep(in, mean, y));
+    result.trace.push_back(blankStep(in, meanText, y));
 
     const InverseResult inverse = in.model->inverse(y, in.fitParams, in.calibratedRange);
     if (inverse.status != InverseStatus::ok) {
@@ -97,10 +101,11 @@ InterpolationResult interpolateUnknown(const InterpolationInputs& in)
         return result;
     }
     const double x = inverse.x;
+    const std::string xText = sig(x);
     TraceStep invert;
     invert.label = "Invert the calibration";
     invert.formula = inverseFormula(in.model->id);
-    invert.substituted = "x = " + sig(x);
+    invert.substituted = "x = " + xText;
     invert.value = x;
     invert.unit = in.assayUnit;
     invert.inputs.push_back({"y", y, std::nullopt});
@@ -124,7 +129,7 @@ InterpolationResult interpolateUnknown(const InterpolationInputs& in)
     TraceStep dilute;
     dilute.label = "Apply the dilution factor";
     dilute.formula = "C = x \u00D7 dilution";
-    dilute.substituted = "C = " + sig(x) + " \u00D7 " + plainNumber(in.dilutionFactor) + " = " + sig(concentration);
+    dilute.substituted = "C = " + xText + " \u00D7 " + plainNumber(in.dilutionFactor) + " = " + sig(concentration);
     dilute.value = concentration;
     dilute.unit = in.assayUnit;
     dilute.inputs.push_back({"dilution factor", in.dilutionFactor, std::nullopt});
