@@ -465,7 +465,7 @@ TEST(AnalyzeQuant, NonFiniteSignalsNeverCrash)
 {
     // 1e308 − (−1e308) overflows to +Infinity in an unknown, a standard and a blank.
     for (const char* well : {"G1", "C1", "A1"}) {
-        for (const char* model : {"linear", "quadratic"}) {
+        for (const char* model : {"linear", "quadratic", "fourPL"}) {
             SCOPED_TRACE(std::string(well) + " " + model);
             PlateBuilder b = linearPlate();
             std::vector<std::optional<double>> reference(96);
