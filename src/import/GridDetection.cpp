@@ -448,6 +448,23 @@ std::vector<DetectedBlock> longBlocks(const GridIndex& index)
 std::vector<DetectedBlock> rowSeries(const GridIndex& index, RowSeriesKind kind)
 {
     std::vector<DetectedBlock> blocks;
+    // Rows whose lead cell is not blank, per lead column, built on first use:
+    // the frame walk skips blank leads without visiting them, so repeated
+    // headers above long blank stretches cost nothing.
+    std::unordered_map<int, std::vector<int>> nonBlankRows;
+    auto nonBlankIn = [&](int column) -> const std::vector<int>& {
+        auto it = nonBlankRows.find(column);
+        if (it == nonBlankRows.end()) {
+            std::vector<int> rows;
+            for (int r = 0; r < index.rows(); ++r) {
+                if (!index.isBlank(r, column)) {
+                    rows.push_back(r);
+                }
+            }
+            it = nonBlankRows.emplace(column, std::move(rows)).first;
+        }
+        return it->second;
+    };
     for (int r = 0; r < index.rows(); ++r) {
         const auto& row = index.grid()[static_cast<size_t>(r)];
         const int n = static_cast<int>(row.size());
@@ -484,15 +501,16 @@ std::vector<DetectedBlock> rowSeries(const GridIndex& index, RowSeriesKind kind)
                 }
             }
             std::vector<std::pair<int, double>> frames;
-            for (int fr = r + 1; fr < index.rows(); ++fr) {
-                const std::string& leadCell = index.cell(fr, lead);
+            const std::vector<int>& leads = nonBlankIn(lead);
+            for (auto it = std::upper_bound(leads.begin(), leads.end(), r);
+                 it != leads.end() && frames.size() < maxDetectedBlocks; ++it) {
+                const std::string& leadCell = index.cell(*it, lead);
                 std::optional<double> leadValue =
                     kind == RowSeriesKind::Kinetic ? parseTimeLabel(leadCell) : parseCellValue(leadCell).value;
-                if (leadValue) {
-                    frames.emplace_back(fr, *leadValue);
-                } else if (!index.isBlank(fr, lead)) {
-                    break;
+                if (!leadValue) {
+                    break; // blank leads were skipped; any other text ends the walk
                 }
+                frames.emplace_back(*it, *leadValue);
             }
             if (frames.size() < 2) {
                 continue;

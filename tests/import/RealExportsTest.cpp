@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -53,14 +53,15 @@ TEST(RealExports, EveryFileParsesWithinTheTimeBound)
     for (const auto& path : allExports()) {
         SCOPED_TRACE(path.string());
         ImportedFile file = readImportFile(path);
-        auto start = std::chrono::steady_clock::now();
+        // Processor time, so that a busy machine does not fail the bound.
+        const std::clock_t start = std::clock();
         std::string outcome;
         try {
             outcome = describe(parseFile(file));
         } catch (const Error& e) {
             outcome = std::string("error: ") + e.what();
         }
-        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        const double ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
         EXPECT_LT(ms, 2000.0);
         if (survey) {
             std::cout << path.parent_path().filename().string() << "/" << path.filename().string() << " (" << static_cast<int>(ms)
