@@ -86,9 +86,7 @@ SqliteConnection& LibraryDatabase::connection()
     } catch (const std::exception& e) {
         m_openFailure = "The library could not be opened (" + withoutFinalPeriod(e.what()) + ")" + kKeptInWindow;
     }
-    LibraryHealth next = health();
-    next.failure = m_openFailure;
-    setHealth(std::move(next));
+    setFailure(*m_openFailure);
     fail(*m_openFailure);
 }
 
@@ -103,9 +101,9 @@ void LibraryDatabase::setHealth(LibraryHealth next)
 
 void LibraryDatabase::dismissNotice()
 {
-    LibraryHealth next = health();
-    next.notice.reset();
-    setHealth(std::move(next));
+    if (health().notice) {
+        setHealth(LibraryHealth{health().failure, std::nullopt, health().changes});
+    }
 }
 
 void LibraryDatabase::putWorkbookRecord(const Workbook& workbook)
@@ -115,6 +113,7 @@ void LibraryDatabase::putWorkbookRecord(const Workbook& workbook)
     // library's fast shortest round-trip form, which reads back to the same
     // doubles; the file form's number text is not needed here.
     const std::string text = toJson(workbook).dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string failure;
     try {
         // One statement is one transaction of its own.
         SqliteStatement put(db.handle(), "INSERT OR REPLACE INTO workbooks(id, record) VALUES(?1, ?2)");
@@ -122,14 +121,29 @@ void LibraryDatabase::putWorkbookRecord(const Workbook& workbook)
         put.bind(2, text);
         put.run();
     } catch (const std::exception& e) {
-        LibraryHealth next = health();
-        next.failure = "The library could not be written (" + withoutFinalPeriod(e.what())
+        failure = "The library could not be written (" + withoutFinalPeriod(e.what())
             + "); your work stays in the open window and is saved again with the next change.";
-        setHealth(next);
-        fail(*next.failure);
     }
+    if (!failure.empty()) {
+        setFailure(failure);
+        fail(failure);
+    }
+    markChanged(true);
+}
+
+void LibraryDatabase::setFailure(const std::string& message)
+{
     LibraryHealth next = health();
-    next.failure.reset();
+    next.failure = message;
+    setHealth(std::move(next));
+}
+
+void LibraryDatabase::markChanged(bool clearsFailure)
+{
+    LibraryHealth next = health();
+    if (clearsFailure) {
+        next.failure.reset();
+    }
     ++next.changes;
     setHealth(std::move(next));
 }
@@ -169,9 +183,7 @@ void LibraryDatabase::deleteWorkbookRecord(const std::string& id)
     } catch (const std::exception& e) {
         fail("The library entry could not be deleted (" + withoutFinalPeriod(e.what()) + ").");
     }
-    LibraryHealth next = health();
-    ++next.changes;
-    setHealth(std::move(next));
+    markChanged(false);
 }
 
 LibraryDatabase& localLibrary()

@@ -61,6 +61,9 @@ public:
 private:
     SqliteConnection& connection();
     void setHealth(LibraryHealth next);
+    void setFailure(const std::string& message);
+    /// Counts a completed write or delete; a write also clears the failure.
+    void markChanged(bool clearsFailure);
 
     std::filesystem::path m_file;
     std::unique_ptr<SqliteConnection> m_connection;

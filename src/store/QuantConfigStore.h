@@ -16,13 +16,13 @@ class WorkbookStore;
 /// fields, an inner nothing removes the value ("Same as standards" clears
 /// displayUnit).
 struct QuantConfigPatch {
-    std::optional<std::string> modelId;
-    std::optional<std::string> weighting;
-    std::optional<std::optional<std::string>> primaryReadId;
-    std::optional<std::optional<std::string>> referenceReadId;
-    std::optional<bool> extrapolationAllowed;
-    std::optional<std::optional<std::string>> displayUnit;
-    std::optional<std::optional<double>> molecularWeightGPerMol;
+    std::optional<std::string> modelId = {};
+    std::optional<std::string> weighting = {};
+    std::optional<std::optional<std::string>> primaryReadId = {};
+    std::optional<std::optional<std::string>> referenceReadId = {};
+    std::optional<bool> extrapolationAllowed = {};
+    std::optional<std::optional<std::string>> displayUnit = {};
+    std::optional<std::optional<double>> molecularWeightGPerMol = {};
 };
 
 /// The config with the patch laid over it.

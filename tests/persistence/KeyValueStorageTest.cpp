@@ -1,4 +1,5 @@
 #include "persistence/DataFolder.h"
+#include "persistence/LibraryDatabase.h"
 #include "persistence/LocalKeyValueStorage.h"
 
 #include "support/TestSupport.h"
@@ -100,6 +101,7 @@ TEST(KeyValueStorage, LocalStorageLivesInTheDataFolder)
     EXPECT_TRUE(fs::exists(dataFolderPath() / kKeyValueFileName));
     auto reopened = openSqliteKeyValueStorage(dataFolderPath() / kKeyValueFileName);
     EXPECT_EQ(reopened->getItem("kestrine:test"), "1");
+    EXPECT_EQ(localLibrary().file(), dataFolderPath() / "kestrine.db");
 }
 
 } // namespace

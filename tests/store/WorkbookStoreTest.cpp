@@ -1,6 +1,8 @@
 #include "store/WorkbookStore.h"
 
 #include "persistence/Autosave.h"
+#include "persistence/LibraryDatabase.h"
+#include "persistence/WorkbookFile.h"
 #include "persistence/SampleWorkbook.h"
 #include "store/QuantConfigStore.h"
 #include "support/TestSupport.h"
@@ -274,7 +276,11 @@ TEST_F(StoreFixture, ActionsTouchAndAutosaveAsListed)
         {"loadWorkbook", [&] { store.loadWorkbook(sampleWorkbook("other")); }, false, true},
         {"newWorkbook", [&] { store.newWorkbook("Fresh"); }, true, false},
         {"importPlate", [&] { store.importPlate(kFile, proposal({block(96, 0)}), {0}, "P", false); }, true, true},
-        {"upsertQuantAnalysis (new)", [&] { store.upsertQuantAnalysis(QuantConfig{.modelId = "fivePL"}, {}); }, true, true},
+        {"upsertQuantAnalysis (new)", [&] {
+             QuantConfig fivePL;
+             fivePL.modelId = "fivePL";
+             store.upsertQuantAnalysis(fivePL, {});
+         }, true, true},
         {"upsertQuantAnalysis (same)", [&] { store.upsertQuantAnalysis(sampleWorkbook().analyses[0].config, sampleWorkbook().analyses[0].readIds); }, false, false},
         {"setActivePlate", [&] { store.setActivePlate(std::string("elsewhere")); }, false, false},
         {"editLayout", [&] { paint({3}, "blank", "Blank"); }, true, true},
@@ -399,6 +405,32 @@ TEST_F(StoreFixture, PublishedStatesAreNeverChanged)
     EXPECT_EQ(*before->workbook, copy);
     EXPECT_TRUE(before->undoStack.empty());
     EXPECT_NE(store.snapshot(), before);
+}
+
+TEST(WorkbookStoreLibrary, OpeningAFileStoresItUnderItsOwnIdAndFlushesOnClose)
+{
+    ManualTimers timers;
+    LibraryDatabase library(test::makeTempDir("store-library") / "kestrine.db");
+    AutosaveScheduler autosave(timers, libraryWriter(library));
+    WorkbookStore store(autosave);
+    QuantConfigStore config(store);
+
+    Workbook stale = sampleWorkbook("shared-id");
+    stale.name = "Stale copy";
+    library.putWorkbookRecord(stale);
+    library.putWorkbookRecord(sampleWorkbook("other"));
+
+    const Workbook fromFile = sampleWorkbook("shared-id");
+    openWorkbook(store, config, parseWorkbookFile(workbookFileText(fromFile)).workbook);
+    timers.advance(400);
+    auto listed = library.listWorkbookRecords();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[1], fromFile);
+
+    // An edit still waiting for its quiet period is written when the window closes.
+    store.editLayout([](Layout l) { l.assignments.clear(); return l; }, "Clear");
+    EXPECT_TRUE(autosave.flushPendingWrites());
+    EXPECT_TRUE(library.listWorkbookRecords()[1].plates[0].layout.assignments.empty());
 }
 
 } // namespace
