@@ -160,7 +160,7 @@ std::string builtInNumberFormat(int id)
     case 10: return "0.00%";
     case 11: return "0.00E+00";
     case 12: return "# ?/?";
-    case 13: return "# ??/??";
+    case 13: return "# ?" "?/?" "?"; // split so that no trigraph is read
     case 14: return "m/d/yyyy";
     case 15: return "d-mmm-yy";
     case 16: return "d-mmm";
