@@ -128,6 +128,9 @@ bool looksLikeSqlite(const fs::path& file)
         return true;
     }
     std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return true; // unreadable for another reason: SQLite reports it
+    }
     char header[16] = {};
     in.read(header, sizeof header);
     return in.gcount() == sizeof header && std::string_view(header, sizeof header) == std::string_view("SQLite format 3\0", 16);

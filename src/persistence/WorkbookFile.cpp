@@ -66,7 +66,13 @@ Json migrateWorkbookFile(Json record)
 
 Json migrateWorkbookFile(Json record, const std::map<int, WorkbookFileMigration>& migrations)
 {
-    auto version = [&] { return record["schemaVersion"].get<double>(); };
+    auto version = [&] {
+        const Json* v = jsonMember(record, "schemaVersion");
+        if (!v || !v->is_number()) {
+            fail(kMissingStructure);
+        }
+        return v->get<double>();
+    };
     while (version() < kWorkbookFileVersion) {
         const double v = version();
         auto it = v == std::floor(v) ? migrations.find(static_cast<int>(v)) : migrations.end();
@@ -74,8 +80,7 @@ Json migrateWorkbookFile(Json record, const std::map<int, WorkbookFileMigration>
             fail("No migration from schema version " + plainNumber(v) + "; cannot open this file.");
         }
         record = it->second(std::move(record));
-        const Json* next = jsonMember(record, "schemaVersion");
-        if (!next || !next->is_number() || next->get<double>() <= v) {
+        if (version() <= v) {
             fail("No migration from schema version " + plainNumber(v) + "; cannot open this file.");
         }
     }
