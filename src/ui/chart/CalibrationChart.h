@@ -1,0 +1,66 @@
+#pragma once
+// The calibration chart: standard points, fitted curve and prediction band
+// of one quantitation, drawn at a logical size (460 × 320 by default) and
+// scaled down to the width available. The painting is shared with the
+// report, which hands its printer's painter to paint() so the PDF gets
+// vectors and real text.
+
+#include "ui/chart/ChartModel.h"
+#include "ui/theme/Theme.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <optional>
+#include <vector>
+
+namespace kestrine::ui {
+
+/// The theme colours the chart draws with.
+struct ChartColors {
+    QColor signal, lineStrong, ink, inkMuted, inkFaint, canvas, danger;
+
+    /// The values of one mode (printing may want the light ones).
+    static ChartColors forMode(bool dark);
+    static ChartColors fromTheme(const Theme& theme);
+};
+
+class CalibrationChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit CalibrationChart(QWidget* parent = nullptr);
+
+    void setResult(const QuantResult& result);
+    void clearResult();
+    /// The drawing's own size in drawing units (the report uses 520 × 320).
+    void setLogicalSize(double width, double height);
+    const std::optional<ChartData>& data() const { return m_data; }
+    /// The drawing scale: 1 at the logical size, less when narrower.
+    double scale() const;
+
+    /// Paints a chart into `target` (scaled uniformly to fit, top-left aligned)
+    /// on any painter: widget, image, printer.
+    static void paint(QPainter& painter, const QRectF& target, const ChartData& data, const ChartColors& colors);
+    static void paint(QPainter& painter, const QRectF& target, const ChartData& data, const Theme& theme);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    void placePointTargets();
+
+    std::optional<QuantResult> m_result;
+    std::optional<ChartData> m_data;
+    double m_width = kChartDefaultWidth;
+    double m_height = kChartDefaultHeight;
+    std::vector<QWidget*> m_pointTargets;
+};
+
+} // namespace kestrine::ui
