@@ -1,0 +1,147 @@
+#include "ui/platemap/WidgetGallery.h"
+
+#include "analysis/Quantitation.h"
+#include "model/DemoWorkbooks.h"
+#include "ui/chart/CalibrationChart.h"
+#include "ui/controls/TextLabel.h"
+#include "ui/platemap/PlateMap.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <memory>
+
+namespace kestrine::ui {
+
+namespace {
+
+/// Holds the selection stores its maps talk to, so that the gallery's maps
+/// of three formats do not reset each other.
+class GallerySection : public QWidget {
+public:
+    explicit GallerySection(QWidget* parent)
+        : QWidget(parent)
+    {
+        auto* grid = new QGridLayout(this);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(32);
+        grid->setVerticalSpacing(8);
+
+        const Plate bca = demoPlate(false);
+        auto* roleMap = addMap(96, PlateMapMode::Role);
+        roleMap->setPlateLayout(bca.layout);
+        grid->addWidget(caption("96 wells · role"), 0, 0);
+        grid->addWidget(roleMap, 1, 0, Qt::AlignLeft | Qt::AlignTop);
+
+        auto* heat384 = addMap(384, PlateMapMode::Heatmap);
+        heat384->setValues(sampleHeatValues(384));
+        grid->addWidget(caption("384 wells · heat map"), 0, 1);
+        grid->addWidget(heat384, 1, 1, Qt::AlignLeft | Qt::AlignTop);
+
+        auto* heat1536 = addMap(1536, PlateMapMode::Heatmap);
+        heat1536->setValues(sampleHeatValues(1536));
+        grid->addWidget(caption("1536 wells · heat map"), 2, 0);
+        grid->addWidget(heat1536, 3, 0, Qt::AlignLeft | Qt::AlignTop);
+
+        auto* bcaChart = new CalibrationChart(this);
+        bcaChart->setResult(demoQuantResult(false));
+        auto* elisaChart = new CalibrationChart(this);
+        elisaChart->setResult(demoQuantResult(true));
+        grid->addWidget(caption("BCA demo · linear"), 4, 0);
+        grid->addWidget(bcaChart, 5, 0, Qt::AlignLeft | Qt::AlignTop);
+        grid->addWidget(caption("ELISA demo · 4PL"), 4, 1);
+        grid->addWidget(elisaChart, 5, 1, Qt::AlignLeft | Qt::AlignTop);
+        grid->setColumnStretch(2, 1);
+    }
+
+private:
+    PlateMap* addMap(PlateFormat format, PlateMapMode mode)
+    {
+        m_stores.push_back(std::make_unique<SelectionStore>());
+        auto* map = new PlateMap(*m_stores.back(), this);
+        map->setFormat(format);
+        map->setMode(mode);
+        return map;
+    }
+
+    QWidget* caption(const char* text)
+    {
+        auto* label = new TextLabel(QString::fromUtf8(text), this, TextSize::Xs, Token::InkMuted);
+        return label;
+    }
+
+    std::vector<std::unique_ptr<SelectionStore>> m_stores;
+};
+
+} // namespace
+
+QWidget* makePlateMapAndChartGallerySection(QWidget* parent)
+{
+    return new GallerySection(parent);
+}
+
+std::vector<std::optional<double>> sampleHeatValues(PlateFormat format)
+{
+    const PlateDimensions dims = plateDimensions(format);
+    std::vector<std::optional<double>> values(static_cast<std::size_t>(wellCount(format)));
+    for (int r = 0; r < dims.rows; ++r) {
+        for (int c = 0; c < dims.cols; ++c) {
+            const int w = r * dims.cols + c;
+            if ((r * 7 + c * 3) % 29 == 5) {
+                continue; // an unread well now and then
+            }
+            const double u = static_cast<double>(c) / std::max(1, dims.cols - 1);
+            const double v = static_cast<double>(r) / std::max(1, dims.rows - 1);
+            values[static_cast<std::size_t>(w)] =
+                0.05 + 1.6 * u * (0.6 + 0.4 * v) + 0.15 * std::sin(6.0 * u + 4.0 * v) * std::cos(3.0 * v);
+        }
+    }
+    return values;
+}
+
+Layout sampleRoleLayout(PlateFormat format)
+{
+    const PlateDimensions dims = plateDimensions(format);
+    static const char* const kRoles[] = {"positiveControl", "negativeControl", "vehicle", "reference"};
+    Layout layout;
+    for (int r = 0; r < dims.rows; ++r) {
+        for (int c = 0; c < dims.cols; ++c) {
+            const int w = r * dims.cols + c;
+            WellSpec spec;
+            if (c == 0) {
+                spec.role = "standard";
+                spec.concentration = 2000.0 / std::pow(2.0, r);
+                spec.unit = "µg/mL";
+                spec.sampleId = "STD" + std::to_string(r + 1);
+            } else if (c == 1 && r < 2) {
+                spec.role = "blank";
+            } else if (c == 1) {
+                spec.role = kRoles[(r - 2) % 4];
+            } else if (c + 1 < dims.cols || r % 2 == 0) {
+                spec.role = "unknown";
+                spec.sampleId = "S" + std::to_string(r * dims.cols / 2 + c / 2);
+            } else {
+                continue; // last column, odd rows: unassigned
+            }
+            layout.assignments.emplace(w, std::move(spec));
+        }
+    }
+    return layout;
+}
+
+Plate demoPlate(bool elisa)
+{
+    const DemoWorkbooks demos = buildDemoWorkbooks();
+    return (elisa ? demos.elisa : demos.bca).plates.front();
+}
+
+QuantResult demoQuantResult(bool elisa)
+{
+    const DemoWorkbooks demos = buildDemoWorkbooks();
+    const Workbook& wb = elisa ? demos.elisa : demos.bca;
+    const QuantConfig config = quantConfigFromWorkbook(wb).value_or(QuantConfig{});
+    return analyzeQuant(wb.plates.front(), config);
+}
+
+} // namespace kestrine::ui
