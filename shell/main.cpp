@@ -1,0 +1,131 @@
+// Kestrine's native entry point: application identity, packaged fonts and
+// icon, the theme before the first paint, then the one main window.
+
+#include "StartOptions.h"
+
+#include "store/uiStore.h"
+#include "ui/app/AppActions.h"
+#include "ui/app/AppNotices.h"
+#include "ui/app/AppServices.h"
+#include "ui/app/AppWindow.h"
+#include "ui/app/KestrineApplication.h"
+#include "ui/app/PreferencesStorage.h"
+#include "ui/frame/AboutDialog.h"
+#include "ui/frame/Frame.h"
+#include "ui/theme/SystemAppearance.h"
+#include "ui/theme/Theme.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QIcon>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace kestrine;
+using namespace kestrine::ui;
+
+namespace {
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 64, 192, 512}) {
+        icon.addFile(QStringLiteral(":/icons/kestrine-%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
+/// Peak resident memory in KiB (Linux), or -1.
+long peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        }
+    }
+    return -1;
+}
+
+void openDialog(Frame* frame, const QString& which)
+{
+    if (!frame) {
+        return;
+    }
+    if (which == QStringLiteral("palette")) {
+        frame->setPaletteOpen(true);
+    } else if (which == QStringLiteral("shortcuts")) {
+        frame->openShortcuts();
+    } else if (which == QStringLiteral("about")) {
+        frame->aboutDialog()->open();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    KestrineApplication app(argc, argv);
+    const shell::StartOptions options = shell::parseStartOptions(QCoreApplication::arguments());
+    if (!options.error.isEmpty()) {
+        std::fprintf(stderr, "kestrine: %s\n", options.error.toUtf8().constData());
+        return 2;
+    }
+
+    registerApplicationFonts();
+    QApplication::setFont(Theme::font(TextSize::Sm));
+    QApplication::setWindowIcon(applicationIcon());
+
+    // The stored theme applies before anything is drawn.
+    std::unique_ptr<KeyValueStorage> storage = openPreferencesStorage();
+    Theme::instance().setMode(storedThemeAttribute(storage.get()).value_or(ThemeMode::System));
+    SystemAppearance appearance;
+    appearance.start();
+    Theme::instance().apply();
+
+    AppNotices notices;
+    PendingAppActions actions(notices);
+    ViewRegistry views;
+    registerDefaultViews(views);
+    KestrineApplication::setActionFailureHandler([&notices](const QString& message) {
+        notices.showNotice({Tone::Danger, QStringLiteral("That did not work"), message});
+    });
+    AppServices services{storage.get(), &notices, &actions, &views};
+
+    AppWindow window(services, options.fragment);
+    if (options.theme) {
+        if (auto mode = parseThemeMode(options.theme->toStdString())) {
+            window.uiStore().setThemeMode(*mode);
+        }
+    }
+
+    if (options.quitAfterFirstPaint) {
+        window.setFirstPaintCallback([] {
+            std::printf("first-paint-epoch-ms %lld\npeak-rss-kib %ld\n",
+                        static_cast<long long>(QDateTime::currentMSecsSinceEpoch()), peakResidentKiB());
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+    } else if (!options.screenshot.isEmpty()) {
+        window.setFirstPaintCallback([&window, &options] {
+            openDialog(window.frame(), options.open);
+            QTimer::singleShot(400, &window, [&window, &options] {
+                const bool saved = window.grab().save(options.screenshot);
+                if (!saved) {
+                    std::fprintf(stderr, "kestrine: could not write %s\n", options.screenshot.toUtf8().constData());
+                }
+                QCoreApplication::exit(saved ? 0 : 1);
+            });
+        });
+    }
+
+    window.show();
+    for (const QString& file : options.files) {
+        actions.openWorkbookFile(file);
+    }
+    return QApplication::exec();
+}

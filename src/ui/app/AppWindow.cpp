@@ -1,0 +1,135 @@
+#include "ui/app/AppWindow.h"
+
+#include "store/uiStore.h"
+#include "ui/app/AppActions.h"
+#include "ui/app/AppNotices.h"
+#include "ui/app/ErrorScreen.h"
+#include "ui/app/UiStoreAdapter.h"
+#include "ui/frame/Frame.h"
+#include "ui/theme/Theme.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QTimer>
+
+namespace kestrine::ui {
+
+AppWindow::AppWindow(AppServices& services, const QString& fragment, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+{
+    setWindowTitle(QStringLiteral("Kestrine"));
+    setObjectName(QStringLiteral("main"));
+    resize(kInitialSize);
+    setMinimumSize(kMinimumSize);
+    setPalette(Theme::instance().palette());
+    setAutoFillBackground(true);
+    connect(&ErrorGuard::instance(), &ErrorGuard::failed, this, &AppWindow::showErrorScreen);
+    connect(&Theme::instance(), &Theme::changed, this, [this] { setPalette(Theme::instance().palette()); });
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &AppWindow::flush);
+    buildSession(fragment);
+}
+
+Frame* AppWindow::frame() const
+{
+    return m_frame.data();
+}
+
+ErrorScreen* AppWindow::errorScreen() const
+{
+    return m_errorScreen.data();
+}
+
+AppWindow::~AppWindow()
+{
+    delete m_frame.data();
+}
+
+void AppWindow::buildSession(const QString& fragment)
+{
+    ErrorGuard::instance().setScreenShown(false);
+    m_uiStore = std::make_unique<UiStore>(m_services.storage);
+    m_uiAdapter = std::make_unique<UiStoreAdapter>(*m_uiStore);
+    Theme::instance().setMode(m_uiStore->state().themeMode);
+    m_navigator = std::make_unique<Navigator>(fragment);
+    m_frame = new Frame(m_services, *m_uiAdapter, *m_navigator, this);
+    m_frame->setGeometry(rect());
+    m_frame->show();
+}
+
+void AppWindow::showErrorScreen(const DrawFailure& failure)
+{
+    if (m_errorScreen) {
+        return;
+    }
+    ErrorGuard::instance().setScreenShown(true);
+    if (m_frame) {
+        m_frame->hide();
+        m_frame->deleteLater();
+        m_frame = nullptr;
+    }
+    m_errorScreen = new ErrorScreen(failure, this);
+    m_errorScreen->setGeometry(rect());
+    m_errorScreen->show();
+    connect(m_errorScreen, &ErrorScreen::reloadRequested, this, &AppWindow::reload);
+}
+
+void AppWindow::reload()
+{
+    flush();
+    const QString fragment = m_navigator ? m_navigator->fragment() : QString();
+    if (m_errorScreen) {
+        m_errorScreen->hide();
+        m_errorScreen->deleteLater();
+        m_errorScreen = nullptr;
+    }
+    if (m_frame) {
+        delete m_frame.data();
+    }
+    m_navigator.reset();
+    m_uiAdapter.reset();
+    m_uiStore.reset();
+    if (m_services.notices) {
+        m_services.notices->clearNotice();
+    }
+    buildSession(fragment);
+}
+
+void AppWindow::flush()
+{
+    if (m_services.actions) {
+        try {
+            m_services.actions->flushPendingWrites();
+        } catch (...) {
+            // Never let a failed flush stop closing or reloading.
+        }
+    }
+}
+
+void AppWindow::closeEvent(QCloseEvent* event)
+{
+    flush();
+    event->accept();
+}
+
+void AppWindow::resizeEvent(QResizeEvent*)
+{
+    if (m_frame) {
+        m_frame->setGeometry(rect());
+    }
+    if (m_errorScreen) {
+        m_errorScreen->setGeometry(rect());
+    }
+}
+
+void AppWindow::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (m_firstPaint) {
+        // Runs once this paint has been flushed to the screen.
+        QTimer::singleShot(0, this, std::exchange(m_firstPaint, nullptr));
+    }
+}
+
+} // namespace kestrine::ui

@@ -1,0 +1,67 @@
+#pragma once
+// The one main window. It holds the session (preferences store, router)
+// and the frame, swaps in the ErrorScreen when drawing fails, and rebuilds
+// everything on Reload. Pending writes are flushed on close, quit and
+// before a Reload tears the stores down.
+
+#include "ui/app/AppServices.h"
+#include "ui/app/ErrorGuard.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace kestrine {
+class UiStore;
+}
+
+namespace kestrine::ui {
+
+class ErrorScreen;
+class Frame;
+class Navigator;
+class UiStoreAdapter;
+
+class AppWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QSize kInitialSize{1360, 900};
+    static constexpr QSize kMinimumSize{960, 640};
+
+    AppWindow(AppServices& services, const QString& fragment, QWidget* parent = nullptr);
+    ~AppWindow() override;
+
+    Frame* frame() const;
+    ErrorScreen* errorScreen() const;
+    Navigator& navigator() const { return *m_navigator; }
+    UiStore& uiStore() const { return *m_uiStore; }
+
+    /// Flushes pending writes, then rebuilds stores and frame on the same
+    /// fragment with no workbook open.
+    void reload();
+
+    /// Called once after the first frame has been painted and shown.
+    void setFirstPaintCallback(std::function<void()> callback) { m_firstPaint = std::move(callback); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildSession(const QString& fragment);
+    void showErrorScreen(const DrawFailure& failure);
+    void flush();
+
+    AppServices& m_services;
+    std::unique_ptr<UiStore> m_uiStore;
+    std::unique_ptr<UiStoreAdapter> m_uiAdapter;
+    std::unique_ptr<Navigator> m_navigator;
+    QPointer<Frame> m_frame;
+    QPointer<ErrorScreen> m_errorScreen;
+    std::function<void()> m_firstPaint;
+};
+
+} // namespace kestrine::ui

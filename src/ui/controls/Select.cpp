@@ -1,0 +1,141 @@
+#include "ui/controls/Select.h"
+
+#include "ui/app/ErrorGuard.h"
+#include "ui/controls/Icon.h"
+#include "ui/controls/PopupPanel.h"
+#include "ui/theme/Theme.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace kestrine::ui {
+
+namespace {
+
+/// One row of the open list.
+class OptionRow : public Interactive {
+public:
+    OptionRow(const SelectOption& option, bool chosen, QWidget* parent)
+        : Interactive(parent)
+        , m_chosen(chosen)
+    {
+        setText(option.label);
+        setAccessibleName(option.label);
+        setEnabled(!option.disabled);
+        setFont(Theme::font(TextSize::Sm));
+        setFixedHeight(30);
+        setMinimumWidth(140);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        guardPaint(this, "SelectOption", [&] {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setOpacity(contentOpacity());
+            if (hoverProgress() > 0 || hasFocus()) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(tok(Token::SurfaceSunk, static_cast<int>(100 * std::max<qreal>(hoverProgress(), hasFocus()))));
+                p.drawRoundedRect(QRectF(rect()), kRadiusChip, kRadiusChip);
+            }
+            if (m_chosen) {
+                paintIcon(p, QRectF(width() - 24, (height() - 16) / 2.0, 16, 16), IconName::Check, tok(Token::Signal));
+            }
+            p.setFont(font());
+            p.setPen(tok(Token::Ink));
+            p.drawText(QRectF(8, 0, width() - 36, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        });
+    }
+
+private:
+    bool m_chosen;
+};
+
+} // namespace
+
+Select::Select(std::vector<SelectOption> options, QWidget* parent)
+    : Interactive(parent)
+    , m_options(std::move(options))
+{
+    setFont(Theme::font(TextSize::Sm));
+    setFixedHeight(32);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, &Select::openList);
+}
+
+void Select::setValue(const QString& value)
+{
+    if (m_value == value) {
+        return;
+    }
+    m_value = value;
+    update();
+    emit valueChanged(value);
+}
+
+QString Select::currentLabel() const
+{
+    for (const SelectOption& option : m_options) {
+        if (option.value == m_value) {
+            return option.label;
+        }
+    }
+    return {};
+}
+
+void Select::openList()
+{
+    if (m_list) {
+        m_list->deleteLater();
+    }
+    m_list = new PopupPanel(this);
+    m_list->setAccessibleName(accessibleName());
+    for (const SelectOption& option : m_options) {
+        auto* row = new OptionRow(option, option.value == m_value, m_list);
+        const QString value = option.value;
+        connect(row, &QAbstractButton::clicked, this, [this, value] {
+            setValue(value);
+            m_list->hide();
+            setFocus(Qt::OtherFocusReason);
+        });
+        m_list->body()->addWidget(row);
+    }
+    m_list->setMinimumWidth(width() + 2 * PopupPanel::kShadowMargin);
+    m_list->openBelow(this, 4, true);
+}
+
+void Select::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
+        openList();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        openList();
+        return;
+    }
+    Interactive::keyPressEvent(event);
+}
+
+void Select::paintEvent(QPaintEvent*)
+{
+    guardPaint(this, "Select", [&] {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setOpacity(contentOpacity());
+        p.setPen(QPen(mixColor(tok(Token::Line), tok(Token::LineStrong), hoverProgress()), 1));
+        p.setBrush(tok(Token::Surface));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadiusPanel, kRadiusPanel);
+        const QString label = currentLabel();
+        p.setFont(font());
+        p.setPen(label.isEmpty() ? tok(Token::InkFaint) : tok(Token::Ink));
+        p.drawText(QRectF(10, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                   label.isEmpty() ? QStringLiteral("Select…") : label);
+        paintIcon(p, QRectF(width() - 26, (height() - 16) / 2.0, 16, 16), IconName::ChevronDown, tok(Token::InkMuted));
+        paintFocusRing(p, kRadiusPanel);
+    });
+}
+
+} // namespace kestrine::ui

@@ -1,0 +1,48 @@
+#pragma once
+// Select: a 32 px drop-down showing the chosen option's label or "Select…";
+// its list opens 4 px below and marks the chosen option with a check.
+
+#include "ui/controls/Interactive.h"
+
+#include <vector>
+
+namespace kestrine::ui {
+
+class PopupPanel;
+
+struct SelectOption {
+    QString value;
+    QString label;
+    bool disabled = false;
+};
+
+class Select : public Interactive {
+    Q_OBJECT
+public:
+    explicit Select(std::vector<SelectOption> options, QWidget* parent = nullptr);
+
+    const QString& value() const { return m_value; }
+    void setValue(const QString& value);
+    const std::vector<SelectOption>& options() const { return m_options; }
+    /// Opens the option list (also on click, Space, Enter, Alt+Down).
+    void openList();
+    PopupPanel* list() const { return m_list; }
+
+    QSize sizeHint() const override { return {200, 32}; }
+
+signals:
+    void valueChanged(const QString& value);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QString currentLabel() const;
+
+    std::vector<SelectOption> m_options;
+    QString m_value;
+    PopupPanel* m_list = nullptr;
+};
+
+} // namespace kestrine::ui

@@ -1,0 +1,230 @@
+#include "ui/frame/Frame.h"
+
+#include "ui/app/AppActions.h"
+#include "ui/app/AppNotices.h"
+#include "ui/app/ErrorGuard.h"
+#include "ui/app/UiStoreAdapter.h"
+#include "ui/commands/CommandPalette.h"
+#include "ui/commands/Commands.h"
+#include "ui/commands/GlobalKeyHandler.h"
+#include "ui/commands/ShortcutsOverlay.h"
+#include "ui/controls/IconButton.h"
+#include "ui/frame/AboutDialog.h"
+#include "ui/frame/NoticeArea.h"
+#include "ui/frame/Panels.h"
+#include "ui/frame/Rail.h"
+#include "ui/frame/ResizeHandle.h"
+#include "ui/frame/TopBar.h"
+#include "ui/theme/Theme.h"
+
+#include <QPainter>
+#include <QScrollArea>
+
+#include <cctype>
+#include <cmath>
+
+namespace kestrine::ui {
+
+namespace {
+
+/// "LibraryView", "DevUiView", … for the component stack.
+std::string slotComponentName(ViewId view)
+{
+    std::string name;
+    bool upper = true;
+    for (char c : viewIdText(view)) {
+        if (c == '-') {
+            upper = true;
+            continue;
+        }
+        name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+        upper = false;
+    }
+    return name + "View";
+}
+
+} // namespace
+
+Frame::Frame(AppServices& services, UiStoreAdapter& ui, Navigator& navigator, QWidget* parent)
+    : QWidget(parent)
+    , m_services(services)
+    , m_ui(ui)
+    , m_navigator(navigator)
+{
+    setAccessibleName(QStringLiteral("Kestrine"));
+    m_rail = new Rail(this);
+    m_topBar = new TopBar(*services.actions, this, this);
+    m_notices = new NoticeArea(*services.notices, this);
+    m_main = makeScrollBody(this);
+    m_main->setAccessibleName(QStringLiteral("Main view"));
+    m_inspectorHandle = new ResizeHandle(Qt::Vertical, QStringLiteral("Resize inspector panel"), this);
+    m_inspector = new InspectorPanel(this);
+    m_drawerHandle = new ResizeHandle(Qt::Horizontal, QStringLiteral("Resize results drawer"), this);
+    m_drawer = new ResultsDrawer(this);
+
+    connect(m_rail, &Rail::navigateRequested, &m_navigator, &Navigator::navigateTo);
+    connect(m_rail, &Rail::themeCycleRequested, this, &Frame::cycleTheme);
+    connect(&m_navigator, &Navigator::routeChanged, this, &Frame::showView);
+    connect(m_notices, &NoticeArea::heightChanged, this, &Frame::layoutChildren);
+    connect(&m_ui, &UiStoreAdapter::panelSizesChanged, this, &Frame::layoutChildren);
+    connect(&m_ui, &UiStoreAdapter::themeModeChanged, this,
+            [this] { m_rail->setThemeMode(m_ui.state().themeMode); });
+    connect(m_inspectorHandle, &ResizeHandle::moved, this, [this](int distance) {
+        m_ui.store().setInspectorWidth(m_ui.state().inspectorWidth - distance);
+    });
+    connect(m_drawerHandle, &ResizeHandle::moved, this, [this](int distance) {
+        m_ui.store().setDrawerHeight(m_ui.state().drawerHeight - distance);
+    });
+    connect(m_drawer, &ResultsDrawer::toggleRequested, this, [this] { m_ui.store().toggleDrawerCollapsed(); });
+    connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
+
+    CommandHooks hooks;
+    hooks.navigateTo = [this](ViewId view) { m_navigator.navigateTo(view); };
+    hooks.cycleTheme = [this] { cycleTheme(); };
+    hooks.setPaletteOpen = [this](bool open) { setPaletteOpen(open); };
+    hooks.paletteOpen = [this] { return paletteOpen(); };
+    hooks.openShortcuts = [this] { openShortcuts(); };
+    hooks.actions = services.actions;
+    m_commands = std::make_unique<CommandRegistry>(buildCommands(hooks));
+    m_palette = new CommandPalette(this, *m_commands);
+    m_shortcuts = new ShortcutsOverlay(this);
+    m_keys = new GlobalKeyHandler(this, *m_commands, [this] { return modalOpen(); }, this);
+
+    m_rail->setThemeMode(m_ui.state().themeMode);
+    showView(m_navigator.current());
+}
+
+Frame::~Frame() = default;
+
+AboutDialog* Frame::aboutDialog() const
+{
+    return m_topBar->aboutDialog();
+}
+
+void Frame::setPaletteOpen(bool open)
+{
+    if (open) {
+        m_palette->open();
+    } else {
+        m_palette->close();
+    }
+}
+
+bool Frame::paletteOpen() const
+{
+    return m_palette->isOpen();
+}
+
+void Frame::openShortcuts()
+{
+    m_shortcuts->open();
+}
+
+void Frame::cycleTheme()
+{
+    m_ui.store().setThemeMode(nextThemeMode(m_ui.state().themeMode));
+}
+
+bool Frame::modalOpen() const
+{
+    return m_palette->isOpen() || m_shortcuts->isOpen() || aboutDialog()->isOpen();
+}
+
+QWidget* Frame::buildSlot(ViewId view, Slot slot)
+{
+    const ViewFactory factory = m_services.views ? m_services.views->get(view, slot) : ViewFactory();
+    if (!factory) {
+        return nullptr;
+    }
+    ViewContext context{m_services, m_navigator};
+    return factory(context);
+}
+
+void Frame::showView(ViewId view)
+{
+    m_view = view;
+    m_rail->setCurrent(view);
+    m_topBar->setView(view);
+    const bool panels = viewHasPanels(view);
+    try {
+        QWidget* main = buildSlot(view, Slot::Main);
+        setScrollContent(m_main, main);
+        m_mainContent = main;
+        m_inspector->setContent(panels ? buildSlot(view, Slot::Inspector) : nullptr);
+        m_drawer->setContent(panels ? buildSlot(view, Slot::Drawer) : nullptr);
+    } catch (...) {
+        DrawFailure failure = failureFromException(std::current_exception());
+        failure.componentStack = "\n    in " + slotComponentName(view) + componentStackOf(this);
+        ErrorGuard::instance().report(failure);
+    }
+    m_inspectorHandle->setVisible(panels);
+    m_inspector->setVisible(panels);
+    m_drawerHandle->setVisible(panels);
+    m_drawer->setVisible(panels);
+    layoutChildren();
+}
+
+QRect Frame::mainRect() const
+{
+    return m_main->geometry();
+}
+
+void Frame::layoutChildren()
+{
+    const UiState& ui = m_ui.state();
+    const bool panels = viewHasPanels(m_view);
+    const int w = width(), h = height();
+    int drawerRow = 0;
+    int drawerHeight = 0;
+    if (panels) {
+        drawerHeight = ui.drawerCollapsed ? ResultsDrawer::kHeaderHeight
+                                          : std::max(0, static_cast<int>(std::lround(ui.drawerHeight)));
+        drawerRow = drawerHeight + (ui.drawerCollapsed ? 0 : ResizeHandle::kThickness);
+    }
+    const int top = h - drawerRow; // bottom of the first two rows
+    m_rail->setGeometry(0, 0, Rail::kWidth, top);
+    m_topBar->setGeometry(Rail::kWidth, 0, w - Rail::kWidth, TopBar::kHeight);
+    int mainTop = TopBar::kHeight;
+    if (m_notices->isVisible()) {
+        const int noticeHeight = m_notices->heightForWidth(w - Rail::kWidth) > 0
+            ? m_notices->heightForWidth(w - Rail::kWidth)
+            : m_notices->sizeHint().height();
+        m_notices->setGeometry(Rail::kWidth, mainTop, w - Rail::kWidth, noticeHeight);
+        mainTop += noticeHeight;
+    }
+    const int mainHeight = std::max(0, top - mainTop);
+    int mainWidth = w - Rail::kWidth;
+    if (panels) {
+        const int inspectorWidth = std::max(0, static_cast<int>(std::lround(ui.inspectorWidth)));
+        mainWidth = std::max(0, mainWidth - inspectorWidth - ResizeHandle::kThickness);
+        m_inspectorHandle->setGeometry(Rail::kWidth + mainWidth, mainTop, ResizeHandle::kThickness, mainHeight);
+        m_inspector->setGeometry(Rail::kWidth + mainWidth + ResizeHandle::kThickness, mainTop, inspectorWidth,
+                                 mainHeight);
+        m_drawerHandle->setVisible(!ui.drawerCollapsed);
+        m_drawerHandle->setGeometry(0, top, w, ResizeHandle::kThickness);
+        m_drawer->setGeometry(0, h - drawerHeight, w, drawerHeight);
+        m_drawer->setCollapsed(ui.drawerCollapsed);
+    }
+    m_main->setGeometry(Rail::kWidth, mainTop, mainWidth, mainHeight);
+    for (QWidget* overlay : {static_cast<QWidget*>(m_palette), static_cast<QWidget*>(m_shortcuts),
+                             static_cast<QWidget*>(aboutDialog())}) {
+        if (overlay->isVisible()) {
+            overlay->raise();
+        }
+    }
+}
+
+void Frame::resizeEvent(QResizeEvent*)
+{
+    layoutChildren();
+}
+
+void Frame::paintEvent(QPaintEvent*)
+{
+    guardPaint(this, "Frame", [&] {
+        QPainter p(this);
+        p.fillRect(rect(), tok(Token::Canvas));
+    });
+}
+
+} // namespace kestrine::ui

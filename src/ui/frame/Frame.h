@@ -1,0 +1,90 @@
+#pragma once
+// The frame: rail, top bar, notices, the current view, and on the import,
+// layout and analyze views the inspector (with its separator) and the
+// results drawer. It holds the command palette and the shortcuts overlay.
+
+#include "ui/app/AppServices.h"
+#include "ui/app/Route.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QScrollArea;
+
+namespace kestrine::ui {
+
+class AboutDialog;
+class CommandPalette;
+class CommandRegistry;
+class GlobalKeyHandler;
+class InspectorPanel;
+class NoticeArea;
+class Rail;
+class ResizeHandle;
+class ResultsDrawer;
+class ShortcutsOverlay;
+class TopBar;
+class UiStoreAdapter;
+
+class Frame : public QWidget {
+    Q_OBJECT
+public:
+    Frame(AppServices& services, UiStoreAdapter& ui, Navigator& navigator, QWidget* parent = nullptr);
+    ~Frame() override;
+
+    ViewId currentView() const { return m_view; }
+    const CommandRegistry& commands() const { return *m_commands; }
+
+    void setPaletteOpen(bool open);
+    bool paletteOpen() const;
+    void openShortcuts();
+    void cycleTheme();
+
+    Rail* rail() const { return m_rail; }
+    TopBar* topBar() const { return m_topBar; }
+    CommandPalette* palette() const { return m_palette; }
+    ShortcutsOverlay* shortcutsOverlay() const { return m_shortcuts; }
+    AboutDialog* aboutDialog() const;
+    InspectorPanel* inspector() const { return m_inspector; }
+    ResultsDrawer* drawer() const { return m_drawer; }
+    ResizeHandle* inspectorHandle() const { return m_inspectorHandle; }
+    ResizeHandle* drawerHandle() const { return m_drawerHandle; }
+    QWidget* mainView() const { return m_mainContent; }
+
+    /// Geometry of the main region (current view) inside the frame.
+    QRect mainRect() const;
+    /// True while any dialog covers the frame.
+    bool modalOpen() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void showView(ViewId view);
+    QWidget* buildSlot(ViewId view, Slot slot);
+    void layoutChildren();
+
+    AppServices& m_services;
+    UiStoreAdapter& m_ui;
+    Navigator& m_navigator;
+    ViewId m_view = ViewId::Library;
+
+    Rail* m_rail;
+    TopBar* m_topBar;
+    NoticeArea* m_notices;
+    QScrollArea* m_main;
+    QPointer<QWidget> m_mainContent;
+    ResizeHandle* m_inspectorHandle;
+    InspectorPanel* m_inspector;
+    ResizeHandle* m_drawerHandle;
+    ResultsDrawer* m_drawer;
+    std::unique_ptr<CommandRegistry> m_commands;
+    CommandPalette* m_palette;
+    ShortcutsOverlay* m_shortcuts;
+    GlobalKeyHandler* m_keys;
+};
+
+} // namespace kestrine::ui

@@ -1,0 +1,55 @@
+// The content each view shows in this build: empty states until the
+// workbook store and the views' own work arrive, and the component gallery.
+
+#include "ui/app/AppServices.h"
+#include "ui/views/EmptyState.h"
+#include "ui/views/GalleryView.h"
+#include "ui/views/ImportDropZone.h"
+#include "ui/views/LibraryView.h"
+
+namespace kestrine::ui {
+
+namespace {
+
+ViewFactory text(const char* message, bool faint = false)
+{
+    const QString content = QString::fromUtf8(message);
+    return [content, faint](ViewContext&) -> QWidget* { return new EmptyState(content, nullptr, faint); };
+}
+
+ViewFactory panelText(const char* message)
+{
+    const QString content = QString::fromUtf8(message);
+    return [content](ViewContext&) -> QWidget* { return makePanelText(content); };
+}
+
+} // namespace
+
+void registerDefaultViews(ViewRegistry& r)
+{
+    r.set(ViewId::Library, Slot::Main, [](ViewContext& c) -> QWidget* { return new LibraryView(c); });
+
+    r.set(ViewId::Import, Slot::Main, [](ViewContext& c) -> QWidget* { return new ImportDropZone(c); });
+    r.set(ViewId::Import, Slot::Inspector,
+          panelText("Context panel for the current selection. Empty until a plate is open."));
+    r.set(ViewId::Import, Slot::Drawer,
+          panelText("No analysis yet. Results, QC and the methods paragraph appear here once a plate has been "
+                    "analysed."));
+
+    r.set(ViewId::Layout, Slot::Main,
+          text("No plate open. Import a plate-reader file first — the layout you paint here attaches to it."));
+    r.set(ViewId::Layout, Slot::Inspector, panelText("Import a plate to start laying it out."));
+    r.set(ViewId::Layout, Slot::Drawer,
+          panelText("No analysis yet. Results, QC and the methods paragraph appear here once a plate has been "
+                    "analysed."));
+
+    r.set(ViewId::Analyze, Slot::Main, text("No plate open. Import and lay out a plate, then analyse it here."));
+    r.set(ViewId::Analyze, Slot::Inspector, panelText("Import a plate to analyse it."));
+    r.set(ViewId::Analyze, Slot::Drawer, panelText("No plate open. Import and lay out a plate first."));
+
+    r.set(ViewId::Report, Slot::Main, text("Open and analyse a workbook to generate its report."));
+
+    r.set(ViewId::DevUi, Slot::Main, [](ViewContext&) -> QWidget* { return new GalleryView; });
+}
+
+} // namespace kestrine::ui

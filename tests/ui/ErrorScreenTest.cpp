@@ -1,0 +1,85 @@
+#include "UiTestSupport.h"
+
+#include "ui/app/ErrorScreen.h"
+#include "ui/app/KestrineApplication.h"
+#include "ui/controls/Button.h"
+#include "ui/frame/Frame.h"
+#include "util/Error.h"
+
+#include <QClipboard>
+#include <QTest>
+
+namespace kestrine::ui::test {
+namespace {
+
+/// A view that fails while it paints.
+class FailingPaint : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override { fail("FailingPaint: drawing failed."); }
+};
+
+TEST(ErrorScreen, ViewThatFailsWhileBuiltReplacesTheWindow)
+{
+    TestApp app;
+    app.views.set(ViewId::Report, Slot::Main, [](ViewContext&) -> QWidget* { fail("buildReport: no plate."); });
+    app.window->navigator().navigateTo(ViewId::Report);
+    QTRY_VERIFY(app.window->errorScreen() != nullptr);
+    ErrorScreen* screen = app.window->errorScreen();
+    EXPECT_TRUE(showsText(screen, QStringLiteral("Something went wrong on this screen.")));
+    EXPECT_TRUE(showsText(screen, QStringLiteral("Your work is autosaved. Reload the page to continue; if it keeps "
+                                                 "happening, copy the diagnostic below — it stays on your computer.")));
+    EXPECT_EQ(screen->diagnostic(), QStringLiteral("Kestrine v0.8.0\nError: Error: buildReport: no plate.\n"
+                                                   "Component stack:\n    in ReportView\n    in Frame\n    in AppWindow"));
+
+    QTest::mouseClick(screen->copyButton(), Qt::LeftButton);
+    EXPECT_EQ(screen->copyButton()->text(), QStringLiteral("Copied"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), screen->diagnostic());
+
+    // Reload rebuilds the frame on the same route with no workbook open.
+    app.views.set(ViewId::Report, Slot::Main, [](ViewContext&) -> QWidget* { return new QWidget; });
+    QTest::mouseClick(screen->reloadButton(), Qt::LeftButton);
+    ASSERT_NE(app.window->frame(), nullptr);
+    EXPECT_EQ(app.window->frame()->currentView(), ViewId::Report);
+    EXPECT_EQ(app.actions.calls, (std::vector<std::string>{"flush"}));
+    QTRY_VERIFY(app.window->errorScreen() == nullptr);
+}
+
+TEST(ErrorScreen, PaintingFailureAlsoBringsItUp)
+{
+    TestApp app;
+    app.views.set(ViewId::DevUi, Slot::Main, [](ViewContext&) -> QWidget* {
+        auto* w = new FailingPaint;
+        w->setMinimumSize(100, 100);
+        return w;
+    });
+    app.window->navigator().navigateTo(ViewId::DevUi);
+    app.window->repaint();
+    QTRY_VERIFY(app.window->errorScreen() != nullptr);
+    EXPECT_TRUE(app.window->errorScreen()->diagnostic().startsWith(
+        QStringLiteral("Kestrine v0.8.0\nError: Error: FailingPaint: drawing failed.\nComponent stack:\n")));
+}
+
+TEST(ErrorScreen, DiagnosticLeavesOutEmptyLines)
+{
+    EXPECT_EQ(diagnosticText(DrawFailure{}), "Kestrine v0.8.0\nError: Error: unknown");
+    EXPECT_EQ(diagnosticText(DrawFailure{"TypeError", "x is undefined", "at f (a.js:1)", "\n    in View"}),
+              "Kestrine v0.8.0\nError: TypeError: x is undefined\nat f (a.js:1)\nComponent stack:\n    in View");
+}
+
+TEST(ErrorScreen, FailedActionBecomesANoticeNotACrash)
+{
+    TestApp app;
+    KestrineApplication::setActionFailureHandler(
+        [&app](const QString& message) { app.notices.showNotice({Tone::Danger, QString(), message}); });
+    auto* button = new Button(QStringLiteral("Boom"), app.window->frame()->mainView());
+    QObject::connect(button, &QAbstractButton::clicked, [] { fail("importPlate: the file is gone."); });
+    button->show();
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(app.notices.notice().has_value());
+    EXPECT_EQ(app.notices.notice()->text, QStringLiteral("importPlate: the file is gone."));
+    EXPECT_EQ(app.window->errorScreen(), nullptr);
+    KestrineApplication::setActionFailureHandler(nullptr);
+}
+
+} // namespace
+} // namespace kestrine::ui::test

@@ -1,0 +1,59 @@
+#include "UiTestSupport.h"
+
+#include "ui/frame/Frame.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace kestrine::ui::test {
+
+TestApp::TestApp(const QString& fragment, std::optional<std::string> storedUi)
+    : storage(makeMemoryKeyValueStorage())
+{
+    if (storedUi) {
+        storage->setItem("kestrine:ui", *storedUi);
+    }
+    registerDefaultViews(views);
+    services = AppServices{storage.get(), &notices, &actions, &views};
+    window = std::make_unique<AppWindow>(services, fragment);
+    window->show();
+    window->activateWindow();
+    QApplication::processEvents();
+}
+
+TestApp::~TestApp()
+{
+    window.reset();
+    QApplication::processEvents();
+}
+
+std::string TestApp::storedRecord() const
+{
+    return storage->getItem("kestrine:ui").value_or("");
+}
+
+bool showsText(const QWidget* root, const QString& text)
+{
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->text() == text && label->isVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text, QWidget* target)
+{
+    QWidget* to = target ? target : QApplication::focusWidget();
+    if (!to) {
+        ADD_FAILURE() << "No widget has the keyboard focus.";
+        return;
+    }
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(to, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(to, &release);
+    QApplication::processEvents();
+}
+
+} // namespace kestrine::ui::test

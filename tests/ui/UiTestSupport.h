@@ -1,0 +1,99 @@
+#pragma once
+// Helpers for driving the real window in tests: a window over in-memory
+// storage with recording actions, and lookups by accessible name.
+
+#include "persistence/KeyValueStorage.h"
+#include "ui/app/AppActions.h"
+#include "ui/app/AppNotices.h"
+#include "ui/app/AppServices.h"
+#include "ui/app/AppWindow.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrine::ui::test {
+
+/// Records what the frame asked for; the status can be set by the test.
+class FakeActions : public AppActions {
+    Q_OBJECT
+public:
+    using AppActions::AppActions;
+
+    std::optional<WorkbookStatus> status() const override { return m_status; }
+    void setStatus(std::optional<WorkbookStatus> status)
+    {
+        m_status = std::move(status);
+        emit workbookChanged();
+    }
+    void saveWorkbook(bool forceDialog) override { calls.push_back(forceDialog ? "save-as" : "save"); }
+    void openWorkbookFromDialog() override { calls.push_back("open"); }
+    void openWorkbookFile(const QString& path) override { calls.push_back("open-file:" + path.toStdString()); }
+    bool openDemo(DemoId demo) override
+    {
+        calls.push_back(demo == DemoId::Bca ? "demo-bca" : "demo-elisa");
+        return true;
+    }
+    void chooseImportFile() override { calls.push_back("choose-import"); }
+    void flushPendingWrites() override { calls.push_back("flush"); }
+
+    std::vector<std::string> calls;
+
+private:
+    std::optional<WorkbookStatus> m_status;
+};
+
+/// One window with its services; storage may be pre-filled.
+struct TestApp {
+    explicit TestApp(const QString& fragment = {}, std::optional<std::string> storedUi = std::nullopt);
+    ~TestApp();
+
+    std::string storedRecord() const;
+
+    std::unique_ptr<KeyValueStorage> storage;
+    AppNotices notices;
+    FakeActions actions;
+    ViewRegistry views;
+    AppServices services;
+    std::unique_ptr<AppWindow> window;
+};
+
+/// The visible widget of type T whose accessible name is `name` (fails the
+/// test with a sentence when there is none).
+template <typename T = QWidget>
+T* findNamed(const QWidget* root, const QString& name)
+{
+    for (T* w : root->findChildren<T*>()) {
+        if (w->accessibleName() == name && w->isVisible()) {
+            return w;
+        }
+    }
+    ADD_FAILURE() << "No visible widget named \"" << name.toStdString() << "\".";
+    return nullptr;
+}
+
+/// True when a visible widget of type T is named `name`.
+template <typename T = QWidget>
+bool hasNamed(const QWidget* root, const QString& name)
+{
+    for (T* w : root->findChildren<T*>()) {
+        if (w->accessibleName() == name && w->isVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// True when a visible label under `root` shows exactly `text`.
+bool showsText(const QWidget* root, const QString& text);
+
+/// Presses a key on the widget with the keyboard focus (or `target`).
+void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {},
+              QWidget* target = nullptr);
+
+} // namespace kestrine::ui::test
