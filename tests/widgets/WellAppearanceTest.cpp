@@ -1,0 +1,158 @@
+#include "ui/platemap/WellAppearance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace kestrine;
+using namespace kestrine::ui;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+WellSpec spec(const char* role)
+{
+    WellSpec s;
+    s.role = role;
+    return s;
+}
+
+} // namespace
+
+TEST(HeatmapRange, OverFiniteValuesOnly)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::optional<double>> values;
+        HeatmapRange range;
+    };
+    const Case cases[] = {
+        {"no values", {}, {0, 1}},
+        {"only none", {std::nullopt, std::nullopt}, {0, 1}},
+        {"all equal", {0.5, 0.5, std::nullopt}, {-0.5, 1.5}},
+        {"spread", {0.2, std::nullopt, 1.4, 0.7}, {0.2, 1.4}},
+        {"non-finite counts as none", {kNaN, 3.0, kInf, 1.0, -kInf}, {1.0, 3.0}},
+        {"only non-finite", {kNaN, kInf}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(heatmapRange(c.values), c.range);
+    }
+}
+
+TEST(HeatmapStep, RoundsHalfUpAndClamps)
+{
+    const HeatmapRange r{0, 16};
+    struct Case {
+        double value;
+        int step;
+    };
+    const Case cases[] = {
+        {0, 0},  {0.999, 0}, {1, 1},   {2, 1},  {3, 2},   {8, 4},   {15, 8},
+        {16, 8}, {-5, 0},    {400, 8}, {7, 4},  {6.99, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(heatmapStep(c.value, r), c.step);
+    }
+    // A span that overflows a double gives no NaN index.
+    EXPECT_EQ(heatmapStep(0, {-1.7e308, 1.7e308}), 0);
+    EXPECT_EQ(heatmapToken(heatmapStep(8, r)), Token::Heatmap4);
+}
+
+TEST(WellAppearances, HeatmapFillsAndMissingValues)
+{
+    // 6 wells; the values run out after the fourth, one is NaN.
+    const std::vector<std::optional<double>> values{0.0, 1.0, kNaN, 0.5};
+    const auto wells = wellAppearances(6, PlateMapMode::Heatmap, values, std::nullopt, heatmapRange(values));
+    ASSERT_EQ(wells.size(), 6u);
+    EXPECT_EQ(wells[0].fill.token, Token::Heatmap0);
+    EXPECT_EQ(wells[1].fill.token, Token::Heatmap8);
+    EXPECT_EQ(wells[2].fill.token, Token::Canvas);
+    EXPECT_EQ(wells[3].fill.token, Token::Heatmap4);
+    EXPECT_EQ(wells[4].fill.token, Token::Canvas);
+    EXPECT_EQ(wells[5].fill.token, Token::Canvas);
+
+    // All values 0.5: every well with a value sits on the middle step.
+    const std::vector<std::optional<double>> flat{0.5, std::nullopt, 0.5};
+    const auto flatWells = wellAppearances(6, PlateMapMode::Heatmap, flat, std::nullopt, heatmapRange(flat));
+    EXPECT_EQ(flatWells[0].fill.token, Token::Heatmap4);
+    EXPECT_EQ(flatWells[1].fill.token, Token::Canvas);
+    EXPECT_EQ(flatWells[2].fill.token, Token::Heatmap4);
+}
+
+TEST(WellAppearances, RoleModeUsesTheLayoutNotTheValues)
+{
+    Layout layout;
+    layout.assignments[0] = spec("standard");
+    layout.assignments[1] = spec("blank");
+    layout.assignments[2] = spec("empty");
+    layout.assignments[40] = spec("unknown"); // off a 6-well plate
+    const std::vector<std::optional<double>> values{9.0, 1.0};
+    const auto wells = wellAppearances(6, PlateMapMode::Role, values, layout, heatmapRange(values));
+    EXPECT_EQ(wells[0].fill, (TokenFill{Token::Signal, 80}));
+    EXPECT_TRUE(wells[1].hatched);
+    EXPECT_EQ(wells[2].fill.token, Token::Canvas);
+    EXPECT_TRUE(wells[2].spec.has_value());
+    EXPECT_FALSE(hasRole(wells[2].spec));
+    EXPECT_EQ(wells[3].fill.token, Token::Canvas);
+    EXPECT_FALSE(wells[3].spec.has_value());
+
+    // Heat-map mode keeps the specs for the hover card and labels.
+    const auto heat = wellAppearances(6, PlateMapMode::Heatmap, values, layout, heatmapRange(values));
+    EXPECT_EQ(heat[0].fill.token, Token::Heatmap8);
+    EXPECT_EQ(heat[0].spec->role, "standard");
+}
+
+TEST(RoleFill, EveryRole)
+{
+    struct Case {
+        const char* role;
+        TokenFill fill;
+        bool hatched;
+        const char* display;
+        const char* spoken;
+    };
+    const Case cases[] = {
+        {"standard", {Token::Signal, 80}, false, "Standard", "standard"},
+        {"unknown", {Token::Ink, 12}, false, "Unknown", "unknown"},
+        {"blank", {Token::SurfaceSunk, 100}, true, "Blank", "blank"},
+        {"positiveControl", {Token::Series3, 100}, false, "Positive control", "positive control"},
+        {"negativeControl", {Token::Series5, 100}, false, "Negative control", "negative control"},
+        {"vehicle", {Token::Series6, 100}, false, "Vehicle", "vehicle"},
+        {"reference", {Token::Series8, 100}, false, "Reference", "reference"},
+        {"empty", {Token::Canvas, 100}, false, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.role);
+        const RoleStyle s = roleFill(c.role);
+        EXPECT_EQ(s.fill, c.fill);
+        EXPECT_EQ(s.hatched, c.hatched);
+        EXPECT_EQ(s.displayName, c.display);
+        EXPECT_EQ(s.spokenName, c.spoken);
+    }
+}
+
+TEST(WellText, AccessibleLabelsAndHoverCard)
+{
+    WellSpec standard = spec("standard");
+    standard.concentration = 2000;
+    standard.unit = "µg/mL";
+    standard.sampleId = "STD1";
+    EXPECT_EQ(wellAccessibleLabel(0, 96, standard, 0.412), "well A1, standard, 2000 µg/mL, 0.412");
+    EXPECT_EQ(wellAccessibleLabel(95, 96, std::nullopt, std::nullopt), "well H12, no reading");
+    EXPECT_EQ(wellAccessibleLabel(95, 96, spec("empty"), 1.23456), "well H12, 1.23");
+
+    WellSpec noUnit = spec("unknown");
+    noUnit.concentration = 0.5;
+    EXPECT_EQ(wellAccessibleLabel(13, 96, noUnit, std::nullopt), "well B2, unknown, 0.500, no reading");
+    EXPECT_EQ(wellAccessibleLabel(1535, 1536, spec("blank"), kNaN), "well AF48, blank, no reading");
+
+    EXPECT_EQ(hoverCardLines(0, 96, standard, 0.412), (std::vector<std::string>{"A1", "0.412", "Standard", "STD1"}));
+    EXPECT_EQ(hoverCardLines(95, 96, std::nullopt, std::nullopt), (std::vector<std::string>{"H12", "—"}));
+    EXPECT_EQ(hoverCardLines(1, 6, spec("positiveControl"), 12345.0),
+              (std::vector<std::string>{"A2", "12300", "Positive control"}));
+}
