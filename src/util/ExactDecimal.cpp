@@ -1,5 +1,6 @@
 #include "util/ExactDecimal.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -76,6 +77,26 @@ bool roundsUp(const std::string& digits, size_t from)
     return from < digits.size() && digits[from] >= '5';
 }
 
+
+// Correctly rounded digits from to_chars, a few places past the rounding
+// position. The tail decides the rounding exactly unless it reads "500":
+// rounding is monotonic, so a tail above it means the exact value lies above
+// the tie and a tail below it means below. Only that one pattern needs the
+// full expansion. Returns false when the fast path cannot decide.
+constexpr int kGuardDigits = 3;
+
+bool tailDecides(std::string_view tail, bool& up)
+{
+    if (tail.size() < static_cast<size_t>(kGuardDigits)) {
+        return false;
+    }
+    if (tail == "500") {
+        return false;
+    }
+    up = tail[0] >= '5';
+    return true;
+}
+
 } // namespace
 
 ExactDecimal exactDecimal(double value)
@@ -121,10 +142,32 @@ RoundedDigits roundSignificant(double value, int figures)
         out.digits.assign(static_cast<size_t>(figures), '0');
         return out;
     }
-    ExactDecimal exact = exactDecimal(value);
-    std::string digits = exact.digits;
-    int exponent = exact.pointPosition - 1;
-    bool up = roundsUp(digits, static_cast<size_t>(figures));
+    std::string digits;
+    int exponent = 0;
+    bool up = false;
+    if (figures <= 60) {
+        char buf[128];
+        auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                                 figures - 1 + kGuardDigits);
+        std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
+        auto ePos = text.find('e');
+        std::string mantissa;
+        for (char c : text.substr(0, ePos)) {
+            if (c != '.') {
+                mantissa += c;
+            }
+        }
+        if (res.ec == std::errc() && tailDecides(std::string_view(mantissa).substr(static_cast<size_t>(figures)), up)) {
+            digits = mantissa;
+            exponent = std::atoi(std::string(text.substr(ePos + 1)).c_str());
+        }
+    }
+    if (digits.empty()) {
+        ExactDecimal exact = exactDecimal(value);
+        digits = exact.digits;
+        exponent = exact.pointPosition - 1;
+        up = roundsUp(digits, static_cast<size_t>(figures));
+    }
     digits.resize(static_cast<size_t>(figures), '0');
     if (up && incrementDigits(digits)) {
         ++exponent;
@@ -136,6 +179,37 @@ RoundedDigits roundSignificant(double value, int figures)
 
 std::string roundFixedMagnitude(double value, int decimals)
 {
+    if (value != 0 && std::fabs(value) < 1e17 && decimals <= 40) {
+        char buf[128];
+        auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed,
+                                 decimals + kGuardDigits);
+        std::string text(buf, res.ptr);
+        bool up = false;
+        if (res.ec == std::errc() && tailDecides(std::string_view(text).substr(text.size() - kGuardDigits), up)) {
+            std::string kept = text.substr(0, text.size() - kGuardDigits);
+            if (!kept.empty() && kept.back() == '.') {
+                kept.pop_back();
+            }
+            std::string digitsOnly;
+            for (char c : kept) {
+                if (c != '.') {
+                    digitsOnly += c;
+                }
+            }
+            if (up && incrementDigits(digitsOnly)) {
+                digitsOnly += '0'; // 99 → 100: the carry added a digit
+            }
+            // Lay the integer |value| × 10^decimals out with the point.
+            while (digitsOnly.size() > 1 && digitsOnly[0] == '0' && digitsOnly.size() > static_cast<size_t>(decimals) + 1) {
+                digitsOnly.erase(digitsOnly.begin());
+            }
+            if (decimals == 0) {
+                return digitsOnly;
+            }
+            size_t split = digitsOnly.size() - static_cast<size_t>(decimals);
+            return digitsOnly.substr(0, split) + "." + digitsOnly.substr(split);
+        }
+    }
     ExactDecimal exact = exactDecimal(value);
     // Integer digits of the scaled value |value| × 10^decimals, plus the rest.
     int keep = exact.pointPosition + decimals; // digits kept from the front

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace kestrine {
 namespace {
@@ -78,6 +79,89 @@ TEST(ExactDecimal, RoundsTiesToTheLargerMagnitude)
     EXPECT_EQ(r.exponent, 6);
     r = roundSignificant(12.5, 2);
     EXPECT_EQ(r.digits, "13");
+}
+
+} // namespace
+} // namespace kestrine
+
+namespace kestrine {
+namespace {
+
+// Rounding read straight off the exact expansion, for comparison.
+std::string referenceSignificant(double v, int figures)
+{
+    ExactDecimal e = exactDecimal(v);
+    std::string d = e.digits;
+    bool up = d.size() > static_cast<size_t>(figures) && d[static_cast<size_t>(figures)] >= '5';
+    d.resize(static_cast<size_t>(figures), '0');
+    int exponent = e.pointPosition - 1;
+    if (up) {
+        size_t i = d.size();
+        while (i > 0 && d[i - 1] == '9') {
+            d[--i] = '0';
+        }
+        if (i == 0) {
+            d = "1" + d.substr(0, d.size() - 1);
+            ++exponent;
+        } else {
+            ++d[i - 1];
+        }
+    }
+    return d + "e" + std::to_string(exponent);
+}
+
+TEST(ExactDecimal, FastPathAgreesWithTheFullExpansion)
+{
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> mantissa(1, 10);
+    std::uniform_int_distribution<int> exponent(-12, 12);
+    std::vector<double> values = {0.125, 12.5, 2.5, 0.5, 1.5, 9.95, 0.0005, 99.995, 1e21, 5e-324, 1.7976931348623157e308};
+    for (int i = 0; i < 20000; ++i) {
+        // Short decimals make ties and near-ties common.
+        double v = std::round(mantissa(rng) * 1000) / 1000 * std::pow(10.0, exponent(rng));
+        values.push_back(v);
+    }
+    for (double v : values) {
+        for (int f : {1, 2, 3, 4, 6}) {
+            auto r = roundSignificant(v, f);
+            ASSERT_EQ(r.digits + "e" + std::to_string(r.exponent), referenceSignificant(v, f)) << v << " " << f;
+        }
+        for (int d : {0, 1, 2, 4}) {
+            if (std::fabs(v) < 1e17) {
+                // Reference: shift the exact digits and round once.
+                ExactDecimal e = exactDecimal(v);
+                int keep = e.pointPosition + d;
+                std::string ref;
+                if (keep <= 0) {
+                    bool up = keep == 0 && e.digits[0] >= '5';
+                    ref = up ? "1" : "0";
+                } else {
+                    std::string k = e.digits.substr(0, std::min<size_t>(static_cast<size_t>(keep), e.digits.size()));
+                    k.resize(static_cast<size_t>(keep), '0');
+                    bool up = e.digits.size() > static_cast<size_t>(keep) && e.digits[static_cast<size_t>(keep)] >= '5';
+                    if (up) {
+                        size_t i = k.size();
+                        while (i > 0 && k[i - 1] == '9') {
+                            k[--i] = '0';
+                        }
+                        if (i == 0) {
+                            k = "1" + k;
+                        } else {
+                            ++k[i - 1];
+                        }
+                    }
+                    ref = k;
+                }
+                if (ref.size() <= static_cast<size_t>(d)) {
+                    ref.insert(ref.begin(), static_cast<size_t>(d) + 1 - ref.size(), '0');
+                }
+                if (d > 0) {
+                    ref.insert(ref.end() - d, '.');
+                }
+                ASSERT_EQ(roundFixedMagnitude(v, d), ref) << v << " " << d;
+            }
+        }
+    }
 }
 
 } // namespace
