@@ -24,6 +24,28 @@ const char* const kDamaged = "This file is not a readable .xlsx workbook: the ar
     fail("This file is not a readable .xlsx workbook: " + what);
 }
 
+/// XML text is UTF-8 by rule, but a damaged or hand-made part can carry
+/// other bytes; each invalid byte becomes U+FFFD, so every cell is text that
+/// the workbook file and the library store (and hash) exactly as read.
+std::string validUtf8(std::string s)
+{
+    if (text::isValidUtf8(s)) {
+        return s;
+    }
+    std::string out;
+    out.reserve(s.size() + 8);
+    for (size_t i = 0; i < s.size();) {
+        const auto cp = text::decodeUtf8At(s, i);
+        if (cp.value == 0xFFFD && cp.length == 1) {
+            out += "\xEF\xBF\xBD";
+        } else {
+            out.append(s, i, cp.length);
+        }
+        i += cp.length;
+    }
+    return out;
+}
+
 class Archive {
 public:
     explicit Archive(std::string_view bytes)
@@ -42,7 +64,14 @@ public:
             fail(kDamaged);
         }
         // Bound everything up front from the directory: the total the
-        // entries declare, and each entry's compression ratio.
+        // entries declare, and each entry's compression ratio. The
+        // destructor does not run when the constructor throws, so a refusal
+        // closes the archive first.
+        auto refuse = [this](const char* message) {
+            zip_discard(zip_);
+            zip_ = nullptr;
+            fail(message);
+        };
         zip_int64_t count = zip_get_num_entries(zip_, 0);
         unsigned long long total = 0;
         for (zip_int64_t i = 0; i < count; ++i) {
@@ -56,11 +85,11 @@ public:
             }
             total += st.size;
             if (total > maxUnpackedBytes) {
-                fail("This workbook is too large to import: its contents would unpack to more than 256 MiB.");
+                refuse("This workbook is too large to import: its contents would unpack to more than 256 MiB.");
             }
             if ((st.valid & ZIP_STAT_COMP_SIZE) && st.size > (1u << 20) &&
                 static_cast<double>(st.size) > maxCompressionRatio * static_cast<double>(std::max<zip_uint64_t>(st.comp_size, 1))) {
-                fail("This workbook cannot be imported: its archive is compressed beyond any plausible ratio.");
+                refuse("This workbook cannot be imported: its archive is compressed beyond any plausible ratio.");
             }
         }
     }
@@ -317,7 +346,7 @@ RawGrid readSheet(std::string& xml, const std::string& part, const std::vector<s
                     value = std::string(raw);
                 }
             }
-            cells[static_cast<size_t>(col)] = std::move(value);
+            cells[static_cast<size_t>(col)] = validUtf8(std::move(value));
         });
         widest = std::max(widest, cells.size());
     });
@@ -394,7 +423,7 @@ SpreadsheetContents readXlsx(std::string_view bytes, bool allGrids)
     bool first = true;
     forChildren(child(root, "sheets"), "sheet", [&](const pugi::xml_node& s) {
         Sheet sheet;
-        sheet.name = s.attribute("name").value();
+        sheet.name = validUtf8(s.attribute("name").value());
         if (first || allGrids) {
             auto it = targets.find(relationshipId(s));
             if (it != targets.end()) {
