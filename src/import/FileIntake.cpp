@@ -4,6 +4,7 @@
 #include "import/DelimitedText.h"
 #include "import/GridDetection.h"
 #include "import/ParserProfiles.h"
+#include "import/RealWorldRules.h"
 #include "import/TextDecoding.h"
 #include "util/Error.h"
 #include "util/Text.h"
@@ -87,14 +88,21 @@ ImportProposal parseFile(const ImportedFile& file)
         if (file.bytes.size() > maxSpreadsheetBytes) {
             fail("This file is too large to import: spreadsheets are limited to 64 MiB.");
         }
-        // Only the first sheet is examined; the others are listed, not read.
-        SpreadsheetContents contents = readSpreadsheetBytes(file.bytes, false);
-        return buildProposal(std::move(contents.firstGrid));
+        // Every sheet is examined, later ones below the first. A later sheet
+        // that cannot be read leaves the first sheet on its own.
+        SpreadsheetContents contents;
+        try {
+            contents = readSpreadsheetBytes(file.bytes, true);
+        } catch (const Error&) {
+            contents = readSpreadsheetBytes(file.bytes, false);
+            contents.sheets.clear();
+        }
+        return buildProposal(workbookGrid(contents));
     }
     if (file.bytes.size() > maxTextFileBytes) {
         fail("This file is too large to import: text files are limited to 64 MiB.");
     }
-    std::string text = decodeText(file.bytes);
+    std::string text = decodeImportText(file.bytes);
     RawGrid grid = file.bytes.size() > largeFileBytes ? splitDelimitedAuto(text) : parseDelimitedText(text);
     return buildProposal(std::move(grid));
 }
@@ -113,7 +121,7 @@ ImportProposal buildProposal(RawGrid grid)
     if (static_cast<long long>(grid.size()) * static_cast<long long>(widest) > maxGridCells) {
         fail(tableTooLargeMessage);
     }
-    ProfiledBlocks profiled = applyParserProfile(detectBlocks(grid), grid);
+    ProfiledBlocks profiled = applyParserProfileForImport(detectBlocksForImport(grid), grid);
     ImportProposal proposal;
     proposal.parserId = profiled.profile->id;
     proposal.parserVersion = profiled.profile->version;

@@ -1,0 +1,1019 @@
+#include "import/RealWorldRules.h"
+
+#include "import/CellValue.h"
+#include "import/DelimitedText.h"
+#include "import/GridDetection.h"
+#include "import/TextDecoding.h"
+#include "util/NumberText.h"
+#include "util/Text.h"
+
+#include <algorithm>
+#include <map>
+
+namespace kestrine {
+
+namespace {
+
+const char* const kDecimalCommaNote = "Decimal comma detected in this block.";
+const char* const kIslandNote =
+    "Detected as a bare numeric island: no row/column labels were found, so this is a lower-confidence guess.";
+const std::string kWavelengthNotePrefix = "Wavelength found above the block: ";
+
+double clamp01(double x)
+{
+    return x < 0 ? 0 : (x > 1 ? 1 : x);
+}
+
+double filledOf(const std::vector<std::optional<double>>& values)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    size_t n = 0;
+    for (const auto& v : values) {
+        n += v.has_value() ? 1 : 0;
+    }
+    return static_cast<double>(n) / static_cast<double>(values.size());
+}
+
+bool hasNote(const DetectedBlock& block, std::string_view note)
+{
+    return std::find(block.notes.begin(), block.notes.end(), note) != block.notes.end();
+}
+
+// ---- Cells -------------------------------------------------------------------
+
+bool isExtendedValueCell(const std::string& text)
+{
+    return isValueCell(text) || isReaderNoReadingToken(text::trimView(text));
+}
+
+ParsedCell parseExtended(const std::string& raw, bool comma, bool& usedToken)
+{
+    if (isReaderNoReadingToken(text::trimView(raw))) {
+        usedToken = true;
+        return {std::nullopt, std::string("nonNumeric")};
+    }
+    return parseCellValue(raw, {comma});
+}
+
+bool isNumberCell(const std::string& text)
+{
+    return parseCellValue(text).value.has_value();
+}
+
+void addFlag(DetectedBlock& block, int well, const ParsedCell& parsed, const std::string& raw)
+{
+    if (parsed.flagKind) {
+        block.flags.push_back({well, *parsed.flagKind, raw});
+    }
+}
+
+// ---- Matrices the standard reader misses ------------------------------------
+
+PlateFormat formatOfWidth(int width)
+{
+    switch (width) {
+    case 3: return 6;
+    case 4: return 12;
+    case 6: return 24;
+    case 8: return 48;
+    case 12: return 96;
+    case 24: return 384;
+    default: return 1536;
+    }
+}
+
+struct Header {
+    int row;
+    int first; // first column number's column
+    int width;
+    int run;
+};
+
+// One data set of a matrix: the raw line of each plate row read.
+struct DataSet {
+    std::string name;
+    std::vector<int> lines;
+    std::vector<int> plateRows; // the plate row of each line
+};
+
+struct MatrixRead {
+    std::vector<DataSet> sets;
+    int letterColumn = -1;
+    int nameColumn = -1;
+    int lastLine = -1;
+    bool sparse = false;
+};
+
+// Plate row of a row letter: A to Z, AA to AF; BMG writes a to f for the
+// rows after Z of a 1536-well plate.
+int rowIndexOfLetter(std::string_view s, int previous, int plateRows)
+{
+    if (plateRows > 26 && s.size() == 1 && s[0] >= 'a' && s[0] <= 'f' && previous >= s[0] - 'a') {
+        return 26 + (s[0] - 'a');
+    }
+    if (s.empty() || s.size() > 2) {
+        return -1;
+    }
+    for (char c : s) {
+        if (!text::isAsciiLetter(c)) {
+            return -1;
+        }
+    }
+    const std::string upper = text::toUpper(s);
+    if (upper.size() == 2 && upper[0] != 'A') {
+        return -1;
+    }
+    return upper.size() == 1 ? upper[0] - 'A' : 26 + (upper[1] - 'A');
+}
+
+std::string upperTrim(const RawGrid& grid, int r, int c)
+{
+    return text::toUpper(text::trimView(cellAt(grid, r, c)));
+}
+
+bool dataLineHasValues(const RawGrid& grid, int r, const Header& h)
+{
+    for (int q = 0; q < h.width; ++q) {
+        if (!isExtendedValueCell(cellAt(grid, r, h.first + q))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads plate rows labelled by letters, where each plate row may span several
+// lines, one per data set, named in a name column. The letter stands on the
+// first line only (continuation lines blank) or on every line of the row.
+MatrixRead readLettered(const RawGrid& grid, const Header& h, int letterColumn, int nameColumn, bool letterOnEveryLine)
+{
+    MatrixRead out;
+    const int rows = static_cast<int>(grid.size());
+    const PlateDimensions dims = plateDimensions(formatOfWidth(h.width));
+    int r = h.row + 1;
+    if (upperTrim(grid, r, letterColumn) != "A") {
+        return out;
+    }
+    // The first plate row fixes the data sets.
+    std::vector<std::string> names;
+    int line = r;
+    while (line < rows && static_cast<int>(names.size()) < 12) {
+        if (line > r) {
+            std::string letter = upperTrim(grid, line, letterColumn);
+            if (letterOnEveryLine ? letter != "A" : !letter.empty()) {
+                break;
+            }
+        }
+        std::string name = text::trim(cellAt(grid, line, nameColumn));
+        if (line > r && (name.empty() || std::find(names.begin(), names.end(), name) != names.end())) {
+            break;
+        }
+        names.push_back(name);
+        ++line;
+    }
+    const int k = static_cast<int>(names.size());
+    if (k > 1) {
+        for (const auto& name : names) {
+            if (name.empty() || isExtendedValueCell(name)) {
+                return out;
+            }
+        }
+    }
+    out.letterColumn = letterColumn;
+    out.nameColumn = k > 1 ? nameColumn : -1;
+    out.sets.resize(static_cast<size_t>(k));
+    std::vector<bool> open(static_cast<size_t>(k), true);
+    for (int j = 0; j < k; ++j) {
+        out.sets[static_cast<size_t>(j)].name = k > 1 ? names[static_cast<size_t>(j)] : std::string();
+    }
+    int start = r;
+    int previous = -1;
+    while (previous + 1 < dims.rows && start + k - 1 < rows) {
+        // The plate row of this line. A layout that lists only some rows
+        // (A, G, M, ...) is read in place when the letters only ever rise.
+        const int p = rowIndexOfLetter(text::trimView(cellAt(grid, start, letterColumn)), previous, dims.rows);
+        if (p != previous + 1 && !(k == 1 && p > previous + 1 && p < dims.rows)) {
+            break;
+        }
+        const std::string expected = rowLetters(static_cast<double>(p));
+        bool structure = true;
+        for (int j = 1; j < k && structure; ++j) {
+            const int l = start + j;
+            std::string letter = upperTrim(grid, l, letterColumn);
+            structure = letterOnEveryLine ? letter == expected : letter.empty();
+            if (structure) {
+                structure = text::trim(cellAt(grid, l, nameColumn)) == names[static_cast<size_t>(j)];
+            }
+        }
+        if (!structure) {
+            break;
+        }
+        bool anyOpen = false;
+        for (int j = 0; j < k; ++j) {
+            auto& set = out.sets[static_cast<size_t>(j)];
+            if (open[static_cast<size_t>(j)] && dataLineHasValues(grid, start + j, h)) {
+                set.lines.push_back(start + j);
+                set.plateRows.push_back(p);
+            } else {
+                open[static_cast<size_t>(j)] = false;
+            }
+            anyOpen = anyOpen || open[static_cast<size_t>(j)];
+        }
+        if (!anyOpen) {
+            break;
+        }
+        out.sparse = out.sparse || p != previous + 1;
+        previous = p;
+        out.lastLine = start + k - 1;
+        start += k;
+    }
+    return out;
+}
+
+DetectedBlock blockOfLines(const RawGrid& grid, const Header& h, const std::vector<int>& lines,
+                          const std::vector<int>& plateRows, bool& usedToken)
+{
+    const PlateFormat format = formatOfWidth(h.width);
+    const PlateDimensions dims = plateDimensions(format);
+    std::vector<std::string_view> cells;
+    for (int line : lines) {
+        for (int q = 0; q < h.width; ++q) {
+            cells.push_back(cellAt(grid, line, h.first + q));
+        }
+    }
+    const bool comma = detectDecimalComma(cells);
+    DetectedBlock block;
+    block.format = format;
+    block.shape = "matrix";
+    block.values.assign(static_cast<size_t>(wellCount(format)), std::nullopt);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int p = plateRows[i];
+        if (p < 0 || p >= dims.rows) {
+            continue;
+        }
+        for (int q = 0; q < dims.cols && q < h.width; ++q) {
+            const std::string& raw = cellAt(grid, lines[i], h.first + q);
+            ParsedCell parsed = parseExtended(raw, comma, usedToken);
+            const int well = p * dims.cols + q;
+            block.values[static_cast<size_t>(well)] = parsed.value;
+            addFlag(block, well, parsed, raw);
+        }
+    }
+    if (comma) {
+        block.notes.push_back(kDecimalCommaNote);
+    }
+    return block;
+}
+
+std::vector<DetectedBlock> letteredBlocks(const RawGrid& grid, const Header& h, const MatrixRead& read, int& plateRows)
+{
+    std::vector<DetectedBlock> blocks;
+    plateRows = 0;
+    const PlateFormat format = formatOfWidth(h.width);
+    const PlateDimensions dims = plateDimensions(format);
+    const bool stacked = read.sets.size() > 1;
+    int c0 = read.letterColumn;
+    int c1 = h.first + h.width - 1;
+    if (stacked) {
+        c0 = std::min(c0, read.nameColumn);
+        c1 = std::max(c1, read.nameColumn);
+    }
+    for (const auto& set : read.sets) {
+        if (set.lines.empty()) {
+            continue;
+        }
+        bool usedToken = false;
+        DetectedBlock block = blockOfLines(grid, h, set.lines, set.plateRows, usedToken);
+        if (std::none_of(block.values.begin(), block.values.end(), [](const auto& v) { return v.has_value(); })) {
+            continue;
+        }
+        plateRows = std::max(plateRows, read.sparse ? dims.rows : static_cast<int>(set.lines.size()));
+        const int found = read.sparse ? dims.rows : static_cast<int>(set.lines.size());
+        if (read.sparse) {
+            std::string letters;
+            for (int p : set.plateRows) {
+                letters += (letters.empty() ? "" : ", ") + rowLetters(p);
+            }
+            block.notes.push_back("Sparse layout: only rows " + letters + " are listed; the other rows are blank.");
+        } else if (found < dims.rows) {
+            block.notes.push_back("Partial match: found " + std::to_string(found) + " of " + std::to_string(dims.rows) +
+                                  " rows.");
+        }
+        if (stacked) {
+            block.label = set.name;
+            block.notes.push_back("Stacked result rows: each plate row spans " + std::to_string(read.sets.size()) +
+                                  " lines, and this block is the data set named \"" + set.name + "\".");
+        }
+        if (h.width <= 4) {
+            block.notes.push_back("Small labelled matrix: a header of " + std::to_string(h.width) +
+                                  " column numbers over rows A to " + rowLetters(dims.rows - 1) + " read as a " +
+                                  std::to_string(format) + "-well plate.");
+        }
+        if (usedToken) {
+            block.notes.push_back("Reader words for a missing reading (such as MISSED, ?????, NoFit, n.a. or None) "
+                                  "were read as non-numeric wells.");
+        }
+        const double f = static_cast<double>(found) / dims.rows;
+        block.confidence = clamp01(0.4 * f + 0.25 * f + 0.2 * filledOf(block.values));
+        block.region = {h.row, read.lastLine, c0, c1};
+        blocks.push_back(std::move(block));
+    }
+    return blocks;
+}
+
+// The SoftMax Pro "Plate:" line governing a header: the nearest such line
+// above it, with no end marker in between.
+std::optional<int> softmaxPlateLine(const RawGrid& grid, int headerRow)
+{
+    for (int r = headerRow - 1; r >= 0 && r >= headerRow - 60; --r) {
+        std::string_view first = text::trimView(cellAt(grid, r, 0));
+        if (text::startsWith(text::toLower(first), "plate:")) {
+            return r;
+        }
+        if (text::startsWith(first, "~End")) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+bool lineBlankAcross(const RawGrid& grid, int r, int c0, int c1)
+{
+    for (int c = c0; c <= c1; ++c) {
+        if (!text::trimView(cellAt(grid, r, c)).empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// SoftMax Pro plate sections: one line per plate row, no row letters, under a
+// header of column numbers; kinetic and spectrum plates repeat the section
+// once per time point or wavelength, with that lead and the temperature
+// standing left of the first plate row.
+std::vector<DetectedBlock> letterlessBlocks(const RawGrid& grid, const Header& h, int plateLine)
+{
+    std::vector<DetectedBlock> blocks;
+    const int rows = static_cast<int>(grid.size());
+    const PlateFormat format = formatOfWidth(h.width);
+    const PlateDimensions dims = plateDimensions(format);
+    const std::string readType = text::toLower(text::trimView(cellAt(grid, plateLine, 4)));
+    const std::string plateName = text::trim(cellAt(grid, plateLine, 1));
+    std::optional<double> plateWavelength;
+    {
+        std::string_view w = text::trimView(cellAt(grid, plateLine, 15));
+        if (auto v = parseNumberText(w); v && *v >= 200 && *v <= 1000) {
+            plateWavelength = v;
+        }
+    }
+    // The temperature column is the one whose header names it (sections side
+    // by side share the first one); the time or wavelength stands left of it.
+    int tempColumn = h.first - 1;
+    for (int c = h.first - 1; c >= 0; --c) {
+        if (text::toLower(cellAt(grid, h.row, c)).find("temperature") != std::string::npos) {
+            tempColumn = c;
+            break;
+        }
+    }
+    const int leadColumn = tempColumn - 1;
+    struct Group {
+        int start;
+        std::optional<double> lead;
+        std::optional<double> temperature;
+    };
+    std::vector<Group> groups;
+    int line = h.row + 1;
+    while (line + dims.rows - 1 < rows) {
+        // Kinetic and spectrum sections put one blank line between frames.
+        if (!groups.empty() && lineBlankAcross(grid, line, std::max(leadColumn, 0), h.first + h.width - 1)) {
+            ++line;
+            if (line + dims.rows - 1 >= rows) {
+                break;
+            }
+        }
+        bool ok = true;
+        bool anyNumber = false;
+        for (int p = 0; p < dims.rows && ok; ++p) {
+            const int l = line + p;
+            ok = dataLineHasValues(grid, l, h) && !lineBlankAcross(grid, l, h.first, h.first + h.width - 1);
+            if (ok && p > 0) {
+                ok = text::trimView(cellAt(grid, l, tempColumn)).empty() &&
+                     (leadColumn < 0 || text::trimView(cellAt(grid, l, leadColumn)).empty());
+            }
+            for (int q = 0; q < h.width && ok && !anyNumber; ++q) {
+                anyNumber = isNumberCell(cellAt(grid, l, h.first + q));
+            }
+        }
+        if (!ok || !anyNumber) {
+            break;
+        }
+        Group g{line, std::nullopt, std::nullopt};
+        g.temperature = parseCellValue(cellAt(grid, line, tempColumn)).value;
+        if (leadColumn >= 0) {
+            const std::string& lead = cellAt(grid, line, leadColumn);
+            g.lead = readType == "kinetic" ? parseTimeLabel(lead) : parseCellValue(lead).value;
+        }
+        if (!groups.empty() && groups.front().lead && !g.lead) {
+            break; // the next section, not another frame
+        }
+        groups.push_back(g);
+        line += dims.rows;
+    }
+    if (groups.empty()) {
+        return blocks;
+    }
+    const bool series = groups.size() >= 2 && std::all_of(groups.begin(), groups.end(), [](const Group& g) { return g.lead.has_value(); });
+    const bool kinetic = series && readType == "kinetic";
+    const bool spectrum = series && readType == "spectrum";
+    for (size_t gi = 0; gi < groups.size(); ++gi) {
+        const Group& g = groups[gi];
+        std::vector<int> lines;
+        std::vector<int> plateRows;
+        for (int p = 0; p < dims.rows; ++p) {
+            lines.push_back(g.start + p);
+            plateRows.push_back(p);
+        }
+        bool usedToken = false;
+        DetectedBlock block = blockOfLines(grid, h, lines, plateRows, usedToken);
+        // A section beside the first one leaves the shared lead columns to it.
+        const bool firstSection = tempColumn == h.first - 1;
+        const int c0 = firstSection ? std::max(series ? leadColumn : tempColumn, 0) : h.first - 1;
+        block.region = {gi == 0 ? h.row : g.start, g.start + dims.rows - 1, c0, h.first + h.width - 1};
+        block.confidence = clamp01(0.4 + 0.25 + 0.2 * filledOf(block.values));
+        if (!plateName.empty()) {
+            block.label = plateName;
+            if (!firstSection) {
+                int section = 1;
+                for (int c = 0; c < h.first; ++c) {
+                    section += text::trimView(cellAt(grid, h.row, c)) == "1" ? 1 : 0;
+                }
+                *block.label += " (section " + std::to_string(section) + ")";
+            }
+        }
+        block.temperatureC = g.temperature;
+        if (kinetic) {
+            block.shape = "kinetic";
+            block.timeSeconds = g.lead;
+            block.wavelengthNm = plateWavelength;
+        } else if (spectrum) {
+            block.shape = "spectrum";
+            block.wavelengthNm = g.lead;
+        } else {
+            block.wavelengthNm = plateWavelength;
+        }
+        block.notes.push_back("SoftMax Pro plate section read without row letters: one line per plate row under the "
+                              "column numbers, after the \"Plate:\" line.");
+        if (usedToken) {
+            block.notes.push_back("Reader words for a missing reading (such as MISSED, ?????, NoFit, n.a. or None) "
+                                  "were read as non-numeric wells.");
+        }
+        blocks.push_back(std::move(block));
+        if (!series) {
+            break;
+        }
+    }
+    return blocks;
+}
+
+Region unionOf(const std::vector<DetectedBlock>& blocks)
+{
+    Region u = blocks.front().region;
+    for (const auto& b : blocks) {
+        u.r0 = std::min(u.r0, b.region.r0);
+        u.r1 = std::max(u.r1, b.region.r1);
+        u.c0 = std::min(u.c0, b.region.c0);
+        u.c1 = std::max(u.c1, b.region.c1);
+    }
+    return u;
+}
+
+// Rows a standard matrix block holds: from its partial note, else all.
+int standardRows(const DetectedBlock& block)
+{
+    for (const auto& note : block.notes) {
+        static const std::string prefix = "Partial match: found ";
+        if (text::startsWith(note, prefix)) {
+            return std::atoi(note.c_str() + prefix.size());
+        }
+    }
+    return plateDimensions(block.format).rows;
+}
+
+bool isIsland(const DetectedBlock& b)
+{
+    return hasNote(b, kIslandNote);
+}
+
+// Puts the candidate blocks in place of the standard blocks they overlap,
+// when those are only bare islands or matrices holding fewer plate rows.
+bool replaceIfBetter(const RawGrid& grid, std::vector<DetectedBlock>& blocks, std::vector<DetectedBlock> candidate,
+                     int plateRows)
+{
+    if (candidate.empty()) {
+        return false;
+    }
+    const Region u = unionOf(candidate);
+    std::vector<size_t> overlapping;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (!regionsOverlap(blocks[i].region, u)) {
+            continue;
+        }
+        const auto& b = blocks[i];
+        if (b.shape != "matrix" || hasNote(b, "Manually selected region — the automatic detector was overridden.")) {
+            return false;
+        }
+        if (!isIsland(b) && standardRows(b) >= plateRows) {
+            return false;
+        }
+        overlapping.push_back(i);
+    }
+    for (auto it = overlapping.rbegin(); it != overlapping.rend(); ++it) {
+        blocks.erase(blocks.begin() + static_cast<long>(*it));
+    }
+    for (auto& block : candidate) {
+        findLabelAbove(block, grid);
+        blocks.push_back(std::move(block));
+    }
+    return true;
+}
+
+std::vector<Header> headersOf(const RawGrid& grid)
+{
+    std::vector<Header> headers;
+    for (int r = 0; r < static_cast<int>(grid.size()); ++r) {
+        const auto& row = grid[static_cast<size_t>(r)];
+        const int n = static_cast<int>(row.size());
+        int i = 0;
+        while (i < n) {
+            int run = 0;
+            while (i + run < n && text::trimView(row[static_cast<size_t>(i + run)]) == std::to_string(run + 1)) {
+                ++run;
+            }
+            if (run >= 3 && i > 0) {
+                for (int w : {48, 24, 12, 8, 6, 4, 3}) {
+                    // Runs of 3 and 4 count only as they stand, never cut
+                    // from a longer header.
+                    if (w <= run && (w > 4 || w == run)) {
+                        headers.push_back({r, i, w, run});
+                    }
+                }
+            }
+            i += run > 0 ? run : 1;
+        }
+    }
+    return headers;
+}
+
+void extendMatrices(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
+{
+    std::pair<int, int> done{-1, -1}; // header (row, column) already served
+    for (const Header& h : headersOf(grid)) {
+        if (blocks.size() >= maxDetectedBlocks) {
+            return;
+        }
+        if (done == std::make_pair(h.row, h.first)) {
+            continue;
+        }
+        const PlateDimensions dims = plateDimensions(formatOfWidth(h.width));
+        std::vector<DetectedBlock> candidate;
+        int plateRows = 0;
+        // Letters left of the numbers; data sets named in a trailing column.
+        MatrixRead read = readLettered(grid, h, h.first - 1, h.first + h.width, false);
+        if (read.sets.empty() && h.first >= 2 && isValueCell(cellAt(grid, h.row + 1, h.first - 1)) == false) {
+            // Letters two columns left, data sets named just left of the numbers.
+            read = readLettered(grid, h, h.first - 2, h.first - 1, true);
+        }
+        if (!read.sets.empty()) {
+            candidate = letteredBlocks(grid, h, read, plateRows);
+            if (h.width <= 4 && plateRows < dims.rows) {
+                candidate.clear();
+            }
+        } else if (auto plateLine = softmaxPlateLine(grid, h.row)) {
+            candidate = letterlessBlocks(grid, h, *plateLine);
+            plateRows = candidate.empty() ? 0 : dims.rows;
+        }
+        if (replaceIfBetter(grid, blocks, std::move(candidate), plateRows)) {
+            done = {h.row, h.first};
+        }
+    }
+}
+
+// ---- Kinetic and amplification tables ----------------------------------------
+
+bool mentionsTemperature(std::string_view header)
+{
+    const std::string lower = text::toLower(header);
+    return lower.find("temp") != std::string::npos || lower.find("t\xc2\xb0") != std::string::npos ||
+           lower.find("t\xe2\x88\x9e") != std::string::npos || lower.find("\xc2\xb0" "c") != std::string::npos;
+}
+
+// Seconds of a time column's cell: a time label, or a number in the unit the
+// column header names ("Time [s]", "Time [ms]", "Time [min]", "Time [h]").
+std::optional<double> timeOfCell(const std::string& cell, std::string_view header)
+{
+    if (auto t = parseTimeLabel(cell)) {
+        return t;
+    }
+    const std::string lower = text::toLower(text::trimView(header));
+    if (!text::startsWith(lower, "time")) {
+        return std::nullopt;
+    }
+    auto v = parseCellValue(cell).value;
+    if (!v) {
+        return std::nullopt;
+    }
+    double scale = 1;
+    if (lower.find("[ms]") != std::string::npos) {
+        scale = 0.001;
+    } else if (lower.find("[min]") != std::string::npos) {
+        scale = 60;
+    } else if (lower.find("[h]") != std::string::npos) {
+        scale = 3600;
+    }
+    return *v * scale;
+}
+
+void removeWavelengthNotes(DetectedBlock& block)
+{
+    block.notes.erase(std::remove_if(block.notes.begin(), block.notes.end(),
+                                     [](const std::string& n) { return text::startsWith(n, kWavelengthNotePrefix); }),
+                      block.notes.end());
+}
+
+// Frames read as spectra whose lead is a temperature (with a time column left
+// of it) or a cycle number are kinetic frames.
+void extendKineticTables(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
+{
+    std::map<int, std::pair<int, int>> lastByLead; // lead column -> (last row scanned, header row)
+    std::vector<size_t> order;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        if (blocks[i].shape == "spectrum") {
+            order.push_back(i);
+        }
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return blocks[a].region.r0 < blocks[b].region.r0; });
+    for (size_t i : order) {
+        DetectedBlock& b = blocks[i];
+        const int lead = b.region.c0;
+        const int fr = b.region.r0;
+        auto& [scanned, header] = lastByLead.try_emplace(lead, -1, -1).first->second;
+        for (int r = fr - 1; r > scanned; --r) {
+            if (matchWellLabel(text::trimView(cellAt(grid, r, lead + 1)))) {
+                header = r;
+                break;
+            }
+        }
+        scanned = fr;
+        if (header < 0) {
+            continue;
+        }
+        const std::string leadHeader = text::trim(cellAt(grid, header, lead));
+        const std::string timeHeader = lead > 0 ? text::trim(cellAt(grid, header, lead - 1)) : std::string();
+        if (mentionsTemperature(leadHeader) && lead > 0) {
+            auto time = timeOfCell(cellAt(grid, fr, lead - 1), timeHeader);
+            if (!time) {
+                continue;
+            }
+            b.temperatureC = b.wavelengthNm;
+            b.wavelengthNm.reset();
+            b.timeSeconds = time;
+            b.shape = "kinetic";
+            b.region.c0 = lead - 1;
+            b.notes.push_back("Kinetic table: the frame time is read from the \"" + timeHeader +
+                              "\" column and the temperature from the \"" + leadHeader + "\" column beside it.");
+        } else if (text::startsWith(text::toLower(leadHeader), "cycle")) {
+            const double cycle = *b.wavelengthNm;
+            b.wavelengthNm.reset();
+            removeWavelengthNotes(b);
+            b.shape = "kinetic";
+            if (!b.label) {
+                b.label = "Cycle " + plainNumber(cycle);
+            }
+            b.notes.push_back("Amplification table: each cycle under the \"" + leadHeader +
+                              "\" column is read as a kinetic frame without a time.");
+        }
+    }
+}
+
+// ---- Wavelength above a block ---------------------------------------------------
+
+bool isWordChar(char c)
+{
+    return text::isDigit(c) || text::isAsciiLetter(c) || c == '_';
+}
+
+// A key before a colon that names something other than a wavelength.
+bool keyNamesOtherThanWavelength(std::string_view key)
+{
+    static constexpr std::string_view words[] = {"delay", "integration", "time", "run", "number", "no.", "serial",
+                                                 "version", "test", "cycle", "id", "settl", "flash", "gain", "height"};
+    for (std::string_view w : words) {
+        size_t at = key.find(w);
+        while (at != std::string_view::npos) {
+            // "id" only as a word of its own ("Test ID", "ID1"), not inside one.
+            bool ok = w != "id" || ((at == 0 || !text::isAsciiLetter(key[at - 1])) &&
+                                    (at + 2 >= key.size() || !text::isAsciiLetter(key[at + 2])));
+            if (ok) {
+                return true;
+            }
+            at = key.find(w, at + 1);
+        }
+    }
+    return false;
+}
+
+bool followedByTimeUnit(std::string_view s, size_t pos)
+{
+    while (pos < s.size() && (s[pos] == ' ' || s[pos] == '\t')) {
+        ++pos;
+    }
+    for (std::string_view unit : {"msec", "ms", "sec", "s", "min"}) {
+        if (s.substr(pos, unit.size()) == unit && (pos + unit.size() >= s.size() || !isWordChar(s[pos + unit.size()]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct WavelengthFind {
+    double nm;
+    std::string text;
+};
+
+// Three digits in 200-1000: before "nm"; after a colon and any white space,
+// not followed by a time unit and not under a key naming a delay, a time, an
+// id or a run number; or in "Raw Data (450 ...)".
+std::optional<WavelengthFind> wavelengthInRow(const std::string& joined)
+{
+    const std::string lower = text::toLower(joined);
+    const size_t n = lower.size();
+    auto threeDigitsAt = [&](size_t i) {
+        return i + 3 <= n && text::isDigit(lower[i]) && text::isDigit(lower[i + 1]) && text::isDigit(lower[i + 2]) &&
+               (i == 0 || !isWordChar(lower[i - 1])) && (i + 3 == n || !text::isDigit(lower[i + 3]));
+    };
+    auto valueAt = [&](size_t i) { return (lower[i] - '0') * 100 + (lower[i + 1] - '0') * 10 + (lower[i + 2] - '0'); };
+    auto inRange = [](int v) { return v >= 200 && v <= 1000; };
+    for (size_t i = 0; i + 3 <= n; ++i) {
+        if (!threeDigitsAt(i)) {
+            continue;
+        }
+        size_t j = i + 3;
+        if (j < n && lower[j] == ' ') {
+            ++j;
+        }
+        if (lower.compare(j, 2, "nm") == 0 && (j + 2 == n || !isWordChar(lower[j + 2])) && inRange(valueAt(i))) {
+            return WavelengthFind{static_cast<double>(valueAt(i)), text::trim(joined.substr(i, j + 2 - i))};
+        }
+    }
+    for (size_t colon = lower.find(':'); colon != std::string::npos; colon = lower.find(':', colon + 1)) {
+        size_t i = colon + 1;
+        while (i < n && (lower[i] == ' ' || lower[i] == '\t')) {
+            ++i;
+        }
+        if (!threeDigitsAt(i) || (i + 3 < n && (isWordChar(lower[i + 3]) || lower[i + 3] == '.'))) {
+            continue;
+        }
+        if (!inRange(valueAt(i)) || followedByTimeUnit(lower, i + 3)) {
+            continue;
+        }
+        size_t keyStart = lower.find_last_of(":,;", colon == 0 ? 0 : colon - 1);
+        keyStart = keyStart == std::string::npos || colon == 0 ? 0 : keyStart + 1;
+        if (colon - keyStart > 40) {
+            keyStart = colon - 40;
+        }
+        if (keyNamesOtherThanWavelength(std::string_view(lower).substr(keyStart, colon - keyStart))) {
+            continue;
+        }
+        return WavelengthFind{static_cast<double>(valueAt(i)), text::trim(joined.substr(keyStart, i + 3 - keyStart))};
+    }
+    static const std::string rawData = "raw data (";
+    if (size_t at = lower.find(rawData); at != std::string::npos && threeDigitsAt(at + rawData.size()) &&
+                                         inRange(valueAt(at + rawData.size()))) {
+        const size_t i = at + rawData.size();
+        return WavelengthFind{static_cast<double>(valueAt(i)), text::trim(joined.substr(at, i + 3 - at))};
+    }
+    return std::nullopt;
+}
+
+std::optional<double> wavelengthFromNote(const DetectedBlock& block)
+{
+    for (const auto& note : block.notes) {
+        if (text::startsWith(note, kWavelengthNotePrefix)) {
+            return std::strtod(note.c_str() + kWavelengthNotePrefix.size(), nullptr);
+        }
+    }
+    return std::nullopt;
+}
+
+void extendWavelengths(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
+{
+    std::map<int, std::optional<WavelengthFind>> rowCache;
+    auto rowFind = [&](int r) -> const std::optional<WavelengthFind>& {
+        auto it = rowCache.find(r);
+        if (it == rowCache.end()) {
+            std::string joined = text::trim(text::join(grid[static_cast<size_t>(r)], " "));
+            it = rowCache.emplace(r, joined.empty() ? std::nullopt : wavelengthInRow(joined)).first;
+        }
+        return it->second;
+    };
+    for (auto& b : blocks) {
+        if (b.shape == "spectrum") {
+            continue;
+        }
+        const std::optional<double> fromAbove = wavelengthFromNote(b);
+        // Only a wavelength the standard search put there (or none) is judged.
+        if (b.wavelengthNm && b.wavelengthNm != fromAbove) {
+            continue;
+        }
+        std::optional<WavelengthFind> found;
+        for (int r = b.region.r0 - 1, seen = 0; r >= 0 && seen < lookBackRows && !found; --r, ++seen) {
+            found = rowFind(r);
+        }
+        if (found && b.wavelengthNm == found->nm) {
+            continue;
+        }
+        if (!found && !b.wavelengthNm) {
+            continue;
+        }
+        removeWavelengthNotes(b);
+        if (found) {
+            b.wavelengthNm = found->nm;
+            b.notes.push_back(kWavelengthNotePrefix + plainNumber(found->nm) + " nm.");
+            b.notes.push_back("Wavelength read from \"" + found->text + "\" above the block.");
+        } else {
+            b.notes.push_back("The number " + plainNumber(*b.wavelengthNm) +
+                              " above the block is not taken as a wavelength: it is a time, an id or a run number, or "
+                              "lies outside 200-1000 nm.");
+            b.wavelengthNm.reset();
+        }
+    }
+}
+
+// ---- Profiles --------------------------------------------------------------------
+
+const ParserProfile& profileById(std::string_view id)
+{
+    for (const auto& p : parserProfiles()) {
+        if (p.id == id) {
+            return p;
+        }
+    }
+    return parserProfiles().back();
+}
+
+bool containsText(const std::string& haystack, std::string_view needle)
+{
+    return haystack.find(needle) != std::string::npos;
+}
+
+bool wholeWord(const std::string& s, std::string_view word)
+{
+    for (size_t at = s.find(word); at != std::string::npos; at = s.find(word, at + 1)) {
+        const bool before = at == 0 || !isWordChar(s[at - 1]);
+        const bool after = at + word.size() >= s.size() || !isWordChar(s[at + word.size()]);
+        if (before && after) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct ExtraSignature {
+    const char* profile;
+    const char* software;
+    std::string sign;
+};
+
+std::optional<ExtraSignature> extraSignature(const GridText& t)
+{
+    // BMG writes "Test name" where the standard signature expects "Testname".
+    const bool testName = containsText(t.lower, "test name");
+    const int bmg = (wholeWord(t.text, "MARS") ? 1 : 0) + (testName || containsText(t.lower, "testname") ? 1 : 0) +
+                    (wholeWord(t.text, "ID1") ? 1 : 0);
+    if (testName && bmg >= 2) {
+        return ExtraSignature{"clariostar", "a BMG LABTECH (CLARIOstar, MARS) export", "Test name"};
+    }
+    if (containsText(t.lower, "tecan i-control")) {
+        return ExtraSignature{"magellan", "a Tecan export", "Tecan i-control"};
+    }
+    if (containsText(t.lower, "sparkcontrol")) {
+        return ExtraSignature{"magellan", "a Tecan export", "SparkControl"};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isReaderNoReadingToken(std::string_view s)
+{
+    switch (s.size()) {
+    case 4: return text::equalsIgnoreCase(s, "n.a.") || text::equalsIgnoreCase(s, "none");
+    case 5: return s == "?????" || text::equalsIgnoreCase(s, "nofit");
+    case 6: return text::equalsIgnoreCase(s, "missed");
+    default: return false;
+    }
+}
+
+std::string decodeUtf16(std::string_view bytes, bool bigEndian)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    auto unitAt = [&](size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? static_cast<char32_t>((a << 8) | b) : static_cast<char32_t>((b << 8) | a);
+    };
+    size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        char32_t u = unitAt(i);
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 3 < bytes.size()) {
+                char32_t low = unitAt(i + 2);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    text::appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                    i += 2;
+                    continue;
+                }
+            }
+            text::appendUtf8(out, 0xFFFD);
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            text::appendUtf8(out, 0xFFFD);
+        } else {
+            text::appendUtf8(out, u);
+        }
+    }
+    if (i < bytes.size()) {
+        text::appendUtf8(out, 0xFFFD);
+    }
+    return out;
+}
+
+std::string decodeImportText(std::string_view bytes)
+{
+    if (bytes.size() >= 2) {
+        const auto b0 = static_cast<unsigned char>(bytes[0]);
+        const auto b1 = static_cast<unsigned char>(bytes[1]);
+        if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
+            return normalizeText(decodeUtf16(bytes.substr(2), b0 == 0xFE));
+        }
+    }
+    return decodeText(bytes);
+}
+
+RawGrid workbookGrid(const SpreadsheetContents& contents)
+{
+    RawGrid grid = contents.sheets.empty() ? contents.firstGrid : contents.sheets.front().grid;
+    long long widest = static_cast<long long>(widestRow(grid));
+    for (size_t s = 1; s < contents.sheets.size(); ++s) {
+        const Sheet& sheet = contents.sheets[s];
+        const long long rows = static_cast<long long>(grid.size() + 2 + sheet.grid.size());
+        const long long width = std::max({widest, static_cast<long long>(widestRow(sheet.grid)), 2LL});
+        if (rows * width > maxGridCells) {
+            break;
+        }
+        widest = width;
+        grid.emplace_back();
+        grid.push_back({sheetRowTitle, sheet.name});
+        grid.insert(grid.end(), sheet.grid.begin(), sheet.grid.end());
+    }
+    return grid;
+}
+
+std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid)
+{
+    std::vector<DetectedBlock> blocks = detectBlocks(grid);
+    extendMatrices(grid, blocks);
+    extendKineticTables(grid, blocks);
+    extendWavelengths(grid, blocks);
+    std::stable_sort(blocks.begin(), blocks.end(), [](const DetectedBlock& a, const DetectedBlock& b) {
+        return a.region.r0 != b.region.r0 ? a.region.r0 < b.region.r0 : a.region.c0 < b.region.c0;
+    });
+    return blocks;
+}
+
+ProfiledBlocks applyParserProfileForImport(std::vector<DetectedBlock> blocks, const RawGrid& grid)
+{
+    const GridText text = gridText(grid);
+    const ParserProfile* profile = &selectParserProfile(text);
+    std::optional<ExtraSignature> extra;
+    if (profile->id == "generic") {
+        extra = extraSignature(text);
+        if (extra) {
+            profile = &profileById(extra->profile);
+        }
+    }
+    profile->refine(blocks, grid, text);
+    if (profile->id != "generic") {
+        for (auto& block : blocks) {
+            block.confidence = std::min(1.0, block.confidence + profileBonus);
+            if (extra) {
+                block.notes.push_back("Recognised as " + std::string(extra->software) + " by the header text \"" +
+                                      extra->sign + "\".");
+            }
+        }
+    }
+    return {profile, std::move(blocks)};
+}
+
+} // namespace kestrine
