@@ -4,7 +4,18 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench install clean
+.PHONY: deps configure build run test bench install clean fuzz fuzz-ci test-asan soak
+
+# The sanitizer tree (clang, ASan and UBSan, fuzz targets included) serves
+# both `test-asan` and the fuzz targets, so by default they share it.
+ASAN_BUILD_DIR ?= build-asan
+FUZZ_BUILD_DIR ?= $(ASAN_BUILD_DIR)
+FUZZ_SECONDS ?= 60
+FUZZ_CI_SECONDS ?= 10
+SOAK_STEPS ?= 10000
+SOAK_KILLS ?= 1000
+SANITIZER_CMAKE_FLAGS = -DCMAKE_CXX_COMPILER=clang++ "-DKESTRINE_SANITIZERS=address;undefined" \
+	-DKESTRINE_BUILD_FUZZERS=ON -DKESTRINE_BUILD_UI=OFF -DKESTRINE_BUILD_BENCHMARKS=OFF
 
 deps:
 	@bash scripts/install-deps
@@ -34,3 +45,27 @@ install: build
 
 clean:
 	@rm -rf $(BUILD_DIR) $(BUILD_DIR).configure.log
+
+# The core test suites built with clang, AddressSanitizer and UBSan.
+test-asan: deps
+	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(SANITIZER_CMAKE_FLAGS) \
+		> $(ASAN_BUILD_DIR).configure.log 2>&1 || (cat $(ASAN_BUILD_DIR).configure.log; exit 1)
+	@cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
+	@cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS=detect_leaks=1:suppressions=$(CURDIR)/fuzz/asan-suppressions.txt \
+		UBSAN_OPTIONS=print_stacktrace=1 \
+		ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# Every fuzz target for FUZZ_SECONDS each (scripts/fuzz --help).
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/fuzz --build-dir $(FUZZ_BUILD_DIR) $(FUZZ_TARGETS)
+
+# CI's short run: 10 s per target on the seeds and regression inputs.
+fuzz-ci: deps
+	@bash scripts/fuzz --ci --seconds $(FUZZ_CI_SECONDS) --build-dir $(FUZZ_BUILD_DIR)
+
+# The long crash and soak tests: SOAK_KILLS kill -9 of a library writer and
+# SOAK_STEPS random edits through the stores.
+soak: configure
+	@cmake --build $(BUILD_DIR) --target kestrine_tests_hardening -j $(JOBS)
+	@KESTRINE_SOAK_STEPS=$(SOAK_STEPS) KESTRINE_SOAK_KILLS=$(SOAK_KILLS) \
+		$(BUILD_DIR)/tests/kestrine_tests_hardening --gtest_filter='StoreSoak.*:LibraryKill.*'
