@@ -4,6 +4,7 @@
 #include "import/DelimitedText.h"
 #include "import/GridDetection.h"
 #include "import/TextDecoding.h"
+#include "util/Error.h"
 #include "util/NumberText.h"
 #include "util/Text.h"
 
@@ -451,7 +452,9 @@ std::vector<DetectedBlock> letterlessBlocks(const RawGrid& grid, const Header& h
                 *block.label += " (section " + std::to_string(section) + ")";
             }
         }
-        block.temperatureC = g.temperature;
+        block.temperatureC = hasNote(block, kDecimalCommaNote)
+                                 ? parseCellValue(cellAt(grid, g.start, tempColumn), {true}).value
+                                 : g.temperature;
         if (kinetic) {
             block.shape = "kinetic";
             block.timeSeconds = g.lead;
@@ -595,6 +598,101 @@ void extendMatrices(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
         }
         if (replaceIfBetter(grid, blocks, std::move(candidate), plateRows)) {
             done = {h.row, h.first};
+        }
+    }
+}
+
+// SoftMax Pro "TimeFormat" plate sections: a header of well labels with a
+// single line of readings under it (the standard rows need two frames).
+void extendSingleFrames(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
+{
+    const int rows = static_cast<int>(grid.size());
+    for (int r = 0; r + 1 < rows; ++r) {
+        const auto& row = grid[static_cast<size_t>(r)];
+        const int n = static_cast<int>(row.size());
+        int i = 0;
+        while (i < n) {
+            if (!matchWellLabel(text::trimView(row[static_cast<size_t>(i)]))) {
+                ++i;
+                continue;
+            }
+            int end = i;
+            while (end < n && matchWellLabel(text::trimView(row[static_cast<size_t>(end)]))) {
+                ++end;
+            }
+            const int first = i;
+            const int last = end - 1;
+            i = end;
+            if (last - first + 1 < minimumRun || first == 0) {
+                continue;
+            }
+            const auto plateLine = softmaxPlateLine(grid, r);
+            if (!plateLine) {
+                continue;
+            }
+            const Region region{r, r + 1, first - 1, last};
+            if (std::any_of(blocks.begin(), blocks.end(), [&](const DetectedBlock& b) { return regionsOverlap(b.region, region); })) {
+                continue;
+            }
+            bool values = true;
+            bool anyNumber = false;
+            std::vector<std::string_view> cells;
+            for (int c = first; c <= last && values; ++c) {
+                values = isExtendedValueCell(cellAt(grid, r + 1, c));
+                anyNumber = anyNumber || isNumberCell(cellAt(grid, r + 1, c));
+                cells.push_back(cellAt(grid, r + 1, c));
+            }
+            if (!values || !anyNumber) {
+                continue;
+            }
+            int maxRow = 0;
+            int maxCol = 0;
+            for (int c = first; c <= last; ++c) {
+                auto parts = matchWellLabel(text::trimView(row[static_cast<size_t>(c)]));
+                maxRow = std::max(maxRow, parts->row);
+                maxCol = std::max(maxCol, parts->column);
+            }
+            const PlateFormat format = (maxRow <= 7 && maxCol <= 12) ? 96 : 384;
+            const bool comma = detectDecimalComma(cells);
+            DetectedBlock block;
+            block.format = format;
+            block.shape = "matrix";
+            block.values.assign(static_cast<size_t>(wellCount(format)), std::nullopt);
+            bool usedToken = false;
+            int mapped = 0;
+            for (int c = first; c <= last; ++c) {
+                int well = 0;
+                try {
+                    well = labelToIndex(text::trimView(row[static_cast<size_t>(c)]), format);
+                } catch (const Error&) {
+                    continue;
+                }
+                ++mapped;
+                const std::string& raw = cellAt(grid, r + 1, c);
+                ParsedCell parsed = parseExtended(raw, comma, usedToken);
+                block.values[static_cast<size_t>(well)] = parsed.value;
+                addFlag(block, well, parsed, raw);
+            }
+            block.region = region;
+            block.confidence = clamp01(0.4 + 0.25 * clamp01(static_cast<double>(mapped) / wellCount(format)) +
+                                       0.2 * filledOf(block.values));
+            if (comma) {
+                block.notes.push_back(kDecimalCommaNote);
+            }
+            if (const std::string name = text::trim(cellAt(grid, *plateLine, 1)); !name.empty()) {
+                block.label = name;
+            }
+            if (text::toLower(cellAt(grid, r, first - 1)).find("temperature") != std::string::npos) {
+                block.temperatureC = parseCellValue(cellAt(grid, r + 1, first - 1), {comma}).value;
+            }
+            block.notes.push_back("SoftMax Pro plate section with a single line of readings under a header of well "
+                                  "labels, read as one plate.");
+            if (usedToken) {
+                block.notes.push_back("Reader words for a missing reading (such as MISSED, ?????, NoFit, n.a. or None) "
+                                      "were read as non-numeric wells.");
+            }
+            findLabelAbove(block, grid);
+            blocks.push_back(std::move(block));
         }
     }
 }
@@ -984,6 +1082,7 @@ std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid)
 {
     std::vector<DetectedBlock> blocks = detectBlocks(grid);
     extendMatrices(grid, blocks);
+    extendSingleFrames(grid, blocks);
     extendKineticTables(grid, blocks);
     extendWavelengths(grid, blocks);
     std::stable_sort(blocks.begin(), blocks.end(), [](const DetectedBlock& a, const DetectedBlock& b) {
