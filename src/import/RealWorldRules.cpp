@@ -194,7 +194,7 @@ MatrixRead readLettered(const RawGrid& grid, const Header& h, int letterColumn, 
         // The plate row of this line. A layout that lists only some rows
         // (A, G, M, ...) is read in place when the letters only ever rise.
         const int p = rowIndexOfLetter(text::trimView(cellAt(grid, start, letterColumn)), previous, dims.rows);
-        if (p != previous + 1 && !(k == 1 && p > previous + 1 && p < dims.rows)) {
+        if (p != previous + 1 && !(p > previous + 1 && p < dims.rows)) {
             break;
         }
         const std::string expected = rowLetters(static_cast<double>(p));
@@ -508,10 +508,20 @@ bool isIsland(const DetectedBlock& b)
     return hasNote(b, kIslandNote);
 }
 
+// A spectrum frame whose lead is no wavelength at all.
+bool isImplausibleSpectrum(const DetectedBlock& b)
+{
+    if (b.shape != "spectrum" || !b.wavelengthNm) {
+        return false;
+    }
+    const double nm = *b.wavelengthNm;
+    return nm < 200 || nm > 1000 || nm != static_cast<double>(static_cast<long long>(nm));
+}
+
 // Puts the candidate blocks in place of the standard blocks they overlap,
 // when those are only bare islands or matrices holding fewer plate rows.
 bool replaceIfBetter(const RawGrid& grid, std::vector<DetectedBlock>& blocks, std::vector<DetectedBlock> candidate,
-                     int plateRows)
+                     int plateRows, bool lettered)
 {
     if (candidate.empty()) {
         return false;
@@ -523,6 +533,10 @@ bool replaceIfBetter(const RawGrid& grid, std::vector<DetectedBlock>& blocks, st
             continue;
         }
         const auto& b = blocks[i];
+        if (lettered && isImplausibleSpectrum(b)) {
+            overlapping.push_back(i); // frames read on past the end of their table
+            continue;
+        }
         if (b.shape != "matrix" || hasNote(b, "Manually selected region — the automatic detector was overridden.")) {
             return false;
         }
@@ -596,7 +610,7 @@ void extendMatrices(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
             candidate = letterlessBlocks(grid, h, *plateLine);
             plateRows = candidate.empty() ? 0 : dims.rows;
         }
-        if (replaceIfBetter(grid, blocks, std::move(candidate), plateRows)) {
+        if (replaceIfBetter(grid, blocks, std::move(candidate), plateRows, !read.sets.empty())) {
             done = {h.row, h.first};
         }
     }
@@ -701,9 +715,11 @@ void extendSingleFrames(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
 
 bool mentionsTemperature(std::string_view header)
 {
-    const std::string lower = text::toLower(header);
-    return lower.find("temp") != std::string::npos || lower.find("t\xc2\xb0") != std::string::npos ||
-           lower.find("t\xe2\x88\x9e") != std::string::npos || lower.find("\xc2\xb0" "c") != std::string::npos;
+    const std::string lower = text::toLower(text::trimView(header));
+    // "Temp. [°C]", "Temperature(°C)", and Gen5's "T° 450" in whatever
+    // encoding the degree sign survived ("T∞ 600", "T\uFFFD 420").
+    return lower.find("temp") != std::string::npos || lower.find("\xc2\xb0" "c") != std::string::npos ||
+           (lower.size() >= 2 && lower[0] == 't' && static_cast<unsigned char>(lower[1]) >= 0x80);
 }
 
 // Seconds of a time column's cell: a time label, or a number in the unit the
@@ -737,6 +753,134 @@ void removeWavelengthNotes(DetectedBlock& block)
     block.notes.erase(std::remove_if(block.notes.begin(), block.notes.end(),
                                      [](const std::string& n) { return text::startsWith(n, kWavelengthNotePrefix); }),
                       block.notes.end());
+}
+
+// Kinetic tables with a time column and a temperature column before the well
+// labels ("Time", "T° 450", A1, A2, ...): one kinetic frame per line, also
+// where the temperature cells are blank.
+void extendTimeTemperatureTables(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
+{
+    const int rows = static_cast<int>(grid.size());
+    for (int r = 0; r + 1 < rows; ++r) {
+        const auto& row = grid[static_cast<size_t>(r)];
+        const int n = static_cast<int>(row.size());
+        int i = 0;
+        while (i < n) {
+            if (!matchWellLabel(text::trimView(row[static_cast<size_t>(i)]))) {
+                ++i;
+                continue;
+            }
+            int end = i;
+            while (end < n && matchWellLabel(text::trimView(row[static_cast<size_t>(end)]))) {
+                ++end;
+            }
+            const int first = i;
+            const int last = end - 1;
+            i = end;
+            const int lead = first - 1;
+            if (last - first + 1 < minimumRun || lead < 1) {
+                continue;
+            }
+            const std::string leadHeader = text::trim(row[static_cast<size_t>(lead)]);
+            const std::string timeHeader = text::trim(row[static_cast<size_t>(lead - 1)]);
+            if (!mentionsTemperature(leadHeader) || !text::startsWith(text::toLower(timeHeader), "time")) {
+                continue;
+            }
+            std::vector<int> frames;
+            for (int fr = r + 1; fr < rows && timeOfCell(cellAt(grid, fr, lead - 1), timeHeader); ++fr) {
+                frames.push_back(fr);
+            }
+            if (frames.size() < 2) {
+                continue;
+            }
+            const Region table{r + 1, frames.back(), lead - 1, last};
+            // The standard rows may have read these lines as spectra with the
+            // temperature as the wavelength; anything else keeps its place.
+            bool clash = false;
+            for (const auto& b : blocks) {
+                clash = clash || (regionsOverlap(b.region, table) && b.shape != "spectrum" && b.shape != "kinetic");
+            }
+            if (clash) {
+                continue;
+            }
+            // Spectrum frames of the same header further down (the standard
+            // walk skips blank leads) belong to this table too.
+            blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
+                                        [&](const DetectedBlock& b) {
+                                            return regionsOverlap(b.region, table) ||
+                                                   (b.shape == "spectrum" && b.region.c0 == lead &&
+                                                    b.region.c1 == last && b.region.r0 > r);
+                                        }),
+                         blocks.end());
+            int maxRow = 0;
+            int maxCol = 0;
+            std::vector<std::pair<int, int>> mapped;
+            for (int c = first; c <= last; ++c) {
+                auto parts = matchWellLabel(text::trimView(row[static_cast<size_t>(c)]));
+                maxRow = std::max(maxRow, parts->row);
+                maxCol = std::max(maxCol, parts->column);
+            }
+            const PlateFormat format = (maxRow <= 7 && maxCol <= 12) ? 96 : 384;
+            for (int c = first; c <= last; ++c) {
+                try {
+                    mapped.emplace_back(c, labelToIndex(text::trimView(row[static_cast<size_t>(c)]), format));
+                } catch (const Error&) {
+                }
+            }
+            for (int fr : frames) {
+                if (blocks.size() >= maxDetectedBlocks) {
+                    return;
+                }
+                std::vector<std::string_view> cells;
+                for (int c = first; c <= last; ++c) {
+                    cells.push_back(cellAt(grid, fr, c));
+                }
+                const bool comma = detectDecimalComma(cells);
+                DetectedBlock block;
+                block.format = format;
+                block.shape = "kinetic";
+                block.values.assign(static_cast<size_t>(wellCount(format)), std::nullopt);
+                bool usedToken = false;
+                for (const auto& [c, well] : mapped) {
+                    const std::string& raw = cellAt(grid, fr, c);
+                    ParsedCell parsed = parseExtended(raw, comma, usedToken);
+                    block.values[static_cast<size_t>(well)] = parsed.value;
+                    addFlag(block, well, parsed, raw);
+                }
+                if (std::all_of(cells.begin(), cells.end(), [](std::string_view c) { return text::trimView(c).empty(); })) {
+                    continue; // a time the reader padded the table with, without readings
+                }
+                block.region = {fr, fr, lead - 1, last};
+                block.confidence = clamp01(0.4 + 0.25 * clamp01(static_cast<double>(mapped.size()) / wellCount(format)) +
+                                           0.2 * filledOf(block.values));
+                if (comma) {
+                    block.notes.push_back(kDecimalCommaNote);
+                }
+                block.timeSeconds = timeOfCell(cellAt(grid, fr, lead - 1), timeHeader);
+                block.temperatureC = parseCellValue(cellAt(grid, fr, lead), {comma}).value;
+                block.notes.push_back("Kinetic table: the frame time is read from the \"" + timeHeader +
+                                      "\" column and the temperature from the \"" + leadHeader + "\" column beside it.");
+                if (usedToken) {
+                    block.notes.push_back("Reader words for a missing reading (such as MISSED, ?????, NoFit, n.a. or "
+                                          "None) were read as non-numeric wells.");
+                }
+                findLabelAbove(block, grid);
+                // Gen5 names the read after the degree sign ("T° 450",
+                // "T° LUM_1:Lum").
+                std::string_view readName = text::trimView(std::string_view(leadHeader).substr(std::min<size_t>(leadHeader.size(), leadHeader.find(' ') == std::string::npos ? leadHeader.size() : leadHeader.find(' '))));
+                if (!block.label && !readName.empty()) {
+                    block.label = std::string(readName);
+                }
+                if (!block.wavelengthNm && readName.size() == 3) {
+                    if (auto nm = parseNumberText(readName); nm && *nm >= 200 && *nm <= 1000) {
+                        block.wavelengthNm = nm;
+                        block.notes.push_back("Wavelength read from the column header \"" + leadHeader + "\".");
+                    }
+                }
+                blocks.push_back(std::move(block));
+            }
+        }
+    }
 }
 
 // Frames read as spectra whose lead is a temperature (with a time column left
@@ -1083,6 +1227,7 @@ std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid)
     std::vector<DetectedBlock> blocks = detectBlocks(grid);
     extendMatrices(grid, blocks);
     extendSingleFrames(grid, blocks);
+    extendTimeTemperatureTables(grid, blocks);
     extendKineticTables(grid, blocks);
     extendWavelengths(grid, blocks);
     std::stable_sort(blocks.begin(), blocks.end(), [](const DetectedBlock& a, const DetectedBlock& b) {

@@ -94,7 +94,7 @@ TEST(RealExports, PinnedBlocksPerFamily)
          0.031, 0.032, 285},
         {"clariostar/24-10-16 15-09-52 Luminescence 1536.csv", "clariostar", 1, 0, 1536, "matrix", {8, 14, 0, 48},
          std::nullopt, std::nullopt, 985, std::nullopt, 0},
-        {"gen5/Synergy instrument datafile (Fibrillation data) - TXT format.txt", "gen5", 1679, 0, 96, "matrix",
+        {"gen5/Synergy instrument datafile (Fibrillation data) - TXT format.txt", "gen5", 1678, 0, 96, "matrix",
          {78, 86, 0, 12}, "Read 1:450", 450, 214, 202, 0},
         {"gen5/240411_172731_BNCH2345883_abs450_96well_non_numeric_values.txt", "gen5", 1, 0, 96, "matrix", {29, 37, 0, 12},
          "abs450", 450, 2.1, 2.5, 13},
