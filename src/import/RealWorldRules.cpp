@@ -70,6 +70,12 @@ void addFlag(DetectedBlock& block, int well, const ParsedCell& parsed, const std
     }
 }
 
+struct WavelengthFind {
+    double nm;
+    std::string text;
+};
+std::optional<WavelengthFind> wavelengthInRow(const std::string& joined);
+
 // ---- Matrices the standard reader misses ------------------------------------
 
 PlateFormat formatOfWidth(int width)
@@ -883,6 +889,169 @@ void extendTimeTemperatureTables(const RawGrid& grid, std::vector<DetectedBlock>
     }
 }
 
+// Tables under a header of well labels that the standard rows do not read:
+// one named read per line (Gen5's "Well" tables: "GFP 30:485,530", ...), or
+// kinetic frames whose time column is named on an annotation line under the
+// header (BMG: "Content", "Group" and "Time [s]" lines before the readings,
+// each line named by its channel).
+void extendNamedRowTables(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
+{
+    const int rows = static_cast<int>(grid.size());
+    for (int r = 0; r + 1 < rows; ++r) {
+        const auto& row = grid[static_cast<size_t>(r)];
+        const int n = static_cast<int>(row.size());
+        int i = 0;
+        while (i < n) {
+            if (!matchWellLabel(text::trimView(row[static_cast<size_t>(i)]))) {
+                ++i;
+                continue;
+            }
+            int end = i;
+            while (end < n && matchWellLabel(text::trimView(row[static_cast<size_t>(end)]))) {
+                ++end;
+            }
+            const int first = i;
+            const int last = end - 1;
+            i = end;
+            const int lead = first - 1;
+            if (last - first + 1 < minimumRun || lead < 0) {
+                continue;
+            }
+            auto runValues = [&](int fr, bool& anyFilled) {
+                anyFilled = false;
+                for (int c = first; c <= last; ++c) {
+                    const std::string& cell = cellAt(grid, fr, c);
+                    if (!isExtendedValueCell(cell)) {
+                        return false;
+                    }
+                    anyFilled = anyFilled || !text::trimView(cell).empty();
+                }
+                return true;
+            };
+            // Annotation lines directly under the header.
+            int fr = r + 1;
+            std::string timeHeader;
+            for (int k = 0; k < 4 && fr < rows; ++k, ++fr) {
+                bool filled = false;
+                if (runValues(fr, filled)) {
+                    break;
+                }
+                const std::string leadText = text::trim(cellAt(grid, fr, lead));
+                if (text::startsWith(text::toLower(leadText), "time")) {
+                    timeHeader = leadText;
+                }
+            }
+            struct Line {
+                int row;
+                std::optional<double> time;
+                std::string name;
+            };
+            std::vector<Line> lines;
+            bool named = false;
+            bool timed = false;
+            for (; fr < rows; ++fr) {
+                bool filled = false;
+                if (!runValues(fr, filled)) {
+                    break;
+                }
+                const std::string leadText = text::trim(cellAt(grid, fr, lead));
+                if (leadText.empty()) {
+                    if (!filled) {
+                        break;
+                    }
+                    continue;
+                }
+                std::optional<double> time = timeHeader.empty() ? parseTimeLabel(leadText) : timeOfCell(leadText, timeHeader);
+                if (time) {
+                    timed = true;
+                } else if (!isValueCell(leadText)) {
+                    named = true;
+                } else {
+                    break;
+                }
+                if (filled) {
+                    std::string name = time ? (lead > 0 ? text::trim(cellAt(grid, fr, lead - 1)) : std::string()) : leadText;
+                    lines.push_back({fr, time, std::move(name)});
+                }
+            }
+            if (lines.empty() || (named && timed) || (timed && lines.size() < 2)) {
+                continue;
+            }
+            const Region table{r, lines.back().row, std::max(timed ? lead - 1 : lead, 0), last};
+            if (std::any_of(blocks.begin(), blocks.end(), [&](const DetectedBlock& b) {
+                    return regionsOverlap(b.region, table) && !isImplausibleSpectrum(b);
+                })) {
+                continue;
+            }
+            blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
+                                        [&](const DetectedBlock& b) { return regionsOverlap(b.region, table); }),
+                         blocks.end());
+            int maxRow = 0;
+            int maxCol = 0;
+            for (int c = first; c <= last; ++c) {
+                auto parts = matchWellLabel(text::trimView(row[static_cast<size_t>(c)]));
+                maxRow = std::max(maxRow, parts->row);
+                maxCol = std::max(maxCol, parts->column);
+            }
+            const PlateFormat format = (maxRow <= 7 && maxCol <= 12) ? 96 : 384;
+            std::vector<std::pair<int, int>> mapped;
+            for (int c = first; c <= last; ++c) {
+                try {
+                    mapped.emplace_back(c, labelToIndex(text::trimView(row[static_cast<size_t>(c)]), format));
+                } catch (const Error&) {
+                }
+            }
+            for (const Line& line : lines) {
+                if (blocks.size() >= maxDetectedBlocks) {
+                    return;
+                }
+                std::vector<std::string_view> cells;
+                for (int c = first; c <= last; ++c) {
+                    cells.push_back(cellAt(grid, line.row, c));
+                }
+                const bool comma = detectDecimalComma(cells);
+                DetectedBlock block;
+                block.format = format;
+                block.shape = timed ? "kinetic" : "long";
+                block.values.assign(static_cast<size_t>(wellCount(format)), std::nullopt);
+                bool usedToken = false;
+                for (const auto& [c, well] : mapped) {
+                    const std::string& raw = cellAt(grid, line.row, c);
+                    ParsedCell parsed = parseExtended(raw, comma, usedToken);
+                    block.values[static_cast<size_t>(well)] = parsed.value;
+                    addFlag(block, well, parsed, raw);
+                }
+                block.region = {line.row, line.row, table.c0, last};
+                block.confidence = clamp01(0.4 + 0.25 * clamp01(static_cast<double>(mapped.size()) / wellCount(format)) +
+                                           0.2 * filledOf(block.values));
+                if (comma) {
+                    block.notes.push_back(kDecimalCommaNote);
+                }
+                if (!line.name.empty()) {
+                    block.label = line.name;
+                    if (auto nm = wavelengthInRow(line.name)) {
+                        block.wavelengthNm = nm->nm;
+                    }
+                }
+                if (timed) {
+                    block.timeSeconds = line.time;
+                    block.notes.push_back("Kinetic table under a header of well labels: the frame time is read from the \"" +
+                                          (timeHeader.empty() ? std::string("time") : timeHeader) + "\" column" +
+                                          (line.name.empty() ? "." : ", and the line is named by its first column."));
+                } else {
+                    block.notes.push_back("Read table under a header of well labels: each line is one read, named by its "
+                                          "first cell.");
+                }
+                if (usedToken) {
+                    block.notes.push_back("Reader words for a missing reading (such as MISSED, ?????, NoFit, n.a. or "
+                                          "None) were read as non-numeric wells.");
+                }
+                blocks.push_back(std::move(block));
+            }
+        }
+    }
+}
+
 // Frames read as spectra whose lead is a temperature (with a time column left
 // of it) or a cycle number are kinetic frames.
 void extendKineticTables(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
@@ -977,11 +1146,6 @@ bool followedByTimeUnit(std::string_view s, size_t pos)
     }
     return false;
 }
-
-struct WavelengthFind {
-    double nm;
-    std::string text;
-};
 
 // Three digits in 200-1000: before "nm"; after a colon and any white space,
 // not followed by a time unit and not under a key naming a delay, a time, an
@@ -1229,6 +1393,7 @@ std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid)
     extendSingleFrames(grid, blocks);
     extendTimeTemperatureTables(grid, blocks);
     extendKineticTables(grid, blocks);
+    extendNamedRowTables(grid, blocks);
     extendWavelengths(grid, blocks);
     std::stable_sort(blocks.begin(), blocks.end(), [](const DetectedBlock& a, const DetectedBlock& b) {
         return a.region.r0 != b.region.r0 ? a.region.r0 < b.region.r0 : a.region.c0 < b.region.c0;
