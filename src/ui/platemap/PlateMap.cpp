@@ -338,18 +338,14 @@ void PlateMap::paintEvent(QPaintEvent*)
         QPainter p(this);
         const TokenColors colors = [this](Token t, int pct) { return color(t, pct); };
         const PlateScene scene{&m_geometry, &m_appearances, &shownSelection()};
-        if (usesBitmap()) {
-            const qreal dpr = devicePixelRatioF();
-            if (m_surfaceDirty || dpr != m_surfaceDpr) {
-                m_surface.render(scene, dpr, colors);
-                m_surfaceDirty = false;
-                m_surfaceDpr = dpr;
-                ++m_surfaceRenders;
-            }
-            p.drawImage(QPointF(0, 0), m_surface.image());
-        } else {
-            paintVectorPlate(p, scene, colors);
+        const qreal dpr = devicePixelRatioF();
+        if (m_surfaceDirty || dpr != m_surfaceDpr) {
+            m_surface.render(scene, dpr, !usesBitmap(), colors);
+            m_surfaceDirty = false;
+            m_surfaceDpr = dpr;
+            ++m_surfaceRenders;
         }
+        p.drawImage(QPointF(0, 0), m_surface.image());
         if (focusRingVisible()) {
             const int f = m_selection.state().focused;
             paintWellFocusRing(p, wellCenter(f, m_geometry), m_geometry.wellRadius, color(Token::Signal, 100));

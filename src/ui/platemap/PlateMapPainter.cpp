@@ -34,6 +34,33 @@ QString qs(const std::string& text)
 
 } // namespace
 
+bool WellLook::operator<(const WellLook& o) const
+{
+    const auto key = [](const WellLook& l) {
+        return std::make_tuple(l.hatched ? 0u : l.fill.rgba(), l.hatched, l.hatched ? l.hatch.rgba() : 0u,
+                               l.stroke.rgba(), l.strokeWidth, l.innerRing, l.innerRing ? l.ring.rgba() : 0u);
+    };
+    return key(*this) < key(o);
+}
+
+WellLook wellLook(const WellAppearance& a, bool selected, bool full, const TokenColors& colors)
+{
+    WellLook look;
+    QColor fill = colors(a.fill.token, a.fill.percent);
+    look.fill = fill.isValid() ? fill : QColor(0x88, 0x88, 0x88); // a token without a value
+    look.hatched = full && a.hatched;
+    if (look.hatched) {
+        look.hatch = colors(Token::LineStrong, 100);
+    }
+    look.stroke = selected ? colors(Token::Signal, 100) : colors(Token::Line, 100);
+    look.strokeWidth = selected ? 2 : 1;
+    look.innerRing = full && hasRole(a.spec);
+    if (look.innerRing) {
+        look.ring = colors(Token::Line, 100);
+    }
+    return look;
+}
+
 void paintHatchedDisc(QPainter& painter, QPointF c, double r, const QColor& lineColor)
 {
     painter.save();
@@ -41,21 +68,42 @@ void paintHatchedDisc(QPainter& painter, QPointF c, double r, const QColor& line
     disc.addEllipse(c, r, r);
     painter.setClipPath(disc, Qt::IntersectClip);
     painter.setPen(QPen(lineColor, 1, Qt::SolidLine, Qt::FlatCap));
-    // Lines x + y = n·d (running from upper right to lower left), d chosen
-    // so neighbouring lines lie kHatchSpacing apart; anchored to the plate
-    // so the hatch of adjacent blanks lines up.
+    // Lines x + y = const running from upper right to lower left, spaced so
+    // that neighbouring lines lie kHatchSpacing apart, one through the centre.
     const double d = kHatchSpacing * std::sqrt(2.0);
-    const double lo = c.x() + c.y() - 2 * r, hi = c.x() + c.y() + 2 * r;
-    for (double k = std::ceil(lo / d) * d; k <= hi; k += d) {
-        // Segment of x + y = k across the disc's bounding square.
+    const double s0 = c.x() + c.y();
+    const int n = static_cast<int>(std::ceil(2 * r / d));
+    for (int i = -n; i <= n; ++i) {
+        const double k = s0 + i * d;
         painter.drawLine(QPointF(k - (c.y() - r - 1), c.y() - r - 1), QPointF(k - (c.y() + r + 1), c.y() + r + 1));
     }
     painter.restore();
 }
 
-void paintVectorPlate(QPainter& painter, const PlateScene& scene, const TokenColors& colors)
+void paintWell(QPainter& painter, QPointF center, double r, const WellLook& look)
 {
-    const PlateGeometry& g = *scene.geometry;
+    // The hatch replaces the fill: a blank well shows hairlines over
+    // whatever lies beneath.
+    if (look.hatched) {
+        paintHatchedDisc(painter, center, r, look.hatch);
+        painter.setBrush(Qt::NoBrush);
+    } else {
+        painter.setBrush(look.fill);
+    }
+    painter.setPen(QPen(look.stroke, look.strokeWidth));
+    painter.drawEllipse(center, r, r);
+    if (look.innerRing) {
+        const qreal opacity = painter.opacity();
+        painter.setOpacity(opacity * 0.4);
+        painter.setPen(QPen(look.ring, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(center, r * 0.6, r * 0.6);
+        painter.setOpacity(opacity);
+    }
+}
+
+void paintPlateFrame(QPainter& painter, const PlateGeometry& g, const TokenColors& colors)
+{
     const double h = g.headerSize, c = g.chamferSize;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -74,7 +122,6 @@ void paintVectorPlate(QPainter& painter, const PlateScene& scene, const TokenCol
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(outline);
 
-    // Headers.
     const QFont font = headerFont(g);
     const QFontMetricsF fm(font);
     painter.setFont(font);
@@ -89,64 +136,48 @@ void paintVectorPlate(QPainter& painter, const PlateScene& scene, const TokenCol
         const double y = h + n * g.cellSize + g.cellSize / 2.0 + 4;
         painter.drawText(QPointF(h * 0.5 - fm.horizontalAdvance(text) / 2, y), text);
     }
+    painter.restore();
+}
 
-    // Wells.
-    const QColor hatch = colors(Token::LineStrong, 100);
-    const QColor line = colors(Token::Line, 100);
-    const QColor signal = colors(Token::Signal, 100);
-    const double r = g.wellRadius;
+void paintVectorPlate(QPainter& painter, const PlateScene& scene, const TokenColors& colors)
+{
+    const PlateGeometry& g = *scene.geometry;
+    paintPlateFrame(painter, g, colors);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     const auto& wells = *scene.wells;
     for (int w = 0; w < static_cast<int>(wells.size()); ++w) {
-        const WellAppearance& a = wells[static_cast<std::size_t>(w)];
-        const QPointF center = wellCenter(w, g);
-        if (a.hatched) {
-            paintHatchedDisc(painter, center, r, hatch);
-            painter.setBrush(Qt::NoBrush);
-        } else {
-            painter.setBrush(colors(a.fill.token, a.fill.percent));
-        }
-        const bool selected = isSelected(*scene.selected, w);
-        painter.setPen(selected ? QPen(signal, 2) : QPen(line, 1));
-        painter.drawEllipse(center, r, r);
-        if (hasRole(a.spec)) {
-            painter.setOpacity(0.4);
-            painter.setPen(QPen(line, 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawEllipse(center, r * 0.6, r * 0.6);
-            painter.setOpacity(1);
-        }
+        const WellLook look = wellLook(wells[static_cast<std::size_t>(w)], isSelected(*scene.selected, w), true, colors);
+        paintWell(painter, wellCenter(w, g), g.wellRadius, look);
     }
     painter.restore();
 }
 
-const QImage& PlateSurface::sprite(const QColor& fill, const QColor& stroke, double strokeWidth, double radius,
-                                   qreal dpr, int phaseX, int phaseY)
+const QImage& PlateSurface::sprite(const WellLook& look, double radius, qreal dpr, int phaseX, int phaseY)
 {
     if (radius != m_spriteRadius || dpr != m_spriteDpr) {
         m_sprites.clear();
         m_spriteRadius = radius;
         m_spriteDpr = dpr;
     }
-    const auto key = std::make_tuple(fill.rgba(), stroke.rgba(), static_cast<int>(strokeWidth * 10), phaseX, phaseY);
+    const auto key = std::make_tuple(look, phaseX, phaseY);
     auto it = m_sprites.find(key);
     if (it != m_sprites.end()) {
         return it->second;
     }
-    const int half = static_cast<int>(std::ceil((radius + strokeWidth) * dpr)) + 1;
+    const int half = static_cast<int>(std::ceil((radius + look.strokeWidth) * dpr)) + 1;
     QImage img(2 * half + 1, 2 * half + 1, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.translate(half + phaseX / 8.0, half + phaseY / 8.0);
     p.scale(dpr, dpr);
-    p.setPen(QPen(stroke, strokeWidth));
-    p.setBrush(fill);
-    p.drawEllipse(QPointF(0, 0), radius, radius);
+    paintWell(p, QPointF(0, 0), radius, look);
     p.end();
     return m_sprites.emplace(key, std::move(img)).first->second;
 }
 
-void PlateSurface::render(const PlateScene& scene, qreal dpr, const TokenColors& colors)
+void PlateSurface::render(const PlateScene& scene, qreal dpr, bool full, const TokenColors& colors)
 {
     const PlateGeometry& g = *scene.geometry;
     const QSize size(static_cast<int>(std::ceil(g.width * dpr)), static_cast<int>(std::ceil(g.height * dpr)));
@@ -155,32 +186,36 @@ void PlateSurface::render(const PlateScene& scene, qreal dpr, const TokenColors&
     }
     m_image.setDevicePixelRatio(1);
     m_image.fill(Qt::transparent);
-    const QColor line = colors(Token::Line, 100);
-    const QColor signal = colors(Token::Signal, 100);
-    // One colour per distinct token fill, resolved once per repaint.
-    std::map<std::pair<int, int>, QColor> resolved;
     QPainter p(&m_image);
+    if (full) {
+        p.save();
+        p.scale(dpr, dpr);
+        paintPlateFrame(p, g, colors);
+        p.restore();
+    }
+    // Looks resolved once per distinct appearance and selection state.
+    std::map<std::pair<std::tuple<int, int, bool, bool>, bool>, WellLook> looks;
     const auto& wells = *scene.wells;
     const std::vector<int>& selected = *scene.selected;
     std::size_t nextSelected = 0;
     for (int w = 0; w < static_cast<int>(wells.size()); ++w) {
         const WellAppearance& a = wells[static_cast<std::size_t>(w)];
-        auto key = std::make_pair(static_cast<int>(a.fill.token), a.fill.percent);
-        auto it = resolved.find(key);
-        if (it == resolved.end()) {
-            QColor c = colors(a.fill.token, a.fill.percent);
-            it = resolved.emplace(key, c.isValid() ? c : QColor(0x88, 0x88, 0x88)).first;
-        }
         while (nextSelected < selected.size() && selected[nextSelected] < w) {
             ++nextSelected;
         }
         const bool isSel = nextSelected < selected.size() && selected[nextSelected] == w;
+        const auto key = std::make_pair(
+            std::make_tuple(static_cast<int>(a.fill.token), a.fill.percent, a.hatched, hasRole(a.spec)), isSel);
+        auto it = looks.find(key);
+        if (it == looks.end()) {
+            it = looks.emplace(key, wellLook(a, isSel, full, colors)).first;
+        }
         const QPointF center = wellCenter(w, g) * dpr;
         const int ox = static_cast<int>(std::floor(center.x()));
         const int oy = static_cast<int>(std::floor(center.y()));
         const int phaseX = static_cast<int>(std::lround((center.x() - ox) * 8));
         const int phaseY = static_cast<int>(std::lround((center.y() - oy) * 8));
-        const QImage& s = sprite(it->second, isSel ? signal : line, isSel ? 2 : 1, g.wellRadius, dpr, phaseX, phaseY);
+        const QImage& s = sprite(it->second, g.wellRadius, dpr, phaseX, phaseY);
         const int half = s.width() / 2;
         p.drawImage(QPoint(ox - half, oy - half), s);
     }

@@ -1,8 +1,13 @@
 #pragma once
-// Painting of a plate map, apart from the widget: the vector renderer
-// (headers, chamfered outline, hatched blanks, inner rings), the bitmap
-// surface of large plates (wells only, blitted from pre-rendered discs), the
-// keyboard focus ring and the hover card.
+// Painting of a plate map, apart from the widget.
+//
+// The vector renderer (below 384 wells) draws the headers, the chamfered
+// outline, hatched blanks and inner rings; the bitmap renderer (384 wells and
+// more) draws plain discs only. `paintVectorPlate` draws a whole plate as
+// vectors on any painter (a PDF gets real lines and text). On screen both
+// renderers compose one cached surface per map at the device-pixel ratio,
+// and every well is blitted from a small cache of discs pre-rendered by the
+// same vector code, so a selection change repaints in about a millisecond.
 
 #include "ui/platemap/PlateGeometry.h"
 #include "ui/platemap/WellAppearance.h"
@@ -29,29 +34,45 @@ struct PlateScene {
     const std::vector<int>* selected = nullptr; ///< ascending
 };
 
-/// Thin diagonal hairlines 4 units apart, in plate coordinates, clipped to
-/// the disc.
-void paintHatchedDisc(QPainter& painter, QPointF center, double radius, const QColor& lineColor);
+/// Everything that decides how one well looks.
+struct WellLook {
+    QColor fill;                ///< ignored when hatched
+    bool hatched = false;
+    QColor hatch;
+    QColor stroke;
+    double strokeWidth = 1;
+    bool innerRing = false;
+    QColor ring;
+    bool operator<(const WellLook& o) const;
+};
 
-/// Everything below 384 wells, in plate coordinates.
+/// The look of a well in the vector renderer (`full`) or the bitmap one.
+WellLook wellLook(const WellAppearance& appearance, bool selected, bool full, const TokenColors& colors);
+
+/// Thin diagonal hairlines 4 units apart, clipped to the disc.
+void paintHatchedDisc(QPainter& painter, QPointF center, double radius, const QColor& lineColor);
+/// One well as vectors.
+void paintWell(QPainter& painter, QPointF center, double radius, const WellLook& look);
+/// Outline and header texts of the vector renderer.
+void paintPlateFrame(QPainter& painter, const PlateGeometry& geometry, const TokenColors& colors);
+/// A whole plate of fewer than 384 wells as vectors, in plate coordinates.
 void paintVectorPlate(QPainter& painter, const PlateScene& scene, const TokenColors& colors);
 
-/// The wells of a large plate into one image of the geometry's size at a
-/// device-pixel ratio; discs come from a small cache of pre-rendered sprites.
+/// The plate as one image of the geometry's size at a device-pixel ratio.
 class PlateSurface {
 public:
-    /// Repaints the whole surface.
-    void render(const PlateScene& scene, qreal dpr, const TokenColors& colors);
+    /// Repaints the whole surface; `full` selects the vector renderer's
+    /// content (frame, hatch, rings), otherwise plain discs only.
+    void render(const PlateScene& scene, qreal dpr, bool full, const TokenColors& colors);
     const QImage& image() const { return m_image; }
-    /// Forget the sprites (theme change).
+    /// Forget the pre-rendered wells (theme change).
     void dropSprites() { m_sprites.clear(); }
 
 private:
-    const QImage& sprite(const QColor& fill, const QColor& stroke, double strokeWidth, double radius, qreal dpr,
-                         int phaseX, int phaseY);
+    const QImage& sprite(const WellLook& look, double radius, qreal dpr, int phaseX, int phaseY);
 
     QImage m_image;
-    std::map<std::tuple<QRgb, QRgb, int, int, int>, QImage> m_sprites;
+    std::map<std::tuple<WellLook, int, int>, QImage> m_sprites;
     double m_spriteRadius = 0;
     qreal m_spriteDpr = 0;
 };
