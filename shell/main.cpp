@@ -3,6 +3,7 @@
 
 #include "StartOptions.h"
 
+#include "persistence/LibraryDatabase.h"
 #include "store/uiStore.h"
 #include "ui/app/AppActions.h"
 #include "ui/app/AppNotices.h"
@@ -81,8 +82,8 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(applicationIcon());
 
     // The stored theme applies before anything is drawn.
-    std::unique_ptr<KeyValueStorage> storage = openPreferencesStorage();
-    Theme::instance().setMode(storedThemeAttribute(storage.get()).value_or(ThemeMode::System));
+    KeyValueStorage* storage = openPreferencesStorage();
+    Theme::instance().setMode(storedThemeAttribute(storage).value_or(ThemeMode::System));
     SystemAppearance appearance;
     appearance.start();
     Theme::instance().apply();
@@ -94,7 +95,16 @@ int main(int argc, char** argv)
     KestrineApplication::setActionFailureHandler([&notices](const QString& message) {
         notices.showNotice({Tone::Danger, QStringLiteral("That did not work"), message});
     });
-    AppServices services{storage.get(), &notices, &actions, &views};
+    AppServices services{storage, &notices, &actions, &views};
+    // A library that cannot be written stays on screen until a write succeeds.
+    const Subscription libraryHealth = localLibrary().subscribeHealth(
+        [&notices](const LibraryHealth& now, const LibraryHealth&) {
+            if (now.failure) {
+                notices.setLibraryProblem(QString::fromStdString(*now.failure));
+            } else {
+                notices.clearLibraryProblem();
+            }
+        });
 
     AppWindow window(services, options.fragment);
     if (options.theme) {

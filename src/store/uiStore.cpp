@@ -136,24 +136,6 @@ std::string uiRecordText(const UiState& state)
     return writeJsonCompact(record);
 }
 
-UiStore::Subscription& UiStore::Subscription::operator=(Subscription&& other) noexcept
-{
-    if (this != &other) {
-        reset();
-        m_store = std::exchange(other.m_store, nullptr);
-        m_id = std::exchange(other.m_id, 0);
-    }
-    return *this;
-}
-
-void UiStore::Subscription::reset()
-{
-    if (m_store) {
-        m_store->m_listeners.erase(m_id);
-        m_store = nullptr;
-    }
-}
-
 UiStore::UiStore(KeyValueStorage* storage)
     : m_storage(storage)
 {
@@ -194,13 +176,6 @@ void UiStore::toggleDrawerCollapsed()
     replace(next);
 }
 
-UiStore::Subscription UiStore::subscribe(Listener listener)
-{
-    const int id = m_nextId++;
-    m_listeners.emplace(id, std::move(listener));
-    return Subscription(this, id);
-}
-
 void UiStore::replace(const UiState& next)
 {
     const UiState before = std::exchange(m_state, next);
@@ -211,15 +186,7 @@ void UiStore::replace(const UiState& next)
             // A failed write is ignored: the preferences stay in memory.
         }
     }
-    // Copy first: a listener may unsubscribe itself or another listener.
-    std::vector<Listener> listeners;
-    listeners.reserve(m_listeners.size());
-    for (const auto& entry : m_listeners) {
-        listeners.push_back(entry.second);
-    }
-    for (const auto& listener : listeners) {
-        listener(m_state, before);
-    }
+    m_listeners.notify(m_state, before);
 }
 
 } // namespace kestrine

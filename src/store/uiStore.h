@@ -4,9 +4,8 @@
 // store with one writer; subscribers hear about every action exactly once.
 
 #include "persistence/KeyValueStorage.h"
+#include "store/Observable.h"
 
-#include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,24 +51,7 @@ std::string uiRecordText(const UiState& state);
 
 class UiStore {
 public:
-    using Listener = std::function<void(const UiState& now, const UiState& before)>;
-
-    /// Unsubscribes when destroyed. Move-only; must not outlive the store.
-    class Subscription {
-    public:
-        Subscription() = default;
-        Subscription(UiStore* store, int id) : m_store(store), m_id(id) {}
-        Subscription(Subscription&& other) noexcept { *this = std::move(other); }
-        Subscription& operator=(Subscription&& other) noexcept;
-        Subscription(const Subscription&) = delete;
-        Subscription& operator=(const Subscription&) = delete;
-        ~Subscription() { reset(); }
-        void reset();
-
-    private:
-        UiStore* m_store = nullptr;
-        int m_id = 0;
-    };
+    using Listener = Listeners<UiState>::Fn;
 
     /// Restores the record from `storage` at once. A null storage keeps the
     /// preferences in memory for this run only.
@@ -84,15 +66,15 @@ public:
     void setDrawerHeight(double height);
     void toggleDrawerCollapsed();
 
-    [[nodiscard]] Subscription subscribe(Listener listener);
+    /// Each listener hears every action once, after the record is written.
+    [[nodiscard]] Subscription subscribe(Listener listener) { return m_listeners.add(std::move(listener)); }
 
 private:
     void replace(const UiState& next);
 
     KeyValueStorage* m_storage;
     UiState m_state;
-    std::map<int, Listener> m_listeners;
-    int m_nextId = 1;
+    Listeners<UiState> m_listeners;
 };
 
 } // namespace kestrine

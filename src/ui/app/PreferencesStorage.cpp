@@ -1,10 +1,12 @@
 #include "ui/app/PreferencesStorage.h"
 
+#include "persistence/LocalKeyValueStorage.h"
+
 namespace kestrine::ui {
 
-std::unique_ptr<KeyValueStorage> openPreferencesStorage()
+KeyValueStorage* openPreferencesStorage()
 {
-    return makeMemoryKeyValueStorage();
+    return &localKeyValueStorage();
 }
 
 } // namespace kestrine::ui

@@ -3,12 +3,11 @@
 
 #include "persistence/KeyValueStorage.h"
 
-#include <memory>
-
 namespace kestrine::ui {
 
-/// The local key-value storage for "kestrine:ui" and "kestrine:templates".
-/// Until the on-disk storage is available this keeps the values in memory.
-std::unique_ptr<KeyValueStorage> openPreferencesStorage();
+/// The local key-value storage for "kestrine:ui" and "kestrine:templates":
+/// the file in the data folder, or memory for this run when it cannot be
+/// opened. Owned by the process.
+KeyValueStorage* openPreferencesStorage();
 
 } // namespace kestrine::ui

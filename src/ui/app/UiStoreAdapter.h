@@ -22,7 +22,7 @@ signals:
 
 private:
     UiStore& m_store;
-    UiStore::Subscription m_subscription;
+    Subscription m_subscription;
 };
 
 } // namespace kestrine::ui

@@ -8,6 +8,7 @@
 #include "ui/commands/Commands.h"
 #include "ui/commands/GlobalKeyHandler.h"
 #include "ui/commands/ShortcutsOverlay.h"
+#include "ui/controls/Dialog.h"
 #include "ui/controls/IconButton.h"
 #include "ui/frame/AboutDialog.h"
 #include "ui/frame/NoticeArea.h"
@@ -86,8 +87,6 @@ Frame::Frame(AppServices& services, UiStoreAdapter& ui, Navigator& navigator, QW
     hooks.openShortcuts = [this] { openShortcuts(); };
     hooks.actions = services.actions;
     m_commands = std::make_unique<CommandRegistry>(buildCommands(hooks));
-    m_palette = new CommandPalette(this, *m_commands);
-    m_shortcuts = new ShortcutsOverlay(this);
     m_keys = new GlobalKeyHandler(this, *m_commands, [this] { return modalOpen(); }, this);
 
     m_rail->setThemeMode(m_ui.state().themeMode);
@@ -101,23 +100,39 @@ AboutDialog* Frame::aboutDialog() const
     return m_topBar->aboutDialog();
 }
 
+CommandPalette* Frame::palette()
+{
+    if (!m_palette) {
+        m_palette = new CommandPalette(this, *m_commands);
+    }
+    return m_palette;
+}
+
+ShortcutsOverlay* Frame::shortcutsOverlay()
+{
+    if (!m_shortcuts) {
+        m_shortcuts = new ShortcutsOverlay(this);
+    }
+    return m_shortcuts;
+}
+
 void Frame::setPaletteOpen(bool open)
 {
     if (open) {
-        m_palette->open();
-    } else {
+        palette()->open();
+    } else if (m_palette) {
         m_palette->close();
     }
 }
 
 bool Frame::paletteOpen() const
 {
-    return m_palette->isOpen();
+    return m_palette && m_palette->isOpen();
 }
 
 void Frame::openShortcuts()
 {
-    m_shortcuts->open();
+    shortcutsOverlay()->open();
 }
 
 void Frame::cycleTheme()
@@ -127,7 +142,7 @@ void Frame::cycleTheme()
 
 bool Frame::modalOpen() const
 {
-    return m_palette->isOpen() || m_shortcuts->isOpen() || aboutDialog()->isOpen();
+    return paletteOpen() || (m_shortcuts && m_shortcuts->isOpen()) || m_topBar->aboutOpen();
 }
 
 QWidget* Frame::buildSlot(ViewId view, Slot slot)
@@ -206,8 +221,7 @@ void Frame::layoutChildren()
         m_drawer->setCollapsed(ui.drawerCollapsed);
     }
     m_main->setGeometry(Rail::kWidth, mainTop, mainWidth, mainHeight);
-    for (QWidget* overlay : {static_cast<QWidget*>(m_palette), static_cast<QWidget*>(m_shortcuts),
-                             static_cast<QWidget*>(aboutDialog())}) {
+    for (QWidget* overlay : findChildren<Dialog*>(Qt::FindDirectChildrenOnly)) {
         if (overlay->isVisible()) {
             overlay->raise();
         }

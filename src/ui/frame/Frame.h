@@ -44,8 +44,9 @@ public:
 
     Rail* rail() const { return m_rail; }
     TopBar* topBar() const { return m_topBar; }
-    CommandPalette* palette() const { return m_palette; }
-    ShortcutsOverlay* shortcutsOverlay() const { return m_shortcuts; }
+    /// The dialogs are built on first use.
+    CommandPalette* palette();
+    ShortcutsOverlay* shortcutsOverlay();
     AboutDialog* aboutDialog() const;
     InspectorPanel* inspector() const { return m_inspector; }
     ResultsDrawer* drawer() const { return m_drawer; }
@@ -82,8 +83,8 @@ private:
     ResizeHandle* m_drawerHandle;
     ResultsDrawer* m_drawer;
     std::unique_ptr<CommandRegistry> m_commands;
-    CommandPalette* m_palette;
-    ShortcutsOverlay* m_shortcuts;
+    CommandPalette* m_palette = nullptr;
+    ShortcutsOverlay* m_shortcuts = nullptr;
     GlobalKeyHandler* m_keys;
 };
 

@@ -34,10 +34,23 @@ TopBar::TopBar(AppActions& actions, QWidget* dialogHost, QWidget* parent)
     m_aboutButton = new IconButton(IconName::Info, QStringLiteral("About Kestrine"), this, ButtonVariant::Ghost,
                                    ControlSize::Sm);
     row->addWidget(m_aboutButton);
-    m_about = new AboutDialog(dialogHost);
-    connect(m_aboutButton, &QAbstractButton::clicked, m_about, &AboutDialog::open);
+    m_dialogHost = dialogHost;
+    connect(m_aboutButton, &QAbstractButton::clicked, this, [this] { aboutDialog()->open(); });
     connect(&m_actions, &AppActions::workbookChanged, this, &TopBar::refreshStatus);
     refreshStatus();
+}
+
+AboutDialog* TopBar::aboutDialog()
+{
+    if (!m_about) {
+        m_about = new AboutDialog(m_dialogHost);
+    }
+    return m_about;
+}
+
+bool TopBar::aboutOpen() const
+{
+    return m_about && m_about->isOpen();
 }
 
 void TopBar::setView(ViewId view)

@@ -28,14 +28,17 @@ public:
 
     TextLabel* titleLabel() const { return m_title; }
     TextLabel* statusLabel() const { return m_status; }
-    AboutDialog* aboutDialog() const { return m_about; }
+    /// Built on first use.
+    AboutDialog* aboutDialog();
+    bool aboutOpen() const;
 
 private:
     AppActions& m_actions;
     TextLabel* m_title;
     TextLabel* m_status;
     IconButton* m_aboutButton;
-    AboutDialog* m_about;
+    QWidget* m_dialogHost;
+    AboutDialog* m_about = nullptr;
 };
 
 } // namespace kestrine::ui

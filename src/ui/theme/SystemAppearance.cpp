@@ -3,9 +3,9 @@
 #include "ui/theme/Theme.h"
 
 #include <QDBusConnection>
-#include <QDBusInterface>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QDBusMetaType>
-#include <QDBusReply>
 #include <QDBusVariant>
 #include <QEvent>
 #include <QGuiApplication>
@@ -30,22 +30,18 @@ QVariant unwrap(QVariant v)
     return v;
 }
 
-std::optional<QVariant> readSetting(const QString& nameSpace, const QString& key)
+QDBusMessage readMessage(const QString& nameSpace, const QString& key)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
+    return QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"))
+        << nameSpace << key;
+}
+
+std::optional<QVariant> replyValue(const QDBusMessage& reply)
+{
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
         return std::nullopt;
     }
-    QDBusInterface portal(kService, kPath, kInterface, bus);
-    if (!portal.isValid()) {
-        return std::nullopt;
-    }
-    portal.setTimeout(500);
-    QDBusReply<QVariant> reply = portal.call(QStringLiteral("Read"), nameSpace, key);
-    if (!reply.isValid()) {
-        return std::nullopt;
-    }
-    return unwrap(reply.value());
+    return unwrap(reply.arguments().constFirst());
 }
 
 bool envReducedMotion()
@@ -73,15 +69,24 @@ std::optional<bool> SystemAppearance::darkFromPortalValue(uint value)
 
 void SystemAppearance::start()
 {
-    if (qEnvironmentVariableIsEmpty("KESTRINE_NO_PORTAL")) {
-        if (auto v = readSetting(kAppearance, QStringLiteral("color-scheme"))) {
-            m_portalDark = darkFromPortalValue(v->toUInt());
+    const bool usePortal = qEnvironmentVariableIsEmpty("KESTRINE_NO_PORTAL");
+    QDBusConnection bus = usePortal ? QDBusConnection::sessionBus() : QDBusConnection(QString());
+    if (usePortal && bus.isConnected()) {
+        const QDBusMessage scheme = readMessage(kAppearance, QStringLiteral("color-scheme"));
+        const QDBusMessage motion = readMessage(kGnomeInterface, QStringLiteral("enable-animations"));
+        if (bus.interface() && bus.interface()->isServiceRegistered(kService).value()) {
+            // A running portal answers at once; ask before the first paint.
+            if (auto v = replyValue(bus.call(scheme, QDBus::Block, 250))) {
+                m_portalDark = darkFromPortalValue(v->toUInt());
+            }
+            if (auto v = replyValue(bus.call(motion, QDBus::Block, 250)); v && v->canConvert<bool>()) {
+                m_portalAnimations = v->toBool();
+            }
+        } else {
+            // Starting the portal can take a while: never hold the window for it.
+            bus.callWithCallback(scheme, this, SLOT(onSchemeReply(QDBusMessage)));
         }
-        if (auto v = readSetting(kGnomeInterface, QStringLiteral("enable-animations")); v && v->canConvert<bool>()) {
-            m_portalAnimations = v->toBool();
-        }
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        if (bus.isConnected()) {
+        {
             // Without the registration connect() fails for QDBusVariant arguments.
             qRegisterMetaType<QDBusVariant>();
             bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
@@ -92,6 +97,14 @@ void SystemAppearance::start()
         QCoreApplication::instance()->installEventFilter(this);
     }
     refresh();
+}
+
+void SystemAppearance::onSchemeReply(const QDBusMessage& reply)
+{
+    if (auto v = replyValue(reply)) {
+        m_portalDark = darkFromPortalValue(v->toUInt());
+        refresh();
+    }
 }
 
 void SystemAppearance::onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value)

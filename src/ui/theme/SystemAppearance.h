@@ -9,6 +9,7 @@
 // same portal, or from KESTRINE_REDUCED_MOTION=1.
 
 #include <QObject>
+#include <QDBusMessage>
 #include <QDBusVariant>
 #include <QVariant>
 
@@ -32,6 +33,7 @@ protected:
 
 private slots:
     void onSettingChanged(const QString& nameSpace, const QString& key, const QDBusVariant& value);
+    void onSchemeReply(const QDBusMessage& reply);
 
 private:
     void refresh();
