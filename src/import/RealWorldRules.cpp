@@ -1052,6 +1052,97 @@ void extendNamedRowTables(const RawGrid& grid, std::vector<DetectedBlock>& block
     }
 }
 
+// SkanIt writes each read as a bare matrix directly under an "Iteration: N"
+// line, which the island rule refuses because that line is not blank.
+void extendIterationBlocks(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
+{
+    const int rows = static_cast<int>(grid.size());
+    std::optional<WavelengthFind> section; // the "Wavelength:" heading of the current section
+    for (int r = 0; r + 1 < rows; ++r) {
+        const auto& row = grid[static_cast<size_t>(r)];
+        {
+            const std::string joined = text::trim(text::join(row, " "));
+            if (text::toLower(joined).find("wavelength") != std::string::npos) {
+                section = wavelengthInRow(joined);
+            }
+        }
+        int titleColumn = -1;
+        int nonBlank = 0;
+        for (int c = 0; c < static_cast<int>(row.size()); ++c) {
+            std::string_view cell = text::trimView(row[static_cast<size_t>(c)]);
+            if (cell.empty()) {
+                continue;
+            }
+            ++nonBlank;
+            if (text::startsWith(text::toLower(cell), "iteration")) {
+                titleColumn = c;
+            }
+        }
+        if (titleColumn < 0 || nonBlank != 1) {
+            continue;
+        }
+        for (PlateFormat format : {1536, 384, 96, 48, 24, 12, 6}) {
+            const PlateDimensions d = plateDimensions(format);
+            const Region region{r + 1, r + d.rows, titleColumn, titleColumn + d.cols - 1};
+            if (region.r1 >= rows) {
+                continue;
+            }
+            bool values = true;
+            long long numbers = 0;
+            for (int p = region.r0; p <= region.r1 && values; ++p) {
+                for (int q = region.c0; q <= region.c1 && values; ++q) {
+                    values = isExtendedValueCell(cellAt(grid, p, q));
+                    numbers += isNumberCell(cellAt(grid, p, q)) ? 1 : 0;
+                }
+            }
+            // The first row must be mostly readings, starting at the corner,
+            // and nothing may continue to the right or below.
+            int firstRowNumbers = 0;
+            for (int q = region.c0; q <= region.c1; ++q) {
+                firstRowNumbers += isNumberCell(cellAt(grid, region.r0, q)) ? 1 : 0;
+            }
+            const bool firstFull = values && isNumberCell(cellAt(grid, region.r0, region.c0)) && firstRowNumbers * 2 > d.cols;
+            bool bordered = firstFull && lineBlankAcross(grid, region.r1 + 1, region.c0, region.c1);
+            for (int p = region.r0; p <= region.r1 && bordered; ++p) {
+                bordered = text::trimView(cellAt(grid, p, region.c1 + 1)).empty();
+            }
+            if (!bordered || numbers * 2 < static_cast<long long>(d.rows) * d.cols) {
+                continue;
+            }
+            if (std::any_of(blocks.begin(), blocks.end(), [&](const DetectedBlock& b) {
+                    return regionsOverlap(b.region, Region{r, region.r1, region.c0, region.c1});
+                })) {
+                break;
+            }
+            Header h{r, titleColumn, d.cols, d.cols};
+            std::vector<int> lines;
+            std::vector<int> plateRows;
+            for (int p = 0; p < d.rows; ++p) {
+                lines.push_back(region.r0 + p);
+                plateRows.push_back(p);
+            }
+            bool usedToken = false;
+            DetectedBlock block = blockOfLines(grid, h, lines, plateRows, usedToken);
+            block.region = {r, region.r1, region.c0, region.c1};
+            block.confidence = clamp01(0.6 + 0.25 * filledOf(block.values));
+            block.label = text::trim(cellAt(grid, r, titleColumn));
+            block.notes.push_back("Matrix under an \"Iteration\" line: a bare block of readings titled by the line above "
+                                  "it.");
+            if (usedToken) {
+                block.notes.push_back("Reader words for a missing reading (such as MISSED, ?????, NoFit, n.a. or None) "
+                                      "were read as non-numeric wells.");
+            }
+            findLabelAbove(block, grid);
+            if (!block.wavelengthNm && section) {
+                block.wavelengthNm = section->nm;
+                block.notes.push_back("Wavelength read from \"" + section->text + "\", the heading of this section.");
+            }
+            blocks.push_back(std::move(block));
+            break;
+        }
+    }
+}
+
 // Frames read as spectra whose lead is a temperature (with a time column left
 // of it) or a cycle number are kinetic frames.
 void extendKineticTables(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
@@ -1300,6 +1391,9 @@ std::optional<ExtraSignature> extraSignature(const GridText& t)
     if (testName && bmg >= 2) {
         return ExtraSignature{"clariostar", "a BMG LABTECH (CLARIOstar, MARS) export", "Test name"};
     }
+    if (containsText(t.lower, "results of photometric")) {
+        return ExtraSignature{"skanit", "a SkanIt export", "Results of Photometric"};
+    }
     if (containsText(t.lower, "tecan i-control")) {
         return ExtraSignature{"magellan", "a Tecan export", "Tecan i-control"};
     }
@@ -1394,6 +1488,7 @@ std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid)
     extendTimeTemperatureTables(grid, blocks);
     extendKineticTables(grid, blocks);
     extendNamedRowTables(grid, blocks);
+    extendIterationBlocks(grid, blocks);
     extendWavelengths(grid, blocks);
     std::stable_sort(blocks.begin(), blocks.end(), [](const DetectedBlock& a, const DetectedBlock& b) {
         return a.region.r0 != b.region.r0 ? a.region.r0 < b.region.r0 : a.region.c0 < b.region.c0;
