@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -75,6 +76,7 @@ void shootMaps(const char* theme)
             store.click(format >= 96 ? 3 * cols + 4 : cols + 2, {true, false});
             QTest::keyClick(map, Qt::Key_Right, Qt::ShiftModifier);
             const QPointF hover = wellCenter(format >= 96 ? 2 * cols + 5 : 1, map->plate());
+            QTest::mouseMove(map, QPoint(1, 1)); // every window opens at the same place
             QTest::mouseMove(map, hover.toPoint());
             const QString name = QStringLiteral("map-%1-%2-%3")
                                      .arg(format)
@@ -116,6 +118,28 @@ void shootCharts(const char* theme)
     shootChart(elisa, QStringLiteral("chart-elisa-narrow-") + t, 300);
 }
 
+/// The chart and a 96-well map through the shared painters into a PDF, the
+/// way the report prints: vectors and real text.
+void writePdf()
+{
+    QPdfWriter pdf(g_out + QStringLiteral("/widgets.pdf"));
+    pdf.setResolution(1200);
+    pdf.setPageSize(QPageSize(QPageSize::A4));
+    QPainter p(&pdf);
+    p.scale(pdf.resolution() / 96.0, pdf.resolution() / 96.0);
+    const ChartData chart = buildChartData(demoQuantResult(true), 520, 320);
+    CalibrationChart::paint(p, QRectF(0, 0, 520, 320), chart, ChartColors::forMode(false));
+    const PlateGeometry g = plateGeometry(96);
+    const std::vector<std::optional<double>> values = sampleHeatValues(96);
+    const auto wells = wellAppearances(96, PlateMapMode::Role, values, demoPlate(false).layout, heatmapRange(values));
+    const std::vector<int> selected{13, 14};
+    p.translate(0, 360);
+    paintVectorPlate(p, PlateScene{&g, &wells, &selected},
+                     [](Token t, int pct) { return Theme::instance().color(t, pct); });
+    p.end();
+    std::printf("%s\n", (g_out + QStringLiteral("/widgets.pdf")).toUtf8().constData());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,6 +155,9 @@ int main(int argc, char** argv)
         const char* name = mode == ThemeMode::Dark ? "dark" : "light";
         shootMaps(name);
         shootCharts(name);
+        if (mode == ThemeMode::Light) {
+            writePdf();
+        }
     }
     return 0;
 }
