@@ -1143,6 +1143,168 @@ void extendIterationBlocks(const RawGrid& grid, std::vector<DetectedBlock>& bloc
     }
 }
 
+// Kinetic tables laid out the other way round: one line per well (A1, A2,
+// ...) and one column per time point, under a "Time" line (Tecan, Victor
+// Nivo, Spark). The standard rules read each column as an endpoint list (or
+// nothing, when most wells are empty); here each column is a kinetic frame.
+void extendWellRowKinetics(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
+{
+    const int rows = static_cast<int>(grid.size());
+    const int width = static_cast<int>(widestRow(grid));
+    std::vector<int> start(static_cast<size_t>(width), -1);
+    struct Run {
+        int column;
+        int first;
+        int last;
+    };
+    std::vector<Run> runs;
+    for (int r = 0; r <= rows; ++r) {
+        for (int c = 0; c < width; ++c) {
+            const bool label = r < rows && matchWellLabel(text::trimView(cellAt(grid, r, c)));
+            int& s0 = start[static_cast<size_t>(c)];
+            if (label && s0 < 0) {
+                s0 = r;
+            } else if (!label && s0 >= 0) {
+                if (r - s0 >= minimumRun) {
+                    runs.push_back({c, s0, r - 1});
+                }
+                s0 = -1;
+            }
+        }
+    }
+    for (const Run& run : runs) {
+        // The time line: within four lines above the run, its name in the
+        // label column or the one right of it.
+        int timeRow = -1;
+        int timeColumn = -1;
+        int tempRow = -1;
+        for (int r = run.first - 1; r >= 0 && r >= run.first - 4; --r) {
+            for (int c = run.column; c <= run.column + 1; ++c) {
+                const std::string lower = text::toLower(text::trimView(cellAt(grid, r, c)));
+                if (timeRow < 0 && text::startsWith(lower, "time")) {
+                    timeRow = r;
+                    timeColumn = c;
+                } else if (tempRow < 0 && mentionsTemperature(lower)) {
+                    tempRow = r;
+                }
+            }
+        }
+        if (timeRow < 0) {
+            continue;
+        }
+        const std::string timeHeader = text::trim(cellAt(grid, timeRow, timeColumn));
+        std::vector<std::pair<int, double>> columns;
+        for (int c = timeColumn + 1; c < width; ++c) {
+            auto t = timeOfCell(cellAt(grid, timeRow, c), timeHeader);
+            if (!t) {
+                if (text::trimView(cellAt(grid, timeRow, c)).empty()) {
+                    continue;
+                }
+                break;
+            }
+            columns.emplace_back(c, *t);
+        }
+        if (columns.size() < 2) {
+            continue;
+        }
+        const Region table{timeRow, run.last, run.column, columns.back().first};
+        // Only endpoint lists of these same lines give way; anything else keeps
+        // its place.
+        bool clash = false;
+        for (const auto& b : blocks) {
+            if (!regionsOverlap(b.region, table)) {
+                continue;
+            }
+            const bool sameList = b.shape == "long" && b.region.r1 == run.last && std::min(b.region.c0, b.region.c1) >= run.column;
+            clash = clash || !sameList;
+        }
+        if (clash) {
+            continue;
+        }
+        blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
+                                    [&](const DetectedBlock& b) { return regionsOverlap(b.region, table); }),
+                     blocks.end());
+        int maxRow = 0;
+        int maxCol = 0;
+        for (int r = run.first; r <= run.last; ++r) {
+            auto parts = matchWellLabel(text::trimView(cellAt(grid, r, run.column)));
+            maxRow = std::max(maxRow, parts->row);
+            maxCol = std::max(maxCol, parts->column);
+        }
+        const PlateFormat format = (maxRow <= 7 && maxCol <= 12) ? 96 : 384;
+        // The read's name: a title line of one cell just above the table
+        // ("OD600"), past the cycle line.
+        std::string label;
+        for (int r = timeRow - 1; r >= 0 && r >= timeRow - 4 && label.empty(); --r) {
+            const auto& line = grid[static_cast<size_t>(r)];
+            const std::string first = text::trim(cellAt(grid, r, 0));
+            if (text::startsWith(text::toLower(first), "cycle")) {
+                continue;
+            }
+            const long filled = std::count_if(line.begin(), line.end(), [](const std::string& c) { return !text::trimView(c).empty(); });
+            if (filled == 1 && !first.empty()) {
+                label = first;
+            } else if (filled > 0) {
+                break;
+            }
+        }
+        for (const auto& [c, seconds] : columns) {
+            if (blocks.size() >= maxDetectedBlocks) {
+                return;
+            }
+            std::vector<std::string_view> cells;
+            bool anyFilled = false;
+            bool values = true;
+            for (int r = run.first; r <= run.last; ++r) {
+                cells.push_back(cellAt(grid, r, c));
+                anyFilled = anyFilled || !text::trimView(cells.back()).empty();
+                values = values && isExtendedValueCell(cellAt(grid, r, c));
+            }
+            if (!anyFilled || !values) {
+                continue;
+            }
+            const bool comma = detectDecimalComma(cells);
+            DetectedBlock block;
+            block.format = format;
+            block.shape = "kinetic";
+            block.values.assign(static_cast<size_t>(wellCount(format)), std::nullopt);
+            bool usedToken = false;
+            for (int r = run.first; r <= run.last; ++r) {
+                int well = 0;
+                try {
+                    well = labelToIndex(text::trimView(cellAt(grid, r, run.column)), format);
+                } catch (const Error&) {
+                    continue;
+                }
+                const std::string& raw = cellAt(grid, r, c);
+                ParsedCell parsed = parseExtended(raw, comma, usedToken);
+                block.values[static_cast<size_t>(well)] = parsed.value;
+                addFlag(block, well, parsed, raw);
+            }
+            block.region = {timeRow, run.last, std::min(run.column, c), std::max(run.column, c)};
+            block.confidence = clamp01(0.4 + 0.25 * clamp01(static_cast<double>(run.last - run.first + 1) / wellCount(format)) +
+                                       0.2 * filledOf(block.values));
+            if (comma) {
+                block.notes.push_back(kDecimalCommaNote);
+            }
+            block.timeSeconds = seconds;
+            if (tempRow >= 0) {
+                block.temperatureC = parseCellValue(cellAt(grid, tempRow, c)).value;
+            }
+            if (!label.empty() && !isValueCell(label) && !mentionsTemperature(label)) {
+                block.label = label;
+            }
+            block.notes.push_back("Kinetic table with one line per well: this column is the frame at " +
+                                  plainNumber(seconds) + " s, from the \"" + timeHeader + "\" line.");
+            if (usedToken) {
+                block.notes.push_back("Reader words for a missing reading (such as MISSED, ?????, NoFit, n.a. or None) "
+                                      "were read as non-numeric wells.");
+            }
+            blocks.push_back(std::move(block));
+        }
+    }
+}
+
 // Frames read as spectra whose lead is a temperature (with a time column left
 // of it) or a cycle number are kinetic frames.
 void extendKineticTables(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
@@ -1489,6 +1651,7 @@ std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid)
     extendKineticTables(grid, blocks);
     extendNamedRowTables(grid, blocks);
     extendIterationBlocks(grid, blocks);
+    extendWellRowKinetics(grid, blocks);
     extendWavelengths(grid, blocks);
     std::stable_sort(blocks.begin(), blocks.end(), [](const DetectedBlock& a, const DetectedBlock& b) {
         return a.region.r0 != b.region.r0 ? a.region.r0 < b.region.r0 : a.region.c0 < b.region.c0;
