@@ -730,9 +730,57 @@ bool mentionsTemperature(std::string_view header)
 
 // Seconds of a time column's cell: a time label, or a number in the unit the
 // column header names ("Time [s]", "Time [ms]", "Time [min]", "Time [h]").
+// "1 h 3 min 20 s", "0 h", "45 min": numbers each followed by its unit.
+std::optional<double> hoursMinutesSeconds(std::string_view s)
+{
+    s = text::trimView(s);
+    double total = 0;
+    bool any = false;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && s[i] == ' ') {
+            ++i;
+        }
+        if (i == s.size()) {
+            break;
+        }
+        size_t j = i;
+        while (j < s.size() && (text::isDigit(s[j]) || s[j] == '.')) {
+            ++j;
+        }
+        auto number = parseNumberText(s.substr(i, j - i));
+        if (!number) {
+            return std::nullopt;
+        }
+        while (j < s.size() && s[j] == ' ') {
+            ++j;
+        }
+        size_t k = j;
+        while (k < s.size() && text::isAsciiLetter(s[k])) {
+            ++k;
+        }
+        const std::string unit = text::toLower(s.substr(j, k - j));
+        if (unit == "h") {
+            total += *number * 3600;
+        } else if (unit == "min") {
+            total += *number * 60;
+        } else if (unit == "s" || unit == "sec") {
+            total += *number;
+        } else {
+            return std::nullopt;
+        }
+        any = true;
+        i = k;
+    }
+    return any ? std::optional<double>(total) : std::nullopt;
+}
+
 std::optional<double> timeOfCell(const std::string& cell, std::string_view header)
 {
     if (auto t = parseTimeLabel(cell)) {
+        return t;
+    }
+    if (auto t = hoursMinutesSeconds(cell)) {
         return t;
     }
     const std::string lower = text::toLower(text::trimView(header));
@@ -1550,11 +1598,24 @@ std::optional<ExtraSignature> extraSignature(const GridText& t)
     const bool testName = containsText(t.lower, "test name");
     const int bmg = (wholeWord(t.text, "MARS") ? 1 : 0) + (testName || containsText(t.lower, "testname") ? 1 : 0) +
                     (wholeWord(t.text, "ID1") ? 1 : 0);
-    if (testName && bmg >= 2) {
+    const bool bmgPath = containsText(t.lower, "\\bmg\\");
+    if (testName && (bmg >= 2 || bmgPath)) {
         return ExtraSignature{"clariostar", "a BMG LABTECH (CLARIOstar, MARS) export", "Test name"};
     }
     if (containsText(t.lower, "results of photometric")) {
         return ExtraSignature{"skanit", "a SkanIt export", "Results of Photometric"};
+    }
+    if (containsText(t.lower, ".skax")) {
+        return ExtraSignature{"skanit", "a SkanIt export", ".skax"};
+    }
+    if (text::startsWith(t.lower, "measurement results")) {
+        return ExtraSignature{"skanit", "a SkanIt export", "Measurement results"};
+    }
+    if (containsText(t.lower, "xfluor")) {
+        return ExtraSignature{"magellan", "a Tecan export", "XFLUOR"};
+    }
+    if (wholeWord(t.text, "Content") && wholeWord(t.text, "Sample") && wholeWord(t.text, "Cq")) {
+        return ExtraSignature{"cfx", "a CFX plate view", "Content, Sample, Cq"};
     }
     if (containsText(t.lower, "tecan i-control")) {
         return ExtraSignature{"magellan", "a Tecan export", "Tecan i-control"};
