@@ -248,6 +248,25 @@ TEST_P(PlateMapTest, AccessibleTableOfWells)
     EXPECT_EQ(table->selectedCellCount(), 1);
     const QPoint globalB2 = map->mapToGlobal(at("B2"));
     EXPECT_EQ(iface->childAt(globalB2.x(), globalB2.y()), b2);
+
+    // Small plates expose their drawn headers; large ones their header buttons.
+    auto* cellB2 = b2->tableCellInterface();
+    ASSERT_NE(cellB2, nullptr);
+    if (map->usesBitmap()) {
+        EXPECT_TRUE(cellB2->columnHeaderCells().isEmpty());
+        EXPECT_EQ(iface->childCount(), wellCount(GetParam()) + 20);
+        EXPECT_EQ(iface->child(wellCount(GetParam()) + 12)->text(QAccessible::Name), QStringLiteral("Select row A"));
+    } else {
+        ASSERT_EQ(cellB2->columnHeaderCells().size(), 1);
+        EXPECT_EQ(cellB2->columnHeaderCells()[0]->role(), QAccessible::ColumnHeader);
+        EXPECT_EQ(cellB2->columnHeaderCells()[0]->text(QAccessible::Name), QStringLiteral("2"));
+        EXPECT_EQ(cellB2->rowHeaderCells()[0]->role(), QAccessible::RowHeader);
+        EXPECT_EQ(cellB2->rowHeaderCells()[0]->text(QAccessible::Name), QStringLiteral("B"));
+        EXPECT_EQ(iface->childCount(), 96 + 12 + 8);
+        QAccessibleInterface* rowC = iface->child(96 + 12 + 2);
+        EXPECT_EQ(rowC->text(QAccessible::Name), QStringLiteral("C"));
+        EXPECT_EQ(iface->indexOfChild(rowC), 96 + 12 + 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PlateMapTest, ::testing::Values(96, 384),

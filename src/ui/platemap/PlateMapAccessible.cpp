@@ -14,6 +14,63 @@ namespace kestrine::ui {
 
 namespace {
 
+QAccessibleInterface* headerCellOf(PlateMap* map, bool column, int index);
+
+/// A drawn header of the vector renderer: a column header ("5") or a row
+/// header ("C"), exposed so screen readers can announce a well's row and
+/// column. Clicking it is the pointer's business; it takes no focus.
+class HeaderCell : public QAccessibleInterface {
+public:
+    HeaderCell(PlateMap* map, bool column, int index)
+        : m_map(map)
+        , m_column(column)
+        , m_index(index)
+    {
+    }
+
+    bool isValid() const override
+    {
+        return m_map && !m_map->usesBitmap() && m_index < (m_column ? m_map->plate().cols : m_map->plate().rows);
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_map ? m_map->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_map.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name || !isValid()) {
+            return {};
+        }
+        return m_column ? QString::number(m_index + 1) : QString::fromStdString(rowLetters(m_index));
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!isValid()) {
+            return {};
+        }
+        const PlateGeometry& g = m_map->plate();
+        const QRect local = (m_column ? columnHeaderRect(m_index, g) : rowHeaderRect(m_index, g)).toAlignedRect();
+        return QRect(m_map->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return m_column ? QAccessible::ColumnHeader : QAccessible::RowHeader; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.invalid = !isValid();
+        return s;
+    }
+
+private:
+    QPointer<PlateMap> m_map;
+    bool m_column;
+    int m_index;
+};
+
 class WellCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
     WellCell(PlateMap* map, int well)
@@ -75,8 +132,16 @@ public:
     }
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
-    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
-    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> columnHeaderCells() const override
+    {
+        QAccessibleInterface* h = isValid() ? headerCellOf(m_map, true, columnIndex()) : nullptr;
+        return h ? QList<QAccessibleInterface*>{h} : QList<QAccessibleInterface*>{};
+    }
+    QList<QAccessibleInterface*> rowHeaderCells() const override
+    {
+        QAccessibleInterface* h = isValid() ? headerCellOf(m_map, false, rowIndex()) : nullptr;
+        return h ? QList<QAccessibleInterface*>{h} : QList<QAccessibleInterface*>{};
+    }
     int columnIndex() const override { return isValid() ? m_well % m_map->plate().cols : -1; }
     int rowIndex() const override { return isValid() ? m_well / m_map->plate().cols : -1; }
     QAccessibleInterface* table() const override { return parent(); }
@@ -97,6 +162,36 @@ public:
         for (const auto& [well, id] : m_cells) {
             QAccessible::deleteAccessibleInterface(id);
         }
+        for (const auto& [key, id] : m_headers) {
+            QAccessible::deleteAccessibleInterface(id);
+        }
+    }
+
+    /// A header of the vector renderer (none on large plates).
+    QAccessibleInterface* header(bool column, int index) const
+    {
+        const PlateGeometry& g = map()->plate();
+        if (map()->usesBitmap() || index < 0 || index >= (column ? g.cols : g.rows)) {
+            return nullptr;
+        }
+        const auto key = std::make_pair(column, index);
+        auto it = m_headers.find(key);
+        if (it != m_headers.end()) {
+            return QAccessible::accessibleInterface(it->second);
+        }
+        auto* iface = new HeaderCell(map(), column, index);
+        m_headers.emplace(key, QAccessible::registerAccessibleInterface(iface));
+        return iface;
+    }
+
+    /// Header children after the wells: the invisible header targets of a
+    /// large plate, or the drawn column then row headers of a small one.
+    int headerCount() const
+    {
+        if (map()->usesBitmap()) {
+            return static_cast<int>(map()->headerTargets().size());
+        }
+        return map()->plate().cols + map()->plate().rows;
     }
 
     PlateMap* map() const { return static_cast<PlateMap*>(widget()); }
@@ -118,14 +213,22 @@ public:
     int wells() const { return wellCount(map()->format()); }
 
     // The wells, then the header targets of a large plate.
-    int childCount() const override { return wells() + static_cast<int>(map()->headerTargets().size()); }
+    int childCount() const override { return wells() + headerCount(); }
     QAccessibleInterface* child(int index) const override
     {
+        if (index < 0) {
+            return nullptr;
+        }
         if (index < wells()) {
             return cell(index);
         }
+        const int h = index - wells();
+        if (!map()->usesBitmap()) {
+            const int cols = map()->plate().cols;
+            return h < cols ? header(true, h) : header(false, h - cols);
+        }
         const auto& targets = map()->headerTargets();
-        const auto t = static_cast<std::size_t>(index - wells());
+        const auto t = static_cast<std::size_t>(h);
         return t < targets.size() ? QAccessible::queryAccessibleInterface(targets[t]) : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override
@@ -140,6 +243,11 @@ public:
                 }
             }
             return -1;
+        }
+        for (const auto& [key, id] : m_headers) {
+            if (QAccessible::accessibleInterface(id) == child) {
+                return wells() + (key.first ? key.second : map()->plate().cols + key.second);
+            }
         }
         const auto& targets = map()->headerTargets();
         for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -157,7 +265,16 @@ public:
                 return QAccessible::queryAccessibleInterface(b);
             }
         }
-        return cell(wellAtPoint(local, map()->plate()));
+        const PlateGeometry& g = map()->plate();
+        if (!map()->usesBitmap()) {
+            if (const int col = columnHeaderAt(local, g); col >= 0) {
+                return header(true, col);
+            }
+            if (const int row = rowHeaderAt(local, g); row >= 0) {
+                return header(false, row);
+            }
+        }
+        return cell(wellAtPoint(local, g));
     }
     QAccessibleInterface* focusChild() const override
     {
@@ -262,7 +379,14 @@ public:
 
 private:
     mutable std::map<int, QAccessible::Id> m_cells;
+    mutable std::map<std::pair<bool, int>, QAccessible::Id> m_headers;
 };
+
+QAccessibleInterface* headerCellOf(PlateMap* map, bool column, int index)
+{
+    auto* iface = static_cast<PlateMapAccessible*>(QAccessible::queryAccessibleInterface(map));
+    return iface ? iface->header(column, index) : nullptr;
+}
 
 QAccessibleInterface* plateMapFactory(const QString&, QObject* object)
 {
