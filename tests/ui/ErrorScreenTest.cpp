@@ -31,6 +31,9 @@ TEST(ErrorScreen, ViewThatFailsWhileBuiltReplacesTheWindow)
     EXPECT_EQ(screen->diagnostic(), QStringLiteral("Kestrine v0.8.0\nError: Error: buildReport: no plate.\n"
                                                    "Component stack:\n    in ReportView\n    in Frame\n    in AppWindow"));
 
+    if (const QString shots = qEnvironmentVariable("KESTRINE_SHOTS_DIR"); !shots.isEmpty()) {
+        app.window->grab().save(shots + QStringLiteral("/error-screen.png")); // for looking at it
+    }
     QTest::mouseClick(screen->copyButton(), Qt::LeftButton);
     EXPECT_EQ(screen->copyButton()->text(), QStringLiteral("Copied"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), screen->diagnostic());

@@ -24,7 +24,7 @@ ErrorScreen::ErrorScreen(const DrawFailure& failure, QWidget* parent)
     auto* column = new QVBoxLayout;
     column->setSpacing(12);
     auto* box = new QWidget(this);
-    box->setMaximumWidth(560);
+    box->setFixedWidth(560);
     box->setLayout(column);
     column->addWidget(makeHeading(QStringLiteral("Something went wrong on this screen."), box, TextSize::Lg));
     auto* text = new TextLabel(QStringLiteral("Your work is autosaved. Reload the page to continue; if it keeps "
@@ -38,6 +38,7 @@ ErrorScreen::ErrorScreen(const DrawFailure& failure, QWidget* parent)
     diagnostic->setAccessibleName(QStringLiteral("Diagnostic"));
     diagnostic->setFont(Theme::font(TextSize::Xs, kWeightRegular, FontFamily::Mono));
     diagnostic->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    diagnostic->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int lines = static_cast<int>(m_diagnostic.count(QLatin1Char('\n'))) + 1;
     diagnostic->setFixedHeight(std::min(192, 16 * lines + 20));
     diagnostic->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
@@ -52,7 +53,12 @@ ErrorScreen::ErrorScreen(const DrawFailure& failure, QWidget* parent)
     buttons->addWidget(m_reload);
     buttons->addStretch(1);
     column->addLayout(buttons);
-    outer->addWidget(box, 0, Qt::AlignHCenter);
+    // No alignment flag: wrapped texts then get their height for this width.
+    auto* centre = new QHBoxLayout;
+    centre->addStretch(1);
+    centre->addWidget(box);
+    centre->addStretch(1);
+    outer->addLayout(centre);
     outer->addStretch(2);
 
     connect(m_copy, &QAbstractButton::clicked, this, [this] {

@@ -2,6 +2,7 @@
 // workbook store and the views' own work arrive, and the component gallery.
 
 #include "ui/app/AppServices.h"
+#include "ui/platemap/WidgetGallery.h"
 #include "ui/views/EmptyState.h"
 #include "ui/views/GalleryView.h"
 #include "ui/views/ImportDropZone.h"
@@ -49,7 +50,12 @@ void registerDefaultViews(ViewRegistry& r)
 
     r.set(ViewId::Report, Slot::Main, text("Open and analyse a workbook to generate its report."));
 
-    r.set(ViewId::DevUi, Slot::Main, [](ViewContext&) -> QWidget* { return new GalleryView; });
+    r.set(ViewId::DevUi, Slot::Main, [](ViewContext&) -> QWidget* {
+        auto* gallery = new GalleryView;
+        gallery->addSection(QStringLiteral("Plate map and calibration chart"),
+                            makePlateMapAndChartGallerySection(gallery));
+        return gallery;
+    });
 }
 
 } // namespace kestrine::ui

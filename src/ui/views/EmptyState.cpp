@@ -18,6 +18,7 @@ EmptyState::EmptyState(const QString& text, QWidget* parent, bool faint)
     // A fixed width lets the wrapped height be computed exactly.
     const int natural = QFontMetrics(label->font()).horizontalAdvance(text) + 8;
     label->setFixedWidth(std::min(480, natural));
+    label->setFixedHeight(label->heightForWidth(label->width()));
     column->addStretch(1);
     column->addWidget(label, 0, Qt::AlignHCenter);
     column->addStretch(1);

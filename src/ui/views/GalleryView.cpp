@@ -94,7 +94,6 @@ GalleryView::GalleryView(QWidget* parent)
     for (const auto& [title, build] : extraSections()) {
         addSection(title, build());
     }
-    m_column->addStretch(1);
 }
 
 GalleryView::~GalleryView()
