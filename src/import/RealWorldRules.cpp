@@ -921,7 +921,13 @@ void extendTimeTemperatureTables(const RawGrid& grid, std::vector<DetectedBlock>
                 findLabelAbove(block, grid);
                 // Gen5 names the read after the degree sign ("T° 450",
                 // "T° LUM_1:Lum").
-                std::string_view readName = text::trimView(std::string_view(leadHeader).substr(std::min<size_t>(leadHeader.size(), leadHeader.find(' ') == std::string::npos ? leadHeader.size() : leadHeader.find(' '))));
+                const bool degreePrefix =
+                    leadHeader.size() >= 2 && (leadHeader[0] == 'T' || leadHeader[0] == 't') &&
+                    static_cast<unsigned char>(leadHeader[1]) >= 0x80;
+                const size_t space = leadHeader.find(' ');
+                std::string_view readName = degreePrefix && space != std::string::npos
+                                                ? text::trimView(std::string_view(leadHeader).substr(space))
+                                                : std::string_view();
                 if (!block.label && !readName.empty()) {
                     block.label = std::string(readName);
                 }
@@ -1394,16 +1400,18 @@ void extendKineticTables(const RawGrid& grid, std::vector<DetectedBlock>& blocks
             b.region.c0 = lead - 1;
             b.notes.push_back("Kinetic table: the frame time is read from the \"" + timeHeader +
                               "\" column and the temperature from the \"" + leadHeader + "\" column beside it.");
-        } else if (text::startsWith(text::toLower(leadHeader), "cycle")) {
+        } else if (text::startsWith(text::toLower(leadHeader), "cycle") ||
+                   text::startsWith(text::toLower(leadHeader), "reading")) {
             const double cycle = *b.wavelengthNm;
+            const bool reading = text::startsWith(text::toLower(leadHeader), "reading");
             b.wavelengthNm.reset();
             removeWavelengthNotes(b);
             b.shape = "kinetic";
             if (!b.label) {
-                b.label = "Cycle " + plainNumber(cycle);
+                b.label = (reading ? "Reading " : "Cycle ") + plainNumber(cycle);
             }
-            b.notes.push_back("Amplification table: each cycle under the \"" + leadHeader +
-                              "\" column is read as a kinetic frame without a time.");
+            b.notes.push_back(std::string(reading ? "Kinetic table: each reading" : "Amplification table: each cycle") +
+                              " under the \"" + leadHeader + "\" column is read as a kinetic frame without a time.");
         }
     }
 }
