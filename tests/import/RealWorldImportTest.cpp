@@ -1,0 +1,390 @@
+// What instruments actually write, beyond the standard rules: every real
+// export in the fixtures imports with its plates and names its instrument, and
+// the rules for real files leave tables the standard rules read well alone.
+
+#include "import/FileIntake.h"
+#include "import/GridDetection.h"
+#include "import/RealWorldRules.h"
+#include "import/TextDecoding.h"
+
+#include "ImportTestGrids.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace kestrine {
+namespace {
+
+struct WellValue {
+    int well;
+    double value;
+};
+
+struct RealPin {
+    const char* path;
+    const char* parserId;
+    size_t blocks;
+    size_t index; // the block pinned
+    PlateFormat format;
+    const char* shape;
+    std::optional<std::string> label;
+    std::optional<double> wavelengthNm;
+    std::optional<double> timeSeconds;
+    std::optional<double> temperatureC;
+    WellValue first; // first well with a value (-1: none)
+    WellValue last;  // last well with a value
+};
+
+TEST(RealWorldImport, EveryExportYieldsItsPlates)
+{
+    // One row per file; generic/lac_promoters.xls is left out: its sheets are
+    // time courses per strain and inducer with no well positions anywhere.
+    const RealPin pins[] = {
+        {"cfx/admin_2021-02-19 09-57-01_BR002605 -  End Point Results_SYBR.csv", "cfx", 1, 0, 96, "long", "End RFU (ATG8a)", std::nullopt, std::nullopt, std::nullopt, {0, 924.876700941301}, {95, 189.781350354708}},
+        {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Amplification Results_SYBR.csv", "generic", 40, 20, 96, "kinetic", "Cycle 21", std::nullopt, std::nullopt, std::nullopt, {0, 12.7544335119146}, {95, -1.8128977152569}},
+        {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Cq Results_0.csv", "cfx", 8, 4, 96, "long", "Log Starting Quantity (ATG8a)", std::nullopt, std::nullopt, std::nullopt, {0, 0.698970004336019}, {92, -1.39794000867204}},
+        {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Plate View Results_SYBR.csv", "cfx", 2, 0, 96, "matrix", "Cq", std::nullopt, std::nullopt, std::nullopt, {0, 25.3168719304532}, {95, 37.2457411119143}},
+        {"cfx/example01.csv", "cfx", 8, 4, 96, "long", "Log Starting Quantity", std::nullopt, std::nullopt, std::nullopt, {-1, 0}, {-1, 0}},
+        {"cfx/raw data.csv", "cfx", 8, 4, 96, "long", "Log Starting Quantity (ATG8a)", std::nullopt, std::nullopt, std::nullopt, {-1, 0}, {-1, 0}},
+        {"clariostar/16-02-29 14-34-46 Transcreener ADP2 FI.csv", "clariostar", 1, 0, 384, "matrix", std::nullopt, 580, std::nullopt, std::nullopt, {0, 25104}, {371, 62}},
+        {"clariostar/16-03-03 13-25-45 472 QC 384 FI.csv", "clariostar", 1, 0, 384, "matrix", std::nullopt, 485, std::nullopt, std::nullopt, {0, 23864}, {383, 23949}},
+        {"clariostar/16-03-03 16-54-03 472 ABS 384 QC.csv", "clariostar", 1, 0, 384, "matrix", "ABS 384", 484, std::nullopt, std::nullopt, {0, 0.031}, {383, 0.032}},
+        {"clariostar/24-10-16 15-09-52 Luminescence 1536.csv", "clariostar", 1, 0, 1536, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 985}, {1487, 19500}},
+        {"clariostar/BMG Labtech format.CSV", "clariostar", 1, 0, 96, "matrix", std::nullopt, 450, std::nullopt, std::nullopt, {0, 0.073}, {95, 0.207}},
+        {"clariostar/MARS V3.40 V2 Output Missing line end separators.csv", "clariostar", 1, 0, 384, "matrix", std::nullopt, 580, std::nullopt, std::nullopt, {0, 25104}, {371, 62}},
+        {"clariostar/PHERAstar output file.CSV", "clariostar", 1, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 1.691}, {95, 0.884}},
+        {"clariostar/bmg_lumistar_omega.xlsx", "clariostar", 84, 42, 96, "kinetic", "Raw Data (535 A)", 535, 0, std::nullopt, {0, 124366}, {95, 104450}},
+        {"clariostar/clariostar.xlsx", "clariostar", 337, 168, 96, "kinetic", std::nullopt, 600, 30240, std::nullopt, {0, 0.141}, {67, 0.146}},
+        {"clariostar/fluorescence_endpoint_example2.xlsx", "clariostar", 8, 4, 96, "long", "Standard Concentrations [ng/mL]", std::nullopt, std::nullopt, std::nullopt, {0, 1000}, {86, 0.06}},
+        {"clariostar/test384.xlsx", "clariostar", 68, 34, 384, "kinetic", "Raw Data (448-10/482-10)", 448, 83700, std::nullopt, {0, 444}, {377, 5112}},
+        {"gen5/20220929_1steptimer20.csv", "gen5", 401, 200, 384, "kinetic", "OD600_2:600", 600, 4788, 37, {288, 0.087}, {383, 0.084}},
+        {"gen5/231031_pr_calibration_lid.xlsx", "gen5", 28, 14, 96, "long", "GFP 150:485,530", 485, std::nullopt, std::nullopt, {11, 10778}, {47, 10033}},
+        {"gen5/240411_172731_BNCH2345883_abs450_96well_non_numeric_values.txt", "gen5", 1, 0, 96, "matrix", "abs450", 450, std::nullopt, std::nullopt, {0, 2.1}, {95, 2.5}},
+        {"gen5/BioTekSynergy.xlsx", "gen5", 1444, 722, 384, "kinetic", "600", 600, 0, 30, {192, 0.14}, {287, 0.142}},
+        {"gen5/BioTek_Epoch2.xlsx", "gen5", 356, 178, 96, "kinetic", std::nullopt, std::nullopt, 333000, 37, {0, 0.32}, {44, 0.27}},
+        {"gen5/Kinetic_Analysis_Mean_Slope_and_Standard_Curve_tab.txt", "gen5", 16, 8, 96, "kinetic", "420", 420, 1050, std::nullopt, {0, 0.622}, {95, 0.045}},
+        {"gen5/Synergy instrument datafile (Fibrillation data) - TXT format.txt", "gen5", 1678, 839, 96, "kinetic", "Read 3:295,350", std::nullopt, 167900, 40, {0, 13961}, {95, 13845}},
+        {"gen5/alphalisa_test_2.txt", "gen5", 3, 1, 384, "matrix", "Alpha", std::nullopt, std::nullopt, std::nullopt, {72, 608643}, {119, 340}},
+        {"gen5/endpoint_fluorescence_polarization.txt", "gen5", 5, 2, 384, "matrix", "Parallel Intensity", std::nullopt, std::nullopt, std::nullopt, {0, 523}, {383, 769}},
+        {"gen5/endpoint_stdcurve_multiplate.txt", "gen5", 12, 6, 96, "matrix", "Blank 630nmAbsRead:630", std::nullopt, std::nullopt, std::nullopt, {0, 3.495}, {95, 0.312}},
+        {"gen5/fluorescence_test_Gen5.xlsx", "gen5", 174, 87, 96, "kinetic", "GFP:485,528", 485, 2295, 30, {0, 62}, {95, 34}},
+        {"gen5/kinetic_helper_gene_growth_curve.txt", "gen5", 22, 11, 96, "kinetic", "600", 600, 2662, 30, {0, -0.066}, {41, -0.058}},
+        {"gen5/neo_kinetic_titration_gen5_2_06_column.txt", "gen5", 13, 6, 96, "long", "PER WELL", std::nullopt, std::nullopt, std::nullopt, {0, 34700}, {46, 1086}},
+        {"gen5/picogreen1.xlsx", "generic", 6, 3, 96, "long", "Mean", std::nullopt, std::nullopt, std::nullopt, {0, 282903}, {94, 28548}},
+        {"gen5/picogreen_dest_plate1.txt", "generic", 6, 3, 96, "long", "Mean", std::nullopt, std::nullopt, std::nullopt, {0, 282903}, {94, 28548}},
+        {"gen5/spectrum_data_with_nan_value.txt", "gen5", 6, 3, 96, "spectrum", std::nullopt, 570, std::nullopt, std::nullopt, {0, 1.19}, {95, 0.01}},
+        {"generic/B2M_n.csv", "generic", 2, 0, 96, "long", "C(t)", std::nullopt, std::nullopt, std::nullopt, {17, 26.4}, {93, 1.32}},
+        {"generic/Edward_qPCR_Nrd1_calibration_2019-02-02_Cq.txt", "generic", 3, 1, 384, "long", "Cp", std::nullopt, std::nullopt, std::nullopt, {0, 22.78}, {382, 33.71}},
+        {"generic/NO3_1F1.TXT", "generic", 1, 0, 96, "matrix", std::nullopt, 540, std::nullopt, std::nullopt, {0, 0.092}, {95, 0.53}},
+        {"generic/PE_Envision_absorbance_example01.csv", "generic", 3, 1, 384, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 8}, {383, 4}},
+        {"generic/absorbance_endpoint_single_plate_example_01.csv", "generic", 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 2.2075694995298862}, {95, 0.04316096081934782}},
+        {"generic/b01.csv", "generic", 18, 9, 96, "long", "absorbance_value", std::nullopt, std::nullopt, std::nullopt, {12, 0.499}, {12, 0.499}},
+        {"generic/example-1.csv", "generic", 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 100}, {95, 0}},
+        {"generic/nivo_output.csv", "generic", 17, 8, 96, "kinetic", std::nullopt, std::nullopt, 14168.5, std::nullopt, {0, 0.06}, {95, 0.059}},
+        {"generic/victorx3_output.txt", "generic", 4, 2, 96, "long", "Absorbance @ 600 (A)", std::nullopt, std::nullopt, std::nullopt, {0, 0.279}, {95, 0.039}},
+        {"magellan/191219_calibration_membrane.csv", "magellan", 22, 11, 96, "long", "Time [ms]", std::nullopt, std::nullopt, std::nullopt, {0, 0}, {95, 56321}},
+        {"magellan/200228_example_data.csv", "magellan", 192, 96, 96, "kinetic", "GFP", std::nullopt, 0, 35.5, {24, 7984}, {59, 6756}},
+        {"magellan/SLA01P01_ELISA.xlsx", "magellan", 2, 0, 384, "long", "24.8 °C", std::nullopt, std::nullopt, std::nullopt, {0, 0.06}, {383, 0.04}},
+        {"magellan/SLA01P01_OD.xlsx", "magellan", 1, 0, 96, "long", "Raw data", std::nullopt, std::nullopt, std::nullopt, {0, 0.15}, {95, 0.05}},
+        {"magellan/SLA01P01_assay.xlsx", "magellan", 2, 0, 384, "long", "24.8 °C", std::nullopt, std::nullopt, std::nullopt, {0, 0.4}, {383, 0.11}},
+        {"magellan/Sunrise_180515_0916.xlsx", "magellan", 1, 0, 96, "matrix", std::nullopt, 600, std::nullopt, std::nullopt, {0, 0.133}, {95, 0.099}},
+        {"magellan/Tecan_280715.xlsx", "magellan", 312, 156, 96, "kinetic", "Red", std::nullopt, 1677.2, 30.1, {0, 8158}, {95, 6978}},
+        {"magellan/magellan.xlsx", "generic", 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {3, 0.5}, {95, 0}},
+        {"magellan/tecan1.xlsx", "magellan", 1, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 0.3183}, {95, 0.6329}},
+        {"magellan/tecanON1.csv", "magellan", 240, 120, 96, "kinetic", std::nullopt, std::nullopt, 0, 37.6, {0, -4}, {95, 4}},
+        {"magellan/tekan_spark.xlsx", "magellan", 61, 30, 96, "kinetic", std::nullopt, std::nullopt, 899.87, 24.7, {0, 1.05}, {47, 0.78}},
+        {"magellan/tekan_spark_endpoint.xlsx", "magellan", 1, 0, 384, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {58, 47088}, {85, 95432}},
+        {"quantstudio/2019-04-25_124559-GAPDH.csv", "quantstudio", 18, 9, 96, "long", "R(superscript 2)", std::nullopt, std::nullopt, std::nullopt, {0, 0.998}, {95, 0.998}},
+        {"quantstudio/RELATIVE_example.csv", "quantstudio", 15, 7, 384, "long", "Delta Ct Mean", std::nullopt, std::nullopt, std::nullopt, {9, 5.497}, {179, 6.351}},
+        {"quantstudio/appbio_quantstudio_designandanalysis_Diomni_v4.3_Presence_Absence.xlsx", "quantstudio", 26, 13, 384, "long", "Step Number", std::nullopt, std::nullopt, std::nullopt, {0, 2}, {358, 2}},
+        {"quantstudio/appbio_quantstudio_designandanalysis_QS7Pro_Primary_Analysis_example18.xlsx", "quantstudio", 4, 2, 96, "long", "Baseline Start", std::nullopt, std::nullopt, std::nullopt, {0, 3}, {95, 3}},
+        {"quantstudio/appbio_quantstudio_example01.txt", "quantstudio", 15, 7, 96, "long", "x5-m5", std::nullopt, std::nullopt, std::nullopt, {0, -524.046}, {7, 2153.471}},
+        {"quantstudio/appbio_quantstudio_example02.txt", "quantstudio", 19, 9, 96, "long", "Rn", std::nullopt, std::nullopt, std::nullopt, {0, 0.402}, {47, 1.555}},
+        {"quantstudio/appbio_quantstudio_example03.txt", "quantstudio", 18, 9, 96, "long", "Allele2 Ct Threshold", std::nullopt, std::nullopt, std::nullopt, {0, 0.132}, {95, 0.132}},
+        {"quantstudio/appbio_quantstudio_example08.xlsx", "quantstudio", 10, 5, 96, "long", "Crt Threshold", std::nullopt, std::nullopt, std::nullopt, {0, 0.2}, {29, 0.2}},
+        {"quantstudio/example_quantsudio_results_only.txt", "quantstudio", 17, 8, 96, "long", "Ct Threshold", std::nullopt, std::nullopt, std::nullopt, {0, 0.137}, {23, 0.137}},
+        {"skanit/ABTS_EnzymeML_340nm_420nm_2.5x_pH3_25deg.txt", "skanit", 62, 31, 96, "matrix", "Iteration: 1", 420, std::nullopt, std::nullopt, {0, 0.0579323098015396}, {69, 0.0458322326586289}},
+        {"skanit/Multiskan Sky.xlsx", "skanit", 101, 50, 96, "kinetic", "Reading 50", std::nullopt, std::nullopt, std::nullopt, {1, 1.068}, {73, 0.1089}},
+        {"skanit/luciferase_assay_example.xlsx", "skanit", 1, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 105.4}, {95, 1043}},
+        {"skanit/multiskan_spectrum_1500.txt", "skanit", 61, 30, 96, "matrix", "Iteration: 1", 420, std::nullopt, std::nullopt, {0, 0.041389454601394}, {69, 0.0427624920365377}},
+        {"skanit/skanit.csv", "skanit", 10, 5, 96, "matrix", std::nullopt, 570, std::nullopt, std::nullopt, {0, 1.7936}, {95, 1.8961}},
+        {"skanit/skanit_data.xlsx", "skanit", 5, 2, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 1.655}, {95, 0.01223}},
+        {"skanit/skanit_different_plate_pattern.xlsx", "skanit", 22, 11, 96, "matrix", std::nullopt, 320, std::nullopt, std::nullopt, {1, 0.0007121}, {1, 0.0007121}},
+        {"softmax/MD_SMP_absorbance_endpoint_example01.txt", "softmax", 8, 4, 96, "long", "BackCalcConc", std::nullopt, std::nullopt, std::nullopt, {0, 315.8}, {74, 4.874}},
+        {"softmax/MD_SMP_luminescence_endpoint_example03.txt", "softmax", 4, 2, 96, "matrix", "c123455_3", std::nullopt, std::nullopt, 24, {0, 1497823}, {47, 98}},
+        {"softmax/Spectramax190 molecular Devices.txt", "softmax", 10, 5, 96, "kinetic", std::nullopt, std::nullopt, 75, 21.6, {0, 0.0376}, {95, 0.0402}},
+        {"softmax/abs_endpoint_plates.txt", "softmax", 3, 1, 96, "matrix", "Plate1 (section 3)", std::nullopt, std::nullopt, 35, {0, 0.03}, {95, 2.88}},
+        {"softmax/fl_kinetic_plates.txt", "softmax", 9, 4, 6, "kinetic", "Plate1", std::nullopt, 180, 35, {0, 75.11719}, {5, 21.40594}},
+        {"softmax/partial_plate.txt", "softmax", 21, 10, 384, "spectrum", "Plate1", 545, std::nullopt, 26.3, {0, 0.1028}, {375, 0.042}},
+        {"softmax/softmaxpro_example_reduced.txt", "softmax", 13, 6, 96, "long", "CVs", std::nullopt, std::nullopt, std::nullopt, {0, 0.7}, {60, 3.9}},
+        {"softmax/spectra_max_190.txt", "softmax", 721, 360, 96, "kinetic", "Plate#1", 412, 7200, 37.1, {0, 0.038}, {95, 0.0395}},
+        {"softmax/spectramax340_kinetic_partial_plate.txt", "softmax", 3, 1, 96, "kinetic", "Plate#1", 405, 30, 37, {1, 0.0565}, {93, 0.1072}},
+    };
+    for (const auto& pin : pins) {
+        SCOPED_TRACE(pin.path);
+        ImportProposal p = parseFile(readImportFile(test::fixturePath(std::string("exports/") + pin.path)));
+        EXPECT_EQ(p.parserId, pin.parserId);
+        ASSERT_EQ(p.blocks.size(), pin.blocks);
+        const DetectedBlock& b = p.blocks[pin.index];
+        EXPECT_EQ(b.format, pin.format);
+        EXPECT_EQ(b.shape, pin.shape);
+        EXPECT_EQ(b.label, pin.label);
+        EXPECT_EQ(b.wavelengthNm, pin.wavelengthNm);
+        EXPECT_EQ(b.timeSeconds, pin.timeSeconds);
+        EXPECT_EQ(b.temperatureC, pin.temperatureC);
+        int first = -1;
+        int last = -1;
+        for (int i = 0; i < static_cast<int>(b.values.size()); ++i) {
+            if (b.values[static_cast<size_t>(i)]) {
+                first = first < 0 ? i : first;
+                last = i;
+            }
+        }
+        ASSERT_EQ(first, pin.first.well);
+        ASSERT_EQ(last, pin.last.well);
+        if (first >= 0) {
+            EXPECT_DOUBLE_EQ(*b.values[static_cast<size_t>(first)], pin.first.value);
+            EXPECT_DOUBLE_EQ(*b.values[static_cast<size_t>(last)], pin.last.value);
+        }
+    }
+}
+
+TEST(RealWorldImport, Utf16TextWithAByteOrderMark)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"little-endian", std::string("\xFF\xFE" "A\0\t\0" "1\0\r\0\n\0", 12), "A\t1\n"},
+        {"big-endian", std::string("\xFE\xFF\0A\0\t\0" "1", 8), "A\t1"},
+        {"degree sign and a surrogate pair", std::string("\xFF\xFE\xB0\0\x3D\xD8\x00\xDE", 8), "\xC2\xB0\xF0\x9F\x98\x80"},
+        {"unpaired surrogate and odd last byte", std::string("\xFF\xFE\x00\xDC" "A", 5), "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"UTF-8 stays as it was", "\xEF\xBB\xBFWell\r\nA1", "Well\nA1"},
+        {"windows-1252 stays as it was", "\xB5g", "\xC2\xB5g"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(decodeImportText(c.bytes), c.text);
+    }
+    // The standard decoding is untouched.
+    EXPECT_EQ(decodeText(std::string("\xFF\xFE" "A\0", 4)), std::string("\xC3\xBF\xC3\xBE" "A\0", 6));
+}
+
+TEST(RealWorldImport, ReaderWordsForAMissingReading)
+{
+    for (const char* token : {"MISSED", "missed", "?????", "NoFit", "n.a.", "N.A.", "None"}) {
+        EXPECT_TRUE(isReaderNoReadingToken(token)) << token;
+    }
+    for (const char* text : {"????", "Miss", "n.a", "NA", "", "0.5"}) {
+        EXPECT_FALSE(isReaderNoReadingToken(text)) << text;
+    }
+    // A matrix the standard reader cuts at row C reads to the end, with the
+    // words flagged as non-numeric wells.
+    std::string text = test::matrixText(12, "ABCDEFGH");
+    RawGrid grid = test::gridOf(text);
+    grid[3][5] = "MISSED";
+    grid[6][12] = "?????";
+    ASSERT_EQ(detectBlocks(grid).size(), 1u);
+    EXPECT_EQ(detectBlocks(grid)[0].region.r1, 2);
+    auto blocks = detectBlocksForImport(grid);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].region, (Region{0, 8, 0, 12}));
+    EXPECT_EQ(blocks[0].values[2 * 12 + 4], std::nullopt);
+    EXPECT_EQ(blocks[0].values[95], 0.812);
+    ASSERT_EQ(blocks[0].flags.size(), 2u);
+    EXPECT_EQ(blocks[0].flags[0], (CellFlag{2 * 12 + 4, "nonNumeric", "MISSED"}));
+    EXPECT_EQ(blocks[0].notes.back(),
+              "Reader words for a missing reading (such as MISSED, ?????, NoFit, n.a. or None) were read as non-numeric "
+              "wells.");
+}
+
+TEST(RealWorldImport, StackedResultRowsGiveOneBlockPerDataSet)
+{
+    // Gen5 writes each plate row on two lines, the data set named after the
+    // last column; CFX puts the letter on every line and the name before.
+    std::string gen5 = "Results\n,1,2,3,4,5,6,7,8,9,10,11,12\n";
+    std::string cfx = ",,1,2,3,4,5,6,7,8,9,10,11,12\n";
+    for (char row = 'A'; row <= 'H'; ++row) {
+        std::string od;
+        std::string conc;
+        for (int c = 1; c <= 12; ++c) {
+            od += "," + std::to_string(row - 'A' + 1) + "." + std::to_string(c);
+            conc += "," + std::to_string(c * 10);
+        }
+        gen5 += std::string(1, row) + od + ",OD 450\n" + conc + ",[Concentration]\n";
+        cfx += std::string(1, row) + ",Content,Std,Std,Std,Std,Std,Std,Std,Std,Std,Std,Std,Std\n";
+        cfx += std::string(1, row) + ",Cq" + od + "\n";
+    }
+    {
+        auto blocks = detectBlocksForImport(test::gridOf(gen5));
+        ASSERT_EQ(blocks.size(), 2u);
+        EXPECT_EQ(blocks[0].label, "OD 450");
+        EXPECT_EQ(blocks[1].label, "[Concentration]");
+        EXPECT_EQ(blocks[0].region, (Region{1, 17, 0, 13}));
+        EXPECT_EQ(blocks[0].values[95], 8.12);
+        EXPECT_EQ(blocks[1].values[95], 120);
+        EXPECT_DOUBLE_EQ(blocks[0].confidence, 0.85);
+        EXPECT_EQ(blocks[0].notes,
+                  (std::vector<std::string>{"Stacked result rows: each plate row spans 2 lines, and this block is the "
+                                            "data set named \"OD 450\"."}));
+    }
+    {
+        auto blocks = detectBlocksForImport(test::gridOf(cfx));
+        ASSERT_EQ(blocks.size(), 1u); // the text data set gives no block
+        EXPECT_EQ(blocks[0].label, "Cq");
+        EXPECT_EQ(blocks[0].values[0], 1.1);
+        EXPECT_EQ(blocks[0].region, (Region{0, 16, 0, 13}));
+    }
+}
+
+TEST(RealWorldImport, SmallLabelledMatricesAndSparseRows)
+{
+    auto six = detectBlocksForImport(test::gridOf(test::matrixText(3, "AB")));
+    ASSERT_EQ(six.size(), 1u);
+    EXPECT_EQ(six[0].format, 6);
+    EXPECT_EQ(six[0].values, (std::vector<std::optional<double>>{0.11, 0.12, 0.13, 0.21, 0.22, 0.23}));
+    EXPECT_EQ(six[0].notes.back(), "Small labelled matrix: a header of 3 column numbers over rows A to B read as a 6-well plate.");
+    auto twelve = detectBlocksForImport(test::gridOf(test::matrixText(4, "ABC")));
+    ASSERT_EQ(twelve.size(), 1u);
+    EXPECT_EQ(twelve[0].format, 12);
+    // An incomplete small matrix is no plate.
+    EXPECT_TRUE(detectBlocksForImport(test::gridOf(test::matrixText(4, "AB"))).empty());
+
+    // A layout listing only some rows keeps them in place.
+    auto sparse = detectBlocksForImport(test::gridOf(test::matrixText(12, "ACF")));
+    ASSERT_EQ(sparse.size(), 1u);
+    EXPECT_EQ(sparse[0].values[0], 0.11);
+    EXPECT_EQ(sparse[0].values[2 * 12], 0.31);
+    EXPECT_EQ(sparse[0].values[5 * 12 + 11], 0.612);
+    EXPECT_EQ(sparse[0].values[12], std::nullopt);
+    EXPECT_EQ(sparse[0].notes.back(), "Sparse layout: only rows A, C, F are listed; the other rows are blank.");
+}
+
+TEST(RealWorldImport, WavelengthsThatAreDelaysOrRunNumbersAreNot)
+{
+    const std::string matrix = test::matrixText(12, "ABCDEFGH");
+    struct Case {
+        const char* above;
+        std::optional<double> nm;
+    };
+    const Case cases[] = {
+        {"Wavelengths:  450\nRead Speed: Normal,  Delay: 100 msec\n", 450},
+        {"Delay: 250 ms\n", std::nullopt},
+        {"Integration time: 500\n", std::nullopt},
+        {"Test run no.: 445\nRaw Data (562 1)\n", 562},
+        {"Excitation:\t485\n", 485},
+        {"Emission: 1200\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.above);
+        RawGrid grid = test::gridOf(std::string(c.above) + matrix);
+        auto blocks = detectBlocksForImport(grid);
+        ASSERT_EQ(blocks.size(), 1u);
+        EXPECT_EQ(blocks[0].wavelengthNm, c.nm);
+    }
+    // The standard search took 100 from the delay; the block says why it is gone.
+    auto blocks = detectBlocksForImport(test::gridOf("Delay: 100 msec\n" + matrix));
+    EXPECT_EQ(blocks[0].notes,
+              (std::vector<std::string>{"The number 100 above the block is not taken as a wavelength: it is a time, an "
+                                        "id or a run number, or lies outside 200-1000 nm."}));
+}
+
+TEST(RealWorldImport, KineticTablesWithTimeAndTemperature)
+{
+    std::string header = "Time,T\xC2\xB0 450";
+    std::string text;
+    for (char row = 'A'; row <= 'H'; ++row) {
+        for (int c = 1; c <= 12; ++c) {
+            header += "," + std::string(1, row) + std::to_string(c);
+        }
+    }
+    text = header + "\n";
+    for (int t = 0; t < 3; ++t) {
+        text += "0:0" + std::to_string(t) + ":30,37." + std::to_string(t);
+        for (int w = 0; w < 96; ++w) {
+            text += "," + std::to_string(t) + "." + std::to_string(w);
+        }
+        text += "\n";
+    }
+    RawGrid grid = test::gridOf(text);
+    // The standard rows read the temperature as a wavelength.
+    auto standard = detectBlocks(grid);
+    ASSERT_EQ(standard.size(), 3u);
+    EXPECT_EQ(standard[0].shape, "spectrum");
+    auto blocks = detectBlocksForImport(grid);
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[1].shape, "kinetic");
+    EXPECT_EQ(blocks[1].timeSeconds, 90);
+    EXPECT_EQ(blocks[1].temperatureC, 37.1);
+    EXPECT_EQ(blocks[1].wavelengthNm, 450);
+    EXPECT_EQ(blocks[1].label, "450");
+    EXPECT_EQ(blocks[1].region, (Region{2, 2, 0, 97}));
+    EXPECT_EQ(blocks[1].values[95], 1.95);
+}
+
+TEST(RealWorldImport, TablesTheStandardRulesReadStayAsTheyAre)
+{
+    const std::string grids[] = {
+        test::matrixText(12, "ABCDEFGH"),
+        "Read 1:450\n" + test::matrixText(24, "ABCDEFGHIJKLMNOP"),
+        test::matrixText(12, "ABCD") + "Title\n",
+        test::matrixText(12, "ABCD") + "\n" + test::matrixText(12, "ABC", ""),
+        "Well,Cq,Sample\nA1,20.1,x\nA2,21.5,y\nA3,22,z\nA4,23,w\nA5,24,v\nA6,25,u\n",
+        ",A1,A2,A3,A4,A5,A6\n400,1,2,3,4,5,6\n410,1,2,3,4,5,6\n",
+        ",A1,A2,A3,A4,A5,A6\n0:30,1,2,3,4,5,6\n1:00,1,2,3,4,5,6\n",
+        "\n\n,,,,,,,,,,,,,\n,0.1,0.2,0.3,0.4,0.5,0.6,0.7,0.8,0.9,1,1.1,1.2\n",
+    };
+    for (const auto& text : grids) {
+        SCOPED_TRACE(text);
+        RawGrid grid = test::gridOf(text);
+        EXPECT_EQ(detectBlocksForImport(grid), detectBlocks(grid));
+    }
+}
+
+TEST(RealWorldImport, WorkbookSheetsFollowTheFirst)
+{
+    SpreadsheetContents book;
+    book.sheets = {{"Plate", {{"A", "1"}, {"B"}}}, {"Layout", {{"x", "y", "z"}}}, {"Empty", {}}};
+    book.firstGrid = book.sheets[0].grid;
+    EXPECT_EQ(workbookGrid(book), (RawGrid{{"A", "1"}, {"B"}, {}, {"Sheet", "Layout"}, {"x", "y", "z"}, {}, {"Sheet", "Empty"}}));
+    EXPECT_TRUE(workbookGrid(SpreadsheetContents{}).empty());
+}
+
+TEST(RealWorldImport, InstrumentHeadersBeyondTheStandardSignatures)
+{
+    const std::string matrix = test::matrixText(12, "ABCDEFGH");
+    struct Case {
+        const char* header;
+        const char* profile;
+        const char* note; // on every block
+    };
+    const Case cases[] = {
+        {"Test name: assay\nID1: plate 7\n", "clariostar",
+         "Recognised as a BMG LABTECH (CLARIOstar, MARS) export by the header text \"Test name\"."},
+        {"Application: Tecan i-control\n", "magellan", "Recognised as a Tecan export by the header text \"Tecan i-control\"."},
+        {"Application: SparkControl\n", "magellan", "Recognised as a Tecan export by the header text \"SparkControl\"."},
+        {"Testname: assay\nID1: plate 7\n", "clariostar", nullptr},
+        {"Test name: assay\n", "generic", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        RawGrid grid = test::gridOf(std::string(c.header) + "\n" + matrix);
+        ProfiledBlocks profiled = applyParserProfileForImport(detectBlocksForImport(grid), grid);
+        EXPECT_EQ(profiled.profile->id, c.profile);
+        ASSERT_EQ(profiled.blocks.size(), 1u);
+        const auto& notes = profiled.blocks[0].notes;
+        if (c.note) {
+            EXPECT_EQ(notes.back(), c.note);
+            EXPECT_DOUBLE_EQ(profiled.blocks[0].confidence, 1.0);
+        } else {
+            EXPECT_TRUE(notes.empty() || notes.back().rfind("Recognised as", 0) != 0);
+        }
+    }
+}
+
+} // namespace
+} // namespace kestrine
