@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -321,6 +322,32 @@ TEST(PlateMapHeaders, BitmapHeaderTargetsEveryOtherRowAndColumn)
     rowC->setFocus(Qt::TabFocusReason);
     QTest::keyClick(rowC, Qt::Key_Space);
     EXPECT_EQ(store.state().selected, wellsInRectangle(48, 71, 384));
+}
+
+TEST(PlateMapHeaders, TabReachesTheHeaderTargetsBeforeTheWells)
+{
+    SelectionStore store;
+    KeyRecorder window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* before = new QLineEdit(&window);
+    layout->addWidget(before);
+    auto* map = new PlateMap(store, &window);
+    map->setFormat(384);
+    layout->addWidget(map);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::setActiveWindow(&window);
+    before->setFocus(Qt::OtherFocusReason);
+    std::vector<QString> order;
+    for (int i = 0; i < 22; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order.push_back(QApplication::focusWidget()->accessibleName());
+    }
+    EXPECT_EQ(order[0], QStringLiteral("Select column 1"));
+    EXPECT_EQ(order[11], QStringLiteral("Select column 23"));
+    EXPECT_EQ(order[12], QStringLiteral("Select row A"));
+    EXPECT_EQ(order[19], QStringLiteral("Select row O"));
+    EXPECT_EQ(order[20], QStringLiteral("Plate, 384 wells"));
 }
 
 TEST(PlateMapBitmap, SurfaceRepaintsOnlyWhenWhatItShowsChanges)

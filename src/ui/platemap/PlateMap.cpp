@@ -122,7 +122,8 @@ void PlateMap::rebuildHeaderTargets()
         });
         m_headerTargets.push_back(b);
     }
-    // The header targets come before the wells in the tab order.
+    // The header targets come before the wells (the map itself) in the tab
+    // order.
     QWidget* previous = nullptr;
     for (QAbstractButton* b : m_headerTargets) {
         b->show();
@@ -131,6 +132,7 @@ void PlateMap::rebuildHeaderTargets()
         }
         previous = b;
     }
+    QWidget::setTabOrder(m_headerTargets.back(), this);
 }
 
 void PlateMap::ensureStoreFormat()
