@@ -78,6 +78,39 @@ std::string longList(int rows)
     return text;
 }
 
+// A Gen5 kinetic table: a time and a temperature column before 384 well
+// labels, 1500 frames, then a stacked results matrix (two lines per row).
+std::string gen5KineticTable()
+{
+    std::string text = "Software Version\t3.11.19\nPlate Number\tPlate 1\n\n600\n\nTime\tT\xC2\xB0 600";
+    for (int w = 0; w < 384; ++w) {
+        text += "\t" + std::string(1, static_cast<char>('A' + w / 24)) + std::to_string(w % 24 + 1);
+    }
+    text += "\n";
+    for (int f = 0; f < 1500; ++f) {
+        text += std::to_string(f / 60) + ":" + (f % 60 < 10 ? "0" : "") + std::to_string(f % 60) + ":00\t37.0";
+        for (int w = 0; w < 384; ++w) {
+            text += "\t" + number(static_cast<unsigned>(f * 384 + w));
+        }
+        text += "\n";
+    }
+    text += "\nResults\n";
+    for (int c = 1; c <= 24; ++c) {
+        text += "\t" + std::to_string(c);
+    }
+    text += "\n";
+    for (int r = 0; r < 16; ++r) {
+        for (int line = 0; line < 2; ++line) {
+            text += line == 0 ? std::string(1, static_cast<char>('A' + r)) : "";
+            for (int c = 0; c < 24; ++c) {
+                text += "\t" + (line == 0 ? number(static_cast<unsigned>(r * 24 + c)) : std::string("MISSED"));
+            }
+            text += line == 0 ? "\tMax V [600]\n" : "\t[Concentration]\n";
+        }
+    }
+    return text;
+}
+
 void runParse(benchmark::State& state, const std::string& name, const std::string& bytes)
 {
     ImportedFile file{name, static_cast<double>(bytes.size()), bytes};
@@ -115,6 +148,13 @@ void BM_ParseLongList50000(benchmark::State& state)
     runParse(state, "long.csv", bytes);
 }
 BENCHMARK(BM_ParseLongList50000)->Unit(benchmark::kMillisecond);
+
+void BM_ParseGen5KineticTable(benchmark::State& state)
+{
+    static const std::string bytes = gen5KineticTable();
+    runParse(state, "gen5.txt", bytes);
+}
+BENCHMARK(BM_ParseGen5KineticTable)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace kestrine

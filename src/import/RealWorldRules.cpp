@@ -75,6 +75,8 @@ struct WavelengthFind {
     std::string text;
 };
 std::optional<WavelengthFind> wavelengthInRow(const std::string& joined);
+void extendWavelengths(const RawGrid& grid, std::vector<DetectedBlock>& blocks);
+const char* const kTimeTemperatureNote = "Kinetic table: the frame time is read from the \"";
 
 // ---- Matrices the standard reader misses ------------------------------------
 
@@ -881,6 +883,16 @@ void extendTimeTemperatureTables(const RawGrid& grid, std::vector<DetectedBlock>
                 } catch (const Error&) {
                 }
             }
+            // The label and wavelength above the table hold for every frame;
+            // they are looked for once.
+            DetectedBlock above;
+            above.region = {r + 1, r + 1, lead - 1, last};
+            findLabelAbove(above, grid);
+            {
+                std::vector<DetectedBlock> probe{std::move(above)};
+                extendWavelengths(grid, probe);
+                above = std::move(probe.front());
+            }
             for (int fr : frames) {
                 if (blocks.size() >= maxDetectedBlocks) {
                     return;
@@ -912,13 +924,15 @@ void extendTimeTemperatureTables(const RawGrid& grid, std::vector<DetectedBlock>
                 }
                 block.timeSeconds = timeOfCell(cellAt(grid, fr, lead - 1), timeHeader);
                 block.temperatureC = parseCellValue(cellAt(grid, fr, lead), {comma}).value;
-                block.notes.push_back("Kinetic table: the frame time is read from the \"" + timeHeader +
-                                      "\" column and the temperature from the \"" + leadHeader + "\" column beside it.");
+                block.notes.push_back(kTimeTemperatureNote + timeHeader + "\" column and the temperature from the \"" +
+                                      leadHeader + "\" column beside it.");
                 if (usedToken) {
                     block.notes.push_back("Reader words for a missing reading (such as MISSED, ?????, NoFit, n.a. or "
                                           "None) were read as non-numeric wells.");
                 }
-                findLabelAbove(block, grid);
+                block.label = above.label;
+                block.wavelengthNm = above.wavelengthNm;
+                block.notes.insert(block.notes.end(), above.notes.begin(), above.notes.end());
                 // Gen5 names the read after the degree sign ("T° 450",
                 // "T° LUM_1:Lum").
                 const bool degreePrefix =
@@ -1398,8 +1412,8 @@ void extendKineticTables(const RawGrid& grid, std::vector<DetectedBlock>& blocks
             b.timeSeconds = time;
             b.shape = "kinetic";
             b.region.c0 = lead - 1;
-            b.notes.push_back("Kinetic table: the frame time is read from the \"" + timeHeader +
-                              "\" column and the temperature from the \"" + leadHeader + "\" column beside it.");
+            b.notes.push_back("Frames first read as spectra are kinetic frames: the time is read from the \"" +
+                              timeHeader + "\" column and the temperature from the \"" + leadHeader + "\" column.");
         } else if (text::startsWith(text::toLower(leadHeader), "cycle") ||
                    text::startsWith(text::toLower(leadHeader), "reading")) {
             const double cycle = *b.wavelengthNm;
@@ -1533,7 +1547,10 @@ void extendWavelengths(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
         return it->second;
     };
     for (auto& b : blocks) {
-        if (b.shape == "spectrum") {
+        // Spectra carry their own wavelengths; whole kinetic tables were judged
+        // once above their first frame.
+        if (b.shape == "spectrum" ||
+            std::any_of(b.notes.begin(), b.notes.end(), [](const std::string& n) { return text::startsWith(n, kTimeTemperatureNote); })) {
             continue;
         }
         const std::optional<double> fromAbove = wavelengthFromNote(b);
