@@ -31,6 +31,9 @@ QString g_out;
 void save(QWidget& w, const QString& name)
 {
     w.adjustSize();
+    if (w.hasHeightForWidth()) {
+        w.resize(w.width(), w.heightForWidth(w.width())); // charts in a column
+    }
     w.show();
     QApplication::processEvents();
     const QPixmap shot = w.grab();
@@ -118,6 +121,14 @@ void shootCharts(const char* theme)
     shootChart(elisa, QStringLiteral("chart-elisa-narrow-") + t, 300);
 }
 
+void shootGallery(const char* theme)
+{
+    Stage stage;
+    stage.frame.setFixedWidth(960 + 32);
+    stage.layout->addWidget(makePlateMapAndChartGallerySection(&stage.frame));
+    save(stage.frame, QStringLiteral("gallery-") + QLatin1String(theme));
+}
+
 /// The chart and a 96-well map through the shared painters into a PDF, the
 /// way the report prints: vectors and real text.
 void writePdf()
@@ -155,6 +166,7 @@ int main(int argc, char** argv)
         const char* name = mode == ThemeMode::Dark ? "dark" : "light";
         shootMaps(name);
         shootCharts(name);
+        shootGallery(name);
         if (mode == ThemeMode::Light) {
             writePdf();
         }

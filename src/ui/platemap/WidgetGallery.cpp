@@ -6,7 +6,7 @@
 #include "ui/controls/TextLabel.h"
 #include "ui/platemap/PlateMap.h"
 
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -23,36 +23,43 @@ public:
     explicit GallerySection(QWidget* parent)
         : QWidget(parent)
     {
-        auto* grid = new QGridLayout(this);
-        grid->setContentsMargins(0, 0, 0, 0);
-        grid->setHorizontalSpacing(32);
-        grid->setVerticalSpacing(8);
+        // Stacked so the section fits the gallery's 960-pixel column: the
+        // maps never scale, the charts shrink when the column is narrower.
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(6);
 
-        const Plate bca = demoPlate(false);
         auto* roleMap = addMap(96, PlateMapMode::Role);
-        roleMap->setPlateLayout(bca.layout);
-        grid->addWidget(caption("96 wells · role"), 0, 0);
-        grid->addWidget(roleMap, 1, 0, Qt::AlignLeft | Qt::AlignTop);
+        roleMap->setPlateLayout(demoPlate(false).layout);
+        column->addWidget(caption("96 wells · role · BCA demo layout"));
+        column->addWidget(roleMap, 0, Qt::AlignLeft);
 
         auto* heat384 = addMap(384, PlateMapMode::Heatmap);
         heat384->setValues(sampleHeatValues(384));
-        grid->addWidget(caption("384 wells · heat map"), 0, 1);
-        grid->addWidget(heat384, 1, 1, Qt::AlignLeft | Qt::AlignTop);
+        column->addSpacing(12);
+        column->addWidget(caption("384 wells · heat map"));
+        column->addWidget(heat384, 0, Qt::AlignLeft);
 
         auto* heat1536 = addMap(1536, PlateMapMode::Heatmap);
         heat1536->setValues(sampleHeatValues(1536));
-        grid->addWidget(caption("1536 wells · heat map"), 2, 0);
-        grid->addWidget(heat1536, 3, 0, Qt::AlignLeft | Qt::AlignTop);
+        heat1536->setPlateLayout(sampleRoleLayout(1536));
+        column->addSpacing(12);
+        column->addWidget(caption("1536 wells · heat map with a layout"));
+        column->addWidget(heat1536, 0, Qt::AlignLeft);
 
-        auto* bcaChart = new CalibrationChart(this);
-        bcaChart->setResult(demoQuantResult(false));
-        auto* elisaChart = new CalibrationChart(this);
-        elisaChart->setResult(demoQuantResult(true));
-        grid->addWidget(caption("BCA demo · linear"), 4, 0);
-        grid->addWidget(bcaChart, 5, 0, Qt::AlignLeft | Qt::AlignTop);
-        grid->addWidget(caption("ELISA demo · 4PL"), 4, 1);
-        grid->addWidget(elisaChart, 5, 1, Qt::AlignLeft | Qt::AlignTop);
-        grid->setColumnStretch(2, 1);
+        auto* charts = new QHBoxLayout;
+        charts->setSpacing(24);
+        for (bool elisa : {false, true}) {
+            auto* chartColumn = new QVBoxLayout;
+            chartColumn->setSpacing(6);
+            chartColumn->addWidget(caption(elisa ? "ELISA demo · four-parameter logistic" : "BCA demo · linear"));
+            auto* chart = new CalibrationChart(this);
+            chart->setResult(demoQuantResult(elisa));
+            chartColumn->addWidget(chart);
+            charts->addLayout(chartColumn, 1);
+        }
+        column->addSpacing(12);
+        column->addLayout(charts);
     }
 
 private:
