@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 
 using namespace kestrine;
 using namespace kestrine::ui;
@@ -79,7 +80,6 @@ int main(int argc, char** argv)
 
     registerApplicationFonts();
     QApplication::setFont(Theme::font(TextSize::Sm));
-    QApplication::setWindowIcon(applicationIcon());
 
     // The stored theme applies before anything is drawn.
     KeyValueStorage* storage = openPreferencesStorage();
@@ -113,15 +113,20 @@ int main(int argc, char** argv)
         }
     }
 
+    // Reading the icon loads the image plugins: keep that off the first paint.
+    QObject::connect(&window, &AppWindow::firstFramePainted, &window,
+                     [] { QApplication::setWindowIcon(applicationIcon()); });
+
     if (options.quitAfterFirstPaint) {
-        window.setFirstPaintCallback([] {
-            std::printf("first-paint-epoch-ms %lld\npeak-rss-kib %ld\n",
-                        static_cast<long long>(QDateTime::currentMSecsSinceEpoch()), peakResidentKiB());
+        QObject::connect(&window, &AppWindow::firstFramePainted, &window, [] {
+            std::printf("first-paint-epoch-ms %lld\npeak-rss-kib %ld\ncpu-ms %ld\n",
+                        static_cast<long long>(QDateTime::currentMSecsSinceEpoch()), peakResidentKiB(),
+                        static_cast<long>(std::clock() * 1000 / CLOCKS_PER_SEC));
             std::fflush(stdout);
             QCoreApplication::quit();
         });
     } else if (!options.screenshot.isEmpty()) {
-        window.setFirstPaintCallback([&window, &options] {
+        QObject::connect(&window, &AppWindow::firstFramePainted, &window, [&window, &options] {
             openDialog(window.frame(), options.open);
             QTimer::singleShot(400, &window, [&window, &options] {
                 const bool saved = window.grab().save(options.screenshot);

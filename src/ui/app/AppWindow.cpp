@@ -9,7 +9,8 @@
 #include "ui/theme/Theme.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QSessionManager>
 #include <QIcon>
 #include <QTimer>
 
@@ -28,6 +29,7 @@ AppWindow::AppWindow(AppServices& services, const QString& fragment, QWidget* pa
     connect(&ErrorGuard::instance(), &ErrorGuard::failed, this, &AppWindow::showErrorScreen);
     connect(&Theme::instance(), &Theme::changed, this, [this] { setPalette(Theme::instance().palette()); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppWindow::flush);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { flush(); });
     buildSession(fragment);
 }
 
@@ -126,9 +128,10 @@ void AppWindow::resizeEvent(QResizeEvent*)
 void AppWindow::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
-    if (m_firstPaint) {
+    if (!m_painted) {
+        m_painted = true;
         // Runs once this paint has been flushed to the screen.
-        QTimer::singleShot(0, this, std::exchange(m_firstPaint, nullptr));
+        QTimer::singleShot(0, this, &AppWindow::firstFramePainted);
     }
 }
 

@@ -42,9 +42,11 @@ public:
     /// fragment with no workbook open.
     void reload();
 
-    /// Called once after the first frame has been painted and shown.
-    void setFirstPaintCallback(std::function<void()> callback) { m_firstPaint = std::move(callback); }
+signals:
+    /// Once, right after the first frame has been painted.
+    void firstFramePainted();
 
+public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -61,7 +63,7 @@ private:
     std::unique_ptr<Navigator> m_navigator;
     QPointer<Frame> m_frame;
     QPointer<ErrorScreen> m_errorScreen;
-    std::function<void()> m_firstPaint;
+    bool m_painted = false;
 };
 
 } // namespace kestrine::ui
