@@ -1,3 +1,4 @@
+#include "support/TestSupport.h"
 #include "ui/chart/CalibrationChart.h"
 #include "ui/chart/ChartScales.h"
 #include "ui/platemap/WidgetGallery.h"
@@ -5,6 +6,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -239,4 +241,25 @@ TEST(CalibrationChartWidget, NameScaleTooltipsAndPainting)
         }
     }
     EXPECT_GT(signalPixels, 200); // the curve
+}
+
+TEST(CalibrationChartWidget, PrintsAsVectorsWithRealText)
+{
+    // The report prints through the shared painter: the PDF must carry text
+    // and paths, never a picture of the widget.
+    const auto dir = kestrine::test::makeTempDir("chart-pdf");
+    const QString path = QString::fromStdString((dir / "chart.pdf").string());
+    {
+        QPdfWriter pdf(path);
+        pdf.setResolution(1200);
+        QPainter p(&pdf);
+        p.scale(pdf.resolution() / 96.0, pdf.resolution() / 96.0);
+        CalibrationChart::paint(p, QRectF(0, 0, 520, 320), buildChartData(demoQuantResult(true), 520, 320),
+                                ChartColors::forMode(false));
+    }
+    const std::string bytes = kestrine::test::readFileBytes(dir / "chart.pdf");
+    EXPECT_NE(bytes.find("/Type /Font"), std::string::npos);
+    EXPECT_NE(bytes.find("/ToUnicode"), std::string::npos);
+    EXPECT_EQ(bytes.find("/Subtype /Image"), std::string::npos);
+    EXPECT_LT(bytes.size(), 200000u);
 }
