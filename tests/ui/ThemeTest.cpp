@@ -87,3 +87,29 @@ TEST(Theme, TooltipAppearsAfterThreeHundredMilliseconds)
 
 } // namespace
 } // namespace kestrine::ui::test
+
+namespace kestrine::ui::test {
+namespace {
+
+TEST(Theme, FollowingTheSystemRepaintsTheWholeWindow)
+{
+    TestApp app(QStringLiteral("#/analyze"));
+    Theme::instance().setSystemDark(false);
+    Frame* frame = app.window->frame();
+    auto pixelAt = [&](QWidget* w, QPoint p) { return w->grab().toImage().pixelColor(p).name(); };
+    const QPoint inMain = frame->mainRect().topLeft() + QPoint(5, 5);
+    EXPECT_EQ(pixelAt(app.window.get(), inMain), QStringLiteral("#f6f5f2"));
+    EXPECT_EQ(pixelAt(frame->rail(), QPoint(2, 300)), QStringLiteral("#ffffff"));
+
+    Theme::instance().setSystemDark(true); // the operating system turns dark
+    EXPECT_EQ(pixelAt(app.window.get(), inMain), QStringLiteral("#0e1013"));
+    EXPECT_EQ(pixelAt(frame->rail(), QPoint(2, 300)), QStringLiteral("#16191d"));
+
+    app.window->uiStore().setThemeMode(ThemeMode::Light); // an explicit choice wins
+    EXPECT_EQ(pixelAt(app.window.get(), inMain), QStringLiteral("#f6f5f2"));
+    app.window->uiStore().setThemeMode(ThemeMode::System);
+    Theme::instance().setSystemDark(false);
+}
+
+} // namespace
+} // namespace kestrine::ui::test
