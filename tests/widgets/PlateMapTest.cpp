@@ -300,6 +300,9 @@ TEST(PlateMapHeaders, BitmapHeaderTargetsEveryOtherRowAndColumn)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(map->headerTargets().size(), 8u + 12u);
+    QAbstractButton* first = map->headerTargets().front();
+    map->setFormat(384); // the same format again changes nothing
+    EXPECT_EQ(map->headerTargets().front(), first);
     EXPECT_EQ(findByName(&window, QStringLiteral("Select row B")), nullptr);
     EXPECT_EQ(findByName(&window, QStringLiteral("Select column 4")), nullptr);
 

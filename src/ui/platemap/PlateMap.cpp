@@ -47,6 +47,14 @@ void PlateMap::setFormat(PlateFormat format)
 {
     const PlateGeometry next = ui::plateGeometry(format); // fails for an unknown format
     const bool changed = next.format != m_geometry.format;
+    if (!changed && m_formatApplied) {
+        return;
+    }
+    m_formatApplied = true;
+    if (m_dragging) {
+        m_dragging = false;
+        m_selection.marqueeEnd();
+    }
     m_geometry = next;
     setFixedSize(m_geometry.width, m_geometry.height);
     setAccessibleName(QStringLiteral("Plate, %1 wells").arg(format));

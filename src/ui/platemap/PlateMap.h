@@ -96,6 +96,7 @@ private:
     int m_wellUnderPointer = -1;
     bool m_dragging = false;
     bool m_keyboardFocus = false;
+    bool m_formatApplied = false;
 
     PlateSurface m_surface;
     bool m_surfaceDirty = true;
