@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace kestrine {
 
@@ -1373,6 +1374,190 @@ void extendWellRowKinetics(const RawGrid& grid, std::vector<DetectedBlock>& bloc
     }
 }
 
+struct LabelColumnRun {
+    int column;
+    int first;
+    int last;
+};
+
+std::vector<LabelColumnRun> verticalLabelRuns(const RawGrid& grid)
+{
+    const int rows = static_cast<int>(grid.size());
+    const int width = static_cast<int>(widestRow(grid));
+    std::vector<int> start(static_cast<size_t>(width), -1);
+    std::vector<LabelColumnRun> runs;
+    for (int r = 0; r <= rows; ++r) {
+        for (int c = 0; c < width; ++c) {
+            const bool label = r < rows && matchWellLabel(text::trimView(cellAt(grid, r, c)));
+            int& s0 = start[static_cast<size_t>(c)];
+            if (label && s0 < 0) {
+                s0 = r;
+            } else if (!label && s0 >= 0) {
+                if (r - s0 >= minimumRun) {
+                    runs.push_back({c, s0, r - 1});
+                }
+                s0 = -1;
+            }
+        }
+    }
+    return runs;
+}
+
+// Long lists that hold each well more than once (one line per dye, target,
+// repeat or cycle): the standard reading keeps the later value of each well.
+// Here each set of lines becomes its own block, named by the column that tells
+// the sets apart, or by its place when no column does.
+void extendRepeatedLongLists(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
+{
+    const int width = static_cast<int>(widestRow(grid));
+    for (const LabelColumnRun& run : verticalLabelRuns(grid)) {
+        const int n = run.last - run.first + 1;
+        std::vector<std::string> labels;
+        std::map<std::string, int> multiplicity;
+        int k = 1;
+        for (int r = run.first; r <= run.last; ++r) {
+            labels.push_back(text::toUpper(text::trimView(cellAt(grid, r, run.column))));
+            // A01 and A1 are the same well.
+            auto parts = matchWellLabel(labels.back());
+            labels.back() = rowLetters(parts->row) + std::to_string(parts->column);
+            k = std::max(k, ++multiplicity[labels.back()]);
+        }
+        // A list of only a few wells repeated many times is a time course of
+        // those wells, not plates; it stays as the standard rules read it.
+        if (k < 2 || static_cast<int>(multiplicity.size()) < minimumRun) {
+            continue;
+        }
+        std::vector<size_t> longs;
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            const auto& b = blocks[i];
+            if (b.shape == "long" && b.region.r1 == run.last && (b.region.c0 == run.column || b.region.c1 == run.column)) {
+                longs.push_back(i);
+            }
+        }
+        if (longs.empty()) {
+            continue;
+        }
+        // The key column: as many distinct values as the most repeated well,
+        // and no well twice under one value.
+        int keyColumn = -1;
+        for (int c = 0; c < width && keyColumn < 0; ++c) {
+            if (c == run.column) {
+                continue;
+            }
+            std::map<std::string, int> values;
+            std::set<std::pair<std::string, std::string>> pairs;
+            for (int r = run.first; r <= run.last; ++r) {
+                std::string v = text::trim(cellAt(grid, r, c));
+                values.emplace(v, static_cast<int>(values.size()));
+                pairs.emplace(labels[static_cast<size_t>(r - run.first)], std::move(v));
+            }
+            if (static_cast<int>(values.size()) == k && static_cast<int>(pairs.size()) == n &&
+                !text::trimView(cellAt(grid, run.first, c)).empty()) {
+                keyColumn = c;
+            }
+        }
+        const std::string keyHeader = keyColumn >= 0 && run.first > 0 ? text::trim(cellAt(grid, run.first - 1, keyColumn)) : std::string();
+        // Group of each line: its key value in order of appearance, else the
+        // how-manyth time its well appears.
+        std::vector<int> group(static_cast<size_t>(n), 0);
+        std::vector<std::string> groupNames;
+        {
+            std::map<std::string, int> seen;
+            std::map<std::string, int> occurrence;
+            for (int i = 0; i < n; ++i) {
+                if (keyColumn >= 0) {
+                    std::string v = text::trim(cellAt(grid, run.first + i, keyColumn));
+                    auto [it, added] = seen.emplace(v, static_cast<int>(seen.size()));
+                    if (added) {
+                        groupNames.push_back((keyHeader.empty() ? std::string() : keyHeader + " ") + v);
+                    }
+                    group[static_cast<size_t>(i)] = it->second;
+                } else {
+                    group[static_cast<size_t>(i)] = occurrence[labels[static_cast<size_t>(i)]]++;
+                }
+            }
+            if (keyColumn < 0) {
+                for (int g = 0; g < k; ++g) {
+                    groupNames.push_back("listing " + std::to_string(g + 1) + " of " + std::to_string(k));
+                }
+            }
+        }
+        std::vector<DetectedBlock> split;
+        for (size_t li : longs) {
+            const DetectedBlock& original = blocks[li];
+            const int valueColumn = original.region.c0 == run.column ? original.region.c1 : original.region.c0;
+            if (valueColumn == keyColumn) {
+                continue; // the column that names the sets is no reading
+            }
+            for (int g = 0; g < static_cast<int>(groupNames.size()); ++g) {
+                std::vector<std::string_view> cells;
+                int lines = 0;
+                for (int i = 0; i < n; ++i) {
+                    if (group[static_cast<size_t>(i)] == g) {
+                        cells.push_back(cellAt(grid, run.first + i, valueColumn));
+                        ++lines;
+                    }
+                }
+                const bool comma = detectDecimalComma(cells);
+                DetectedBlock block;
+                block.format = original.format;
+                block.shape = "long";
+                block.values.assign(static_cast<size_t>(wellCount(original.format)), std::nullopt);
+                bool usedToken = false;
+                for (int i = 0; i < n; ++i) {
+                    if (group[static_cast<size_t>(i)] != g) {
+                        continue;
+                    }
+                    int well = 0;
+                    try {
+                        well = labelToIndex(labels[static_cast<size_t>(i)], original.format);
+                    } catch (const Error&) {
+                        continue;
+                    }
+                    const std::string& raw = cellAt(grid, run.first + i, valueColumn);
+                    ParsedCell parsed = parseExtended(raw, comma, usedToken);
+                    block.values[static_cast<size_t>(well)] = parsed.value;
+                    addFlag(block, well, parsed, raw);
+                }
+                if (std::none_of(block.values.begin(), block.values.end(), [](const auto& v) { return v.has_value(); })) {
+                    continue;
+                }
+                block.region = original.region;
+                block.confidence = clamp01(0.4 + 0.25 * clamp01(static_cast<double>(lines) / wellCount(original.format)) +
+                                           0.2 * filledOf(block.values));
+                if (comma) {
+                    block.notes.push_back(kDecimalCommaNote);
+                }
+                const std::string name = groupNames[static_cast<size_t>(g)];
+                block.label = (original.label ? *original.label + " " : std::string()) + "(" + name + ")";
+                block.notes.push_back("Repeated well labels: the list holds each well up to " + std::to_string(k) +
+                                      " times; this block is " +
+                                      (keyColumn >= 0 ? "the lines of " + name : name + " of each well, in order") + ".");
+                if (usedToken) {
+                    block.notes.push_back("Reader words for a missing reading (such as MISSED, ?????, NoFit, n.a. or "
+                                          "None) were read as non-numeric wells.");
+                }
+                for (const auto& note : original.notes) {
+                    if (text::startsWith(note, "Label found above") || text::startsWith(note, kWavelengthNotePrefix)) {
+                        block.notes.push_back(note);
+                    }
+                }
+                block.wavelengthNm = original.wavelengthNm;
+                split.push_back(std::move(block));
+            }
+        }
+        for (auto it = longs.rbegin(); it != longs.rend(); ++it) {
+            blocks.erase(blocks.begin() + static_cast<long>(*it));
+        }
+        for (auto& b : split) {
+            if (blocks.size() >= maxDetectedBlocks) {
+                return;
+            }
+            blocks.push_back(std::move(b));
+        }
+    }
+}
+
 // Frames read as spectra whose lead is a temperature (with a time column left
 // of it) or a cycle number are kinetic frames.
 void extendKineticTables(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
@@ -1738,6 +1923,7 @@ std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid)
     extendNamedRowTables(grid, blocks);
     extendIterationBlocks(grid, blocks);
     extendWellRowKinetics(grid, blocks);
+    extendRepeatedLongLists(grid, blocks);
     extendWavelengths(grid, blocks);
     std::stable_sort(blocks.begin(), blocks.end(), [](const DetectedBlock& a, const DetectedBlock& b) {
         return a.region.r0 != b.region.r0 ? a.region.r0 < b.region.r0 : a.region.c0 < b.region.c0;

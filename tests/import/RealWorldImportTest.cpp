@@ -46,8 +46,8 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Amplification Results_SYBR.csv", "generic", 40, 20, 96, "kinetic", "Cycle 21", std::nullopt, std::nullopt, std::nullopt, {0, 12.7544335119146}, {95, -1.8128977152569}},
         {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Cq Results_0.csv", "cfx", 8, 4, 96, "long", "Log Starting Quantity (ATG8a)", std::nullopt, std::nullopt, std::nullopt, {0, 0.698970004336019}, {92, -1.39794000867204}},
         {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Plate View Results_SYBR.csv", "cfx", 2, 0, 96, "matrix", "Cq", std::nullopt, std::nullopt, std::nullopt, {0, 25.3168719304532}, {95, 37.2457411119143}},
-        {"cfx/example01.csv", "cfx", 8, 4, 96, "long", "Log Starting Quantity", std::nullopt, std::nullopt, std::nullopt, {-1, 0}, {-1, 0}},
-        {"cfx/raw data.csv", "cfx", 8, 4, 96, "long", "Log Starting Quantity (ATG8a)", std::nullopt, std::nullopt, std::nullopt, {-1, 0}, {-1, 0}},
+        {"cfx/example01.csv", "cfx", 10, 5, 96, "long", "Cq Std. Dev (Fluor VIC)", std::nullopt, std::nullopt, std::nullopt, {0, 0}, {41, 0}},
+        {"cfx/raw data.csv", "cfx", 18, 9, 96, "long", "Starting Quantity (SQ) (listing 1 of 3) (ATG8a)", std::nullopt, std::nullopt, std::nullopt, {0, 5}, {92, 0.04}},
         {"clariostar/16-02-29 14-34-46 Transcreener ADP2 FI.csv", "clariostar", 1, 0, 384, "matrix", std::nullopt, 580, std::nullopt, std::nullopt, {0, 25104}, {371, 62}},
         {"clariostar/16-03-03 13-25-45 472 QC 384 FI.csv", "clariostar", 1, 0, 384, "matrix", std::nullopt, 485, std::nullopt, std::nullopt, {0, 23864}, {383, 23949}},
         {"clariostar/16-03-03 16-54-03 472 ABS 384 QC.csv", "clariostar", 1, 0, 384, "matrix", "ABS 384", 484, std::nullopt, std::nullopt, {0, 0.031}, {383, 0.032}},
@@ -75,7 +75,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"gen5/picogreen1.xlsx", "generic", 6, 3, 96, "long", "Mean", std::nullopt, std::nullopt, std::nullopt, {0, 282903}, {94, 28548}},
         {"gen5/picogreen_dest_plate1.txt", "generic", 6, 3, 96, "long", "Mean", std::nullopt, std::nullopt, std::nullopt, {0, 282903}, {94, 28548}},
         {"gen5/spectrum_data_with_nan_value.txt", "gen5", 6, 3, 96, "spectrum", std::nullopt, 570, std::nullopt, std::nullopt, {0, 1.19}, {95, 0.01}},
-        {"generic/B2M_n.csv", "generic", 2, 0, 96, "long", "C(t)", std::nullopt, std::nullopt, std::nullopt, {17, 26.4}, {93, 1.32}},
+        {"generic/B2M_n.csv", "generic", 4, 2, 96, "long", "Quantity (Dye FAM)", std::nullopt, std::nullopt, std::nullopt, {0, 0.002308}, {95, 0.6306}},
         {"generic/Edward_qPCR_Nrd1_calibration_2019-02-02_Cq.txt", "generic", 3, 1, 384, "long", "Cp", std::nullopt, std::nullopt, std::nullopt, {0, 22.78}, {382, 33.71}},
         {"generic/NO3_1F1.TXT", "generic", 1, 0, 96, "matrix", std::nullopt, 540, std::nullopt, std::nullopt, {0, 0.092}, {95, 0.53}},
         {"generic/PE_Envision_absorbance_example01.csv", "generic", 3, 1, 384, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 8}, {383, 4}},
@@ -83,7 +83,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"generic/b01.csv", "generic", 18, 9, 96, "long", "absorbance_value", std::nullopt, std::nullopt, std::nullopt, {12, 0.499}, {12, 0.499}},
         {"generic/example-1.csv", "generic", 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 100}, {95, 0}},
         {"generic/nivo_output.csv", "generic", 17, 8, 96, "kinetic", std::nullopt, std::nullopt, 14168.5, std::nullopt, {0, 0.06}, {95, 0.059}},
-        {"generic/victorx3_output.txt", "generic", 4, 2, 96, "long", "Absorbance @ 600 (A)", std::nullopt, std::nullopt, std::nullopt, {0, 0.279}, {95, 0.039}},
+        {"generic/victorx3_output.txt", "generic", 51, 25, 96, "long", "Absorbance @ 600 (A) (Repeat 9)", std::nullopt, std::nullopt, std::nullopt, {0, 0.142}, {95, 0.039}},
         {"magellan/191219_calibration_membrane.csv", "magellan", 22, 11, 96, "long", "Time [ms]", std::nullopt, std::nullopt, std::nullopt, {0, 0}, {95, 56321}},
         {"magellan/200228_example_data.csv", "magellan", 192, 96, 96, "kinetic", "GFP", std::nullopt, 0, 35.5, {24, 7984}, {59, 6756}},
         {"magellan/SLA01P01_ELISA.xlsx", "magellan", 2, 0, 384, "long", "24.8 °C", std::nullopt, std::nullopt, std::nullopt, {0, 0.06}, {383, 0.04}},
@@ -100,10 +100,10 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"quantstudio/RELATIVE_example.csv", "quantstudio", 15, 7, 384, "long", "Delta Ct Mean", std::nullopt, std::nullopt, std::nullopt, {9, 5.497}, {179, 6.351}},
         {"quantstudio/appbio_quantstudio_designandanalysis_Diomni_v4.3_Presence_Absence.xlsx", "quantstudio", 26, 13, 384, "long", "Step Number", std::nullopt, std::nullopt, std::nullopt, {0, 2}, {358, 2}},
         {"quantstudio/appbio_quantstudio_designandanalysis_QS7Pro_Primary_Analysis_example18.xlsx", "quantstudio", 4, 2, 96, "long", "Baseline Start", std::nullopt, std::nullopt, std::nullopt, {0, 3}, {95, 3}},
-        {"quantstudio/appbio_quantstudio_example01.txt", "quantstudio", 15, 7, 96, "long", "x5-m5", std::nullopt, std::nullopt, std::nullopt, {0, -524.046}, {7, 2153.471}},
-        {"quantstudio/appbio_quantstudio_example02.txt", "quantstudio", 19, 9, 96, "long", "Rn", std::nullopt, std::nullopt, std::nullopt, {0, 0.402}, {47, 1.555}},
+        {"quantstudio/appbio_quantstudio_example01.txt", "quantstudio", 26, 13, 96, "long", "x4-m4 (Cycle 1)", std::nullopt, std::nullopt, std::nullopt, {0, 56089.96}, {7, 62326.496}},
+        {"quantstudio/appbio_quantstudio_example02.txt", "quantstudio", 42, 21, 96, "long", "Well (Target Name TGFb)", std::nullopt, std::nullopt, std::nullopt, {0, 1}, {47, 48}},
         {"quantstudio/appbio_quantstudio_example03.txt", "quantstudio", 18, 9, 96, "long", "Allele2 Ct Threshold", std::nullopt, std::nullopt, std::nullopt, {0, 0.132}, {95, 0.132}},
-        {"quantstudio/appbio_quantstudio_example08.xlsx", "quantstudio", 10, 5, 96, "long", "Crt Threshold", std::nullopt, std::nullopt, std::nullopt, {0, 0.2}, {29, 0.2}},
+        {"quantstudio/appbio_quantstudio_example08.xlsx", "quantstudio", 19, 9, 96, "long", "Crt Threshold (Reporter VIC)", std::nullopt, std::nullopt, std::nullopt, {0, 0.2}, {29, 0.2}},
         {"quantstudio/example_quantsudio_results_only.txt", "quantstudio", 17, 8, 96, "long", "Ct Threshold", std::nullopt, std::nullopt, std::nullopt, {0, 0.137}, {23, 0.137}},
         {"skanit/ABTS_EnzymeML_340nm_420nm_2.5x_pH3_25deg.txt", "skanit", 62, 31, 96, "matrix", "Iteration: 1", 420, std::nullopt, std::nullopt, {0, 0.0579323098015396}, {69, 0.0458322326586289}},
         {"skanit/Multiskan Sky.xlsx", "skanit", 101, 50, 96, "kinetic", "Reading 50", std::nullopt, std::nullopt, std::nullopt, {1, 1.068}, {73, 0.1089}},
@@ -112,7 +112,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"skanit/skanit.csv", "skanit", 10, 5, 96, "matrix", std::nullopt, 570, std::nullopt, std::nullopt, {0, 1.7936}, {95, 1.8961}},
         {"skanit/skanit_data.xlsx", "skanit", 5, 2, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 1.655}, {95, 0.01223}},
         {"skanit/skanit_different_plate_pattern.xlsx", "skanit", 22, 11, 96, "matrix", std::nullopt, 320, std::nullopt, std::nullopt, {1, 0.0007121}, {1, 0.0007121}},
-        {"softmax/MD_SMP_absorbance_endpoint_example01.txt", "softmax", 8, 4, 96, "long", "BackCalcConc", std::nullopt, std::nullopt, std::nullopt, {0, 315.8}, {74, 4.874}},
+        {"softmax/MD_SMP_absorbance_endpoint_example01.txt", "softmax", 12, 6, 96, "long", "OD (WellPlateName Plate01)", std::nullopt, std::nullopt, std::nullopt, {0, 3.418}, {74, 0.004}},
         {"softmax/MD_SMP_luminescence_endpoint_example03.txt", "softmax", 4, 2, 96, "matrix", "c123455_3", std::nullopt, std::nullopt, 24, {0, 1497823}, {47, 98}},
         {"softmax/Spectramax190 molecular Devices.txt", "softmax", 10, 5, 96, "kinetic", std::nullopt, std::nullopt, 75, 21.6, {0, 0.0376}, {95, 0.0402}},
         {"softmax/abs_endpoint_plates.txt", "softmax", 3, 1, 96, "matrix", "Plate1 (section 3)", std::nullopt, std::nullopt, 35, {0, 0.03}, {95, 2.88}},
@@ -343,6 +343,40 @@ TEST(RealWorldImport, TablesTheStandardRulesReadStayAsTheyAre)
         RawGrid grid = test::gridOf(text);
         EXPECT_EQ(detectBlocksForImport(grid), detectBlocks(grid));
     }
+}
+
+TEST(RealWorldImport, RepeatedWellLabelsGiveOneBlockPerSet)
+{
+    // Each well listed once per dye; the standard reading keeps the later one.
+    std::string byDye = "Well,Dye,Ct\n";
+    std::string unnamed = "Well,Ct\n";
+    for (int w = 0; w < 8; ++w) {
+        const std::string well = "A" + std::to_string(w + 1);
+        byDye += well + ",FAM," + std::to_string(20 + w) + "\n" + well + ",VIC," + std::to_string(30 + w) + "\n";
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int w = 0; w < 8; ++w) {
+            unnamed += "B" + std::to_string(w + 1) + "," + std::to_string(pass * 10 + w) + "\n";
+        }
+    }
+    RawGrid grid = test::gridOf(byDye);
+    auto standard = detectBlocks(grid);
+    ASSERT_EQ(standard.size(), 1u);
+    EXPECT_EQ(standard[0].values[0], 30);
+    auto blocks = detectBlocksForImport(grid);
+    ASSERT_EQ(blocks.size(), 2u); // the Dye column names the sets and is no block
+    EXPECT_EQ(blocks[0].label, "Ct (Dye FAM)");
+    EXPECT_EQ(blocks[1].label, "Ct (Dye VIC)");
+    EXPECT_EQ(blocks[0].values[0], 20);
+    EXPECT_EQ(blocks[1].values[7], 37);
+    EXPECT_EQ(blocks[0].notes.back(), "Repeated well labels: the list holds each well up to 2 times; this block is the lines of Dye FAM.");
+
+    blocks = detectBlocksForImport(test::gridOf(unnamed));
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[1].label, "Ct (listing 2 of 2)");
+    EXPECT_EQ(blocks[1].values[12], 10);
+    EXPECT_EQ(blocks[1].notes.back(),
+              "Repeated well labels: the list holds each well up to 2 times; this block is listing 2 of 2 of each well, in order.");
 }
 
 TEST(RealWorldImport, WorkbookSheetsFollowTheFirst)
