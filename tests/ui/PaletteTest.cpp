@@ -88,6 +88,16 @@ TEST_F(PaletteFixture, ReopeningKeepsFilterAndHighlight)
     EXPECT_FALSE(palette->isOpen());
 }
 
+TEST_F(PaletteFixture, TabStaysInsideTheOpenDialog)
+{
+    openPalette();
+    for (int i = 0; i < 4; ++i) {
+        pressKey(Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_TRUE(palette->isAncestorOf(QApplication::focusWidget()));
+    }
+}
+
 TEST_F(PaletteFixture, ThemeCommandThreeTimesReturnsToSystem)
 {
     const ThemeMode start = app.window->uiStore().state().themeMode;

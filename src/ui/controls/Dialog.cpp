@@ -121,6 +121,25 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool Dialog::focusNextPrevChild(bool next)
+{
+    // Tab cycles through the dialog's own controls only (it is modal).
+    QList<QWidget*> chain;
+    for (QWidget* w : m_panel->findChildren<QWidget*>()) {
+        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            chain << w;
+        }
+    }
+    if (chain.isEmpty()) {
+        return true;
+    }
+    const qsizetype at = chain.indexOf(QApplication::focusWidget());
+    const qsizetype n = chain.size();
+    const qsizetype target = at < 0 ? 0 : (at + (next ? 1 : n - 1)) % n;
+    chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 void Dialog::paintEvent(QPaintEvent*)
 {
     guardPaint(this, "Dialog", [&] {

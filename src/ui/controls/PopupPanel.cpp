@@ -3,6 +3,7 @@
 #include "ui/app/ErrorGuard.h"
 #include "ui/theme/Theme.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -38,6 +39,15 @@ void PopupPanel::openBelow(QWidget* anchor, int gap, bool alignLeft)
     move(x, y);
     show();
     raise();
+}
+
+void PopupPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (m_floating && event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PopupPanel::hideEvent(QHideEvent* event)
