@@ -3,7 +3,8 @@
 // changes, with autosave on a manual clock. Every step is checked against a
 // model of the active layout and its history built from the pure layout
 // operations, and whenever the quiet period has passed the library must hold
-// exactly the open workbook. KESTRINE_SOAK_STEPS sets the number of steps
+// exactly the open workbook (save the updatedAt of a paint stroke that
+// changed nothing, which by design schedules no write). KESTRINE_SOAK_STEPS sets the number of steps
 // (500 here, 10,000 under `make soak`), KESTRINE_SOAK_SEED the random seed.
 
 #include "SoakSettings.h"
@@ -39,13 +40,31 @@ struct LayoutModel {
     std::optional<Layout> strokeBase;
 };
 
+/// Names the first part in which two workbooks differ.
+std::string difference(const Workbook& stored, const Workbook& open)
+{
+    if (stored.plates != open.plates) {
+        return "the plates";
+    }
+    if (stored.analyses != open.analyses) {
+        return "the analyses";
+    }
+    if (stored.updatedAt != open.updatedAt) {
+        return "updatedAt only (" + stored.updatedAt + " stored, " + open.updatedAt + " open)";
+    }
+    return "other fields";
+}
+
 class Soak {
 public:
     explicit Soak(unsigned seed)
         : m_random(seed)
         , m_library(test::makeTempDir("soak") / "kestrine.db")
         , m_autosave(m_timers, libraryWriter(m_library))
-        , m_store(m_autosave)
+        , m_store([this](std::shared_ptr<const Workbook> workbook) {
+            m_touchedSinceScheduled = false;
+            m_autosave.scheduleAutosave(std::move(workbook));
+        })
         , m_config(m_store)
     {
         Workbook workbook = buildDemoWorkbooks().elisa;
@@ -62,6 +81,7 @@ public:
     {
         SCOPED_TRACE("step " + std::to_string(n));
         const unsigned pick = m_random() % 100;
+        m_lastAction = std::to_string(pick);
         if (m_model.strokeBase && pick >= 20) {
             // A stroke in progress ends before anything else happens, as a
             // pointer release always comes first.
@@ -100,7 +120,17 @@ public:
         LibraryDatabase reopened(m_library.file());
         const std::vector<Workbook> stored = reopened.listWorkbookRecords();
         ASSERT_EQ(stored.size(), 1u);
-        EXPECT_TRUE(stored.front() == *m_store.state().workbook) << "the library lags behind the open workbook";
+        Workbook open = *m_store.state().workbook;
+        if (m_touchedSinceScheduled) {
+            // A paint stroke that changed nothing leaves no history and
+            // schedules nothing, though its previews touched updatedAt: the
+            // library keeps the content and the earlier time.
+            EXPECT_LE(stored.front().updatedAt, open.updatedAt);
+            open.updatedAt = stored.front().updatedAt;
+        }
+        EXPECT_TRUE(stored.front() == open)
+            << "the library lags behind the open workbook: " << difference(stored.front(), open)
+            << " (last action: " << m_lastAction << ")";
         EXPECT_EQ(reopened.skippedRowsInLastListing(), 0);
     }
 
@@ -218,6 +248,7 @@ private:
             m_strokeRole = randomRole();
         }
         m_store.previewStroke(wells, m_strokeRole);
+        m_touchedSinceScheduled = true;
         m_model.active = layoutWithRole(*m_model.strokeBase, wells, m_strokeRole);
     }
 
@@ -286,6 +317,8 @@ private:
     QuantConfigStore m_config;
     LayoutModel m_model;
     std::string m_strokeRole = "standard";
+    std::string m_lastAction;
+    bool m_touchedSinceScheduled = false;
 };
 
 TEST(StoreSoak, RandomEditsUndosAndSettingsEndWithTheLibraryHoldingTheWorkbook)
