@@ -306,10 +306,7 @@ Json toJson(const QcResult& result)
     Json out = Json::object();
     out["overall"] = result.overall;
     out["headline"] = result.headline;
-    out["checks"] = Json::array();
-    for (const QcCheck& check : result.checks) {
-        out["checks"].push_back(toJson(check));
-    }
+    out["checks"] = recordList(result.checks);
     return out;
 }
 

@@ -7,19 +7,6 @@ namespace kestrine {
 
 namespace {
 
-template <class T>
-void putOptional(Json& out, const char* key, const std::optional<T>& value)
-{
-    if (value) {
-        out[key] = *value;
-    }
-}
-
-Json nullable(const std::optional<double>& value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
-
 Json statsJson(const DescriptiveStats& stats)
 {
     Json out = Json::object();
@@ -119,10 +106,7 @@ Json toJson(const InterpolationResult& interp)
     out["rangeFlag"] = interp.rangeFlag;
     out["extrapolated"] = interp.extrapolated;
     putOptional(out, "failureReason", interp.failureReason);
-    out["trace"] = Json::array();
-    for (const TraceStep& step : interp.trace) {
-        out["trace"].push_back(toJson(step));
-    }
+    out["trace"] = recordList(interp.trace);
     return out;
 }
 
@@ -159,10 +143,7 @@ Json toJson(const QuantResult& result)
     out["displayUnit"] = result.displayUnit;
     out["blankMean"] = result.blankMean;
     out["blankN"] = result.blankN;
-    out["signalByWell"] = Json::array();
-    for (const auto& signal : result.signalByWell) {
-        out["signalByWell"].push_back(nullable(signal));
-    }
+    out["signalByWell"] = nullableList(result.signalByWell);
     out["fit"] = fitJson(result.fit);
     out["confidence"] = confidenceJson(result.confidence);
     out["calibratedRange"] = Json::array({result.calibratedRange.low, result.calibratedRange.high});

@@ -43,22 +43,15 @@ Json toJson(const DetectedBlock& block)
     Json out = Json::object();
     out["region"] = toJson(block.region);
     out["format"] = block.format;
-    Json values = Json::array();
-    for (const auto& v : block.values) {
-        values.push_back(v ? Json(*v) : Json(nullptr));
-    }
-    out["values"] = values;
-    out["flags"] = Json::array();
-    for (const auto& flag : block.flags) {
-        out["flags"].push_back(toJson(flag));
-    }
+    out["values"] = nullableList(block.values);
+    out["flags"] = recordList(block.flags);
     out["shape"] = block.shape;
     out["confidence"] = block.confidence;
     out["notes"] = block.notes;
-    if (block.label) out["label"] = *block.label;
-    if (block.wavelengthNm) out["wavelengthNm"] = *block.wavelengthNm;
-    if (block.timeSeconds) out["timeSeconds"] = *block.timeSeconds;
-    if (block.temperatureC) out["temperatureC"] = *block.temperatureC;
+    putOptional(out, "label", block.label);
+    putOptional(out, "wavelengthNm", block.wavelengthNm);
+    putOptional(out, "timeSeconds", block.timeSeconds);
+    putOptional(out, "temperatureC", block.temperatureC);
     return out;
 }
 
@@ -67,7 +60,7 @@ Json toJson(const ImportIssue& issue)
     Json out = Json::object();
     out["code"] = issue.code;
     out["message"] = issue.message;
-    if (issue.fix) out["fix"] = *issue.fix;
+    putOptional(out, "fix", issue.fix);
     out["severity"] = issue.severity;
     return out;
 }
@@ -77,15 +70,9 @@ Json toJson(const ImportProposal& proposal, bool includeRaw)
     Json out = Json::object();
     out["parserId"] = proposal.parserId;
     out["parserVersion"] = proposal.parserVersion;
-    out["blocks"] = Json::array();
-    for (const auto& block : proposal.blocks) {
-        out["blocks"].push_back(toJson(block));
-    }
+    out["blocks"] = recordList(proposal.blocks);
     out["suggestedPlateFormat"] = proposal.suggestedPlateFormat;
-    out["warnings"] = Json::array();
-    for (const auto& issue : proposal.warnings) {
-        out["warnings"].push_back(toJson(issue));
-    }
+    out["warnings"] = recordList(proposal.warnings);
     if (includeRaw) {
         out["raw"] = proposal.raw;
     }

@@ -106,27 +106,6 @@ std::optional<QuantConfig> quantConfigFromWorkbook(const Workbook& workbook)
 
 // ---- JSON forms ----------------------------------------------------------
 
-namespace {
-
-Json optionalValues(const std::vector<std::optional<double>>& values)
-{
-    Json out = Json::array();
-    for (const auto& v : values) {
-        out.push_back(v ? Json(*v) : Json(nullptr));
-    }
-    return out;
-}
-
-template <typename T>
-void putOptional(Json& out, const char* key, const std::optional<T>& value)
-{
-    if (value) {
-        out[key] = *value;
-    }
-}
-
-} // namespace
-
 Json toJson(const CellFlag& flag)
 {
     Json out = Json::object();
@@ -145,11 +124,8 @@ Json toJson(const Read& read)
     putOptional(out, "wavelengthNm", read.wavelengthNm);
     putOptional(out, "timeSeconds", read.timeSeconds);
     putOptional(out, "temperatureC", read.temperatureC);
-    out["values"] = optionalValues(read.values);
-    out["flags"] = Json::array();
-    for (const auto& flag : read.flags) {
-        out["flags"].push_back(toJson(flag));
-    }
+    out["values"] = nullableList(read.values);
+    out["flags"] = recordList(read.flags);
     return out;
 }
 
@@ -206,10 +182,7 @@ Json toJson(const Plate& plate)
     out["id"] = plate.id;
     out["name"] = plate.name;
     out["format"] = plate.format;
-    out["reads"] = Json::array();
-    for (const auto& read : plate.reads) {
-        out["reads"].push_back(toJson(read));
-    }
+    out["reads"] = recordList(plate.reads);
     out["layout"] = toJson(plate.layout);
     out["source"] = toJson(plate.source);
     return out;
@@ -220,8 +193,8 @@ Json toJson(const QuantConfig& config)
     Json out = Json::object();
     out["modelId"] = config.modelId;
     out["weighting"] = config.weighting;
-    out["primaryReadId"] = config.primaryReadId ? Json(*config.primaryReadId) : Json(nullptr);
-    out["referenceReadId"] = config.referenceReadId ? Json(*config.referenceReadId) : Json(nullptr);
+    out["primaryReadId"] = nullable(config.primaryReadId);
+    out["referenceReadId"] = nullable(config.referenceReadId);
     out["extrapolationAllowed"] = config.extrapolationAllowed;
     putOptional(out, "displayUnit", config.displayUnit);
     putOptional(out, "molecularWeightGPerMol", config.molecularWeightGPerMol);
@@ -255,14 +228,8 @@ Json toJson(const Workbook& workbook)
     out["createdAt"] = workbook.createdAt;
     out["updatedAt"] = workbook.updatedAt;
     out["appVersion"] = workbook.appVersion;
-    out["plates"] = Json::array();
-    for (const auto& plate : workbook.plates) {
-        out["plates"].push_back(toJson(plate));
-    }
-    out["analyses"] = Json::array();
-    for (const auto& analysis : workbook.analyses) {
-        out["analyses"].push_back(toJson(analysis));
-    }
+    out["plates"] = recordList(workbook.plates);
+    out["analyses"] = recordList(workbook.analyses);
     putOptional(out, "isDemo", workbook.isDemo);
     return out;
 }

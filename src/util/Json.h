@@ -7,8 +7,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrine {
 
@@ -30,5 +32,43 @@ int jsonNestingDepth(std::string_view text, int maxDepth);
 
 /// Helpers for reading loosely typed records.
 const Json* jsonMember(const Json& object, std::string_view key);
+
+/// Sets out[key] only when the value is present (optional record fields).
+template <class T>
+void putOptional(Json& out, const char* key, const std::optional<T>& value)
+{
+    if (value) {
+        out[key] = *value;
+    }
+}
+
+/// The value, or null when absent ("number or null" fields).
+template <class T>
+Json nullable(const std::optional<T>& value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+/// A list of values that may be absent, each written as itself or null.
+template <class T>
+Json nullableList(const std::vector<std::optional<T>>& values)
+{
+    Json out = Json::array();
+    for (const auto& v : values) {
+        out.push_back(nullable(v));
+    }
+    return out;
+}
+
+/// A list of records, each through its toJson.
+template <class T>
+Json recordList(const std::vector<T>& items)
+{
+    Json out = Json::array();
+    for (const auto& item : items) {
+        out.push_back(toJson(item));
+    }
+    return out;
+}
 
 } // namespace kestrine
