@@ -28,14 +28,7 @@ int runLayout(const std::vector<std::string>& argv)
         format = static_cast<PlateFormat>(f);
     }
     const std::string& path = args.positional()[0];
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw UnreadableError(path + ": the layout file could not be read.");
-    }
-    std::string bytes(kLayoutCsvMaxBytes + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    LayoutCsvParse parsed = parseLayoutCsv(bytes, format);
+    LayoutCsvParse parsed = parseLayoutCsv(readLayoutFileBytes(path), format);
 
     if (args.has("json")) {
         Layout layout;

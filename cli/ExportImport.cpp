@@ -1,6 +1,7 @@
 #include "ExportImport.h"
 
 #include "CliArgs.h"
+#include "CliIo.h"
 
 #include "import/FileIntake.h"
 #include "import/ImportState.h"
@@ -112,14 +113,7 @@ Workbook workbookFromExport(const std::string& path, const ExportImportOptions& 
 
 Layout applyLayoutFile(const std::string& path, PlateFormat format, const Layout& current)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw UnreadableError(path + ": the layout file could not be read.");
-    }
-    std::string bytes(kLayoutCsvMaxBytes + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    LayoutCsvParse parsed = parseLayoutCsv(bytes, format);
+    LayoutCsvParse parsed = parseLayoutCsv(readLayoutFileBytes(path), format);
     for (const auto& message : parsed.errors) {
         std::cerr << message << "\n";
     }
