@@ -9,8 +9,12 @@
 #include "util/Text.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kestrine {
 
@@ -78,6 +82,49 @@ struct WavelengthFind {
 std::optional<WavelengthFind> wavelengthInRow(const std::string& joined);
 void extendWavelengths(const RawGrid& grid, std::vector<DetectedBlock>& blocks);
 const char* const kTimeTemperatureNote = "Kinetic table: the frame time is read from the \"";
+
+// Which cells are well labels, classified once for every rule.
+class LabelCells {
+public:
+    explicit LabelCells(const RawGrid& grid)
+    {
+        rows_.reserve(grid.size());
+        any_.reserve(grid.size());
+        for (const auto& row : grid) {
+            std::vector<uint8_t> bits(row.size(), 0);
+            bool any = false;
+            for (size_t c = 0; c < row.size(); ++c) {
+                if (matchWellLabel(text::trimView(row[c]))) {
+                    bits[c] = 1;
+                    any = true;
+                }
+            }
+            rows_.push_back(std::move(bits));
+            any_.push_back(any ? 1 : 0);
+        }
+    }
+    bool at(long long r, long long c) const
+    {
+        if (r < 0 || c < 0 || r >= static_cast<long long>(rows_.size())) {
+            return false;
+        }
+        const auto& row = rows_[static_cast<size_t>(r)];
+        return c < static_cast<long long>(row.size()) && row[static_cast<size_t>(c)] != 0;
+    }
+    bool rowHasAny(int r) const { return any_[static_cast<size_t>(r)] != 0; }
+
+private:
+    std::vector<std::vector<uint8_t>> rows_;
+    std::vector<uint8_t> any_;
+};
+
+// Whether trimmed text is exactly the decimal text of k (no sign, no zeros in front).
+bool isDecimalOf(std::string_view s, int k)
+{
+    char buffer[12];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, k);
+    return ec == std::errc() && s == std::string_view(buffer, static_cast<size_t>(end - buffer));
+}
 
 // ---- Matrices the standard reader misses ------------------------------------
 
@@ -573,7 +620,7 @@ std::vector<Header> headersOf(const RawGrid& grid)
         int i = 0;
         while (i < n) {
             int run = 0;
-            while (i + run < n && text::trimView(row[static_cast<size_t>(i + run)]) == std::to_string(run + 1)) {
+            while (i + run < n && isDecimalOf(text::trimView(row[static_cast<size_t>(i + run)]), run + 1)) {
                 ++run;
             }
             if (run >= 3 && i > 0) {
@@ -627,20 +674,23 @@ void extendMatrices(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
 
 // SoftMax Pro "TimeFormat" plate sections: a header of well labels with a
 // single line of readings under it (the standard rows need two frames).
-void extendSingleFrames(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
+void extendSingleFrames(const RawGrid& grid, const LabelCells& labels, std::vector<DetectedBlock>& blocks)
 {
     const int rows = static_cast<int>(grid.size());
     for (int r = 0; r + 1 < rows; ++r) {
+        if (!labels.rowHasAny(r)) {
+            continue;
+        }
         const auto& row = grid[static_cast<size_t>(r)];
         const int n = static_cast<int>(row.size());
         int i = 0;
         while (i < n) {
-            if (!matchWellLabel(text::trimView(row[static_cast<size_t>(i)]))) {
+            if (!labels.at(r, i)) {
                 ++i;
                 continue;
             }
             int end = i;
-            while (end < n && matchWellLabel(text::trimView(row[static_cast<size_t>(end)]))) {
+            while (end < n && labels.at(r, end)) {
                 ++end;
             }
             const int first = i;
@@ -815,20 +865,23 @@ void removeWavelengthNotes(DetectedBlock& block)
 // Kinetic tables with a time column and a temperature column before the well
 // labels ("Time", "T° 450", A1, A2, ...): one kinetic frame per line, also
 // where the temperature cells are blank.
-void extendTimeTemperatureTables(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
+void extendTimeTemperatureTables(const RawGrid& grid, const LabelCells& labels, std::vector<DetectedBlock>& blocks)
 {
     const int rows = static_cast<int>(grid.size());
     for (int r = 0; r + 1 < rows; ++r) {
+        if (!labels.rowHasAny(r)) {
+            continue;
+        }
         const auto& row = grid[static_cast<size_t>(r)];
         const int n = static_cast<int>(row.size());
         int i = 0;
         while (i < n) {
-            if (!matchWellLabel(text::trimView(row[static_cast<size_t>(i)]))) {
+            if (!labels.at(r, i)) {
                 ++i;
                 continue;
             }
             int end = i;
-            while (end < n && matchWellLabel(text::trimView(row[static_cast<size_t>(end)]))) {
+            while (end < n && labels.at(r, end)) {
                 ++end;
             }
             const int first = i;
@@ -963,20 +1016,23 @@ void extendTimeTemperatureTables(const RawGrid& grid, std::vector<DetectedBlock>
 // kinetic frames whose time column is named on an annotation line under the
 // header (BMG: "Content", "Group" and "Time [s]" lines before the readings,
 // each line named by its channel).
-void extendNamedRowTables(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
+void extendNamedRowTables(const RawGrid& grid, const LabelCells& labels, std::vector<DetectedBlock>& blocks)
 {
     const int rows = static_cast<int>(grid.size());
     for (int r = 0; r + 1 < rows; ++r) {
+        if (!labels.rowHasAny(r)) {
+            continue;
+        }
         const auto& row = grid[static_cast<size_t>(r)];
         const int n = static_cast<int>(row.size());
         int i = 0;
         while (i < n) {
-            if (!matchWellLabel(text::trimView(row[static_cast<size_t>(i)]))) {
+            if (!labels.at(r, i)) {
                 ++i;
                 continue;
             }
             int end = i;
-            while (end < n && matchWellLabel(text::trimView(row[static_cast<size_t>(end)]))) {
+            while (end < n && labels.at(r, end)) {
                 ++end;
             }
             const int first = i;
@@ -1129,11 +1185,8 @@ void extendIterationBlocks(const RawGrid& grid, std::vector<DetectedBlock>& bloc
     std::optional<WavelengthFind> section; // the "Wavelength:" heading of the current section
     for (int r = 0; r + 1 < rows; ++r) {
         const auto& row = grid[static_cast<size_t>(r)];
-        {
-            const std::string joined = text::trim(text::join(row, " "));
-            if (text::toLower(joined).find("wavelength") != std::string::npos) {
-                section = wavelengthInRow(joined);
-            }
+        if (std::any_of(row.begin(), row.end(), [](const std::string& c) { return text::containsIgnoreCase(c, "wavelength"); })) {
+            section = wavelengthInRow(text::trim(text::join(row, " ")));
         }
         int titleColumn = -1;
         int nonBlank = 0;
@@ -1143,7 +1196,7 @@ void extendIterationBlocks(const RawGrid& grid, std::vector<DetectedBlock>& bloc
                 continue;
             }
             ++nonBlank;
-            if (text::startsWith(text::toLower(cell), "iteration")) {
+            if (cell.size() >= 9 && text::equalsIgnoreCase(cell.substr(0, 9), "iteration")) {
                 titleColumn = c;
             }
         }
@@ -1212,24 +1265,21 @@ void extendIterationBlocks(const RawGrid& grid, std::vector<DetectedBlock>& bloc
     }
 }
 
-// Kinetic tables laid out the other way round: one line per well (A1, A2,
-// ...) and one column per time point, under a "Time" line (Tecan, Victor
-// Nivo, Spark). The standard rules read each column as an endpoint list (or
-// nothing, when most wells are empty); here each column is a kinetic frame.
-void extendWellRowKinetics(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
+struct LabelColumnRun {
+    int column;
+    int first;
+    int last;
+};
+
+std::vector<LabelColumnRun> verticalLabelRuns(const RawGrid& grid, const LabelCells& labels)
 {
     const int rows = static_cast<int>(grid.size());
     const int width = static_cast<int>(widestRow(grid));
     std::vector<int> start(static_cast<size_t>(width), -1);
-    struct Run {
-        int column;
-        int first;
-        int last;
-    };
-    std::vector<Run> runs;
+    std::vector<LabelColumnRun> runs;
     for (int r = 0; r <= rows; ++r) {
         for (int c = 0; c < width; ++c) {
-            const bool label = r < rows && matchWellLabel(text::trimView(cellAt(grid, r, c)));
+            const bool label = labels.at(r, c);
             int& s0 = start[static_cast<size_t>(c)];
             if (label && s0 < 0) {
                 s0 = r;
@@ -1241,7 +1291,20 @@ void extendWellRowKinetics(const RawGrid& grid, std::vector<DetectedBlock>& bloc
             }
         }
     }
-    for (const Run& run : runs) {
+    std::stable_sort(runs.begin(), runs.end(), [](const LabelColumnRun& a, const LabelColumnRun& b) {
+        return a.column != b.column ? a.column < b.column : a.first < b.first;
+    });
+    return runs;
+}
+
+// Kinetic tables laid out the other way round: one line per well (A1, A2,
+// ...) and one column per time point, under a "Time" line (Tecan, Victor
+// Nivo, Spark). The standard rules read each column as an endpoint list (or
+// nothing, when most wells are empty); here each column is a kinetic frame.
+void extendWellRowKinetics(const RawGrid& grid, const std::vector<LabelColumnRun>& runs, std::vector<DetectedBlock>& blocks)
+{
+    const int width = static_cast<int>(widestRow(grid));
+    for (const LabelColumnRun& run : runs) {
         // The time line: within four lines above the run, its name in the
         // label column or the one right of it.
         int timeRow = -1;
@@ -1374,43 +1437,14 @@ void extendWellRowKinetics(const RawGrid& grid, std::vector<DetectedBlock>& bloc
     }
 }
 
-struct LabelColumnRun {
-    int column;
-    int first;
-    int last;
-};
-
-std::vector<LabelColumnRun> verticalLabelRuns(const RawGrid& grid)
-{
-    const int rows = static_cast<int>(grid.size());
-    const int width = static_cast<int>(widestRow(grid));
-    std::vector<int> start(static_cast<size_t>(width), -1);
-    std::vector<LabelColumnRun> runs;
-    for (int r = 0; r <= rows; ++r) {
-        for (int c = 0; c < width; ++c) {
-            const bool label = r < rows && matchWellLabel(text::trimView(cellAt(grid, r, c)));
-            int& s0 = start[static_cast<size_t>(c)];
-            if (label && s0 < 0) {
-                s0 = r;
-            } else if (!label && s0 >= 0) {
-                if (r - s0 >= minimumRun) {
-                    runs.push_back({c, s0, r - 1});
-                }
-                s0 = -1;
-            }
-        }
-    }
-    return runs;
-}
-
 // Long lists that hold each well more than once (one line per dye, target,
 // repeat or cycle): the standard reading keeps the later value of each well.
 // Here each set of lines becomes its own block, named by the column that tells
 // the sets apart, or by its place when no column does.
-void extendRepeatedLongLists(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
+void extendRepeatedLongLists(const RawGrid& grid, const std::vector<LabelColumnRun>& runs, std::vector<DetectedBlock>& blocks)
 {
     const int width = static_cast<int>(widestRow(grid));
-    for (const LabelColumnRun& run : verticalLabelRuns(grid)) {
+    for (const LabelColumnRun& run : runs) {
         const int n = run.last - run.first + 1;
         std::vector<std::string> labels;
         std::map<std::string, int> multiplicity;
@@ -1444,15 +1478,27 @@ void extendRepeatedLongLists(const RawGrid& grid, std::vector<DetectedBlock>& bl
             if (c == run.column) {
                 continue;
             }
-            std::map<std::string, int> values;
-            std::set<std::pair<std::string, std::string>> pairs;
-            for (int r = run.first; r <= run.last; ++r) {
-                std::string v = text::trim(cellAt(grid, r, c));
-                values.emplace(v, static_cast<int>(values.size()));
-                pairs.emplace(labels[static_cast<size_t>(r - run.first)], std::move(v));
+            if (text::trimView(cellAt(grid, run.first, c)).empty()) {
+                continue;
             }
-            if (static_cast<int>(values.size()) == k && static_cast<int>(pairs.size()) == n &&
-                !text::trimView(cellAt(grid, run.first, c)).empty()) {
+            // Distinct values, given up as soon as there are too many.
+            std::unordered_map<std::string_view, int> values;
+            std::vector<int> valueOf(static_cast<size_t>(n), 0);
+            bool tooMany = false;
+            for (int i = 0; i < n && !tooMany; ++i) {
+                auto [it, added] = values.emplace(text::trimView(cellAt(grid, run.first + i, c)), static_cast<int>(values.size()));
+                valueOf[static_cast<size_t>(i)] = it->second;
+                tooMany = static_cast<int>(values.size()) > k;
+            }
+            if (tooMany || static_cast<int>(values.size()) != k) {
+                continue;
+            }
+            std::unordered_set<std::string> pairs;
+            bool unique = true;
+            for (int i = 0; i < n && unique; ++i) {
+                unique = pairs.insert(labels[static_cast<size_t>(i)] + "\x1f" + std::to_string(valueOf[static_cast<size_t>(i)])).second;
+            }
+            if (unique) {
                 keyColumn = c;
             }
         }
@@ -1482,6 +1528,10 @@ void extendRepeatedLongLists(const RawGrid& grid, std::vector<DetectedBlock>& bl
                 }
             }
         }
+        std::vector<std::vector<int>> members(groupNames.size());
+        for (int i = 0; i < n; ++i) {
+            members[static_cast<size_t>(group[static_cast<size_t>(i)])].push_back(i);
+        }
         std::vector<DetectedBlock> split;
         for (size_t li : longs) {
             const DetectedBlock& original = blocks[li];
@@ -1490,24 +1540,19 @@ void extendRepeatedLongLists(const RawGrid& grid, std::vector<DetectedBlock>& bl
                 continue; // the column that names the sets is no reading
             }
             for (int g = 0; g < static_cast<int>(groupNames.size()); ++g) {
+                const std::vector<int>& lineIndices = members[static_cast<size_t>(g)];
                 std::vector<std::string_view> cells;
-                int lines = 0;
-                for (int i = 0; i < n; ++i) {
-                    if (group[static_cast<size_t>(i)] == g) {
-                        cells.push_back(cellAt(grid, run.first + i, valueColumn));
-                        ++lines;
-                    }
+                for (int i : lineIndices) {
+                    cells.push_back(cellAt(grid, run.first + i, valueColumn));
                 }
+                const int lines = static_cast<int>(lineIndices.size());
                 const bool comma = detectDecimalComma(cells);
                 DetectedBlock block;
                 block.format = original.format;
                 block.shape = "long";
                 block.values.assign(static_cast<size_t>(wellCount(original.format)), std::nullopt);
                 bool usedToken = false;
-                for (int i = 0; i < n; ++i) {
-                    if (group[static_cast<size_t>(i)] != g) {
-                        continue;
-                    }
+                for (int i : lineIndices) {
                     int well = 0;
                     try {
                         well = labelToIndex(labels[static_cast<size_t>(i)], original.format);
@@ -1916,14 +1961,16 @@ RawGrid workbookGrid(const SpreadsheetContents& contents)
 std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid)
 {
     std::vector<DetectedBlock> blocks = detectBlocks(grid);
+    const LabelCells labels(grid);
+    const std::vector<LabelColumnRun> runs = verticalLabelRuns(grid, labels);
     extendMatrices(grid, blocks);
-    extendSingleFrames(grid, blocks);
-    extendTimeTemperatureTables(grid, blocks);
+    extendSingleFrames(grid, labels, blocks);
+    extendTimeTemperatureTables(grid, labels, blocks);
     extendKineticTables(grid, blocks);
-    extendNamedRowTables(grid, blocks);
+    extendNamedRowTables(grid, labels, blocks);
     extendIterationBlocks(grid, blocks);
-    extendWellRowKinetics(grid, blocks);
-    extendRepeatedLongLists(grid, blocks);
+    extendWellRowKinetics(grid, runs, blocks);
+    extendRepeatedLongLists(grid, runs, blocks);
     extendWavelengths(grid, blocks);
     std::stable_sort(blocks.begin(), blocks.end(), [](const DetectedBlock& a, const DetectedBlock& b) {
         return a.region.r0 != b.region.r0 ? a.region.r0 < b.region.r0 : a.region.c0 < b.region.c0;
