@@ -896,8 +896,19 @@ void extendTimeTemperatureTables(const RawGrid& grid, const LabelCells& labels, 
             if (!mentionsTemperature(leadHeader) || !text::startsWith(text::toLower(timeHeader), "time")) {
                 continue;
             }
+            // The first frame's time may be left blank for zero (Gen5
+            // workbooks show 0:00:00 as an empty cell).
+            const bool blankStart = r + 2 < rows && text::trimView(cellAt(grid, r + 1, lead - 1)).empty() &&
+                                    parseCellValue(cellAt(grid, r + 1, lead)).value &&
+                                    timeOfCell(cellAt(grid, r + 2, lead - 1), timeHeader);
+            auto frameTime = [&](int fr) -> std::optional<double> {
+                if (blankStart && fr == r + 1) {
+                    return 0.0;
+                }
+                return timeOfCell(cellAt(grid, fr, lead - 1), timeHeader);
+            };
             std::vector<int> frames;
-            for (int fr = r + 1; fr < rows && timeOfCell(cellAt(grid, fr, lead - 1), timeHeader); ++fr) {
+            for (int fr = r + 1; fr < rows && frameTime(fr); ++fr) {
                 frames.push_back(fr);
             }
             if (frames.size() < 2) {
@@ -976,7 +987,7 @@ void extendTimeTemperatureTables(const RawGrid& grid, const LabelCells& labels, 
                 if (comma) {
                     block.notes.push_back(kDecimalCommaNote);
                 }
-                block.timeSeconds = timeOfCell(cellAt(grid, fr, lead - 1), timeHeader);
+                block.timeSeconds = frameTime(fr);
                 block.temperatureC = parseCellValue(cellAt(grid, fr, lead), {comma}).value;
                 block.notes.push_back(kTimeTemperatureNote + timeHeader + "\" column and the temperature from the \"" +
                                       leadHeader + "\" column beside it.");

@@ -63,7 +63,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"gen5/231031_pr_calibration_lid.xlsx", "gen5", 28, 14, 96, "long", "GFP 150:485,530", 485, std::nullopt, std::nullopt, {11, 10778}, {47, 10033}},
         {"gen5/240411_172731_BNCH2345883_abs450_96well_non_numeric_values.txt", "gen5", 1, 0, 96, "matrix", "abs450", 450, std::nullopt, std::nullopt, {0, 2.1}, {95, 2.5}},
         {"gen5/BioTekSynergy.xlsx", "gen5", 1444, 722, 384, "kinetic", "600", 600, 0, 30, {192, 0.14}, {287, 0.142}},
-        {"gen5/BioTek_Epoch2.xlsx", "gen5", 356, 178, 96, "kinetic", std::nullopt, std::nullopt, 333000, 37, {0, 0.32}, {44, 0.27}},
+        {"gen5/BioTek_Epoch2.xlsx", "gen5", 356, 178, 96, "kinetic", "630", 630, 333000, 37, {0, 0.32}, {44, 0.27}},
         {"gen5/Kinetic_Analysis_Mean_Slope_and_Standard_Curve_tab.txt", "gen5", 16, 8, 96, "kinetic", "420", 420, 1050, std::nullopt, {0, 0.622}, {95, 0.045}},
         {"gen5/Synergy instrument datafile (Fibrillation data) - TXT format.txt", "gen5", 1678, 839, 96, "kinetic", "Read 3:295", 295, 167900, 40, {0, 13961}, {95, 13845}},
         {"gen5/alphalisa_test_2.txt", "gen5", 3, 1, 384, "matrix", "Alpha", std::nullopt, std::nullopt, std::nullopt, {72, 608643}, {119, 340}},
