@@ -3,7 +3,10 @@
 
 #include "StartOptions.h"
 
+#include "persistence/Autosave.h"
 #include "persistence/LibraryDatabase.h"
+#include "store/QuantConfigStore.h"
+#include "store/WorkbookStore.h"
 #include "store/uiStore.h"
 #include "ui/app/AppActions.h"
 #include "ui/app/AppNotices.h"
@@ -11,6 +14,9 @@
 #include "ui/app/AppWindow.h"
 #include "ui/app/KestrineApplication.h"
 #include "ui/app/PreferencesStorage.h"
+#include "ui/app/QtFileDialogs.h"
+#include "ui/app/QtTimers.h"
+#include "ui/app/WorkbookActions.h"
 #include "ui/frame/AboutDialog.h"
 #include "ui/frame/Frame.h"
 #include "ui/theme/SystemAppearance.h"
@@ -53,8 +59,16 @@ long peakResidentKiB()
     return -1;
 }
 
-void openDialog(Frame* frame, const QString& which)
+void openForScreenshot(Frame* frame, AppActions& actions, const QString& which)
 {
+    if (which == QStringLiteral("demo-bca")) {
+        actions.openDemo(DemoId::Bca);
+        return;
+    }
+    if (which == QStringLiteral("demo-elisa")) {
+        actions.openDemo(DemoId::Elisa);
+        return;
+    }
     if (!frame) {
         return;
     }
@@ -89,13 +103,20 @@ int main(int argc, char** argv)
     Theme::instance().apply();
 
     AppNotices notices;
-    PendingAppActions actions(notices);
+    // The library, autosave and the open workbook outlive the window (and
+    // every Reload of it).
+    QtTimerFactory timers;
+    AutosaveScheduler autosave(timers, libraryWriter(localLibrary()));
+    WorkbookStore workbooks(autosave);
+    QuantConfigStore quantConfig(workbooks);
+    QtFileDialogs dialogs;
+    WorkbookActions actions(notices, workbooks, quantConfig, autosave, dialogs);
     ViewRegistry views;
     registerDefaultViews(views);
     KestrineApplication::setActionFailureHandler([&notices](const QString& message) {
         notices.showNotice({Tone::Danger, QStringLiteral("That did not work"), message});
     });
-    AppServices services{storage, &notices, &actions, &views};
+    AppServices services{storage, &notices, &actions, &views, &workbooks, &quantConfig};
     // A library that cannot be written stays on screen until a write succeeds.
     const Subscription libraryHealth = localLibrary().subscribeHealth(
         [&notices](const LibraryHealth& now, const LibraryHealth&) {
@@ -107,6 +128,7 @@ int main(int argc, char** argv)
         });
 
     AppWindow window(services, options.fragment);
+    dialogs.setParentWidget(&window);
     if (options.theme) {
         if (auto mode = parseThemeMode(options.theme->toStdString())) {
             window.uiStore().setThemeMode(*mode);
@@ -126,8 +148,8 @@ int main(int argc, char** argv)
             QCoreApplication::quit();
         });
     } else if (!options.screenshot.isEmpty()) {
-        QObject::connect(&window, &AppWindow::firstFramePainted, &window, [&window, &options] {
-            openDialog(window.frame(), options.open);
+        QObject::connect(&window, &AppWindow::firstFramePainted, &window, [&window, &options, &actions] {
+            openForScreenshot(window.frame(), actions, options.open);
             QTimer::singleShot(400, &window, [&window, &options] {
                 const bool saved = window.grab().save(options.screenshot);
                 if (!saved) {
@@ -142,5 +164,8 @@ int main(int argc, char** argv)
     for (const QString& file : options.files) {
         actions.openWorkbookFile(file);
     }
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // The window flushes on close; this catches every other way out.
+    actions.flushPendingWrites();
+    return status;
 }

@@ -1,8 +1,7 @@
 #pragma once
 // What the frame asks of the workbook side: the open workbook's status,
-// saving, opening, demos, and flushing pending writes. The real
-// implementation arrives with the workbook store; until then
-// PendingAppActions explains that these actions are not available yet.
+// saving, opening, demos, and flushing pending writes (WorkbookActions in
+// the application, a recording fake in tests).
 
 #include <QObject>
 #include <QString>
@@ -47,24 +46,6 @@ public:
 signals:
     /// The open workbook or its active plate changed.
     void workbookChanged();
-};
-
-/// Stand-in used until the workbook store and demos exist.
-class PendingAppActions : public AppActions {
-    Q_OBJECT
-public:
-    explicit PendingAppActions(AppNotices& notices, QObject* parent = nullptr);
-
-    std::optional<WorkbookStatus> status() const override { return std::nullopt; }
-    void saveWorkbook(bool forceDialog) override;
-    void openWorkbookFromDialog() override;
-    void openWorkbookFile(const QString& path) override;
-    bool openDemo(DemoId demo) override;
-    void chooseImportFile() override;
-    void flushPendingWrites() override {}
-
-private:
-    AppNotices& m_notices;
 };
 
 } // namespace kestrine::ui

@@ -1,6 +1,6 @@
 #pragma once
 // What lives for the whole run, across Reload: storage, notices, the
-// workbook-side actions and the registry of view content.
+// workbook-side actions and stores, and the registry of view content.
 
 #include "persistence/KeyValueStorage.h"
 #include "ui/app/Route.h"
@@ -12,6 +12,11 @@
 #include <utility>
 
 class QWidget;
+
+namespace kestrine {
+class QuantConfigStore;
+class WorkbookStore;
+} // namespace kestrine
 
 namespace kestrine::ui {
 
@@ -47,6 +52,8 @@ struct AppServices {
     AppNotices* notices = nullptr;
     AppActions* actions = nullptr;
     ViewRegistry* views = nullptr;
+    WorkbookStore* workbooks = nullptr;      // null in tests without a workbook side
+    QuantConfigStore* quantConfig = nullptr; // writes through to `workbooks`
 };
 
 struct ViewContext {

@@ -1,0 +1,86 @@
+#include "ui/app/QtFileDialogs.h"
+
+#include "persistence/WorkbookFile.h"
+#include "util/Error.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace kestrine::ui {
+
+namespace {
+
+QString filterFor(const FileType& type)
+{
+    return QStringLiteral("%1 (*%2)")
+        .arg(QString::fromStdString(type.description), QString::fromStdString(type.extension));
+}
+
+std::filesystem::path toPath(const QString& file)
+{
+    return std::filesystem::path(file.toStdU16String());
+}
+
+QString startFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+} // namespace
+
+QWidget* QtFileDialogs::dialogParent() const
+{
+    return m_parent ? m_parent.data() : QApplication::activeWindow();
+}
+
+std::optional<std::filesystem::path> QtFileDialogs::showSaveDialog(const std::string& suggestedName,
+                                                                   const FileType& type)
+{
+    const QString suggested = QDir(startFolder()).filePath(QString::fromStdString(suggestedName));
+    QString file = QFileDialog::getSaveFileName(dialogParent(), QStringLiteral("Save workbook"), suggested,
+                                                filterFor(type));
+    if (file.isEmpty()) {
+        return std::nullopt;
+    }
+    const QString extension = QString::fromStdString(type.extension);
+    if (!extension.isEmpty() && !file.endsWith(extension, Qt::CaseInsensitive)) {
+        file += extension;
+    }
+    return toPath(file);
+}
+
+std::optional<std::filesystem::path> QtFileDialogs::showOpenDialog(const FileType& type)
+{
+    const QString file = QFileDialog::getOpenFileName(dialogParent(), QStringLiteral("Open workbook"),
+                                                      startFolder(), filterFor(type));
+    if (file.isEmpty()) {
+        return std::nullopt;
+    }
+    return toPath(file);
+}
+
+void QtFileDialogs::download(std::string_view bytes, const std::string& fileName, const std::string&)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty()) {
+        folder = QDir::homePath();
+    }
+    if (!QDir().mkpath(folder)) {
+        fail("Could not create the Downloads folder.");
+    }
+    const QFileInfo name(QString::fromStdString(fileName));
+    const QString base = name.completeBaseName();
+    const QString suffix = name.suffix().isEmpty() ? QString() : QStringLiteral(".") + name.suffix();
+    QString target = QDir(folder).filePath(name.fileName());
+    for (int n = 2; QFileInfo::exists(target); ++n) {
+        target = QDir(folder).filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
+    }
+    writeFileAtomically(toPath(target), bytes);
+    m_lastDownload = toPath(target);
+}
+
+} // namespace kestrine::ui

@@ -1,0 +1,40 @@
+#pragma once
+// The platform's file dialogs for workbook files, and downloads into the
+// user's Downloads folder.
+
+#include "persistence/FileDialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace kestrine::ui {
+
+class QtFileDialogs final : public FileDialogs {
+public:
+    /// Dialogs open over `parent` (or the active window when null).
+    explicit QtFileDialogs(QWidget* parent = nullptr)
+        : m_parent(parent)
+    {
+    }
+    void setParentWidget(QWidget* parent) { m_parent = parent; }
+
+    bool hasSaveDialog() const override { return true; }
+    bool hasOpenDialog() const override { return true; }
+    std::optional<std::filesystem::path> showSaveDialog(const std::string& suggestedName,
+                                                        const FileType& type) override;
+    std::optional<std::filesystem::path> showOpenDialog(const FileType& type) override;
+    /// Writes the bytes into the Downloads folder under the file name, with
+    /// " (2)", " (3)", ... before the extension when that name is taken.
+    void download(std::string_view bytes, const std::string& fileName, const std::string& mediaType) override;
+
+    /// The file the last download wrote.
+    const std::filesystem::path& lastDownload() const { return m_lastDownload; }
+
+private:
+    QWidget* dialogParent() const;
+
+    QPointer<QWidget> m_parent;
+    std::filesystem::path m_lastDownload;
+};
+
+} // namespace kestrine::ui

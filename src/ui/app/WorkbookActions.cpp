@@ -1,0 +1,145 @@
+#include "ui/app/WorkbookActions.h"
+
+#include "model/DemoWorkbooks.h"
+#include "persistence/Autosave.h"
+#include "store/QuantConfigStore.h"
+#include "store/WorkbookStore.h"
+#include "ui/app/AppNotices.h"
+
+#include <QStringList>
+
+namespace kestrine::ui {
+
+namespace {
+
+QString messageOf(const std::exception& error, const char* fallback)
+{
+    const QString message = QString::fromUtf8(error.what());
+    return message.isEmpty() ? QString::fromUtf8(fallback) : message;
+}
+
+std::filesystem::path toPath(const QString& file)
+{
+    return std::filesystem::path(file.toStdU16String());
+}
+
+} // namespace
+
+WorkbookActions::WorkbookActions(AppNotices& notices, WorkbookStore& workbooks, QuantConfigStore& quantConfig,
+                                 AutosaveScheduler& autosave, FileDialogs& dialogs, QObject* parent)
+    : AppActions(parent)
+    , m_notices(notices)
+    , m_workbooks(workbooks)
+    , m_quantConfig(quantConfig)
+    , m_autosave(autosave)
+    , m_files(dialogs)
+{
+    m_subscription = m_workbooks.subscribe([this](const WorkbookState&, const WorkbookState&) { emit workbookChanged(); });
+}
+
+WorkbookActions::~WorkbookActions() = default;
+
+std::optional<WorkbookStatus> WorkbookActions::status() const
+{
+    const WorkbookState& state = m_workbooks.state();
+    if (!state.workbook) {
+        return std::nullopt;
+    }
+    WorkbookStatus status;
+    status.workbookName = QString::fromStdString(state.workbook->name);
+    if (const Plate* plate = activePlate(state)) {
+        status.plateName = QString::fromStdString(plate->name);
+        status.plateFormat = static_cast<int>(plate->format);
+    }
+    return status;
+}
+
+void WorkbookActions::saveWorkbook(bool forceDialog)
+{
+    const std::shared_ptr<const Workbook> workbook = m_workbooks.state().workbook;
+    if (!workbook) {
+        return;
+    }
+    try {
+        const SaveOutcome outcome = m_files.saveWorkbook(*workbook, forceDialog);
+        if (outcome == SaveOutcome::Downloaded) {
+            m_notices.showNotice({Tone::Info, QStringLiteral("Saved to Downloads"),
+                                  QStringLiteral("The chosen file could not be written, so the workbook was saved "
+                                                 "to your Downloads folder instead.")});
+        }
+    } catch (const std::exception& error) {
+        m_notices.showNotice({Tone::Danger, QStringLiteral("Could not save the workbook"),
+                              messageOf(error, "Could not save the workbook.")});
+    }
+}
+
+void WorkbookActions::openWorkbookFromDialog()
+{
+    try {
+        if (const std::optional<OpenedWorkbook> opened = m_files.openWorkbookFromDialog()) {
+            openRead(*opened);
+        }
+    } catch (const std::exception& error) {
+        showOpenFailure(error);
+    }
+}
+
+void WorkbookActions::openWorkbookFile(const QString& path)
+{
+    try {
+        openRead(m_files.openWorkbookFromFile(toPath(path)));
+    } catch (const std::exception& error) {
+        showOpenFailure(error);
+    }
+}
+
+bool WorkbookActions::openDemo(DemoId demo)
+{
+    try {
+        const DemoWorkbooks demos = buildDemoWorkbooks();
+        // Loading hands the demo to autosave, which replaces any earlier
+        // copy of it in the library.
+        openWorkbook(m_workbooks, m_quantConfig, demo == DemoId::Bca ? demos.bca : demos.elisa);
+    } catch (const std::exception& error) {
+        m_notices.showNotice({Tone::Danger, QStringLiteral("Could not open the demo"),
+                              messageOf(error, "Could not open the demo.")});
+        return false;
+    }
+    m_notices.clearNotice();
+    return true;
+}
+
+void WorkbookActions::chooseImportFile()
+{
+    m_notices.showNotice({Tone::Info, QStringLiteral("Import is not ready yet"),
+                          QStringLiteral("Reading plate-reader exports into a workbook arrives with the Import "
+                                         "view in a later version. Open a demo or a .kestrine workbook meanwhile.")});
+}
+
+void WorkbookActions::flushPendingWrites()
+{
+    // A failed write stays pending and shows up as the library-health warning.
+    m_autosave.flushPendingWrites();
+}
+
+void WorkbookActions::openRead(const OpenedWorkbook& opened)
+{
+    openWorkbook(m_workbooks, m_quantConfig, opened.workbook);
+    if (opened.integrityOk) {
+        m_notices.clearNotice();
+        return;
+    }
+    QStringList warnings;
+    for (const std::string& warning : opened.warnings) {
+        warnings << QString::fromStdString(warning);
+    }
+    m_notices.showNotice({Tone::Warn, QStringLiteral("Integrity check failed"), warnings.join(QLatin1Char(' '))});
+}
+
+void WorkbookActions::showOpenFailure(const std::exception& error)
+{
+    m_notices.showNotice(
+        {Tone::Warn, QStringLiteral("Could not open the workbook"), messageOf(error, "Could not open that file.")});
+}
+
+} // namespace kestrine::ui

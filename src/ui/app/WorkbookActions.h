@@ -1,0 +1,51 @@
+#pragma once
+// The workbook side of the window: the open workbook's status, demos,
+// opening and saving .kestrine files, and autosave flushing. Open failures
+// and integrity warnings become the workbook notice; a cancelled dialog
+// shows nothing.
+
+#include "persistence/WorkbookFiles.h"
+#include "store/Observable.h"
+#include "ui/app/AppActions.h"
+
+namespace kestrine {
+class AutosaveScheduler;
+class QuantConfigStore;
+class WorkbookStore;
+struct Workbook;
+} // namespace kestrine
+
+namespace kestrine::ui {
+
+class WorkbookActions final : public AppActions {
+    Q_OBJECT
+public:
+    /// Every argument must outlive this object.
+    WorkbookActions(AppNotices& notices, WorkbookStore& workbooks, QuantConfigStore& quantConfig,
+                    AutosaveScheduler& autosave, FileDialogs& dialogs, QObject* parent = nullptr);
+    ~WorkbookActions() override;
+
+    std::optional<WorkbookStatus> status() const override;
+    void saveWorkbook(bool forceDialog) override;
+    void openWorkbookFromDialog() override;
+    void openWorkbookFile(const QString& path) override;
+    bool openDemo(DemoId demo) override;
+    void chooseImportFile() override;
+    void flushPendingWrites() override;
+
+    const WorkbookFiles& files() const { return m_files; }
+
+private:
+    /// Opens the workbook read from a file and shows its integrity warnings.
+    void openRead(const OpenedWorkbook& opened);
+    void showOpenFailure(const std::exception& error);
+
+    AppNotices& m_notices;
+    WorkbookStore& m_workbooks;
+    QuantConfigStore& m_quantConfig;
+    AutosaveScheduler& m_autosave;
+    WorkbookFiles m_files;
+    Subscription m_subscription;
+};
+
+} // namespace kestrine::ui
