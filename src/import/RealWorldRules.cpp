@@ -1761,7 +1761,9 @@ std::optional<WavelengthFind> wavelengthInRow(const std::string& joined)
     if (size_t at = lower.find(rawData); at != std::string::npos && threeDigitsAt(at + rawData.size()) &&
                                          inRange(valueAt(at + rawData.size()))) {
         const size_t i = at + rawData.size();
-        return WavelengthFind{static_cast<double>(valueAt(i)), text::trim(joined.substr(at, i + 3 - at))};
+        const size_t close = lower.find(')', i);
+        const size_t end = close != std::string::npos && close - i < 40 ? close + 1 : i + 3;
+        return WavelengthFind{static_cast<double>(valueAt(i)), text::trim(joined.substr(at, end - at))};
     }
     return std::nullopt;
 }
