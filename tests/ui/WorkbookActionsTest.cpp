@@ -1,0 +1,206 @@
+// The window over the real workbook side: demos, .kestrine files through
+// (fake) dialogs, notices and autosave into a library in a temporary folder.
+
+#include "UiTestSupport.h"
+
+#include "support/TestSupport.h"
+#include "model/DemoWorkbooks.h"
+#include "persistence/Autosave.h"
+#include "persistence/LibraryDatabase.h"
+#include "store/QuantConfigStore.h"
+#include "store/WorkbookStore.h"
+#include "ui/app/WorkbookActions.h"
+#include "ui/commands/CommandPalette.h"
+#include "ui/controls/IconButton.h"
+#include "ui/controls/TextInput.h"
+#include "ui/controls/TextLabel.h"
+#include "ui/frame/Frame.h"
+#include "ui/frame/Rail.h"
+#include "ui/frame/TopBar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <deque>
+
+namespace kestrine::ui::test {
+namespace {
+
+using kestrine::test::makeTempDir;
+using kestrine::test::writeFileBytes;
+
+/// Dialogs that answer from a queue; an empty answer is a cancel.
+class FakeDialogs final : public FileDialogs {
+public:
+    bool hasSaveDialog() const override { return true; }
+    bool hasOpenDialog() const override { return true; }
+    std::optional<std::filesystem::path> showSaveDialog(const std::string&, const FileType&) override
+    {
+        ++saveDialogs;
+        return next();
+    }
+    std::optional<std::filesystem::path> showOpenDialog(const FileType&) override
+    {
+        ++openDialogs;
+        return next();
+    }
+    void download(std::string_view, const std::string& fileName, const std::string&) override
+    {
+        downloads.push_back(fileName);
+    }
+
+    std::deque<std::optional<std::filesystem::path>> answers;
+    int saveDialogs = 0;
+    int openDialogs = 0;
+    std::vector<std::string> downloads;
+
+private:
+    std::optional<std::filesystem::path> next()
+    {
+        if (answers.empty()) {
+            return std::nullopt;
+        }
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+struct WiredApp : ::testing::Test {
+    std::filesystem::path dir = makeTempDir("wired");
+    LibraryDatabase library{dir / "kestrine.db"};
+    ManualTimers timers;
+    AutosaveScheduler autosave{timers, libraryWriter(library)};
+    WorkbookStore workbooks{autosave};
+    QuantConfigStore quantConfig{workbooks};
+    FakeDialogs dialogs;
+    AppNotices notices;
+    WorkbookActions actions{notices, workbooks, quantConfig, autosave, dialogs};
+    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
+    ViewRegistry views;
+    AppServices services;
+    std::unique_ptr<AppWindow> window;
+
+    void SetUp() override
+    {
+        registerDefaultViews(views);
+        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
+        window = std::make_unique<AppWindow>(services, QStringLiteral("#/library"));
+        window->show();
+        window->activateWindow();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        QApplication::processEvents();
+    }
+
+    Frame* frame() const { return window->frame(); }
+    QString topBarStatus() const { return frame()->topBar()->statusLabel()->text(); }
+    bool noticeShown() const { return hasNamed(window.get(), QStringLiteral("Workbook notice")); }
+
+    void runFromPalette(const QString& filter, const QString& label)
+    {
+        frame()->setPaletteOpen(true);
+        CommandPalette* palette = frame()->palette();
+        palette->input()->clear();
+        QTest::keyClicks(palette->input(), filter);
+        QWidget* row = findNamed(palette, label);
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(row, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    std::vector<std::string> libraryNames()
+    {
+        std::vector<std::string> names;
+        for (const Workbook& workbook : library.listWorkbookRecords()) {
+            names.push_back(workbook.name);
+        }
+        return names;
+    }
+};
+
+TEST_F(WiredApp, DemosOpenFromThePaletteAndTheLibraryCardAndReachTheLibrary)
+{
+    EXPECT_EQ(topBarStatus(), QStringLiteral("No workbook open"));
+
+    runFromPalette(QStringLiteral("demo"), QStringLiteral("Load demo — BCA"));
+    EXPECT_EQ(topBarStatus(), QStringLiteral("Demo — BCA (protein) · BCA standards + serum · 96-well"));
+    EXPECT_EQ(frame()->currentView(), ViewId::Analyze);
+
+    frame()->rail()->button(ViewId::Library)->click();
+    QApplication::processEvents();
+    QWidget* card = findNamed(window.get(), QStringLiteral("Demo — ELISA"));
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(topBarStatus(), QStringLiteral("Demo — ELISA (cytokine) · ELISA 8-point + samples · 96-well"));
+    EXPECT_EQ(frame()->currentView(), ViewId::Analyze);
+    EXPECT_FALSE(noticeShown());
+
+    // Nothing is written before the quiet period ends or a flush.
+    EXPECT_TRUE(libraryNames().empty());
+    actions.flushPendingWrites();
+    EXPECT_EQ(libraryNames(), (std::vector<std::string>{"Demo — BCA (protein)", "Demo — ELISA (cytokine)"}));
+
+    // Opening a demo again replaces the earlier copy.
+    ASSERT_TRUE(actions.openDemo(DemoId::Elisa));
+    timers.advance(kAutosaveDelayMs);
+    EXPECT_EQ(libraryNames().size(), 2u);
+    EXPECT_TRUE(autosave.pendingIds().empty());
+}
+
+TEST_F(WiredApp, CancelledDialogsStaySilentWhileFailuresAndIntegrityWarningsShowANotice)
+{
+    actions.openWorkbookFromDialog(); // cancelled
+    EXPECT_EQ(dialogs.openDialogs, 1);
+    EXPECT_FALSE(noticeShown());
+    EXPECT_EQ(topBarStatus(), QStringLiteral("No workbook open"));
+
+    // A file that is not a workbook.
+    const std::filesystem::path junk = dir / "junk.kestrine";
+    writeFileBytes(junk, "not json");
+    dialogs.answers = {junk};
+    actions.openWorkbookFromDialog();
+    ASSERT_TRUE(notices.notice().has_value());
+    EXPECT_EQ(notices.notice()->tone, Tone::Warn);
+    EXPECT_EQ(notices.notice()->text,
+              QStringLiteral("This file is not valid JSON — it may be corrupted or not a .kestrine file."));
+    EXPECT_TRUE(noticeShown());
+    EXPECT_EQ(topBarStatus(), QStringLiteral("No workbook open"));
+
+    // A saved demo whose raw text was edited opens, with the warning.
+    Json record = parseJson(workbookFileText(buildDemoWorkbooks().bca));
+    Json& rawText = record["workbook"]["plates"][0]["source"]["rawText"];
+    rawText = rawText.get<std::string>() + "9";
+    const std::filesystem::path tampered = dir / "tampered.kestrine";
+    writeFileBytes(tampered, writeJson(record));
+    actions.openWorkbookFile(QString::fromStdString(tampered.string()));
+    EXPECT_EQ(topBarStatus(), QStringLiteral("Demo — BCA (protein) · BCA standards + serum · 96-well"));
+    ASSERT_TRUE(notices.notice().has_value());
+    EXPECT_EQ(notices.notice()->text,
+              QStringLiteral("Integrity check failed for plate \"BCA standards + serum\" — the embedded raw data "
+                             "may have been edited."));
+
+    // A clean open clears it; a cancelled save stays silent.
+    actions.openDemo(DemoId::Elisa);
+    EXPECT_FALSE(noticeShown());
+    actions.saveWorkbook(true);
+    EXPECT_EQ(dialogs.saveDialogs, 1);
+    EXPECT_FALSE(noticeShown());
+    EXPECT_TRUE(dialogs.downloads.empty());
+
+    // Saved, the workbook opens again cleanly; a plain save reuses the file.
+    const std::filesystem::path saved = dir / "elisa.kestrine";
+    dialogs.answers = {saved};
+    actions.saveWorkbook(true);
+    actions.saveWorkbook(false);
+    EXPECT_EQ(dialogs.saveDialogs, 2);
+    EXPECT_EQ(parseWorkbookFile(readWorkbookFileText(saved)).workbook.name, "Demo — ELISA (cytokine)");
+    EXPECT_FALSE(noticeShown());
+}
+
+} // namespace
+} // namespace kestrine::ui::test
