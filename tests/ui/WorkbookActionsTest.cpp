@@ -9,6 +9,7 @@
 #include "persistence/LibraryDatabase.h"
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
+#include "ui/app/QtTimers.h"
 #include "ui/app/WorkbookActions.h"
 #include "ui/commands/CommandPalette.h"
 #include "ui/controls/IconButton.h"
@@ -200,6 +201,25 @@ TEST_F(WiredApp, CancelledDialogsStaySilentWhileFailuresAndIntegrityWarningsShow
     EXPECT_EQ(dialogs.saveDialogs, 2);
     EXPECT_EQ(parseWorkbookFile(readWorkbookFileText(saved)).workbook.name, "Demo — ELISA (cytokine)");
     EXPECT_FALSE(noticeShown());
+}
+
+TEST(QtTimers, AutosaveOnTheEventLoopWritesOnceAfterTheQuietPeriod)
+{
+    // The write drops the timer from inside its own timeout.
+    LibraryDatabase library(makeTempDir("qt-timers") / "kestrine.db");
+    QtTimerFactory timers;
+    AutosaveScheduler autosave(timers, libraryWriter(library));
+    Workbook first = buildDemoWorkbooks().elisa;
+    Workbook second = first;
+    second.name = "Renamed";
+    autosave.scheduleAutosave(first, 20);
+    autosave.scheduleAutosave(second, 20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return autosave.pendingIds().empty(); }, 2000));
+    QApplication::processEvents();
+    const std::vector<Workbook> stored = library.listWorkbookRecords();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].name, "Renamed");
+    EXPECT_EQ(library.health().changes, 1);
 }
 
 } // namespace
