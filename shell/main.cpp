@@ -111,6 +111,8 @@ int main(int argc, char** argv)
     QuantConfigStore quantConfig(workbooks);
     QtFileDialogs dialogs;
     WorkbookActions actions(notices, workbooks, quantConfig, autosave, dialogs);
+    actions.setDownloadLocation(
+        [&dialogs] { return QString::fromStdU16String(dialogs.lastDownload().u16string()); });
     ViewRegistry views;
     registerDefaultViews(views);
     KestrineApplication::setActionFailureHandler([&notices](const QString& message) {

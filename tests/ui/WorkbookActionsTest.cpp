@@ -201,6 +201,15 @@ TEST_F(WiredApp, CancelledDialogsStaySilentWhileFailuresAndIntegrityWarningsShow
     EXPECT_EQ(dialogs.saveDialogs, 2);
     EXPECT_EQ(parseWorkbookFile(readWorkbookFileText(saved)).workbook.name, "Demo — ELISA (cytokine)");
     EXPECT_FALSE(noticeShown());
+
+    // A file that cannot be written falls back to a download, and says so.
+    dialogs.answers = {dir / "no such folder" / "elisa.kestrine"};
+    actions.setDownloadLocation([] { return QStringLiteral("/downloads/Demo-ELISA-cytokine.kestrine"); });
+    actions.saveWorkbook(true);
+    EXPECT_EQ(dialogs.downloads, std::vector<std::string>{"Demo-ELISA-cytokine.kestrine"});
+    ASSERT_TRUE(notices.notice().has_value());
+    EXPECT_EQ(notices.notice()->text, QStringLiteral("The chosen file could not be written, so the workbook was "
+                                                     "saved as /downloads/Demo-ELISA-cytokine.kestrine."));
 }
 
 TEST(QtTimers, AutosaveOnTheEventLoopWritesOnceAfterTheQuietPeriod)

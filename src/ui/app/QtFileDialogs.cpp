@@ -76,7 +76,7 @@ void QtFileDialogs::download(std::string_view bytes, const std::string& fileName
     const QString base = name.completeBaseName();
     const QString suffix = name.suffix().isEmpty() ? QString() : QStringLiteral(".") + name.suffix();
     QString target = QDir(folder).filePath(name.fileName());
-    for (int n = 2; QFileInfo::exists(target); ++n) {
+    for (int n = 1; QFileInfo::exists(target); ++n) {
         target = QDir(folder).filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
     }
     writeFileAtomically(toPath(target), bytes);

@@ -24,7 +24,7 @@ public:
                                                         const FileType& type) override;
     std::optional<std::filesystem::path> showOpenDialog(const FileType& type) override;
     /// Writes the bytes into the Downloads folder under the file name, with
-    /// " (2)", " (3)", ... before the extension when that name is taken.
+    /// " (1)", " (2)", ... before the extension when that name is taken.
     void download(std::string_view bytes, const std::string& fileName, const std::string& mediaType) override;
 
     /// The file the last download wrote.

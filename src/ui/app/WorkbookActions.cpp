@@ -63,9 +63,13 @@ void WorkbookActions::saveWorkbook(bool forceDialog)
     try {
         const SaveOutcome outcome = m_files.saveWorkbook(*workbook, forceDialog);
         if (outcome == SaveOutcome::Downloaded) {
-            m_notices.showNotice({Tone::Info, QStringLiteral("Saved to Downloads"),
-                                  QStringLiteral("The chosen file could not be written, so the workbook was saved "
-                                                 "to your Downloads folder instead.")});
+            const QString where = m_lastDownload ? m_lastDownload() : QString();
+            m_notices.showNotice(
+                {Tone::Warn, QStringLiteral("Saved to Downloads instead"),
+                 where.isEmpty()
+                     ? QStringLiteral("The chosen file could not be written, so the workbook was downloaded instead.")
+                     : QStringLiteral("The chosen file could not be written, so the workbook was saved as %1.")
+                           .arg(where)});
         }
     } catch (const std::exception& error) {
         m_notices.showNotice({Tone::Danger, QStringLiteral("Could not save the workbook"),
@@ -133,7 +137,7 @@ void WorkbookActions::openRead(const OpenedWorkbook& opened)
     for (const std::string& warning : opened.warnings) {
         warnings << QString::fromStdString(warning);
     }
-    m_notices.showNotice({Tone::Warn, QStringLiteral("Integrity check failed"), warnings.join(QLatin1Char(' '))});
+    m_notices.showNotice({Tone::Warn, QStringLiteral("Opened with a warning"), warnings.join(QLatin1Char(' '))});
 }
 
 void WorkbookActions::showOpenFailure(const std::exception& error)

@@ -8,6 +8,8 @@
 #include "store/Observable.h"
 #include "ui/app/AppActions.h"
 
+#include <functional>
+
 namespace kestrine {
 class AutosaveScheduler;
 class QuantConfigStore;
@@ -34,6 +36,9 @@ public:
     void flushPendingWrites() override;
 
     const WorkbookFiles& files() const { return m_files; }
+    /// Tells where the last download went, for the notice after a save
+    /// fell back to a download.
+    void setDownloadLocation(std::function<QString()> lastDownload) { m_lastDownload = std::move(lastDownload); }
 
 private:
     /// Opens the workbook read from a file and shows its integrity warnings.
@@ -45,6 +50,7 @@ private:
     QuantConfigStore& m_quantConfig;
     AutosaveScheduler& m_autosave;
     WorkbookFiles m_files;
+    std::function<QString()> m_lastDownload;
     Subscription m_subscription;
 };
 
