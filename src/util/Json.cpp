@@ -15,8 +15,30 @@ void writeString(std::string& out, const std::string& s)
 {
     static const char* hex = "0123456789abcdef";
     out += '"';
+    size_t run = 0; // start of the pending run of characters written as is
+    auto flush = [&](size_t end) {
+        out.append(s, run, end - run);
+    };
     for (size_t i = 0; i < s.size(); ++i) {
         auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
+            continue;
+        }
+        if (c >= 0x80) {
+            // Valid UTF-8 stays in the run; an invalid byte becomes U+FFFD so
+            // the output is always valid JSON text.
+            auto cp = text::decodeUtf8At(s, i);
+            if (!(cp.value == 0xFFFD && cp.length == 1)) {
+                i += cp.length - 1;
+                continue;
+            }
+            flush(i);
+            out += "\xEF\xBF\xBD";
+            run = i + 1;
+            continue;
+        }
+        flush(i);
+        run = i + 1;
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -26,25 +48,12 @@ void writeString(std::string& out, const std::string& s)
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out += hex[c >> 4];
-                out += hex[c & 0xF];
-            } else if (c >= 0x80) {
-                // Keep valid UTF-8 as is; an invalid byte becomes U+FFFD so
-                // the output is always valid JSON text.
-                auto cp = text::decodeUtf8At(s, i);
-                if (cp.value == 0xFFFD && cp.length == 1) {
-                    out += "\xEF\xBF\xBD";
-                } else {
-                    out.append(s, i, cp.length);
-                    i += cp.length - 1;
-                }
-            } else {
-                out += static_cast<char>(c);
-            }
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
         }
     }
+    flush(s.size());
     out += '"';
 }
 
@@ -115,7 +124,11 @@ void writeValue(std::string& out, const Json& v, int indent, int depth)
         break;
     case Json::value_t::number_float: {
         double d = v.get<double>();
-        out += std::isfinite(d) ? plainNumber(d) : "null";
+        if (std::isfinite(d)) {
+            appendPlainNumber(out, d);
+        } else {
+            out += "null";
+        }
         break;
     }
     case Json::value_t::string:
