@@ -6,9 +6,17 @@
 
 #include <freexl.h>
 
-#include <cstdio>
-#include <filesystem>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 namespace kestrine {
 
@@ -101,10 +109,12 @@ RawGrid readActiveSheet(const void* handle)
 
 } // namespace
 
+namespace {
+
 // FreeXL gives raw values without their number formats, and leaves formula
 // cells empty (it does not read their cached results): numbers appear as
 // General, dates and times as ISO texts ("2026-01-02 03:04:05").
-SpreadsheetContents readXls(std::string_view bytes, bool allGrids)
+SpreadsheetContents readXlsInProcess(std::string_view bytes, bool allGrids)
 {
     TemporaryFile file(bytes);
     Handle h;
@@ -134,6 +144,216 @@ SpreadsheetContents readXls(std::string_view bytes, bool allGrids)
         contents.sheets.push_back(std::move(sheet));
     }
     return contents;
+}
+
+// ---- FreeXL in a child process ---------------------------------------------
+// FreeXL reads past its buffers on some damaged files (found by fuzzing) and
+// can take the whole program down. The workbook is therefore parsed in a
+// forked child that sends the sheets back through a pipe; a child that
+// crashes, hangs or sends something malformed makes the file unreadable,
+// never the program.
+
+constexpr size_t kMaxXlsReply = 512u * 1024 * 1024;
+constexpr int kXlsTimeoutMs = 30000;
+
+void putU32(std::string& out, uint32_t v)
+{
+    char b[4];
+    std::memcpy(b, &v, 4);
+    out.append(b, 4);
+}
+
+void putText(std::string& out, const std::string& text)
+{
+    putU32(out, static_cast<uint32_t>(text.size()));
+    out += text;
+}
+
+std::string encodeContents(const SpreadsheetContents& contents)
+{
+    std::string out = "K";
+    putU32(out, static_cast<uint32_t>(contents.sheets.size()));
+    for (const auto& sheet : contents.sheets) {
+        putText(out, sheet.name);
+        putU32(out, static_cast<uint32_t>(sheet.grid.size()));
+        for (const auto& row : sheet.grid) {
+            putU32(out, static_cast<uint32_t>(row.size()));
+            for (const auto& cell : row) {
+                putText(out, cell);
+            }
+        }
+    }
+    return out;
+}
+
+class ReplyReader {
+public:
+    explicit ReplyReader(std::string_view data) : m_data(data) {}
+    uint32_t u32()
+    {
+        need(4);
+        uint32_t v = 0;
+        std::memcpy(&v, m_data.data() + m_pos, 4);
+        m_pos += 4;
+        return v;
+    }
+    std::string text()
+    {
+        uint32_t n = u32();
+        need(n);
+        std::string t(m_data.substr(m_pos, n));
+        m_pos += n;
+        return t;
+    }
+    /// A count of items that each take at least `minBytes`, checked against
+    /// what is left so a damaged reply cannot ask for a huge allocation.
+    uint32_t count(size_t minBytes)
+    {
+        uint32_t n = u32();
+        if (static_cast<uint64_t>(n) * minBytes > m_data.size() - m_pos) {
+            fail(kUnreadable);
+        }
+        return n;
+    }
+    bool atEnd() const { return m_pos == m_data.size(); }
+
+private:
+    void need(size_t n)
+    {
+        if (n > m_data.size() - m_pos) {
+            fail(kUnreadable);
+        }
+    }
+    std::string_view m_data;
+    size_t m_pos = 1; // after the status byte
+};
+
+SpreadsheetContents decodeContents(std::string_view reply)
+{
+    ReplyReader in(reply);
+    SpreadsheetContents contents;
+    uint32_t sheets = in.count(8);
+    for (uint32_t i = 0; i < sheets; ++i) {
+        Sheet sheet;
+        sheet.name = in.text();
+        uint32_t rows = in.count(4);
+        sheet.grid.resize(rows);
+        for (auto& row : sheet.grid) {
+            uint32_t cells = in.count(4);
+            row.reserve(cells);
+            for (uint32_t c = 0; c < cells; ++c) {
+                row.push_back(in.text());
+            }
+        }
+        if (i == 0) {
+            contents.firstGrid = sheet.grid;
+        }
+        contents.sheets.push_back(std::move(sheet));
+    }
+    if (!in.atEnd()) {
+        fail(kUnreadable);
+    }
+    return contents;
+}
+
+void writeAll(int fd, const std::string& data)
+{
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n <= 0) {
+            return;
+        }
+        done += static_cast<size_t>(n);
+    }
+}
+
+[[noreturn]] void runChild(int fd, std::string_view bytes, bool allGrids)
+{
+    std::string reply;
+    try {
+        reply = encodeContents(readXlsInProcess(bytes, allGrids));
+    } catch (const Error& e) {
+        reply = std::string("E") + e.what();
+    } catch (...) {
+        reply = std::string("E") + kUnreadable;
+    }
+    writeAll(fd, reply);
+    ::close(fd);
+    _exit(0);
+}
+
+// Reads the child's whole reply, bounded in size and time; false when the
+// child took too long or sent too much.
+bool readReply(int fd, std::string& reply)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kXlsTimeoutMs);
+    char buf[65536];
+    while (true) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd p{fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            return false;
+        }
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return true; // end of the reply
+        }
+        if (reply.size() + static_cast<size_t>(n) > kMaxXlsReply) {
+            return false;
+        }
+        reply.append(buf, static_cast<size_t>(n));
+    }
+}
+
+} // namespace
+
+SpreadsheetContents readXls(std::string_view bytes, bool allGrids)
+{
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        fail(kUnreadable);
+    }
+    pid_t child = ::fork();
+    if (child < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        fail(kUnreadable);
+    }
+    if (child == 0) {
+        ::close(fds[0]);
+        runChild(fds[1], bytes, allGrids);
+    }
+    ::close(fds[1]);
+    std::string reply;
+    bool complete = readReply(fds[0], reply);
+    ::close(fds[0]);
+    if (!complete) {
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || reply.empty()) {
+        fail(kUnreadable);
+    }
+    if (reply[0] == 'E') {
+        fail(reply.substr(1));
+    }
+    if (reply[0] != 'K') {
+        fail(kUnreadable);
+    }
+    return decodeContents(reply);
 }
 
 SpreadsheetContents readSpreadsheetBytes(std::string_view bytes, bool allGrids)

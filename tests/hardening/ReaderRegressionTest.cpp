@@ -116,6 +116,20 @@ TEST(ReaderRegression, XlsxCellsWithInvalidUtf8ReadAsReplacementCharacters)
     }
 }
 
+// A damaged .xls on which FreeXL itself reads past a heap buffer and dies:
+// the child process that parses .xls workbooks takes the crash, and the file
+// is simply unreadable.
+TEST(ReaderRegression, XlsThatCrashesFreeXlIsUnreadable)
+{
+    EXPECT_THROW_MSG(importBytes("plate.xls", fixture("xls/freexl-segv-damaged-sheet.xls")),
+                     "This file is not a readable .xls workbook.");
+    // A sound workbook still reads through the child.
+    const SpreadsheetContents contents =
+        readXls(test::readFileBytes(test::fixturePath("exports/generic/lac_promoters.xls")));
+    ASSERT_FALSE(contents.sheets.empty());
+    EXPECT_FALSE(contents.firstGrid.empty());
+}
+
 // A damaged .xls whose string declares more characters than its record
 // holds: FreeXL over-reads its own buffer (a fault of the library, see
 // fuzz/asan-suppressions.txt); the reader refuses the file.
