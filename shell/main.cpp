@@ -138,8 +138,9 @@ int main(int argc, char** argv)
     }
 
     // Reading the icon loads the image plugins: keep that off the first paint.
-    QObject::connect(&window, &AppWindow::firstFramePainted, &window,
-                     [] { QApplication::setWindowIcon(applicationIcon()); });
+    QObject::connect(&window, &AppWindow::firstFramePainted, &window, [&window] {
+        QTimer::singleShot(0, &window, [] { QApplication::setWindowIcon(applicationIcon()); });
+    });
 
     if (options.quitAfterFirstPaint) {
         QObject::connect(&window, &AppWindow::firstFramePainted, &window, [] {
