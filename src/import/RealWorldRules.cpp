@@ -638,6 +638,40 @@ std::vector<Header> headersOf(const RawGrid& grid)
     return headers;
 }
 
+// Runs of well labels along a row that has a row below it: where every
+// reader of tables under a header of well labels starts.
+struct LabelRowRun {
+    int row = 0;
+    int first = 0;
+    int last = 0;
+};
+
+std::vector<LabelRowRun> horizontalLabelRuns(const RawGrid& grid, const LabelCells& labels)
+{
+    std::vector<LabelRowRun> runs;
+    const int rows = static_cast<int>(grid.size());
+    for (int r = 0; r + 1 < rows; ++r) {
+        if (!labels.rowHasAny(r)) {
+            continue;
+        }
+        const int n = static_cast<int>(grid[static_cast<size_t>(r)].size());
+        int i = 0;
+        while (i < n) {
+            if (!labels.at(r, i)) {
+                ++i;
+                continue;
+            }
+            int end = i;
+            while (end < n && labels.at(r, end)) {
+                ++end;
+            }
+            runs.push_back({r, i, end - 1});
+            i = end;
+        }
+    }
+    return runs;
+}
+
 void extendMatrices(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
 {
     std::pair<int, int> done{-1, -1}; // header (row, column) already served
@@ -676,97 +710,81 @@ void extendMatrices(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
 // single line of readings under it (the standard rows need two frames).
 void extendSingleFrames(const RawGrid& grid, const LabelCells& labels, std::vector<DetectedBlock>& blocks)
 {
-    const int rows = static_cast<int>(grid.size());
-    for (int r = 0; r + 1 < rows; ++r) {
-        if (!labels.rowHasAny(r)) {
+    for (const LabelRowRun& run : horizontalLabelRuns(grid, labels)) {
+        const int r = run.row;
+        const int first = run.first;
+        const int last = run.last;
+        const auto& row = grid[static_cast<size_t>(r)];
+        if (last - first + 1 < minimumRun || first == 0) {
             continue;
         }
-        const auto& row = grid[static_cast<size_t>(r)];
-        const int n = static_cast<int>(row.size());
-        int i = 0;
-        while (i < n) {
-            if (!labels.at(r, i)) {
-                ++i;
-                continue;
-            }
-            int end = i;
-            while (end < n && labels.at(r, end)) {
-                ++end;
-            }
-            const int first = i;
-            const int last = end - 1;
-            i = end;
-            if (last - first + 1 < minimumRun || first == 0) {
-                continue;
-            }
-            const auto plateLine = softmaxPlateLine(grid, r);
-            if (!plateLine) {
-                continue;
-            }
-            const Region region{r, r + 1, first - 1, last};
-            if (std::any_of(blocks.begin(), blocks.end(), [&](const DetectedBlock& b) { return regionsOverlap(b.region, region); })) {
-                continue;
-            }
-            bool values = true;
-            bool anyNumber = false;
-            std::vector<std::string_view> cells;
-            for (int c = first; c <= last && values; ++c) {
-                values = isExtendedValueCell(cellAt(grid, r + 1, c));
-                anyNumber = anyNumber || isNumberCell(cellAt(grid, r + 1, c));
-                cells.push_back(cellAt(grid, r + 1, c));
-            }
-            if (!values || !anyNumber) {
-                continue;
-            }
-            int maxRow = 0;
-            int maxCol = 0;
-            for (int c = first; c <= last; ++c) {
-                auto parts = matchWellLabel(text::trimView(row[static_cast<size_t>(c)]));
-                maxRow = std::max(maxRow, parts->row);
-                maxCol = std::max(maxCol, parts->column);
-            }
-            const PlateFormat format = (maxRow <= 7 && maxCol <= 12) ? 96 : 384;
-            const bool comma = detectDecimalComma(cells);
-            DetectedBlock block;
-            block.format = format;
-            block.shape = "matrix";
-            block.values.assign(static_cast<size_t>(wellCount(format)), std::nullopt);
-            bool usedToken = false;
-            int mapped = 0;
-            for (int c = first; c <= last; ++c) {
-                int well = 0;
-                try {
-                    well = labelToIndex(text::trimView(row[static_cast<size_t>(c)]), format);
-                } catch (const Error&) {
-                    continue;
-                }
-                ++mapped;
-                const std::string& raw = cellAt(grid, r + 1, c);
-                ParsedCell parsed = parseExtended(raw, comma, usedToken);
-                block.values[static_cast<size_t>(well)] = parsed.value;
-                addFlag(block, well, parsed, raw);
-            }
-            block.region = region;
-            block.confidence = clamp01(0.4 + 0.25 * clamp01(static_cast<double>(mapped) / wellCount(format)) +
-                                       0.2 * filledOf(block.values));
-            if (comma) {
-                block.notes.push_back(kDecimalCommaNote);
-            }
-            if (const std::string name = text::trim(cellAt(grid, *plateLine, 1)); !name.empty()) {
-                block.label = name;
-            }
-            if (text::toLower(cellAt(grid, r, first - 1)).find("temperature") != std::string::npos) {
-                block.temperatureC = parseCellValue(cellAt(grid, r + 1, first - 1), {comma}).value;
-            }
-            block.notes.push_back("SoftMax Pro plate section with a single line of readings under a header of well "
-                                  "labels, read as one plate.");
-            if (usedToken) {
-                block.notes.push_back("Reader words for a missing reading (such as MISSED, ?????, NoFit, n.a. or None) "
-                                      "were read as non-numeric wells.");
-            }
-            findLabelAbove(block, grid);
-            blocks.push_back(std::move(block));
+        const auto plateLine = softmaxPlateLine(grid, r);
+        if (!plateLine) {
+            continue;
         }
+        const Region region{r, r + 1, first - 1, last};
+        if (std::any_of(blocks.begin(), blocks.end(), [&](const DetectedBlock& b) { return regionsOverlap(b.region, region); })) {
+            continue;
+        }
+        bool values = true;
+        bool anyNumber = false;
+        std::vector<std::string_view> cells;
+        for (int c = first; c <= last && values; ++c) {
+            values = isExtendedValueCell(cellAt(grid, r + 1, c));
+            anyNumber = anyNumber || isNumberCell(cellAt(grid, r + 1, c));
+            cells.push_back(cellAt(grid, r + 1, c));
+        }
+        if (!values || !anyNumber) {
+            continue;
+        }
+        int maxRow = 0;
+        int maxCol = 0;
+        for (int c = first; c <= last; ++c) {
+            auto parts = matchWellLabel(text::trimView(row[static_cast<size_t>(c)]));
+            maxRow = std::max(maxRow, parts->row);
+            maxCol = std::max(maxCol, parts->column);
+        }
+        const PlateFormat format = (maxRow <= 7 && maxCol <= 12) ? 96 : 384;
+        const bool comma = detectDecimalComma(cells);
+        DetectedBlock block;
+        block.format = format;
+        block.shape = "matrix";
+        block.values.assign(static_cast<size_t>(wellCount(format)), std::nullopt);
+        bool usedToken = false;
+        int mapped = 0;
+        for (int c = first; c <= last; ++c) {
+            int well = 0;
+            try {
+                well = labelToIndex(text::trimView(row[static_cast<size_t>(c)]), format);
+            } catch (const Error&) {
+                continue;
+            }
+            ++mapped;
+            const std::string& raw = cellAt(grid, r + 1, c);
+            ParsedCell parsed = parseExtended(raw, comma, usedToken);
+            block.values[static_cast<size_t>(well)] = parsed.value;
+            addFlag(block, well, parsed, raw);
+        }
+        block.region = region;
+        block.confidence = clamp01(0.4 + 0.25 * clamp01(static_cast<double>(mapped) / wellCount(format)) +
+                                   0.2 * filledOf(block.values));
+        if (comma) {
+            block.notes.push_back(kDecimalCommaNote);
+        }
+        if (const std::string name = text::trim(cellAt(grid, *plateLine, 1)); !name.empty()) {
+            block.label = name;
+        }
+        if (text::toLower(cellAt(grid, r, first - 1)).find("temperature") != std::string::npos) {
+            block.temperatureC = parseCellValue(cellAt(grid, r + 1, first - 1), {comma}).value;
+        }
+        block.notes.push_back("SoftMax Pro plate section with a single line of readings under a header of well "
+                              "labels, read as one plate.");
+        if (usedToken) {
+            block.notes.push_back("Reader words for a missing reading (such as MISSED, ?????, NoFit, n.a. or None) "
+                                  "were read as non-numeric wells.");
+        }
+        findLabelAbove(block, grid);
+        blocks.push_back(std::move(block));
     }
 }
 
@@ -868,156 +886,141 @@ void removeWavelengthNotes(DetectedBlock& block)
 void extendTimeTemperatureTables(const RawGrid& grid, const LabelCells& labels, std::vector<DetectedBlock>& blocks)
 {
     const int rows = static_cast<int>(grid.size());
-    for (int r = 0; r + 1 < rows; ++r) {
-        if (!labels.rowHasAny(r)) {
+    for (const LabelRowRun& run : horizontalLabelRuns(grid, labels)) {
+        const int r = run.row;
+        const int first = run.first;
+        const int last = run.last;
+        const auto& row = grid[static_cast<size_t>(r)];
+        const int lead = first - 1;
+        if (last - first + 1 < minimumRun || lead < 1) {
             continue;
         }
-        const auto& row = grid[static_cast<size_t>(r)];
-        const int n = static_cast<int>(row.size());
-        int i = 0;
-        while (i < n) {
-            if (!labels.at(r, i)) {
-                ++i;
-                continue;
+        const std::string leadHeader = text::trim(row[static_cast<size_t>(lead)]);
+        const std::string timeHeader = text::trim(row[static_cast<size_t>(lead - 1)]);
+        if (!mentionsTemperature(leadHeader) || !text::startsWith(text::toLower(timeHeader), "time")) {
+            continue;
+        }
+        // The first frame's time may be left blank for zero (Gen5
+        // workbooks show 0:00:00 as an empty cell).
+        const bool blankStart = r + 2 < rows && text::trimView(cellAt(grid, r + 1, lead - 1)).empty() &&
+                                parseCellValue(cellAt(grid, r + 1, lead)).value &&
+                                timeOfCell(cellAt(grid, r + 2, lead - 1), timeHeader);
+        auto frameTime = [&](int fr) -> std::optional<double> {
+            if (blankStart && fr == r + 1) {
+                return 0.0;
             }
-            int end = i;
-            while (end < n && labels.at(r, end)) {
-                ++end;
+            return timeOfCell(cellAt(grid, fr, lead - 1), timeHeader);
+        };
+        std::vector<int> frames;
+        for (int fr = r + 1; fr < rows && frameTime(fr); ++fr) {
+            frames.push_back(fr);
+        }
+        if (frames.size() < 2) {
+            continue;
+        }
+        const Region table{r + 1, frames.back(), lead - 1, last};
+        // The standard rows may have read these lines as spectra with the
+        // temperature as the wavelength; anything else keeps its place.
+        bool clash = false;
+        for (const auto& b : blocks) {
+            clash = clash || (regionsOverlap(b.region, table) && b.shape != "spectrum" && b.shape != "kinetic");
+        }
+        if (clash) {
+            continue;
+        }
+        // Spectrum frames of the same header further down (the standard
+        // walk skips blank leads) belong to this table too.
+        blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
+                                    [&](const DetectedBlock& b) {
+                                        return regionsOverlap(b.region, table) ||
+                                               (b.shape == "spectrum" && b.region.c0 == lead &&
+                                                b.region.c1 == last && b.region.r0 > r);
+                                    }),
+                     blocks.end());
+        int maxRow = 0;
+        int maxCol = 0;
+        std::vector<std::pair<int, int>> mapped;
+        for (int c = first; c <= last; ++c) {
+            auto parts = matchWellLabel(text::trimView(row[static_cast<size_t>(c)]));
+            maxRow = std::max(maxRow, parts->row);
+            maxCol = std::max(maxCol, parts->column);
+        }
+        const PlateFormat format = (maxRow <= 7 && maxCol <= 12) ? 96 : 384;
+        for (int c = first; c <= last; ++c) {
+            try {
+                mapped.emplace_back(c, labelToIndex(text::trimView(row[static_cast<size_t>(c)]), format));
+            } catch (const Error&) {
             }
-            const int first = i;
-            const int last = end - 1;
-            i = end;
-            const int lead = first - 1;
-            if (last - first + 1 < minimumRun || lead < 1) {
-                continue;
+        }
+        // The label and wavelength above the table hold for every frame;
+        // they are looked for once.
+        DetectedBlock above;
+        above.region = {r + 1, r + 1, lead - 1, last};
+        findLabelAbove(above, grid);
+        {
+            std::vector<DetectedBlock> probe{std::move(above)};
+            extendWavelengths(grid, probe);
+            above = std::move(probe.front());
+        }
+        for (int fr : frames) {
+            if (blocks.size() >= maxDetectedBlocks) {
+                return;
             }
-            const std::string leadHeader = text::trim(row[static_cast<size_t>(lead)]);
-            const std::string timeHeader = text::trim(row[static_cast<size_t>(lead - 1)]);
-            if (!mentionsTemperature(leadHeader) || !text::startsWith(text::toLower(timeHeader), "time")) {
-                continue;
-            }
-            // The first frame's time may be left blank for zero (Gen5
-            // workbooks show 0:00:00 as an empty cell).
-            const bool blankStart = r + 2 < rows && text::trimView(cellAt(grid, r + 1, lead - 1)).empty() &&
-                                    parseCellValue(cellAt(grid, r + 1, lead)).value &&
-                                    timeOfCell(cellAt(grid, r + 2, lead - 1), timeHeader);
-            auto frameTime = [&](int fr) -> std::optional<double> {
-                if (blankStart && fr == r + 1) {
-                    return 0.0;
-                }
-                return timeOfCell(cellAt(grid, fr, lead - 1), timeHeader);
-            };
-            std::vector<int> frames;
-            for (int fr = r + 1; fr < rows && frameTime(fr); ++fr) {
-                frames.push_back(fr);
-            }
-            if (frames.size() < 2) {
-                continue;
-            }
-            const Region table{r + 1, frames.back(), lead - 1, last};
-            // The standard rows may have read these lines as spectra with the
-            // temperature as the wavelength; anything else keeps its place.
-            bool clash = false;
-            for (const auto& b : blocks) {
-                clash = clash || (regionsOverlap(b.region, table) && b.shape != "spectrum" && b.shape != "kinetic");
-            }
-            if (clash) {
-                continue;
-            }
-            // Spectrum frames of the same header further down (the standard
-            // walk skips blank leads) belong to this table too.
-            blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
-                                        [&](const DetectedBlock& b) {
-                                            return regionsOverlap(b.region, table) ||
-                                                   (b.shape == "spectrum" && b.region.c0 == lead &&
-                                                    b.region.c1 == last && b.region.r0 > r);
-                                        }),
-                         blocks.end());
-            int maxRow = 0;
-            int maxCol = 0;
-            std::vector<std::pair<int, int>> mapped;
+            std::vector<std::string_view> cells;
             for (int c = first; c <= last; ++c) {
-                auto parts = matchWellLabel(text::trimView(row[static_cast<size_t>(c)]));
-                maxRow = std::max(maxRow, parts->row);
-                maxCol = std::max(maxCol, parts->column);
+                cells.push_back(cellAt(grid, fr, c));
             }
-            const PlateFormat format = (maxRow <= 7 && maxCol <= 12) ? 96 : 384;
-            for (int c = first; c <= last; ++c) {
-                try {
-                    mapped.emplace_back(c, labelToIndex(text::trimView(row[static_cast<size_t>(c)]), format));
-                } catch (const Error&) {
+            const bool comma = detectDecimalComma(cells);
+            DetectedBlock block;
+            block.format = format;
+            block.shape = "kinetic";
+            block.values.assign(static_cast<size_t>(wellCount(format)), std::nullopt);
+            bool usedToken = false;
+            for (const auto& [c, well] : mapped) {
+                const std::string& raw = cellAt(grid, fr, c);
+                ParsedCell parsed = parseExtended(raw, comma, usedToken);
+                block.values[static_cast<size_t>(well)] = parsed.value;
+                addFlag(block, well, parsed, raw);
+            }
+            if (std::all_of(cells.begin(), cells.end(), [](std::string_view c) { return text::trimView(c).empty(); })) {
+                continue; // a time the reader padded the table with, without readings
+            }
+            block.region = {fr, fr, lead - 1, last};
+            block.confidence = clamp01(0.4 + 0.25 * clamp01(static_cast<double>(mapped.size()) / wellCount(format)) +
+                                       0.2 * filledOf(block.values));
+            if (comma) {
+                block.notes.push_back(kDecimalCommaNote);
+            }
+            block.timeSeconds = frameTime(fr);
+            block.temperatureC = parseCellValue(cellAt(grid, fr, lead), {comma}).value;
+            block.notes.push_back(kTimeTemperatureNote + timeHeader + "\" column and the temperature from the \"" +
+                                  leadHeader + "\" column beside it.");
+            if (usedToken) {
+                block.notes.push_back("Reader words for a missing reading (such as MISSED, ?????, NoFit, n.a. or "
+                                      "None) were read as non-numeric wells.");
+            }
+            block.label = above.label;
+            block.wavelengthNm = above.wavelengthNm;
+            block.notes.insert(block.notes.end(), above.notes.begin(), above.notes.end());
+            // Gen5 names the read after the degree sign ("T° 450",
+            // "T° LUM_1:Lum").
+            const bool degreePrefix =
+                leadHeader.size() >= 2 && (leadHeader[0] == 'T' || leadHeader[0] == 't') &&
+                static_cast<unsigned char>(leadHeader[1]) >= 0x80;
+            const size_t space = leadHeader.find(' ');
+            std::string_view readName = degreePrefix && space != std::string::npos
+                                            ? text::trimView(std::string_view(leadHeader).substr(space))
+                                            : std::string_view();
+            if (!block.label && !readName.empty()) {
+                block.label = std::string(readName);
+            }
+            if (!block.wavelengthNm && readName.size() == 3) {
+                if (auto nm = parseNumberText(readName); nm && *nm >= 200 && *nm <= 1000) {
+                    block.wavelengthNm = nm;
+                    block.notes.push_back("Wavelength read from the column header \"" + leadHeader + "\".");
                 }
             }
-            // The label and wavelength above the table hold for every frame;
-            // they are looked for once.
-            DetectedBlock above;
-            above.region = {r + 1, r + 1, lead - 1, last};
-            findLabelAbove(above, grid);
-            {
-                std::vector<DetectedBlock> probe{std::move(above)};
-                extendWavelengths(grid, probe);
-                above = std::move(probe.front());
-            }
-            for (int fr : frames) {
-                if (blocks.size() >= maxDetectedBlocks) {
-                    return;
-                }
-                std::vector<std::string_view> cells;
-                for (int c = first; c <= last; ++c) {
-                    cells.push_back(cellAt(grid, fr, c));
-                }
-                const bool comma = detectDecimalComma(cells);
-                DetectedBlock block;
-                block.format = format;
-                block.shape = "kinetic";
-                block.values.assign(static_cast<size_t>(wellCount(format)), std::nullopt);
-                bool usedToken = false;
-                for (const auto& [c, well] : mapped) {
-                    const std::string& raw = cellAt(grid, fr, c);
-                    ParsedCell parsed = parseExtended(raw, comma, usedToken);
-                    block.values[static_cast<size_t>(well)] = parsed.value;
-                    addFlag(block, well, parsed, raw);
-                }
-                if (std::all_of(cells.begin(), cells.end(), [](std::string_view c) { return text::trimView(c).empty(); })) {
-                    continue; // a time the reader padded the table with, without readings
-                }
-                block.region = {fr, fr, lead - 1, last};
-                block.confidence = clamp01(0.4 + 0.25 * clamp01(static_cast<double>(mapped.size()) / wellCount(format)) +
-                                           0.2 * filledOf(block.values));
-                if (comma) {
-                    block.notes.push_back(kDecimalCommaNote);
-                }
-                block.timeSeconds = frameTime(fr);
-                block.temperatureC = parseCellValue(cellAt(grid, fr, lead), {comma}).value;
-                block.notes.push_back(kTimeTemperatureNote + timeHeader + "\" column and the temperature from the \"" +
-                                      leadHeader + "\" column beside it.");
-                if (usedToken) {
-                    block.notes.push_back("Reader words for a missing reading (such as MISSED, ?????, NoFit, n.a. or "
-                                          "None) were read as non-numeric wells.");
-                }
-                block.label = above.label;
-                block.wavelengthNm = above.wavelengthNm;
-                block.notes.insert(block.notes.end(), above.notes.begin(), above.notes.end());
-                // Gen5 names the read after the degree sign ("T° 450",
-                // "T° LUM_1:Lum").
-                const bool degreePrefix =
-                    leadHeader.size() >= 2 && (leadHeader[0] == 'T' || leadHeader[0] == 't') &&
-                    static_cast<unsigned char>(leadHeader[1]) >= 0x80;
-                const size_t space = leadHeader.find(' ');
-                std::string_view readName = degreePrefix && space != std::string::npos
-                                                ? text::trimView(std::string_view(leadHeader).substr(space))
-                                                : std::string_view();
-                if (!block.label && !readName.empty()) {
-                    block.label = std::string(readName);
-                }
-                if (!block.wavelengthNm && readName.size() == 3) {
-                    if (auto nm = parseNumberText(readName); nm && *nm >= 200 && *nm <= 1000) {
-                        block.wavelengthNm = nm;
-                        block.notes.push_back("Wavelength read from the column header \"" + leadHeader + "\".");
-                    }
-                }
-                blocks.push_back(std::move(block));
-            }
+            blocks.push_back(std::move(block));
         }
     }
 }
@@ -1030,160 +1033,145 @@ void extendTimeTemperatureTables(const RawGrid& grid, const LabelCells& labels, 
 void extendNamedRowTables(const RawGrid& grid, const LabelCells& labels, std::vector<DetectedBlock>& blocks)
 {
     const int rows = static_cast<int>(grid.size());
-    for (int r = 0; r + 1 < rows; ++r) {
-        if (!labels.rowHasAny(r)) {
+    for (const LabelRowRun& run : horizontalLabelRuns(grid, labels)) {
+        const int r = run.row;
+        const int first = run.first;
+        const int last = run.last;
+        const auto& row = grid[static_cast<size_t>(r)];
+        const int lead = first - 1;
+        if (last - first + 1 < minimumRun || lead < 0) {
             continue;
         }
-        const auto& row = grid[static_cast<size_t>(r)];
-        const int n = static_cast<int>(row.size());
-        int i = 0;
-        while (i < n) {
-            if (!labels.at(r, i)) {
-                ++i;
-                continue;
-            }
-            int end = i;
-            while (end < n && labels.at(r, end)) {
-                ++end;
-            }
-            const int first = i;
-            const int last = end - 1;
-            i = end;
-            const int lead = first - 1;
-            if (last - first + 1 < minimumRun || lead < 0) {
-                continue;
-            }
-            auto runValues = [&](int fr, bool& anyFilled) {
-                anyFilled = false;
-                for (int c = first; c <= last; ++c) {
-                    const std::string& cell = cellAt(grid, fr, c);
-                    if (!isExtendedValueCell(cell)) {
-                        return false;
-                    }
-                    anyFilled = anyFilled || !text::trimView(cell).empty();
-                }
-                return true;
-            };
-            // Annotation lines directly under the header.
-            int fr = r + 1;
-            std::string timeHeader;
-            for (int k = 0; k < 4 && fr < rows; ++k, ++fr) {
-                bool filled = false;
-                if (runValues(fr, filled)) {
-                    break;
-                }
-                const std::string leadText = text::trim(cellAt(grid, fr, lead));
-                if (text::startsWith(text::toLower(leadText), "time")) {
-                    timeHeader = leadText;
-                }
-            }
-            struct Line {
-                int row;
-                std::optional<double> time;
-                std::string name;
-            };
-            std::vector<Line> lines;
-            bool named = false;
-            bool timed = false;
-            for (; fr < rows; ++fr) {
-                bool filled = false;
-                if (!runValues(fr, filled)) {
-                    break;
-                }
-                const std::string leadText = text::trim(cellAt(grid, fr, lead));
-                if (leadText.empty()) {
-                    if (!filled) {
-                        break;
-                    }
-                    continue;
-                }
-                std::optional<double> time = timeHeader.empty() ? parseTimeLabel(leadText) : timeOfCell(leadText, timeHeader);
-                if (time) {
-                    timed = true;
-                } else if (!isValueCell(leadText)) {
-                    named = true;
-                } else {
-                    break;
-                }
-                if (filled) {
-                    std::string name = time ? (lead > 0 ? text::trim(cellAt(grid, fr, lead - 1)) : std::string()) : leadText;
-                    lines.push_back({fr, time, std::move(name)});
-                }
-            }
-            if (lines.empty() || (named && timed) || (timed && lines.size() < 2)) {
-                continue;
-            }
-            const Region table{r, lines.back().row, std::max(timed ? lead - 1 : lead, 0), last};
-            if (std::any_of(blocks.begin(), blocks.end(), [&](const DetectedBlock& b) {
-                    return regionsOverlap(b.region, table) && !isImplausibleSpectrum(b);
-                })) {
-                continue;
-            }
-            blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
-                                        [&](const DetectedBlock& b) { return regionsOverlap(b.region, table); }),
-                         blocks.end());
-            int maxRow = 0;
-            int maxCol = 0;
+        auto runValues = [&](int fr, bool& anyFilled) {
+            anyFilled = false;
             for (int c = first; c <= last; ++c) {
-                auto parts = matchWellLabel(text::trimView(row[static_cast<size_t>(c)]));
-                maxRow = std::max(maxRow, parts->row);
-                maxCol = std::max(maxCol, parts->column);
+                const std::string& cell = cellAt(grid, fr, c);
+                if (!isExtendedValueCell(cell)) {
+                    return false;
+                }
+                anyFilled = anyFilled || !text::trimView(cell).empty();
             }
-            const PlateFormat format = (maxRow <= 7 && maxCol <= 12) ? 96 : 384;
-            std::vector<std::pair<int, int>> mapped;
+            return true;
+        };
+        // Annotation lines directly under the header.
+        int fr = r + 1;
+        std::string timeHeader;
+        for (int k = 0; k < 4 && fr < rows; ++k, ++fr) {
+            bool filled = false;
+            if (runValues(fr, filled)) {
+                break;
+            }
+            const std::string leadText = text::trim(cellAt(grid, fr, lead));
+            if (text::startsWith(text::toLower(leadText), "time")) {
+                timeHeader = leadText;
+            }
+        }
+        struct Line {
+            int row;
+            std::optional<double> time;
+            std::string name;
+        };
+        std::vector<Line> lines;
+        bool named = false;
+        bool timed = false;
+        for (; fr < rows; ++fr) {
+            bool filled = false;
+            if (!runValues(fr, filled)) {
+                break;
+            }
+            const std::string leadText = text::trim(cellAt(grid, fr, lead));
+            if (leadText.empty()) {
+                if (!filled) {
+                    break;
+                }
+                continue;
+            }
+            std::optional<double> time = timeHeader.empty() ? parseTimeLabel(leadText) : timeOfCell(leadText, timeHeader);
+            if (time) {
+                timed = true;
+            } else if (!isValueCell(leadText)) {
+                named = true;
+            } else {
+                break;
+            }
+            if (filled) {
+                std::string name = time ? (lead > 0 ? text::trim(cellAt(grid, fr, lead - 1)) : std::string()) : leadText;
+                lines.push_back({fr, time, std::move(name)});
+            }
+        }
+        if (lines.empty() || (named && timed) || (timed && lines.size() < 2)) {
+            continue;
+        }
+        const Region table{r, lines.back().row, std::max(timed ? lead - 1 : lead, 0), last};
+        if (std::any_of(blocks.begin(), blocks.end(), [&](const DetectedBlock& b) {
+                return regionsOverlap(b.region, table) && !isImplausibleSpectrum(b);
+            })) {
+            continue;
+        }
+        blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
+                                    [&](const DetectedBlock& b) { return regionsOverlap(b.region, table); }),
+                     blocks.end());
+        int maxRow = 0;
+        int maxCol = 0;
+        for (int c = first; c <= last; ++c) {
+            auto parts = matchWellLabel(text::trimView(row[static_cast<size_t>(c)]));
+            maxRow = std::max(maxRow, parts->row);
+            maxCol = std::max(maxCol, parts->column);
+        }
+        const PlateFormat format = (maxRow <= 7 && maxCol <= 12) ? 96 : 384;
+        std::vector<std::pair<int, int>> mapped;
+        for (int c = first; c <= last; ++c) {
+            try {
+                mapped.emplace_back(c, labelToIndex(text::trimView(row[static_cast<size_t>(c)]), format));
+            } catch (const Error&) {
+            }
+        }
+        for (const Line& line : lines) {
+            if (blocks.size() >= maxDetectedBlocks) {
+                return;
+            }
+            std::vector<std::string_view> cells;
             for (int c = first; c <= last; ++c) {
-                try {
-                    mapped.emplace_back(c, labelToIndex(text::trimView(row[static_cast<size_t>(c)]), format));
-                } catch (const Error&) {
+                cells.push_back(cellAt(grid, line.row, c));
+            }
+            const bool comma = detectDecimalComma(cells);
+            DetectedBlock block;
+            block.format = format;
+            block.shape = timed ? "kinetic" : "long";
+            block.values.assign(static_cast<size_t>(wellCount(format)), std::nullopt);
+            bool usedToken = false;
+            for (const auto& [c, well] : mapped) {
+                const std::string& raw = cellAt(grid, line.row, c);
+                ParsedCell parsed = parseExtended(raw, comma, usedToken);
+                block.values[static_cast<size_t>(well)] = parsed.value;
+                addFlag(block, well, parsed, raw);
+            }
+            block.region = {line.row, line.row, table.c0, last};
+            block.confidence = clamp01(0.4 + 0.25 * clamp01(static_cast<double>(mapped.size()) / wellCount(format)) +
+                                       0.2 * filledOf(block.values));
+            if (comma) {
+                block.notes.push_back(kDecimalCommaNote);
+            }
+            if (!line.name.empty()) {
+                block.label = line.name;
+                if (auto nm = wavelengthInRow(line.name)) {
+                    block.wavelengthNm = nm->nm;
                 }
             }
-            for (const Line& line : lines) {
-                if (blocks.size() >= maxDetectedBlocks) {
-                    return;
-                }
-                std::vector<std::string_view> cells;
-                for (int c = first; c <= last; ++c) {
-                    cells.push_back(cellAt(grid, line.row, c));
-                }
-                const bool comma = detectDecimalComma(cells);
-                DetectedBlock block;
-                block.format = format;
-                block.shape = timed ? "kinetic" : "long";
-                block.values.assign(static_cast<size_t>(wellCount(format)), std::nullopt);
-                bool usedToken = false;
-                for (const auto& [c, well] : mapped) {
-                    const std::string& raw = cellAt(grid, line.row, c);
-                    ParsedCell parsed = parseExtended(raw, comma, usedToken);
-                    block.values[static_cast<size_t>(well)] = parsed.value;
-                    addFlag(block, well, parsed, raw);
-                }
-                block.region = {line.row, line.row, table.c0, last};
-                block.confidence = clamp01(0.4 + 0.25 * clamp01(static_cast<double>(mapped.size()) / wellCount(format)) +
-                                           0.2 * filledOf(block.values));
-                if (comma) {
-                    block.notes.push_back(kDecimalCommaNote);
-                }
-                if (!line.name.empty()) {
-                    block.label = line.name;
-                    if (auto nm = wavelengthInRow(line.name)) {
-                        block.wavelengthNm = nm->nm;
-                    }
-                }
-                if (timed) {
-                    block.timeSeconds = line.time;
-                    block.notes.push_back("Kinetic table under a header of well labels: the frame time is read from the \"" +
-                                          (timeHeader.empty() ? std::string("time") : timeHeader) + "\" column" +
-                                          (line.name.empty() ? "." : ", and the line is named by its first column."));
-                } else {
-                    block.notes.push_back("Read table under a header of well labels: each line is one read, named by its "
-                                          "first cell.");
-                }
-                if (usedToken) {
-                    block.notes.push_back("Reader words for a missing reading (such as MISSED, ?????, NoFit, n.a. or "
-                                          "None) were read as non-numeric wells.");
-                }
-                blocks.push_back(std::move(block));
+            if (timed) {
+                block.timeSeconds = line.time;
+                block.notes.push_back("Kinetic table under a header of well labels: the frame time is read from the \"" +
+                                      (timeHeader.empty() ? std::string("time") : timeHeader) + "\" column" +
+                                      (line.name.empty() ? "." : ", and the line is named by its first column."));
+            } else {
+                block.notes.push_back("Read table under a header of well labels: each line is one read, named by its "
+                                      "first cell.");
             }
+            if (usedToken) {
+                block.notes.push_back("Reader words for a missing reading (such as MISSED, ?????, NoFit, n.a. or "
+                                      "None) were read as non-numeric wells.");
+            }
+            blocks.push_back(std::move(block));
         }
     }
 }
