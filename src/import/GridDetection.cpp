@@ -17,23 +17,6 @@ namespace kestrine {
 
 namespace {
 
-double clamp01(double x)
-{
-    return x < 0 ? 0 : (x > 1 ? 1 : x);
-}
-
-double filledOf(const std::vector<std::optional<double>>& values)
-{
-    if (values.empty()) {
-        return 0;
-    }
-    size_t n = 0;
-    for (const auto& v : values) {
-        n += v.has_value() ? 1 : 0;
-    }
-    return static_cast<double>(n) / static_cast<double>(values.size());
-}
-
 const char* const kDecimalCommaNote = "Decimal comma detected in this block.";
 
 // Every cell classified once: blank, value cell, number, well label. The
@@ -884,6 +867,23 @@ void findLabelAbove(DetectedBlock& block, const RawGrid& grid)
 {
     LabelRowCache cache(grid);
     labelAbove(block, cache);
+}
+
+double clamp01(double x)
+{
+    return x < 0 ? 0 : (x > 1 ? 1 : x);
+}
+
+double filledOf(const std::vector<std::optional<double>>& values)
+{
+    if (values.empty()) {
+        return 0;
+    }
+    size_t n = 0;
+    for (const auto& v : values) {
+        n += v.has_value() ? 1 : 0;
+    }
+    return static_cast<double>(n) / static_cast<double>(values.size());
 }
 
 std::vector<DetectedBlock> detectBlocks(const RawGrid& grid)

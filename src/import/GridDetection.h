@@ -43,4 +43,9 @@ std::vector<DetectedBlock> detectRowSeries(const RawGrid& grid, RowSeriesKind ki
 std::vector<DetectedBlock> detectBareIslands(const RawGrid& grid, const std::vector<Region>& taken);
 void findLabelAbove(DetectedBlock& block, const RawGrid& grid);
 
+/// x limited to [0, 1] (confidences).
+double clamp01(double x);
+/// Fraction of the values that are present (0 for an empty list).
+double filledOf(const std::vector<std::optional<double>>& values);
+
 } // namespace kestrine

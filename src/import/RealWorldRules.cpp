@@ -25,23 +25,6 @@ const char* const kIslandNote =
     "Detected as a bare numeric island: no row/column labels were found, so this is a lower-confidence guess.";
 const std::string kWavelengthNotePrefix = "Wavelength found above the block: ";
 
-double clamp01(double x)
-{
-    return x < 0 ? 0 : (x > 1 ? 1 : x);
-}
-
-double filledOf(const std::vector<std::optional<double>>& values)
-{
-    if (values.empty()) {
-        return 0;
-    }
-    size_t n = 0;
-    for (const auto& v : values) {
-        n += v.has_value() ? 1 : 0;
-    }
-    return static_cast<double>(n) / static_cast<double>(values.size());
-}
-
 bool hasNote(const DetectedBlock& block, std::string_view note)
 {
     return std::find(block.notes.begin(), block.notes.end(), note) != block.notes.end();
