@@ -8,7 +8,7 @@
 
 #include "model/Workbook.h"
 #include "persistence/Sqlite.h"
-#include "store/Observable.h"
+#include "util/Observable.h"
 
 #include <filesystem>
 #include <memory>

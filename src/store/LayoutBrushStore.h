@@ -3,7 +3,7 @@
 // wells ringed on the plate map while a validation finding is hovered.
 // Lives for the whole run; not persisted.
 
-#include "store/Observable.h"
+#include "util/Observable.h"
 
 #include <optional>
 #include <string>

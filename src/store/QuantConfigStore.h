@@ -3,7 +3,7 @@
 // written through to the open workbook as its active plate's quant analysis.
 
 #include "model/Workbook.h"
-#include "store/Observable.h"
+#include "util/Observable.h"
 
 #include <optional>
 #include <string>

@@ -4,7 +4,7 @@
 // drag in progress. One instance for the whole application.
 
 #include "plate/PlateFormat.h"
-#include "store/Observable.h"
+#include "util/Observable.h"
 
 #include <optional>
 #include <vector>

@@ -5,7 +5,7 @@
 
 #include "model/Workbook.h"
 #include "persistence/KeyValueStorage.h"
-#include "store/Observable.h"
+#include "util/Observable.h"
 
 #include <map>
 #include <optional>

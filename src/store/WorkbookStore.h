@@ -7,7 +7,7 @@
 
 #include "model/PlateImport.h"
 #include "model/Workbook.h"
-#include "store/Observable.h"
+#include "util/Observable.h"
 
 #include <functional>
 #include <memory>

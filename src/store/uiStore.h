@@ -4,7 +4,7 @@
 // store with one writer; subscribers hear about every action exactly once.
 
 #include "persistence/KeyValueStorage.h"
-#include "store/Observable.h"
+#include "util/Observable.h"
 
 #include <optional>
 #include <string>

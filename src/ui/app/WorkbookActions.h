@@ -5,7 +5,7 @@
 // shows nothing.
 
 #include "persistence/WorkbookFiles.h"
-#include "store/Observable.h"
+#include "util/Observable.h"
 #include "ui/app/AppActions.h"
 
 #include <functional>

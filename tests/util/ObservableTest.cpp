@@ -1,4 +1,4 @@
-#include "store/Observable.h"
+#include "util/Observable.h"
 
 #include <gtest/gtest.h>
 
