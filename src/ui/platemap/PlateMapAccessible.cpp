@@ -337,25 +337,25 @@ public:
     }
     bool isColumnSelected(int column) const override
     {
-        const auto& sel = map()->shownSelection();
         const PlateGeometry& g = map()->plate();
-        for (int r = 0; r < g.rows; ++r) {
-            if (!std::binary_search(sel.begin(), sel.end(), r * g.cols + column)) {
-                return false;
-            }
-        }
-        return g.rows > 0;
+        return allShownSelected(column, g.cols, g.rows);
     }
     bool isRowSelected(int row) const override
     {
-        const auto& sel = map()->shownSelection();
         const PlateGeometry& g = map()->plate();
-        for (int c = 0; c < g.cols; ++c) {
-            if (!std::binary_search(sel.begin(), sel.end(), row * g.cols + c)) {
+        return allShownSelected(row * g.cols, 1, g.cols);
+    }
+    /// Whether `count` wells from `start`, `step` apart, are all selected
+    /// (false for none).
+    bool allShownSelected(int start, int step, int count) const
+    {
+        const auto& sel = map()->shownSelection();
+        for (int i = 0; i < count; ++i) {
+            if (!std::binary_search(sel.begin(), sel.end(), start + i * step)) {
                 return false;
             }
         }
-        return g.cols > 0;
+        return count > 0;
     }
     bool selectRow(int row) override
     {
