@@ -1,6 +1,7 @@
 #include "CliIo.h"
 #include "Commands.h"
 
+#include "util/Error.h"
 #include "util/Identity.h"
 
 #include <iostream>
@@ -15,9 +16,18 @@ int runVerify(const std::vector<std::string>& argv)
         return printHelp(self);
     }
     args.requirePositional(1, "the workbook file");
-    OpenedWorkbook opened = readWorkbookFile(args.positional()[0]);
+    const std::string& path = args.positional()[0];
+    std::string text;
+    OpenedWorkbook opened;
+    Json record;
+    try {
+        text = readWorkbookFileText(path);
+        opened = parseWorkbookFile(text);
+        record = parseJson(text); // parses: parseWorkbookFile accepted it
+    } catch (const Error& e) {
+        throw UnreadableError(path + ": " + e.what());
+    }
     // Compare each plate's raw text with the digest the file carries.
-    Json record = parseJson(readWorkbookFileText(args.positional()[0]));
     const Json* digests = nullptr;
     if (const Json* integrity = jsonMember(record, "integrity")) {
         digests = jsonMember(*integrity, "rawSha256");
