@@ -1,7 +1,9 @@
 # Shared CMake helpers: warnings, sanitizers, core modules and test suites.
 
 function(kestrine_set_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # Aggregates with default member initializers are meant to be brace-built
+  # from their leading fields, so missing trailing initializers are not a fault.
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-missing-field-initializers)
 endfunction()
 
 macro(kestrine_apply_sanitizers)

@@ -112,6 +112,7 @@ Json toJson(const CellFlag& flag)
     out["well"] = flag.well;
     out["kind"] = flag.kind;
     out["raw"] = flag.raw;
+    putOtherMembers(out, flag.otherMembers);
     return out;
 }
 
@@ -126,6 +127,7 @@ Json toJson(const Read& read)
     putOptional(out, "temperatureC", read.temperatureC);
     out["values"] = nullableList(read.values);
     out["flags"] = recordList(read.flags);
+    putOtherMembers(out, read.otherMembers);
     return out;
 }
 
@@ -144,8 +146,10 @@ Json toJson(const PlateSource& source)
     region["endRow"] = source.detectedRegion.endRow;
     region["startCol"] = source.detectedRegion.startCol;
     region["endCol"] = source.detectedRegion.endCol;
+    putOtherMembers(region, source.detectedRegion.otherMembers);
     out["detectedRegion"] = region;
     out["userCorrected"] = source.userCorrected;
+    putOtherMembers(out, source.otherMembers);
     return out;
 }
 
@@ -161,6 +165,7 @@ Json toJson(const WellSpec& spec)
     if (spec.excluded) {
         out["excluded"] = true;
     }
+    putOtherMembers(out, spec.otherMembers);
     return out;
 }
 
@@ -173,6 +178,7 @@ Json toJson(const Layout& layout)
     }
     out["assignments"] = assignments;
     putOptional(out, "templateId", layout.templateId);
+    putOtherMembers(out, layout.otherMembers);
     return out;
 }
 
@@ -185,6 +191,7 @@ Json toJson(const Plate& plate)
     out["reads"] = recordList(plate.reads);
     out["layout"] = toJson(plate.layout);
     out["source"] = toJson(plate.source);
+    putOtherMembers(out, plate.otherMembers);
     return out;
 }
 
@@ -214,8 +221,10 @@ Json toJson(const Analysis& analysis)
     for (auto it = fields.begin(); it != fields.end(); ++it) {
         config[it.key()] = it.value();
     }
+    putOtherMembers(config, analysis.otherConfigMembers);
     out["config"] = config;
     out["engineVersion"] = analysis.engineVersion;
+    putOtherMembers(out, analysis.otherMembers);
     return out;
 }
 
@@ -231,6 +240,7 @@ Json toJson(const Workbook& workbook)
     out["plates"] = recordList(workbook.plates);
     out["analyses"] = recordList(workbook.analyses);
     putOptional(out, "isDemo", workbook.isDemo);
+    putOtherMembers(out, workbook.otherMembers);
     return out;
 }
 
@@ -371,9 +381,12 @@ Read readFromJson(const Json& json, PlateFormat format, const std::string& path)
                 bad(fp + ".kind", "is not a known flag kind.");
             }
             flag.raw = stringOr(f, "raw", "");
+            flag.otherMembers = otherMembers(f, {"well", "kind", "raw"});
             read.flags.push_back(std::move(flag));
         }
     }
+    read.otherMembers = otherMembers(
+        json, {"id", "label", "kind", "wavelengthNm", "timeSeconds", "temperatureC", "values", "flags"});
     return read;
 }
 
@@ -392,6 +405,8 @@ WellSpec wellSpecFromJson(const Json& json, const std::string& path)
     spec.group = optionalString(json, path, "group");
     const Json* excluded = jsonMember(json, "excluded");
     spec.excluded = excluded && excluded->is_boolean() && excluded->get<bool>();
+    spec.otherMembers =
+        otherMembers(json, {"role", "sampleId", "concentration", "unit", "dilutionFactor", "group", "excluded"});
     return spec;
 }
 
@@ -416,6 +431,7 @@ Layout layoutFromJson(const Json& json, PlateFormat format, const std::string& p
         layout.assignments[well] = wellSpecFromJson(value, path + ".assignments[\"" + key + "\"]");
     }
     layout.templateId = optionalString(json, path, "templateId");
+    layout.otherMembers = otherMembers(json, {"assignments", "templateId"});
     return layout;
 }
 
@@ -446,10 +462,14 @@ Plate plateFromJson(const Json& json, const std::string& path)
     plate.source.rawText = requireString(source, sp, "rawText");
     if (const Json* region = jsonMember(source, "detectedRegion"); region && region->is_object()) {
         plate.source.detectedRegion = {intOr(*region, "startRow", 0), intOr(*region, "endRow", 0),
-                                       intOr(*region, "startCol", 0), intOr(*region, "endCol", 0)};
+                                       intOr(*region, "startCol", 0), intOr(*region, "endCol", 0),
+                                       otherMembers(*region, {"startRow", "endRow", "startCol", "endCol"})};
     }
     const Json* corrected = jsonMember(source, "userCorrected");
     plate.source.userCorrected = corrected && corrected->is_boolean() && corrected->get<bool>();
+    plate.source.otherMembers = otherMembers(source, {"fileName", "fileSize", "sha256", "importedAt", "parserId",
+                                                      "parserVersion", "rawText", "detectedRegion", "userCorrected"});
+    plate.otherMembers = otherMembers(json, {"id", "name", "format", "reads", "layout", "source"});
     return plate;
 }
 
@@ -488,13 +508,19 @@ Workbook workbookFromJson(const Json& json)
         }
         if (const Json* config = jsonMember(a, "config")) {
             analysis.config = normalizeQuantConfig(*config);
+            analysis.otherConfigMembers =
+                otherMembers(*config, {"kind", "modelId", "weighting", "primaryReadId", "referenceReadId",
+                                       "extrapolationAllowed", "displayUnit", "molecularWeightGPerMol"});
         }
         analysis.engineVersion = stringOr(a, "engineVersion", "");
+        analysis.otherMembers = otherMembers(a, {"id", "kind", "plateId", "readIds", "config", "engineVersion"});
         wb.analyses.push_back(std::move(analysis));
     }
     if (const Json* demo = jsonMember(json, "isDemo"); demo && demo->is_boolean()) {
         wb.isDemo = demo->get<bool>();
     }
+    wb.otherMembers = otherMembers(json, {"schemaVersion", "id", "name", "createdAt", "updatedAt", "appVersion",
+                                          "plates", "analyses", "isDemo"});
     return wb;
 }
 

@@ -2,6 +2,11 @@
 // The workbook records: a workbook of plates, each with reads, a layout and
 // its source, plus the analysis settings. Records are plain values; a change
 // makes a new copy.
+//
+// Each record's `otherMembers` holds the members of its JSON form that this
+// version does not know (null when there are none), as read from a file or
+// the library; they are written back after the known fields, so a workbook
+// from a newer version keeps them through an edit and an autosave.
 
 #include "plate/PlateFormat.h"
 #include "util/Json.h"
@@ -22,6 +27,7 @@ struct CellFlag {
     int well = 0;
     std::string kind;
     std::string raw;
+    Json otherMembers;
     bool operator==(const CellFlag&) const = default;
 };
 
@@ -37,6 +43,7 @@ struct Read {
     std::optional<double> temperatureC;
     std::vector<std::optional<double>> values;
     std::vector<CellFlag> flags;
+    Json otherMembers;
     bool operator==(const Read&) const = default;
 };
 
@@ -48,6 +55,7 @@ struct DetectedRegion {
     int endRow = 0;
     int startCol = 0;
     int endCol = 0;
+    Json otherMembers;
     bool operator==(const DetectedRegion&) const = default;
 };
 
@@ -61,6 +69,7 @@ struct PlateSource {
     std::string rawText;
     DetectedRegion detectedRegion;
     bool userCorrected = false;
+    Json otherMembers;
     bool operator==(const PlateSource&) const = default;
 };
 
@@ -77,12 +86,14 @@ struct WellSpec {
     std::optional<double> dilutionFactor;
     std::optional<std::string> group;
     bool excluded = false;
+    Json otherMembers;
     bool operator==(const WellSpec&) const = default;
 };
 
 struct Layout {
     std::map<int, WellSpec> assignments; // well index → spec, ascending
     std::optional<std::string> templateId;
+    Json otherMembers;
     bool operator==(const Layout&) const = default;
 };
 
@@ -93,6 +104,7 @@ struct Plate {
     std::vector<Read> reads;
     Layout layout;
     PlateSource source;
+    Json otherMembers;
     bool operator==(const Plate&) const = default;
 };
 
@@ -120,6 +132,8 @@ struct Analysis {
     std::vector<std::string> readIds;
     QuantConfig config;
     std::string engineVersion;
+    Json otherMembers;
+    Json otherConfigMembers; // of `config`, beside the settings QuantConfig holds
     bool operator==(const Analysis&) const = default;
 };
 
@@ -133,6 +147,7 @@ struct Workbook {
     std::vector<Plate> plates;
     std::vector<Analysis> analyses;
     std::optional<bool> isDemo;
+    Json otherMembers;
     bool operator==(const Workbook&) const = default;
 };
 
@@ -162,7 +177,7 @@ Json toJson(const Workbook& workbook);
 /// ill-typed field ("plates[0].reads[1].values[3] is not a number or null.")
 /// when the JSON does not hold a complete, well-formed record: well indices
 /// inside the plate, formats among the seven, finite numbers, known roles
-/// and flag kinds. Unknown members are ignored.
+/// and flag kinds. Unknown members are kept in `otherMembers`.
 Workbook workbookFromJson(const Json& json);
 Plate plateFromJson(const Json& json, const std::string& path = "plate");
 Layout layoutFromJson(const Json& json, PlateFormat format, const std::string& path = "layout");

@@ -185,7 +185,8 @@ void WorkbookStore::upsertQuantAnalysis(const QuantConfig& config, const std::ve
     auto found = std::find_if(analyses.begin(), analyses.end(), [&](const Analysis& a) {
         return a.kind == "quant" && a.plateId == plate->id;
     });
-    Analysis candidate;
+    // An existing entry keeps its id and whatever members a newer version gave it.
+    Analysis candidate = found != analyses.end() ? *found : Analysis{};
     candidate.id = found != analyses.end() ? found->id : newUuid();
     candidate.kind = "quant";
     candidate.plateId = plate->id;

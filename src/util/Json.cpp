@@ -246,4 +246,30 @@ const Json* jsonMember(const Json& object, std::string_view key)
     return it == object.end() ? nullptr : &*it;
 }
 
+Json otherMembers(const Json& object, std::initializer_list<std::string_view> known)
+{
+    Json out; // null until a member is found
+    if (!object.is_object()) {
+        return out;
+    }
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (std::find(known.begin(), known.end(), it.key()) == known.end()) {
+            out[it.key()] = it.value();
+        }
+    }
+    return out;
+}
+
+void putOtherMembers(Json& out, const Json& others)
+{
+    if (!others.is_object()) {
+        return;
+    }
+    for (auto it = others.begin(); it != others.end(); ++it) {
+        if (!out.contains(it.key())) {
+            out[it.key()] = it.value();
+        }
+    }
+}
+
 } // namespace kestrine

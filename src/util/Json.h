@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,13 @@ int jsonNestingDepth(std::string_view text, int maxDepth);
 
 /// Helpers for reading loosely typed records.
 const Json* jsonMember(const Json& object, std::string_view key);
+
+/// The members of `object` not named in `known`, in their order, or null when
+/// there are none. A record keeps them so that writing it back loses nothing
+/// a newer version of the program put there.
+Json otherMembers(const Json& object, std::initializer_list<std::string_view> known);
+/// Adds the members of `others` (an object, or null) that `out` lacks.
+void putOtherMembers(Json& out, const Json& others);
 
 /// Sets out[key] only when the value is present (optional record fields).
 template <class T>

@@ -158,6 +158,40 @@ TEST(Records, RoundTripThroughJsonText)
     EXPECT_EQ(text.find("wavelengthNm"), std::string::npos);
 }
 
+TEST(Records, MembersOfANewerVersionAreKeptAtEveryLevel)
+{
+    // A member this version does not know, added after the known ones at
+    // every level of the record, comes back in the same place.
+    Json json = toJson(fullWorkbook());
+    json["future"] = {{"nested", Json::array({1, "two"})}};
+    Json& plate = json["plates"][0];
+    plate["colour"] = "teal";
+    plate["reads"][0]["gain"] = 100;
+    plate["reads"][0]["flags"][0]["note"] = "wiped";
+    plate["layout"]["locked"] = true;
+    plate["layout"]["assignments"]["0"]["lot"] = "L-7";
+    plate["source"]["instrument"] = "reader-3";
+    plate["source"]["detectedRegion"]["sheet"] = "Plate 1";
+    json["analyses"][0]["notes"] = nullptr;
+    json["analyses"][0]["config"]["hookEffect"] = "guarded";
+    const std::string text = writeJson(json);
+
+    const Workbook read = workbookFromJson(parseJson(text));
+    EXPECT_EQ(writeJson(toJson(read)), text);
+    EXPECT_EQ(read.plates[0].layout.assignments.at(0).otherMembers, Json({{"lot", "L-7"}}));
+    EXPECT_EQ(read.analyses[0].otherConfigMembers, Json({{"hookEffect", "guarded"}}));
+    EXPECT_TRUE(read.plates[0].layout.assignments.at(2).otherMembers.is_null());
+
+    // Known fields never come back from the kept members: a field cleared in
+    // the record stays cleared.
+    Workbook edited = read;
+    edited.isDemo.reset();
+    edited.plates[0].layout.templateId.reset();
+    const std::string written = writeJson(toJson(edited));
+    EXPECT_EQ(written.find("isDemo"), std::string::npos);
+    EXPECT_EQ(written.find("templateId"), std::string::npos);
+}
+
 TEST(Records, FieldOrderOfTheTextForm)
 {
     std::string text = writeJsonCompact(toJson(fullWorkbook()));

@@ -433,5 +433,36 @@ TEST(WorkbookStoreLibrary, OpeningAFileStoresItUnderItsOwnIdAndFlushesOnClose)
     EXPECT_TRUE(library.listWorkbookRecords()[1].plates[0].layout.assignments.empty());
 }
 
+TEST(WorkbookStoreLibrary, MembersOfANewerVersionSurviveEditsAndAutosave)
+{
+    ManualTimers timers;
+    LibraryDatabase library(test::makeTempDir("store-newer") / "kestrine.db");
+    AutosaveScheduler autosave(timers, libraryWriter(library));
+    WorkbookStore store(autosave);
+    QuantConfigStore config(store);
+
+    Json record = toJson(sampleWorkbook("newer"));
+    record["future"] = "kept";
+    record["plates"][0]["source"]["instrument"] = "reader-3";
+    record["analyses"][0]["notes"] = "kept too";
+    record["analyses"][0]["config"]["hookEffect"] = "guarded";
+    openWorkbook(store, config, workbookFromJson(record));
+
+    store.editLayout([](Layout l) { l.assignments.erase(l.assignments.begin()); return l; }, "Clear one");
+    QuantConfigPatch patch;
+    patch.modelId = "fourPL";
+    config.setConfig(patch);
+    timers.advance(400);
+
+    const auto listed = library.listWorkbookRecords();
+    ASSERT_EQ(listed.size(), 1u);
+    const Json stored = toJson(listed[0]);
+    EXPECT_EQ(stored["future"], "kept");
+    EXPECT_EQ(stored["plates"][0]["source"]["instrument"], "reader-3");
+    EXPECT_EQ(stored["analyses"][0]["notes"], "kept too");
+    EXPECT_EQ(stored["analyses"][0]["config"]["hookEffect"], "guarded");
+    EXPECT_EQ(stored["analyses"][0]["config"]["modelId"], "fourPL");
+}
+
 } // namespace
 } // namespace kestrine
