@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -78,31 +79,49 @@ RawGrid readActiveSheet(const void* handle)
     if (static_cast<long long>(rows) * columns > maxGridCells) {
         fail(tableTooLargeMessage);
     }
-    RawGrid grid(rows);
+    // The grid spans the cells actually written. A damaged file can declare
+    // millions of cells and hold none; blank rows past the last written one
+    // would only cost memory (and time in every later step).
+    std::vector<std::pair<unsigned int, std::vector<std::string>>> written;
+    size_t width = 0;
     for (unsigned int r = 0; r < rows; ++r) {
-        auto& cells = grid[r];
-        cells.resize(columns);
+        std::vector<std::string> cells;
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue cell;
             if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK) {
                 continue;
             }
+            std::string text;
             switch (cell.type) {
-            case FREEXL_CELL_INT: cells[c] = std::to_string(cell.value.int_value); break;
-            case FREEXL_CELL_DOUBLE: cells[c] = formatGeneral(cell.value.double_value); break;
+            case FREEXL_CELL_INT: text = std::to_string(cell.value.int_value); break;
+            case FREEXL_CELL_DOUBLE: text = formatGeneral(cell.value.double_value); break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
                 if (cell.value.text_value) {
-                    cells[c] = cell.value.text_value;
+                    text = cell.value.text_value;
                 }
                 break;
             default: break; // empty cells, and formula cells, which FreeXL leaves empty
             }
+            if (!text.empty()) {
+                cells.resize(static_cast<size_t>(c) + 1);
+                cells[c] = std::move(text);
+            }
         }
-        // Trailing cells past the last written one stay, as blanks.
+        if (!cells.empty()) {
+            width = std::max(width, cells.size());
+            written.emplace_back(r, std::move(cells));
+        }
+    }
+    RawGrid grid(written.empty() ? 0 : written.back().first + 1);
+    for (auto& [r, cells] : written) {
+        grid[r] = std::move(cells);
+    }
+    for (auto& row : grid) {
+        row.resize(width); // rectangular: every row as wide as the widest
     }
     return grid;
 }

@@ -139,5 +139,19 @@ TEST(ReaderRegression, XlsWithAnOversizedStringLengthIsRefused)
                      "This file is not a readable .xls workbook.");
 }
 
+// A 5.6 KB .xls whose sheet declares millions of cells but writes a handful:
+// the grid spans only the written cells (it once filled hundreds of MB of
+// blank cells, 3.6 s per read under the sanitizers).
+TEST(ReaderRegression, XlsDeclaringMillionsOfBlankCellsReadsOnlyWhatItHolds)
+{
+    const SpreadsheetContents contents = readXls(fixture("xls/declares-millions-of-blank-cells.xls"));
+    size_t cells = 0;
+    for (const auto& row : contents.firstGrid) {
+        cells += row.size();
+    }
+    EXPECT_LT(cells, 10000u);
+    EXPECT_NO_THROW(importBytes("plate.xls", fixture("xls/declares-millions-of-blank-cells.xls")));
+}
+
 } // namespace
 } // namespace kestrine
