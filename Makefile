@@ -15,7 +15,7 @@ FUZZ_CI_SECONDS ?= 10
 SOAK_STEPS ?= 10000
 SOAK_KILLS ?= 1000
 SANITIZER_CMAKE_FLAGS = -DCMAKE_CXX_COMPILER=clang++ "-DKESTRINE_SANITIZERS=address;undefined" \
-	-DKESTRINE_BUILD_FUZZERS=ON -DKESTRINE_BUILD_UI=OFF -DKESTRINE_BUILD_BENCHMARKS=OFF
+	-DKESTRINE_BUILD_FUZZERS=ON -DKESTRINE_BUILD_UI=ON -DKESTRINE_BUILD_BENCHMARKS=OFF
 
 deps:
 	@bash scripts/install-deps
@@ -46,12 +46,10 @@ install: build
 clean:
 	@rm -rf $(BUILD_DIR) $(BUILD_DIR).configure.log
 
-# The core test suites built with clang, AddressSanitizer and UBSan. Left
-# out there: tests that bound wall time (the sanitizers slow everything
-# several-fold) and the 50-kill crash test, whose writers cannot reach a
-# write in its 15-75 ms windows at sanitizer speed (tests/hardening has a
-# kill test paced by the writer's own progress, which runs here).
-ASAN_SKIPPED_TESTS ?= RealExports.EveryFileParsesWithinTheTimeBound|LayoutCsvReader.AMillionBadLinesKeepTheMessagesBounded|LibraryCrash.WriterKilledAtRandomMomentsLeavesAReadableLibrary
+# The whole test suite built with clang, AddressSanitizer and UBSan (tests
+# that bound time scale their bounds for it). ASAN_SKIPPED_TESTS: a ctest
+# regular expression of tests to leave out, none by default.
+ASAN_SKIPPED_TESTS ?=
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(SANITIZER_CMAKE_FLAGS) \
 		> $(ASAN_BUILD_DIR).configure.log 2>&1 || (cat $(ASAN_BUILD_DIR).configure.log; exit 1)
@@ -59,7 +57,7 @@ test-asan: deps
 	@cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS=detect_leaks=1:suppressions=$(CURDIR)/fuzz/asan-suppressions.txt \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/fuzz/lsan-suppressions.txt:print_suppressions=0 \
 		UBSAN_OPTIONS=print_stacktrace=1 \
-		ctest --output-on-failure -j $(JOBS) --timeout 600 -E '$(ASAN_SKIPPED_TESTS)'
+		ctest --output-on-failure -j $(JOBS) --timeout 600 $(if $(ASAN_SKIPPED_TESTS),-E '$(ASAN_SKIPPED_TESTS)')
 
 # Every fuzz target for FUZZ_SECONDS each (scripts/fuzz --help).
 fuzz: deps

@@ -62,7 +62,7 @@ TEST(RealExports, EveryFileParsesWithinTheTimeBound)
             outcome = std::string("error: ") + e.what();
         }
         const double ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-        EXPECT_LT(ms, 2000.0);
+        EXPECT_LT(ms, 2000.0 * test::timeFactor);
         if (survey) {
             std::cout << path.parent_path().filename().string() << "/" << path.filename().string() << " (" << static_cast<int>(ms)
                       << " ms): " << outcome << "\n";

@@ -222,7 +222,7 @@ TEST(LayoutCsvReader, AMillionBadLinesKeepTheMessagesBounded)
     auto start = std::chrono::steady_clock::now();
     auto parsed = parseLayoutCsv(text, 96);
     auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(5));
+    EXPECT_LT(elapsed, std::chrono::seconds(5) * test::timeFactor);
     ASSERT_EQ(parsed.errors.size(), kLayoutCsvMaxMessages + 1);
     EXPECT_EQ(parsed.errors[0], "Line 1: \"x\" is not a well on a 96-well plate.");
     EXPECT_EQ(parsed.errors.back(), "999800 more problems are not listed.");

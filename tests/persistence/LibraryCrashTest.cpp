@@ -105,7 +105,7 @@ TEST(LibraryCrash, WriterKilledAtRandomMomentsLeavesAReadableLibrary)
     for (int round = 0; round < 50; ++round) {
         pid_t pid = startWriter("loop", "w", file);
         ASSERT_GT(pid, 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(15 + random() % 60));
+        std::this_thread::sleep_for(std::chrono::milliseconds(15 + random() % 60) * test::timeFactor);
         kill(pid, SIGKILL);
         int status = waitFor(pid);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself in round " << round;

@@ -8,7 +8,16 @@
 #include <filesystem>
 #include <string>
 
+#ifndef KESTRINE_TEST_TIME_FACTOR
+#define KESTRINE_TEST_TIME_FACTOR 1
+#endif
+
 namespace kestrine::test {
+
+/// How many times slower than a plain optimised build this build runs (the
+/// sanitizer builds run several-fold slower). Tests that bound time, or that
+/// wait for another process to get somewhere, scale by it.
+inline constexpr int timeFactor = KESTRINE_TEST_TIME_FACTOR;
 
 /// Points KESTRINE_DATA_DIR at a fresh temporary folder (removed at exit),
 /// so no test touches the user's library.

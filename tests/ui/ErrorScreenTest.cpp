@@ -9,6 +9,17 @@
 #include <QClipboard>
 #include <QTest>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KESTRINE_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRINE_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef KESTRINE_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace kestrine::ui::test {
 namespace {
 
@@ -74,10 +85,19 @@ TEST(ErrorScreen, FailedActionBecomesANoticeNotACrash)
     TestApp app;
     KestrineApplication::setActionFailureHandler(
         [&app](const QString& message) { app.notices.showNotice({Tone::Danger, QString(), message}); });
-    auto* button = new Button(QStringLiteral("Boom"), app.window->frame()->mainView());
-    QObject::connect(button, &QAbstractButton::clicked, [] { fail("importPlate: the file is gone."); });
-    button->show();
-    QTest::mouseClick(button, Qt::LeftButton);
+    {
+#ifdef KESTRINE_LEAK_CHECKED
+        // Qt's widget frames are built without exception support, so the
+        // unwinding from the slot to the application's last-resort catch
+        // skips their cleanups: the event's copy and a reference to the
+        // button's guard data are left behind.
+        __lsan::ScopedDisabler qtFramesLeak;
+#endif
+        auto* button = new Button(QStringLiteral("Boom"), app.window->frame()->mainView());
+        QObject::connect(button, &QAbstractButton::clicked, [] { fail("importPlate: the file is gone."); });
+        button->show();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
     ASSERT_TRUE(app.notices.notice().has_value());
     EXPECT_EQ(app.notices.notice()->text, QStringLiteral("importPlate: the file is gone."));
     EXPECT_EQ(app.window->errorScreen(), nullptr);
