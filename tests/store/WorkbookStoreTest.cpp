@@ -407,14 +407,17 @@ TEST_F(StoreFixture, PublishedStatesAreNeverChanged)
     EXPECT_NE(store.snapshot(), before);
 }
 
-TEST(WorkbookStoreLibrary, OpeningAFileStoresItUnderItsOwnIdAndFlushesOnClose)
-{
+/// The stores writing through autosave into a library file of their own.
+struct LibraryStores : ::testing::Test {
     ManualTimers timers;
-    LibraryDatabase library(test::makeTempDir("store-library") / "kestrine.db");
-    AutosaveScheduler autosave(timers, libraryWriter(library));
-    WorkbookStore store(autosave);
-    QuantConfigStore config(store);
+    LibraryDatabase library{test::makeTempDir("store-library") / "kestrine.db"};
+    AutosaveScheduler autosave{timers, libraryWriter(library)};
+    WorkbookStore store{autosave};
+    QuantConfigStore config{store};
+};
 
+TEST_F(LibraryStores, OpeningAFileStoresItUnderItsOwnIdAndFlushesOnClose)
+{
     Workbook stale = sampleWorkbook("shared-id");
     stale.name = "Stale copy";
     library.putWorkbookRecord(stale);
@@ -433,14 +436,8 @@ TEST(WorkbookStoreLibrary, OpeningAFileStoresItUnderItsOwnIdAndFlushesOnClose)
     EXPECT_TRUE(library.listWorkbookRecords()[1].plates[0].layout.assignments.empty());
 }
 
-TEST(WorkbookStoreLibrary, MembersOfANewerVersionSurviveEditsAndAutosave)
+TEST_F(LibraryStores, MembersOfANewerVersionSurviveEditsAndAutosave)
 {
-    ManualTimers timers;
-    LibraryDatabase library(test::makeTempDir("store-newer") / "kestrine.db");
-    AutosaveScheduler autosave(timers, libraryWriter(library));
-    WorkbookStore store(autosave);
-    QuantConfigStore config(store);
-
     Json record = toJson(sampleWorkbook("newer"));
     record["future"] = "kept";
     record["plates"][0]["source"]["instrument"] = "reader-3";
