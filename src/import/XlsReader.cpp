@@ -79,6 +79,9 @@ RawGrid readActiveSheet(const void* handle)
     if (static_cast<long long>(rows) * columns > maxGridCells) {
         fail(tableTooLargeMessage);
     }
+    if (rows == 0 || columns == 0) {
+        return {}; // a damaged sheet can declare 130 million rows of no columns
+    }
     // The grid spans the cells actually written. A damaged file can declare
     // millions of cells and hold none; blank rows past the last written one
     // would only cost memory (and time in every later step).
