@@ -246,6 +246,31 @@ const Json* jsonMember(const Json& object, std::string_view key)
     return it == object.end() ? nullptr : &*it;
 }
 
+namespace {
+
+// A copy whose objects hold their members in the order the writer puts
+// them, so that a value reads back from its own text as an equal value.
+Json inWrittenOrder(const Json& value)
+{
+    if (value.is_array()) {
+        Json out = Json::array();
+        for (const auto& element : value) {
+            out.push_back(inWrittenOrder(element));
+        }
+        return out;
+    }
+    if (!value.is_object()) {
+        return value;
+    }
+    Json out = Json::object();
+    for (const auto* member : orderedMembers(value)) {
+        out[member->first] = inWrittenOrder(member->second);
+    }
+    return out;
+}
+
+} // namespace
+
 Json otherMembers(const Json& object, std::initializer_list<std::string_view> known)
 {
     Json out; // null until a member is found
@@ -257,7 +282,7 @@ Json otherMembers(const Json& object, std::initializer_list<std::string_view> kn
             out[it.key()] = it.value();
         }
     }
-    return out;
+    return out.is_null() ? out : inWrittenOrder(out);
 }
 
 void putOtherMembers(Json& out, const Json& others)

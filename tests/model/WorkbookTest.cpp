@@ -178,6 +178,13 @@ TEST(Records, MembersOfANewerVersionAreKeptAtEveryLevel)
 
     const Workbook read = workbookFromJson(parseJson(text));
     EXPECT_EQ(writeJson(toJson(read)), text);
+
+    // Index-like names are written first, at every depth; the members kept
+    // are held in that order, so the record reads back equal from its text.
+    Json shuffled = json;
+    shuffled["plates"][0]["source"]["26"] = {{"role", "standard"}, {"7", 1}};
+    const Workbook fromShuffled = workbookFromJson(shuffled);
+    EXPECT_EQ(workbookFromJson(parseJson(writeJson(toJson(fromShuffled)))), fromShuffled);
     EXPECT_EQ(read.plates[0].layout.assignments.at(0).otherMembers, Json({{"lot", "L-7"}}));
     EXPECT_EQ(read.analyses[0].otherConfigMembers, Json({{"hookEffect", "guarded"}}));
     EXPECT_TRUE(read.plates[0].layout.assignments.at(2).otherMembers.is_null());
