@@ -158,5 +158,14 @@ TEST(ReaderRegression, XlsDeclaringMillionsOfBlankCellsReadsOnlyWhatItHolds)
     }
 }
 
+// A workbook whose plate source holds an unknown member named "26": kept
+// members are written with index-like names first, so they must be held in
+// that order for the workbook to read back equal from its own text.
+TEST(ReaderRegression, WorkbookWithAnIndexNamedUnknownMemberReadsBackEqual)
+{
+    const OpenedWorkbook opened = parseWorkbookFile(fixture("workbook_file/unknown-member-named-26.kestrine"));
+    EXPECT_EQ(parseWorkbookFile(workbookFileText(opened.workbook)).workbook, opened.workbook);
+}
+
 } // namespace
 } // namespace kestrine
