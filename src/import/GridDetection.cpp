@@ -37,11 +37,7 @@ public:
             }
         }
         if (withTables) {
-            buildTable(nonBlank_, [](uint8_t b) { return (b & Blank) == 0; });
-            buildTable(value_, [](uint8_t b) { return (b & Value) != 0; });
-            if (rows_ <= islandRowLimit) {
-                buildTable(numeric_, [](uint8_t b) { return (b & Numeric) != 0; });
-            }
+            buildTables(rows_ <= islandRowLimit);
         }
     }
 
@@ -94,17 +90,35 @@ public:
 private:
     size_t at(int r, int c) const { return static_cast<size_t>(r) * static_cast<size_t>(width_) + static_cast<size_t>(c); }
 
-    template <typename Pred>
-    void buildTable(std::vector<int32_t>& table, Pred pred)
+    // The three tables in one pass over the cells; the counts are taken
+    // from the bits without branching.
+    void buildTables(bool withNumeric)
     {
+        static_assert(Blank == 1 && Value == 2 && Numeric == 4, "the shifts below read these bits");
         const size_t w = static_cast<size_t>(width_) + 1;
-        table.assign((static_cast<size_t>(rows_) + 1) * w, 0);
+        const size_t size = (static_cast<size_t>(rows_) + 1) * w;
+        nonBlank_.assign(size, 0);
+        value_.assign(size, 0);
+        if (withNumeric) {
+            numeric_.assign(size, 0);
+        }
         for (int r = 0; r < rows_; ++r) {
-            int32_t rowSum = 0;
+            int32_t nonBlank = 0;
+            int32_t value = 0;
+            int32_t numeric = 0;
+            const size_t above = static_cast<size_t>(r) * w + 1;
+            const size_t here = above + w;
             for (int c = 0; c < width_; ++c) {
-                rowSum += pred(bits_[at(r, c)]) ? 1 : 0;
-                table[(static_cast<size_t>(r) + 1) * w + static_cast<size_t>(c) + 1] =
-                    table[static_cast<size_t>(r) * w + static_cast<size_t>(c) + 1] + rowSum;
+                const uint8_t b = bits_[at(r, c)];
+                nonBlank += 1 - (b & Blank);
+                value += (b & Value) >> 1;
+                numeric += (b & Numeric) >> 2;
+                const size_t k = static_cast<size_t>(c);
+                nonBlank_[here + k] = nonBlank_[above + k] + nonBlank;
+                value_[here + k] = value_[above + k] + value;
+                if (withNumeric) {
+                    numeric_[here + k] = numeric_[above + k] + numeric;
+                }
             }
         }
     }
