@@ -76,55 +76,37 @@ RawGrid readActiveSheet(const void* handle)
     if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
         fail(kUnreadable);
     }
-    if (static_cast<long long>(rows) * columns > maxGridCells) {
+    // Blank rows and cells are kept: the grid is the sheet's declared used
+    // range. A sheet of no columns still counts its rows against the limit
+    // (a damaged one declared 130 million).
+    if (static_cast<long long>(rows) * std::max<long long>(columns, 1) > maxGridCells) {
         fail(tableTooLargeMessage);
     }
-    if (rows == 0 || columns == 0) {
-        return {}; // a damaged sheet can declare 130 million rows of no columns
-    }
-    // The grid spans the cells actually written. A damaged file can declare
-    // millions of cells and hold none; blank rows past the last written one
-    // would only cost memory (and time in every later step).
-    std::vector<std::pair<unsigned int, std::vector<std::string>>> written;
-    size_t width = 0;
+    RawGrid grid(rows);
     for (unsigned int r = 0; r < rows; ++r) {
-        std::vector<std::string> cells;
+        auto& cells = grid[r];
+        cells.resize(columns);
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue cell;
             if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK) {
                 continue;
             }
-            std::string text;
             switch (cell.type) {
-            case FREEXL_CELL_INT: text = std::to_string(cell.value.int_value); break;
-            case FREEXL_CELL_DOUBLE: text = formatGeneral(cell.value.double_value); break;
+            case FREEXL_CELL_INT: cells[c] = std::to_string(cell.value.int_value); break;
+            case FREEXL_CELL_DOUBLE: cells[c] = formatGeneral(cell.value.double_value); break;
             case FREEXL_CELL_TEXT:
             case FREEXL_CELL_SST_TEXT:
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
                 if (cell.value.text_value) {
-                    text = cell.value.text_value;
+                    cells[c] = cell.value.text_value;
                 }
                 break;
             default: break; // empty cells, and formula cells, which FreeXL leaves empty
             }
-            if (!text.empty()) {
-                cells.resize(static_cast<size_t>(c) + 1);
-                cells[c] = std::move(text);
-            }
         }
-        if (!cells.empty()) {
-            width = std::max(width, cells.size());
-            written.emplace_back(r, std::move(cells));
-        }
-    }
-    RawGrid grid(written.empty() ? 0 : written.back().first + 1);
-    for (auto& [r, cells] : written) {
-        grid[r] = std::move(cells);
-    }
-    for (auto& row : grid) {
-        row.resize(width); // rectangular: every row as wide as the widest
+        // Trailing cells past the last written one stay, as blanks.
     }
     return grid;
 }
@@ -158,10 +140,7 @@ SpreadsheetContents readXlsInProcess(std::string_view bytes, bool allGrids)
             if (freexl_select_active_worksheet(h.handle, static_cast<unsigned short>(i)) != FREEXL_OK) {
                 fail(kUnreadable);
             }
-            sheet.grid = readActiveSheet(h.handle);
-            if (i == 0) {
-                contents.firstGrid = sheet.grid;
-            }
+            sheet.grid = readActiveSheet(h.handle); // firstGrid is set where the reply is decoded
         }
         contents.sheets.push_back(std::move(sheet));
     }

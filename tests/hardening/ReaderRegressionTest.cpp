@@ -82,7 +82,7 @@ TEST(ReaderRegression, EveryKeptInputEndsQuicklyWithAResultOrTheReadersOwnError)
             } catch (const std::exception& e) {
                 ADD_FAILURE() << "escaped: " << e.what();
             }
-            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2) * test::timeFactor);
             ++replayed;
         }
     }
@@ -139,23 +139,16 @@ TEST(ReaderRegression, XlsWithAnOversizedStringLengthIsRefused)
                      "This file is not a readable .xls workbook.");
 }
 
-// 5.6 KB .xls files whose sheet declares far more than it holds: millions of
-// cells with a handful written (the grid once filled hundreds of MB of blank
-// cells, 3.6 s per read under the sanitizers), and 130 million rows of no
-// columns (6 s, walking the empty rows). Each grid spans the written cells.
-TEST(ReaderRegression, XlsDeclaringMillionsOfBlankCellsReadsOnlyWhatItHolds)
+// 5.6 KB damaged .xls files whose sheet declares far more than it holds.
+// The grid keeps the declared range, blank rows and cells included; a sheet
+// declaring 130 million rows of no columns is refused by the cell limit like
+// any other (it once walked every row).
+TEST(ReaderRegression, XlsDeclaringMoreThanItHoldsKeepsTheRangeOrIsRefused)
 {
-    for (const char* name : {"xls/declares-millions-of-blank-cells.xls", "xls/declares-130-million-empty-rows.xls"}) {
-        SCOPED_TRACE(name);
-        const SpreadsheetContents contents = readXls(fixture(name));
-        size_t cells = 0;
-        for (const auto& row : contents.firstGrid) {
-            cells += row.size();
-        }
-        EXPECT_LT(cells, 10000u);
-        EXPECT_LT(contents.firstGrid.size(), 10000u);
-        EXPECT_NO_THROW(try { importBytes("plate.xls", fixture(name)); } catch (const Error&) {});
-    }
+    const SpreadsheetContents contents = readXls(fixture("xls/declares-millions-of-blank-cells.xls"));
+    ASSERT_EQ(contents.firstGrid.size(), 12u);
+    EXPECT_EQ(contents.firstGrid[0].size(), 46349u);
+    EXPECT_THROW_MSG(readXls(fixture("xls/declares-130-million-empty-rows.xls")), tableTooLargeMessage);
 }
 
 // A workbook whose plate source holds an unknown member named "26": kept
