@@ -111,6 +111,20 @@ bool isDecimalOf(std::string_view s, int k)
 
 // ---- Matrices the standard reader misses ------------------------------------
 
+/// 96 when every well label in row[first..last] fits an 8 × 12 plate, else
+/// 384. The cells are known to be well labels.
+PlateFormat formatOfWellLabels(const std::vector<std::string>& row, int first, int last)
+{
+    int maxRow = 0;
+    int maxCol = 0;
+    for (int c = first; c <= last; ++c) {
+        auto parts = matchWellLabel(text::trimView(row[static_cast<size_t>(c)]));
+        maxRow = std::max(maxRow, parts->row);
+        maxCol = std::max(maxCol, parts->column);
+    }
+    return (maxRow <= 7 && maxCol <= 12) ? 96 : 384;
+}
+
 PlateFormat formatOfWidth(int width)
 {
     switch (width) {
@@ -720,14 +734,7 @@ void extendSingleFrames(const RawGrid& grid, const LabelCells& labels, std::vect
         if (!values || !anyNumber) {
             continue;
         }
-        int maxRow = 0;
-        int maxCol = 0;
-        for (int c = first; c <= last; ++c) {
-            auto parts = matchWellLabel(text::trimView(row[static_cast<size_t>(c)]));
-            maxRow = std::max(maxRow, parts->row);
-            maxCol = std::max(maxCol, parts->column);
-        }
-        const PlateFormat format = (maxRow <= 7 && maxCol <= 12) ? 96 : 384;
+        const PlateFormat format = formatOfWellLabels(row, first, last);
         const bool comma = detectDecimalComma(cells);
         DetectedBlock block;
         block.format = format;
@@ -1094,14 +1101,7 @@ void extendNamedRowTables(const RawGrid& grid, const LabelCells& labels, std::ve
         blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
                                     [&](const DetectedBlock& b) { return regionsOverlap(b.region, table); }),
                      blocks.end());
-        int maxRow = 0;
-        int maxCol = 0;
-        for (int c = first; c <= last; ++c) {
-            auto parts = matchWellLabel(text::trimView(row[static_cast<size_t>(c)]));
-            maxRow = std::max(maxRow, parts->row);
-            maxCol = std::max(maxCol, parts->column);
-        }
-        const PlateFormat format = (maxRow <= 7 && maxCol <= 12) ? 96 : 384;
+        const PlateFormat format = formatOfWellLabels(row, first, last);
         std::vector<std::pair<int, int>> mapped;
         for (int c = first; c <= last; ++c) {
             try {
