@@ -97,7 +97,7 @@ ImportProposal parseFile(const ImportedFile& file)
             contents = readSpreadsheetBytes(file.bytes, false);
             contents.sheets.clear();
         }
-        return buildProposal(workbookGrid(contents));
+        return buildProposal(workbookGrid(std::move(contents)));
     }
     if (file.bytes.size() > maxTextFileBytes) {
         fail("This file is too large to import: text files are limited to 64 MiB.");

@@ -1923,12 +1923,13 @@ std::string decodeImportText(std::string_view bytes)
     return decodeText(bytes);
 }
 
-RawGrid workbookGrid(const SpreadsheetContents& contents)
+RawGrid workbookGrid(SpreadsheetContents contents)
 {
-    RawGrid grid = contents.sheets.empty() ? contents.firstGrid : contents.sheets.front().grid;
+    RawGrid grid = std::move(contents.sheets.empty() ? contents.firstGrid : contents.sheets.front().grid);
+    contents.firstGrid = RawGrid();
     long long widest = static_cast<long long>(widestRow(grid));
     for (size_t s = 1; s < contents.sheets.size(); ++s) {
-        const Sheet& sheet = contents.sheets[s];
+        Sheet& sheet = contents.sheets[s];
         const long long rows = static_cast<long long>(grid.size() + 2 + sheet.grid.size());
         const long long width = std::max({widest, static_cast<long long>(widestRow(sheet.grid)), 2LL});
         if (rows * width > maxGridCells) {
@@ -1937,7 +1938,8 @@ RawGrid workbookGrid(const SpreadsheetContents& contents)
         widest = width;
         grid.emplace_back();
         grid.push_back({sheetRowTitle, sheet.name});
-        grid.insert(grid.end(), sheet.grid.begin(), sheet.grid.end());
+        grid.insert(grid.end(), std::make_move_iterator(sheet.grid.begin()),
+                    std::make_move_iterator(sheet.grid.end()));
     }
     return grid;
 }

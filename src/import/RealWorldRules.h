@@ -31,8 +31,8 @@ std::string decodeUtf16(std::string_view bytes, bool bigEndian);
 /// One table from every sheet of a workbook: the first sheet's rows as they
 /// are, then for each later sheet a blank row, a row naming the sheet and its
 /// rows. Later sheets that would take the table past the cell cap are left
-/// out.
-RawGrid workbookGrid(const SpreadsheetContents& contents);
+/// out. Taken by value: the first sheet's rows are moved, not copied.
+RawGrid workbookGrid(SpreadsheetContents contents);
 inline constexpr const char* sheetRowTitle = "Sheet";
 
 /// The standard detection followed by the real-world rules.
