@@ -2,6 +2,7 @@
 // Spreadsheet workbooks (.xlsx and .xls) as rows of displayed cell texts.
 // Blank cells and blank rows keep their positions.
 
+#include "import/DelimitedText.h"
 #include "model/ImportRecords.h"
 
 #include <string>
@@ -26,6 +27,28 @@ inline constexpr size_t maxUnpackedBytes = 256u << 20;
 inline constexpr double maxCompressionRatio = 1000;
 inline constexpr long long maxSheetRows = 1'048'576;
 inline constexpr long long maxSheetColumns = 16'384;
+/// What the grids of one workbook may hold together: cells (each sheet's
+/// rows times its widest row) and bytes of cell text. A few kilobytes of
+/// sparse sheets, or of cells that all show one long shared string, would
+/// otherwise claim gigabytes. Past either limit reading every sheet fails
+/// and import falls back to the first sheet on its own.
+inline constexpr long long maxWorkbookCells = maxGridCells;
+inline constexpr size_t maxWorkbookTextBytes = 64u << 20;
+extern const char* const workbookTextTooLargeMessage;
+
+/// The readers' account of the limits above, kept across the sheets read.
+class WorkbookBudget {
+public:
+    long long cellsLeft() const { return m_cellsLeft; }
+    /// Fails with tableTooLargeMessage when `cells` are more than are left.
+    void takeCells(long long cells);
+    /// Fails with workbookTextTooLargeMessage past the text limit.
+    void takeText(size_t bytes);
+
+private:
+    long long m_cellsLeft = maxWorkbookCells;
+    size_t m_textLeft = maxWorkbookTextBytes;
+};
 
 /// An .xlsx workbook read from memory. With allGrids false only the first
 /// sheet's grid is read; the other sheets are listed with empty grids.

@@ -69,7 +69,8 @@ public:
 
 const char* const kUnreadable = "This file is not a readable .xls workbook.";
 
-RawGrid readActiveSheet(const void* handle)
+// The active sheet's grid, taken from the workbook's budget.
+RawGrid readActiveSheet(const void* handle, WorkbookBudget& budget)
 {
     unsigned int rows = 0;
     unsigned short columns = 0;
@@ -79,9 +80,7 @@ RawGrid readActiveSheet(const void* handle)
     // Blank rows and cells are kept: the grid is the sheet's declared used
     // range. A sheet of no columns still counts its rows against the limit
     // (a damaged one declared 130 million).
-    if (static_cast<long long>(rows) * std::max<long long>(columns, 1) > maxGridCells) {
-        fail(tableTooLargeMessage);
-    }
+    budget.takeCells(static_cast<long long>(rows) * std::max<long long>(columns, 1));
     RawGrid grid(rows);
     for (unsigned int r = 0; r < rows; ++r) {
         auto& cells = grid[r];
@@ -105,6 +104,7 @@ RawGrid readActiveSheet(const void* handle)
                 break;
             default: break; // empty cells, and formula cells, which FreeXL leaves empty
             }
+            budget.takeText(cells[c].size());
         }
         // Trailing cells past the last written one stay, as blanks.
     }
@@ -130,6 +130,7 @@ SpreadsheetContents readXlsInProcess(std::string_view bytes, bool allGrids)
         fail(kUnreadable);
     }
     SpreadsheetContents contents;
+    WorkbookBudget budget;
     for (unsigned int i = 0; i < count && i < 65535; ++i) {
         Sheet sheet;
         const char* name = nullptr;
@@ -140,7 +141,7 @@ SpreadsheetContents readXlsInProcess(std::string_view bytes, bool allGrids)
             if (freexl_select_active_worksheet(h.handle, static_cast<unsigned short>(i)) != FREEXL_OK) {
                 fail(kUnreadable);
             }
-            sheet.grid = readActiveSheet(h.handle); // firstGrid is set where the reply is decoded
+            sheet.grid = readActiveSheet(h.handle, budget); // firstGrid is set where the reply is decoded
         }
         contents.sheets.push_back(std::move(sheet));
     }
@@ -355,17 +356,6 @@ SpreadsheetContents readXls(std::string_view bytes, bool allGrids)
         fail(kUnreadable);
     }
     return decodeContents(reply);
-}
-
-SpreadsheetContents readSpreadsheetBytes(std::string_view bytes, bool allGrids)
-{
-    if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4) || bytes.substr(0, 4) == std::string_view("PK\x05\x06", 4)) {
-        return readXlsx(bytes, allGrids);
-    }
-    if (bytes.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
-        return readXls(bytes, allGrids);
-    }
-    fail("This file is not a readable spreadsheet: it is neither an .xlsx nor an .xls workbook.");
 }
 
 } // namespace kestrine

@@ -273,8 +273,9 @@ std::optional<long long> columnOfReference(std::string_view ref)
     return col - 1;
 }
 
+// One sheet's grid, taken from the workbook's budget.
 RawGrid readSheet(std::string& xml, const std::string& part, const std::vector<std::string>& sharedStrings,
-                  const Styles& styles, bool date1904)
+                  const Styles& styles, bool date1904, WorkbookBudget& budget)
 {
     pugi::xml_document doc;
     parseXml(doc, xml, part);
@@ -296,7 +297,7 @@ RawGrid readSheet(std::string& xml, const std::string& part, const std::vector<s
         }
         nextRow = rowIndex + 1;
         if (static_cast<size_t>(rowIndex) >= grid.size()) {
-            if (static_cast<long long>(rowIndex + 1) * static_cast<long long>(std::max<size_t>(widest, 1)) > maxGridCells) {
+            if (static_cast<long long>(rowIndex + 1) * static_cast<long long>(std::max<size_t>(widest, 1)) > budget.cellsLeft()) {
                 fail(tableTooLargeMessage);
             }
             grid.resize(static_cast<size_t>(rowIndex) + 1);
@@ -316,7 +317,7 @@ RawGrid readSheet(std::string& xml, const std::string& part, const std::vector<s
             nextCol = col + 1;
             if (static_cast<size_t>(col) >= cells.size()) {
                 size_t newWidth = std::max(widest, static_cast<size_t>(col) + 1);
-                if (static_cast<long long>(grid.size()) * static_cast<long long>(newWidth) > maxGridCells) {
+                if (static_cast<long long>(grid.size()) * static_cast<long long>(newWidth) > budget.cellsLeft()) {
                     fail(tableTooLargeMessage);
                 }
                 widest = newWidth;
@@ -347,9 +348,11 @@ RawGrid readSheet(std::string& xml, const std::string& part, const std::vector<s
                 }
             }
             cells[static_cast<size_t>(col)] = validUtf8(std::move(value));
+            budget.takeText(cells[static_cast<size_t>(col)].size());
         });
         widest = std::max(widest, cells.size());
     });
+    budget.takeCells(static_cast<long long>(grid.size()) * static_cast<long long>(std::max<size_t>(widest, 1)));
     return grid;
 }
 
@@ -420,6 +423,7 @@ SpreadsheetContents readXlsx(std::string_view bytes, bool allGrids)
     }
 
     SpreadsheetContents contents;
+    WorkbookBudget budget;
     bool first = true;
     forChildren(child(root, "sheets"), "sheet", [&](const pugi::xml_node& s) {
         Sheet sheet;
@@ -428,7 +432,7 @@ SpreadsheetContents readXlsx(std::string_view bytes, bool allGrids)
             auto it = targets.find(relationshipId(s));
             if (it != targets.end()) {
                 if (auto xml = archive.read(it->second)) {
-                    sheet.grid = readSheet(*xml, it->second, sharedStrings, styles, date1904);
+                    sheet.grid = readSheet(*xml, it->second, sharedStrings, styles, date1904, budget);
                 }
             }
             if (first) {

@@ -151,6 +151,17 @@ TEST(ReaderRegression, XlsDeclaringMoreThanItHoldsKeepsTheRangeOrIsRefused)
     EXPECT_THROW_MSG(readXls(fixture("xls/declares-130-million-empty-rows.xls")), tableTooLargeMessage);
 }
 
+// A 5.6 KB .xls of three sheets, the last declaring exactly the 5 million
+// cells any one sheet may hold: together the sheets are past the limit, so
+// reading every sheet is refused (a dozen such sheets once took 2.8 GB and
+// 20 s) and the import reads the first sheet on its own.
+TEST(ReaderRegression, XlsSheetsTogetherPastTheCellLimitImportTheFirstSheet)
+{
+    const std::string bytes = fixture("xls/sheets-together-past-the-cell-limit.xls");
+    EXPECT_THROW_MSG(readXls(bytes), tableTooLargeMessage);
+    EXPECT_EQ(importBytes("plate.xls", bytes).raw, (RawGrid{{"1.5"}}));
+}
+
 // A workbook whose plate source holds an unknown member named "26": kept
 // members are written with index-like names first, so they must be held in
 // that order for the workbook to read back equal from its own text.

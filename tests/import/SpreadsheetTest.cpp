@@ -199,6 +199,41 @@ TEST(XlsxReader, RefusesDamageBombsAndGiantSheets)
     }
 }
 
+// Sheets share one cell limit: each of these fits on its own (the second
+// declares exactly 5 million cells, 1,000,000 rows to column E), but not
+// together, so reading them all is refused and import keeps the first sheet.
+TEST(XlsxReader, SheetsShareOneCellLimit)
+{
+    auto parts = baseParts();
+    parts["xl/worksheets/sheet2.xml"] = sheetXml(R"(<row r="1"><c r="A1"><v>1</v></c></row>)");
+    parts["xl/worksheets/sheet1.xml"] =
+        sheetXml(R"(<row r="1"><c r="A1"><v>2</v></c></row><row r="1000000"><c r="E1000000"><v>3</v></c></row>)");
+    const std::string bytes = makeXlsx(parts);
+    EXPECT_THROW_MSG(readXlsx(bytes), "This table is too large to import: it spans more than 5,000,000 cells.");
+    EXPECT_EQ(readXlsx(bytes, false).firstGrid, (RawGrid{{"1"}}));
+    EXPECT_EQ(parseFile(ImportedFile{"book.xlsx", 0, bytes}).raw, (RawGrid{{"1"}}));
+}
+
+// 65 cells showing one shared string of 1 MiB hold 65 MiB of text, past the
+// 64 MiB a workbook's cells may hold (each cell is a copy).
+TEST(XlsxReader, CellTextIsLimitedAcrossTheWorkbook)
+{
+    std::string longText(1u << 20, 'a');
+    for (size_t i = 0; i < longText.size(); ++i) {
+        longText[i] = static_cast<char>('a' + (i * 7919 % 26)); // little to compress
+    }
+    auto parts = baseParts();
+    parts["xl/sharedStrings.xml"] =
+        R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>)" + longText + "</t></si></sst>";
+    std::string row;
+    for (int c = 0; c < 65; ++c) {
+        row += R"(<c t="s"><v>0</v></c>)";
+    }
+    parts["xl/worksheets/sheet2.xml"] = sheetXml("<row>" + row + "</row>");
+    EXPECT_THROW_MSG(readXlsx(makeXlsx(parts), false),
+                     "This workbook is too large to import: its cells hold more than 64 MiB of text.");
+}
+
 TEST(XlsxReader, ParseFileReadsOnlyTheFirstSheet)
 {
     ImportedFile file{"book.xlsx", 0, makeXlsx(baseParts())};

@@ -1,0 +1,40 @@
+// What the two spreadsheet readers share: the choice between them and the
+// account of what one workbook's grids may hold.
+
+#include "import/Spreadsheet.h"
+
+#include "util/Error.h"
+
+namespace kestrine {
+
+const char* const workbookTextTooLargeMessage =
+    "This workbook is too large to import: its cells hold more than 64 MiB of text.";
+
+void WorkbookBudget::takeCells(long long cells)
+{
+    if (cells > m_cellsLeft) {
+        fail(tableTooLargeMessage);
+    }
+    m_cellsLeft -= cells;
+}
+
+void WorkbookBudget::takeText(size_t bytes)
+{
+    if (bytes > m_textLeft) {
+        fail(workbookTextTooLargeMessage);
+    }
+    m_textLeft -= bytes;
+}
+
+SpreadsheetContents readSpreadsheetBytes(std::string_view bytes, bool allGrids)
+{
+    if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4) || bytes.substr(0, 4) == std::string_view("PK\x05\x06", 4)) {
+        return readXlsx(bytes, allGrids);
+    }
+    if (bytes.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+        return readXls(bytes, allGrids);
+    }
+    fail("This file is not a readable spreadsheet: it is neither an .xlsx nor an .xls workbook.");
+}
+
+} // namespace kestrine
