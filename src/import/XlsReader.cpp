@@ -8,6 +8,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -270,8 +271,44 @@ void writeAll(int fd, const std::string& data)
     }
 }
 
+// FreeXL lays out every sheet's declared range when it opens a workbook,
+// before the limits above can look at it: a 10 KB file declaring a dozen
+// sheets of 5 million cells took it a gigabyte. The child's private memory
+// (what RLIMIT_DATA counts) may grow by this much beyond what it had at the
+// fork; past it FreeXL's allocations fail and the file is unreadable. A
+// sound sheet at the cell limit needs about 400 MB. Sanitizer builds keep
+// their own books beside the program's, so they go without the limit.
+constexpr unsigned long long kXlsChildMemory = 768ull << 20;
+
+void limitChildMemory()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return;
+#endif
+#endif
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status) {
+        return;
+    }
+    char line[256];
+    unsigned long long dataKb = 0;
+    bool found = false;
+    while (!found && std::fgets(line, sizeof line, status)) {
+        found = std::sscanf(line, "VmData: %llu kB", &dataKb) == 1;
+    }
+    std::fclose(status);
+    if (found) {
+        const rlimit limit{dataKb * 1024 + kXlsChildMemory, dataKb * 1024 + kXlsChildMemory};
+        ::setrlimit(RLIMIT_DATA, &limit);
+    }
+}
+
 [[noreturn]] void runChild(int fd, std::string_view bytes, bool allGrids)
 {
+    limitChildMemory();
     std::string reply;
     try {
         reply = encodeContents(readXlsInProcess(bytes, allGrids));
