@@ -95,7 +95,7 @@ ImportProposal parseFile(const ImportedFile& file)
             contents = readSpreadsheetBytes(file.bytes, true);
         } catch (const Error&) {
             contents = readSpreadsheetBytes(file.bytes, false);
-            contents.sheets.clear();
+            contents.sheets.resize(std::min<size_t>(contents.sheets.size(), 1));
         }
         return buildProposal(workbookGrid(std::move(contents)));
     }

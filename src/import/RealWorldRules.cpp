@@ -1925,8 +1925,7 @@ std::string decodeImportText(std::string_view bytes)
 
 RawGrid workbookGrid(SpreadsheetContents contents)
 {
-    RawGrid grid = std::move(contents.sheets.empty() ? contents.firstGrid : contents.sheets.front().grid);
-    contents.firstGrid = RawGrid();
+    RawGrid grid = contents.sheets.empty() ? RawGrid() : std::move(contents.sheets.front().grid);
     long long widest = static_cast<long long>(widestRow(grid));
     for (size_t s = 1; s < contents.sheets.size(); ++s) {
         Sheet& sheet = contents.sheets[s];

@@ -18,7 +18,13 @@ struct Sheet {
 
 struct SpreadsheetContents {
     std::vector<Sheet> sheets; // in workbook order
-    RawGrid firstGrid;         // the first sheet's grid (empty without sheets)
+
+    /// The first sheet's grid; empty without sheets.
+    const RawGrid& firstGrid() const
+    {
+        static const RawGrid none;
+        return sheets.empty() ? none : sheets.front().grid;
+    }
 };
 
 /// Reading bounds: what an archive may unpack to, the compression ratio

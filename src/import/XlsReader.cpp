@@ -142,7 +142,7 @@ SpreadsheetContents readXlsInProcess(std::string_view bytes, bool allGrids)
             if (freexl_select_active_worksheet(h.handle, static_cast<unsigned short>(i)) != FREEXL_OK) {
                 fail(kUnreadable);
             }
-            sheet.grid = readActiveSheet(h.handle, budget); // firstGrid is set where the reply is decoded
+            sheet.grid = readActiveSheet(h.handle, budget);
         }
         contents.sheets.push_back(std::move(sheet));
     }
@@ -247,9 +247,6 @@ SpreadsheetContents decodeContents(std::string_view reply)
             for (uint32_t c = 0; c < cells; ++c) {
                 row.push_back(in.text());
             }
-        }
-        if (i == 0) {
-            contents.firstGrid = sheet.grid;
         }
         contents.sheets.push_back(std::move(sheet));
     }

@@ -435,9 +435,6 @@ SpreadsheetContents readXlsx(std::string_view bytes, bool allGrids)
                     sheet.grid = readSheet(*xml, it->second, sharedStrings, styles, date1904, budget);
                 }
             }
-            if (first) {
-                contents.firstGrid = sheet.grid;
-            }
         }
         first = false;
         contents.sheets.push_back(std::move(sheet));

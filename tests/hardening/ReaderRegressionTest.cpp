@@ -106,8 +106,8 @@ TEST(ReaderRegression, XlsxCellsWithInvalidUtf8ReadAsReplacementCharacters)
     const SpreadsheetContents contents = readXlsx(fixture("xlsx/invalid-utf8-cells.xlsx"));
     ASSERT_EQ(contents.sheets.size(), 1u);
     EXPECT_EQ(contents.sheets[0].name, "S\xEF\xBF\xBD");
-    ASSERT_EQ(contents.firstGrid.size(), 1u);
-    EXPECT_EQ(contents.firstGrid[0], (std::vector<std::string>{"a\xEF\xBF\xBD" "b", "1.5\xEF\xBF\xBD", "\xEF\xBF\xBD"}));
+    ASSERT_EQ(contents.firstGrid().size(), 1u);
+    EXPECT_EQ(contents.firstGrid()[0], (std::vector<std::string>{"a\xEF\xBF\xBD" "b", "1.5\xEF\xBF\xBD", "\xEF\xBF\xBD"}));
     const ImportProposal proposal = importBytes("plate.xlsx", fixture("xlsx/invalid-utf8-cells.xlsx"));
     for (const auto& row : proposal.raw) {
         for (const auto& cell : row) {
@@ -127,7 +127,7 @@ TEST(ReaderRegression, XlsThatCrashesFreeXlIsUnreadable)
     const SpreadsheetContents contents =
         readXls(test::readFileBytes(test::fixturePath("exports/generic/lac_promoters.xls")));
     ASSERT_FALSE(contents.sheets.empty());
-    EXPECT_FALSE(contents.firstGrid.empty());
+    EXPECT_FALSE(contents.firstGrid().empty());
 }
 
 // A damaged .xls whose string declares more characters than its record
@@ -146,8 +146,8 @@ TEST(ReaderRegression, XlsWithAnOversizedStringLengthIsRefused)
 TEST(ReaderRegression, XlsDeclaringMoreThanItHoldsKeepsTheRangeOrIsRefused)
 {
     const SpreadsheetContents contents = readXls(fixture("xls/declares-millions-of-blank-cells.xls"));
-    ASSERT_EQ(contents.firstGrid.size(), 12u);
-    EXPECT_EQ(contents.firstGrid[0].size(), 46349u);
+    ASSERT_EQ(contents.firstGrid().size(), 12u);
+    EXPECT_EQ(contents.firstGrid()[0].size(), 46349u);
     EXPECT_THROW_MSG(readXls(fixture("xls/declares-130-million-empty-rows.xls")), tableTooLargeMessage);
 }
 

@@ -383,7 +383,6 @@ TEST(RealWorldImport, WorkbookSheetsFollowTheFirst)
 {
     SpreadsheetContents book;
     book.sheets = {{"Plate", {{"A", "1"}, {"B"}}}, {"Layout", {{"x", "y", "z"}}}, {"Empty", {}}};
-    book.firstGrid = book.sheets[0].grid;
     EXPECT_EQ(workbookGrid(book), (RawGrid{{"A", "1"}, {"B"}, {}, {"Sheet", "Layout"}, {"x", "y", "z"}, {}, {"Sheet", "Empty"}}));
     EXPECT_TRUE(workbookGrid(SpreadsheetContents{}).empty());
 }

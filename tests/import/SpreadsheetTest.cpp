@@ -157,7 +157,7 @@ TEST(XlsxReader, DisplayedTextsInWorkbookOrderWithPositionsKept)
     const RawGrid expected{{"Well", "", "OD "},
                            {},
                            {"A1", "0.123", "50.00%", "0.1", "TRUE", "#DIV/0!", "1/2/2026 12:00", "Well", "", "5 \xC2\xB5L\r"}};
-    EXPECT_EQ(book.firstGrid, expected);
+    EXPECT_EQ(book.firstGrid(), expected);
     EXPECT_EQ(book.sheets[0].grid, expected);
 }
 
@@ -192,8 +192,8 @@ TEST(XlsxReader, RefusesDamageBombsAndGiantSheets)
     SpreadsheetContents book;
     try {
         book = readXlsx(makeXlsx(parts));
-        ASSERT_EQ(book.firstGrid.size(), 1u);
-        EXPECT_EQ(book.firstGrid[0][0].find("root"), std::string::npos);
+        ASSERT_EQ(book.firstGrid().size(), 1u);
+        EXPECT_EQ(book.firstGrid()[0][0].find("root"), std::string::npos);
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()), "This file is not a readable .xlsx workbook: xl/worksheets/sheet2.xml is not well-formed.");
     }
@@ -210,7 +210,7 @@ TEST(XlsxReader, SheetsShareOneCellLimit)
         sheetXml(R"(<row r="1"><c r="A1"><v>2</v></c></row><row r="1000000"><c r="E1000000"><v>3</v></c></row>)");
     const std::string bytes = makeXlsx(parts);
     EXPECT_THROW_MSG(readXlsx(bytes), "This table is too large to import: it spans more than 5,000,000 cells.");
-    EXPECT_EQ(readXlsx(bytes, false).firstGrid, (RawGrid{{"1"}}));
+    EXPECT_EQ(readXlsx(bytes, false).firstGrid(), (RawGrid{{"1"}}));
     EXPECT_EQ(parseFile(ImportedFile{"book.xlsx", 0, bytes}).raw, (RawGrid{{"1"}}));
 }
 
@@ -248,8 +248,8 @@ TEST(XlsReader, RealWorkbookAndDamage)
     std::string bytes = test::readFileBytes(test::fixturePath("exports/generic/lac_promoters.xls"));
     SpreadsheetContents book = readXls(bytes);
     ASSERT_FALSE(book.sheets.empty());
-    EXPECT_FALSE(book.firstGrid.empty());
-    EXPECT_EQ(book.sheets[0].grid, book.firstGrid);
+    EXPECT_FALSE(book.firstGrid().empty());
+    EXPECT_EQ(book.sheets[0].grid, book.firstGrid());
     EXPECT_THROW_MSG(readXls(bytes.substr(0, 600)), "This file is not a readable .xls workbook.");
     EXPECT_THROW_MSG(readSpreadsheetBytes("plain text"),
                      "This file is not a readable spreadsheet: it is neither an .xlsx nor an .xls workbook.");
