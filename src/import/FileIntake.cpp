@@ -9,6 +9,7 @@
 #include "util/Error.h"
 #include "util/Text.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <system_error>
