@@ -70,8 +70,27 @@ public:
 
 const char* const kUnreadable = "This file is not a readable .xls workbook.";
 
-// The active sheet's grid, taken from the workbook's budget.
-RawGrid readActiveSheet(const void* handle, WorkbookBudget& budget)
+// ---- The reply ---------------------------------------------------------------
+// The child sends the workbook as "K", the sheet count, then per sheet its
+// name, row count and rows; per row its cell count and cells; every text as a
+// 32-bit length and its bytes. A failure is sent as "E" and its sentence.
+
+void putU32(std::string& out, uint32_t v)
+{
+    char b[4];
+    std::memcpy(b, &v, 4);
+    out.append(b, 4);
+}
+
+void putText(std::string& out, std::string_view text)
+{
+    putU32(out, static_cast<uint32_t>(text.size()));
+    out += text;
+}
+
+// The active sheet's rows, written to `out` straight from FreeXL and taken
+// from the workbook's budget.
+void writeActiveSheet(const void* handle, WorkbookBudget& budget, std::string& out)
 {
     unsigned int rows = 0;
     unsigned short columns = 0;
@@ -82,34 +101,34 @@ RawGrid readActiveSheet(const void* handle, WorkbookBudget& budget)
     // range. A sheet of no columns still counts its rows against the limit
     // (a damaged one declared 130 million).
     budget.takeCells(static_cast<long long>(rows) * std::max<long long>(columns, 1));
-    RawGrid grid(rows);
+    putU32(out, rows);
+    std::string text;
     for (unsigned int r = 0; r < rows; ++r) {
-        auto& cells = grid[r];
-        cells.resize(columns);
+        putU32(out, columns);
         for (unsigned short c = 0; c < columns; ++c) {
+            text.clear();
             FreeXL_CellValue cell;
-            if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK) {
-                continue;
-            }
-            switch (cell.type) {
-            case FREEXL_CELL_INT: cells[c] = std::to_string(cell.value.int_value); break;
-            case FREEXL_CELL_DOUBLE: cells[c] = formatGeneral(cell.value.double_value); break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-            case FREEXL_CELL_TIME:
-                if (cell.value.text_value) {
-                    cells[c] = cell.value.text_value;
+            if (freexl_get_cell_value(handle, r, c, &cell) == FREEXL_OK) {
+                switch (cell.type) {
+                case FREEXL_CELL_INT: text = std::to_string(cell.value.int_value); break;
+                case FREEXL_CELL_DOUBLE: text = formatGeneral(cell.value.double_value); break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME:
+                    if (cell.value.text_value) {
+                        text = cell.value.text_value;
+                    }
+                    break;
+                default: break; // empty cells, and formula cells, which FreeXL leaves empty
                 }
-                break;
-            default: break; // empty cells, and formula cells, which FreeXL leaves empty
             }
-            budget.takeText(cells[c].size());
+            budget.takeText(text.size());
+            putText(out, text);
         }
         // Trailing cells past the last written one stay, as blanks.
     }
-    return grid;
 }
 
 } // namespace
@@ -119,7 +138,7 @@ namespace {
 // FreeXL gives raw values without their number formats, and leaves formula
 // cells empty (it does not read their cached results): numbers appear as
 // General, dates and times as ISO texts ("2026-01-02 03:04:05").
-SpreadsheetContents readXlsInProcess(std::string_view bytes, bool allGrids)
+std::string readXlsInProcess(std::string_view bytes, bool allGrids)
 {
     TemporaryFile file(bytes);
     Handle h;
@@ -130,23 +149,26 @@ SpreadsheetContents readXlsInProcess(std::string_view bytes, bool allGrids)
     if (freexl_get_info(h.handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
         fail(kUnreadable);
     }
-    SpreadsheetContents contents;
+    count = std::min(count, 65535u);
+    std::string out = "K";
+    putU32(out, count);
     WorkbookBudget budget;
-    for (unsigned int i = 0; i < count && i < 65535; ++i) {
-        Sheet sheet;
+    for (unsigned int i = 0; i < count; ++i) {
         const char* name = nullptr;
-        if (freexl_get_worksheet_name(h.handle, static_cast<unsigned short>(i), &name) == FREEXL_OK && name) {
-            sheet.name = name;
+        if (freexl_get_worksheet_name(h.handle, static_cast<unsigned short>(i), &name) != FREEXL_OK || !name) {
+            name = "";
         }
+        putText(out, name);
         if (i == 0 || allGrids) {
             if (freexl_select_active_worksheet(h.handle, static_cast<unsigned short>(i)) != FREEXL_OK) {
                 fail(kUnreadable);
             }
-            sheet.grid = readActiveSheet(h.handle, budget);
+            writeActiveSheet(h.handle, budget, out);
+        } else {
+            putU32(out, 0);
         }
-        contents.sheets.push_back(std::move(sheet));
     }
-    return contents;
+    return out;
 }
 
 // ---- FreeXL in a child process ---------------------------------------------
@@ -158,36 +180,6 @@ SpreadsheetContents readXlsInProcess(std::string_view bytes, bool allGrids)
 
 constexpr size_t kMaxXlsReply = 512u * 1024 * 1024;
 constexpr int kXlsTimeoutMs = 30000;
-
-void putU32(std::string& out, uint32_t v)
-{
-    char b[4];
-    std::memcpy(b, &v, 4);
-    out.append(b, 4);
-}
-
-void putText(std::string& out, const std::string& text)
-{
-    putU32(out, static_cast<uint32_t>(text.size()));
-    out += text;
-}
-
-std::string encodeContents(const SpreadsheetContents& contents)
-{
-    std::string out = "K";
-    putU32(out, static_cast<uint32_t>(contents.sheets.size()));
-    for (const auto& sheet : contents.sheets) {
-        putText(out, sheet.name);
-        putU32(out, static_cast<uint32_t>(sheet.grid.size()));
-        for (const auto& row : sheet.grid) {
-            putU32(out, static_cast<uint32_t>(row.size()));
-            for (const auto& cell : row) {
-                putText(out, cell);
-            }
-        }
-    }
-    return out;
-}
 
 class ReplyReader {
 public:
@@ -202,11 +194,18 @@ public:
     }
     std::string text()
     {
+        std::string t;
+        text(t);
+        return t;
+    }
+    void text(std::string& into)
+    {
         uint32_t n = u32();
         need(n);
-        std::string t(m_data.substr(m_pos, n));
+        if (n > 0) {
+            into.assign(m_data.substr(m_pos, n));
+        }
         m_pos += n;
-        return t;
     }
     /// A count of items that each take at least `minBytes`, checked against
     /// what is left so a damaged reply cannot ask for a huge allocation.
@@ -242,10 +241,9 @@ SpreadsheetContents decodeContents(std::string_view reply)
         uint32_t rows = in.count(4);
         sheet.grid.resize(rows);
         for (auto& row : sheet.grid) {
-            uint32_t cells = in.count(4);
-            row.reserve(cells);
-            for (uint32_t c = 0; c < cells; ++c) {
-                row.push_back(in.text());
+            row.resize(in.count(4));
+            for (auto& cell : row) {
+                in.text(cell); // most are blank: nothing to copy
             }
         }
         contents.sheets.push_back(std::move(sheet));
@@ -308,7 +306,7 @@ void limitChildMemory()
     limitChildMemory();
     std::string reply;
     try {
-        reply = encodeContents(readXlsInProcess(bytes, allGrids));
+        reply = readXlsInProcess(bytes, allGrids);
     } catch (const Error& e) {
         reply = std::string("E") + e.what();
     } catch (...) {
