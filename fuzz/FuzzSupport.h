@@ -71,7 +71,10 @@ inline void checkProposal(const ImportProposal& proposal)
     for (const auto& row : proposal.raw)
         for (const auto& cell : row)
             check(text::isValidUtf8(cell), "raw cells are UTF-8");
-    (void)writeJson(toJson(proposal));
+    // As the command line's detect --json writes it: nothing in the program
+    // writes the raw grid as JSON, and at the cell limit that alone took
+    // the fuzzer past its memory limit.
+    (void)writeJson(toJson(proposal, false));
 }
 
 } // namespace kestrine::fuzz
