@@ -149,6 +149,11 @@ TEST(ReaderRegression, XlsDeclaringMoreThanItHoldsKeepsTheRangeOrIsRefused)
     ASSERT_EQ(contents.firstGrid().size(), 12u);
     EXPECT_EQ(contents.firstGrid()[0].size(), 46349u);
     EXPECT_THROW_MSG(readXls(fixture("xls/declares-130-million-empty-rows.xls")), tableTooLargeMessage);
+    // 771 x 4353 declared cells: the fuzz target once passed its 512 MB
+    // limit on it (the first sheet was held twice and written out as JSON).
+    const SpreadsheetContents large = readXls(fixture("xls/declares-3-million-cells-exhausted-the-fuzzer.xls"));
+    ASSERT_EQ(large.firstGrid().size(), 771u);
+    EXPECT_EQ(large.firstGrid()[0].size(), 4353u);
 }
 
 // A 5.6 KB .xls of three sheets, the last declaring exactly the 5 million
