@@ -10,17 +10,24 @@ namespace kestrine {
 const char* const workbookTextTooLargeMessage =
     "This workbook is too large to import: its cells hold more than 64 MiB of text.";
 
-void WorkbookBudget::takeCells(long long cells)
+void WorkbookBudget::checkCells(long long cells)
 {
     if (cells > m_cellsLeft) {
+        m_spent = true;
         fail(tableTooLargeMessage);
     }
+}
+
+void WorkbookBudget::takeCells(long long cells)
+{
+    checkCells(cells);
     m_cellsLeft -= cells;
 }
 
 void WorkbookBudget::takeText(size_t bytes)
 {
     if (bytes > m_textLeft) {
+        m_spent = true;
         fail(workbookTextTooLargeMessage);
     }
     m_textLeft -= bytes;

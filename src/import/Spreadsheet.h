@@ -36,8 +36,9 @@ inline constexpr long long maxSheetColumns = 16'384;
 /// What the grids of one workbook may hold together: cells (each sheet's
 /// rows times its widest row) and bytes of cell text. A few kilobytes of
 /// sparse sheets, or of cells that all show one long shared string, would
-/// otherwise claim gigabytes. Past either limit reading every sheet fails
-/// and import falls back to the first sheet on its own.
+/// otherwise claim gigabytes. A first sheet past either limit fails the
+/// read; a later one ends the list of sheets before it (the import table
+/// leaves such sheets out in any case).
 inline constexpr long long maxWorkbookCells = maxGridCells;
 inline constexpr size_t maxWorkbookTextBytes = 64u << 20;
 extern const char* const workbookTextTooLargeMessage;
@@ -45,15 +46,19 @@ extern const char* const workbookTextTooLargeMessage;
 /// The readers' account of the limits above, kept across the sheets read.
 class WorkbookBudget {
 public:
-    long long cellsLeft() const { return m_cellsLeft; }
     /// Fails with tableTooLargeMessage when `cells` are more than are left.
+    void checkCells(long long cells);
+    /// checkCells, then they are no longer left.
     void takeCells(long long cells);
     /// Fails with workbookTextTooLargeMessage past the text limit.
     void takeText(size_t bytes);
+    /// Whether a take has failed.
+    bool spent() const { return m_spent; }
 
 private:
     long long m_cellsLeft = maxWorkbookCells;
     size_t m_textLeft = maxWorkbookTextBytes;
+    bool m_spent = false;
 };
 
 /// An .xlsx workbook read from memory. With allGrids false only the first

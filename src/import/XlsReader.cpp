@@ -154,6 +154,7 @@ std::string readXlsInProcess(std::string_view bytes, bool allGrids)
     putU32(out, count);
     WorkbookBudget budget;
     for (unsigned int i = 0; i < count; ++i) {
+        const size_t sheetStart = out.size();
         const char* name = nullptr;
         if (freexl_get_worksheet_name(h.handle, static_cast<unsigned short>(i), &name) != FREEXL_OK || !name) {
             name = "";
@@ -163,7 +164,17 @@ std::string readXlsInProcess(std::string_view bytes, bool allGrids)
             if (freexl_select_active_worksheet(h.handle, static_cast<unsigned short>(i)) != FREEXL_OK) {
                 fail(kUnreadable);
             }
-            writeActiveSheet(h.handle, budget, out);
+            try {
+                writeActiveSheet(h.handle, budget, out);
+            } catch (const Error&) {
+                if (i == 0 || !budget.spent()) {
+                    throw;
+                }
+                // The list ends before a later sheet past the workbook's limits.
+                out.resize(sheetStart);
+                std::memcpy(out.data() + 1, &i, 4);
+                break;
+            }
         } else {
             putU32(out, 0);
         }

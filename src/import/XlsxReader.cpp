@@ -297,9 +297,7 @@ RawGrid readSheet(std::string& xml, const std::string& part, const std::vector<s
         }
         nextRow = rowIndex + 1;
         if (static_cast<size_t>(rowIndex) >= grid.size()) {
-            if (static_cast<long long>(rowIndex + 1) * static_cast<long long>(std::max<size_t>(widest, 1)) > budget.cellsLeft()) {
-                fail(tableTooLargeMessage);
-            }
+            budget.checkCells(static_cast<long long>(rowIndex + 1) * static_cast<long long>(std::max<size_t>(widest, 1)));
             grid.resize(static_cast<size_t>(rowIndex) + 1);
         }
         auto& cells = grid[static_cast<size_t>(rowIndex)];
@@ -317,9 +315,7 @@ RawGrid readSheet(std::string& xml, const std::string& part, const std::vector<s
             nextCol = col + 1;
             if (static_cast<size_t>(col) >= cells.size()) {
                 size_t newWidth = std::max(widest, static_cast<size_t>(col) + 1);
-                if (static_cast<long long>(grid.size()) * static_cast<long long>(newWidth) > budget.cellsLeft()) {
-                    fail(tableTooLargeMessage);
-                }
+                budget.checkCells(static_cast<long long>(grid.size()) * static_cast<long long>(newWidth));
                 widest = newWidth;
                 cells.resize(static_cast<size_t>(col) + 1);
             }
@@ -426,13 +422,23 @@ SpreadsheetContents readXlsx(std::string_view bytes, bool allGrids)
     WorkbookBudget budget;
     bool first = true;
     forChildren(child(root, "sheets"), "sheet", [&](const pugi::xml_node& s) {
+        if (budget.spent()) {
+            return; // the list ended at a sheet past the workbook's limits
+        }
         Sheet sheet;
         sheet.name = validUtf8(s.attribute("name").value());
         if (first || allGrids) {
             auto it = targets.find(relationshipId(s));
             if (it != targets.end()) {
                 if (auto xml = archive.read(it->second)) {
-                    sheet.grid = readSheet(*xml, it->second, sharedStrings, styles, date1904, budget);
+                    try {
+                        sheet.grid = readSheet(*xml, it->second, sharedStrings, styles, date1904, budget);
+                    } catch (const Error&) {
+                        if (first || !budget.spent()) {
+                            throw;
+                        }
+                        return;
+                    }
                 }
             }
         }

@@ -158,13 +158,15 @@ TEST(ReaderRegression, XlsDeclaringMoreThanItHoldsKeepsTheRangeOrIsRefused)
 
 // A 5.6 KB .xls of three sheets, the last declaring exactly the 5 million
 // cells any one sheet may hold: together the sheets are past the limit, so
-// reading every sheet is refused (a dozen such sheets once took 2.8 GB and
-// 20 s) and the import reads the first sheet on its own.
-TEST(ReaderRegression, XlsSheetsTogetherPastTheCellLimitImportTheFirstSheet)
+// the list of sheets ends before the last (a dozen such sheets once took
+// 2.8 GB and 20 s), and the import takes the two that fit.
+TEST(ReaderRegression, XlsSheetsTogetherPastTheCellLimitEndTheList)
 {
     const std::string bytes = fixture("xls/sheets-together-past-the-cell-limit.xls");
-    EXPECT_THROW_MSG(readXls(bytes), tableTooLargeMessage);
-    EXPECT_EQ(importBytes("plate.xls", bytes).raw, (RawGrid{{"1.5"}}));
+    const SpreadsheetContents contents = readXls(bytes);
+    ASSERT_EQ(contents.sheets.size(), 2u);
+    EXPECT_EQ(contents.sheets[1].grid, (RawGrid{{"note"}}));
+    EXPECT_EQ(importBytes("plate.xls", bytes).raw, (RawGrid{{"1.5"}, {}, {"Sheet", "Notes"}, {"note"}}));
 }
 
 // A workbook whose plate source holds an unknown member named "26": kept

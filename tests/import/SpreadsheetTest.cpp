@@ -201,7 +201,7 @@ TEST(XlsxReader, RefusesDamageBombsAndGiantSheets)
 
 // Sheets share one cell limit: each of these fits on its own (the second
 // declares exactly 5 million cells, 1,000,000 rows to column E), but not
-// together, so reading them all is refused and import keeps the first sheet.
+// together, so the list of sheets ends before the second.
 TEST(XlsxReader, SheetsShareOneCellLimit)
 {
     auto parts = baseParts();
@@ -209,9 +209,15 @@ TEST(XlsxReader, SheetsShareOneCellLimit)
     parts["xl/worksheets/sheet1.xml"] =
         sheetXml(R"(<row r="1"><c r="A1"><v>2</v></c></row><row r="1000000"><c r="E1000000"><v>3</v></c></row>)");
     const std::string bytes = makeXlsx(parts);
-    EXPECT_THROW_MSG(readXlsx(bytes), "This table is too large to import: it spans more than 5,000,000 cells.");
-    EXPECT_EQ(readXlsx(bytes, false).firstGrid(), (RawGrid{{"1"}}));
+    const SpreadsheetContents book = readXlsx(bytes);
+    ASSERT_EQ(book.sheets.size(), 1u);
+    EXPECT_EQ(book.firstGrid(), (RawGrid{{"1"}}));
+    EXPECT_EQ(readXlsx(bytes, false).sheets.size(), 3u); // names only: nothing past the limits
     EXPECT_EQ(parseFile(ImportedFile{"book.xlsx", 0, bytes}).raw, (RawGrid{{"1"}}));
+    // A first sheet past the limit fails the read.
+    parts["xl/worksheets/sheet2.xml"] = parts["xl/worksheets/sheet1.xml"];
+    parts["xl/worksheets/sheet2.xml"].replace(parts["xl/worksheets/sheet2.xml"].find("E1000000"), 1, "F");
+    EXPECT_THROW_MSG(readXlsx(makeXlsx(parts)), "This table is too large to import: it spans more than 5,000,000 cells.");
 }
 
 // 65 cells showing one shared string of 1 MiB hold 65 MiB of text, past the
