@@ -482,14 +482,7 @@ std::vector<DetectedBlock> rowSeries(const GridIndex& index, RowSeriesKind kind)
                 continue;
             }
             const int lead = runStart - 1;
-            int maxRow = 0;
-            int maxCol = 0;
-            for (int c = runStart; c <= runLast; ++c) {
-                auto parts = matchWellLabel(text::trimView(row[static_cast<size_t>(c)]));
-                maxRow = std::max(maxRow, parts->row);
-                maxCol = std::max(maxCol, parts->column);
-            }
-            const PlateFormat format = formatOfLabels(maxRow, maxCol);
+            const PlateFormat format = formatOfWellLabels(row, runStart, runLast);
             std::vector<std::pair<int, int>> mapped; // column, well
             for (int c = runStart; c <= runLast; ++c) {
                 try {
@@ -867,6 +860,18 @@ std::optional<WellLabelParts> matchWellLabel(std::string_view s)
         }
     }
     return WellLabelParts{letter - 'A', column};
+}
+
+PlateFormat formatOfWellLabels(const std::vector<std::string>& row, int first, int last)
+{
+    int maxRow = 0;
+    int maxCol = 0;
+    for (int c = first; c <= last; ++c) {
+        auto parts = matchWellLabel(text::trimView(row[static_cast<size_t>(c)]));
+        maxRow = std::max(maxRow, parts->row);
+        maxCol = std::max(maxCol, parts->column);
+    }
+    return formatOfLabels(maxRow, maxCol);
 }
 
 std::vector<DetectedBlock> detectLabelledMatrices(const RawGrid& grid)

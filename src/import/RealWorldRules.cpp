@@ -111,20 +111,6 @@ bool isDecimalOf(std::string_view s, int k)
 
 // ---- Matrices the standard reader misses ------------------------------------
 
-/// 96 when every well label in row[first..last] fits an 8 × 12 plate, else
-/// 384. The cells are known to be well labels.
-PlateFormat formatOfWellLabels(const std::vector<std::string>& row, int first, int last)
-{
-    int maxRow = 0;
-    int maxCol = 0;
-    for (int c = first; c <= last; ++c) {
-        auto parts = matchWellLabel(text::trimView(row[static_cast<size_t>(c)]));
-        maxRow = std::max(maxRow, parts->row);
-        maxCol = std::max(maxCol, parts->column);
-    }
-    return (maxRow <= 7 && maxCol <= 12) ? 96 : 384;
-}
-
 PlateFormat formatOfWidth(int width)
 {
     switch (width) {

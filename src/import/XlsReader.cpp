@@ -131,10 +131,6 @@ void writeActiveSheet(const void* handle, WorkbookBudget& budget, std::string& o
     }
 }
 
-} // namespace
-
-namespace {
-
 // FreeXL gives raw values without their number formats, and leaves formula
 // cells empty (it does not read their cached results): numbers appear as
 // General, dates and times as ISO texts ("2026-01-02 03:04:05").
