@@ -26,18 +26,17 @@ enum CellBits : uint8_t { Blank = 1, Value = 2, Numeric = 4, Label = 8 };
 
 class GridIndex {
 public:
-    explicit GridIndex(const RawGrid& grid, bool withTables = true)
+    explicit GridIndex(const RawGrid& grid)
         : grid_(grid), rows_(static_cast<int>(grid.size())), width_(static_cast<int>(widestRow(grid)))
     {
         bits_.assign(static_cast<size_t>(rows_) * static_cast<size_t>(width_), Blank | Value);
         for (int r = 0; r < rows_; ++r) {
             const auto& row = grid[static_cast<size_t>(r)];
-            for (int c = 0; c < static_cast<int>(row.size()); ++c) {
-                bits_[at(r, c)] = classify(row[static_cast<size_t>(c)]);
+            for (int c = 0; c < static_cast<int>(row.storedSize()); ++c) {
+                const uint8_t bits = classify(row[static_cast<size_t>(c)]);
+                bits_[at(r, c)] = bits;
+                numericCells_ += (bits & Numeric) != 0;
             }
-        }
-        if (withTables) {
-            buildTables(rows_ <= islandRowLimit);
         }
     }
 
@@ -76,31 +75,53 @@ public:
     bool isBlank(int r, int c) const { return (bits(r, c) & Blank) != 0; }
     bool isValue(int r, int c) const { return (bits(r, c) & Value) != 0; }
 
-    // Counts over the inclusive rectangle, clipped to the table.
-    long long nonBlankIn(int r0, int r1, int c0, int c1) const { return sum(nonBlank_, r0, r1, c0, c1); }
+    /// Numeric cells in the whole table.
+    long long numericCells() const { return numericCells_; }
+    /// Builds the tables behind the counts below, once. Searches that need
+    /// the counts call it when they get that far: on most sheets none does,
+    /// and a sparse sheet of millions of blank cells is spared the tables.
+    void prepareCounts() const
+    {
+        if (!tablesBuilt_) {
+            tables_ = buildTables(rows_ <= islandRowLimit);
+            tablesBuilt_ = true;
+        }
+    }
+    // Counts over the inclusive rectangle, clipped to the table (after
+    // prepareCounts).
+    long long nonBlankIn(int r0, int r1, int c0, int c1) const { return sum(tables_.nonBlank, r0, r1, c0, c1); }
     long long valueIn(int r0, int r1, int c0, int c1) const
     {
         // Cells outside the table are blank value cells.
         long long area = static_cast<long long>(r1 - r0 + 1) * (c1 - c0 + 1);
         long long inside = clippedArea(r0, r1, c0, c1);
-        return sum(value_, r0, r1, c0, c1) + (area - inside);
+        return sum(tables_.value, r0, r1, c0, c1) + (area - inside);
     }
-    long long numericIn(int r0, int r1, int c0, int c1) const { return sum(numeric_, r0, r1, c0, c1); }
+    long long numericIn(int r0, int r1, int c0, int c1) const { return sum(tables_.numeric, r0, r1, c0, c1); }
 
 private:
     size_t at(int r, int c) const { return static_cast<size_t>(r) * static_cast<size_t>(width_) + static_cast<size_t>(c); }
 
+    // Summed-area tables of the non-blank, value and numeric cells; the
+    // numeric one only where the island search can run.
+    struct Tables {
+        std::vector<int32_t> nonBlank;
+        std::vector<int32_t> value;
+        std::vector<int32_t> numeric;
+    };
+
     // The three tables in one pass over the cells; the counts are taken
     // from the bits without branching.
-    void buildTables(bool withNumeric)
+    Tables buildTables(bool withNumeric) const
     {
         static_assert(Blank == 1 && Value == 2 && Numeric == 4, "the shifts below read these bits");
         const size_t w = static_cast<size_t>(width_) + 1;
         const size_t size = (static_cast<size_t>(rows_) + 1) * w;
-        nonBlank_.assign(size, 0);
-        value_.assign(size, 0);
+        Tables t;
+        t.nonBlank.assign(size, 0);
+        t.value.assign(size, 0);
         if (withNumeric) {
-            numeric_.assign(size, 0);
+            t.numeric.assign(size, 0);
         }
         for (int r = 0; r < rows_; ++r) {
             int32_t nonBlank = 0;
@@ -114,13 +135,14 @@ private:
                 value += (b & Value) >> 1;
                 numeric += (b & Numeric) >> 2;
                 const size_t k = static_cast<size_t>(c);
-                nonBlank_[here + k] = nonBlank_[above + k] + nonBlank;
-                value_[here + k] = value_[above + k] + value;
+                t.nonBlank[here + k] = t.nonBlank[above + k] + nonBlank;
+                t.value[here + k] = t.value[above + k] + value;
                 if (withNumeric) {
-                    numeric_[here + k] = numeric_[above + k] + numeric;
+                    t.numeric[here + k] = t.numeric[above + k] + numeric;
                 }
             }
         }
+        return t;
     }
 
     long long clippedArea(int r0, int r1, int c0, int c1) const
@@ -153,9 +175,9 @@ private:
     int rows_;
     int width_;
     std::vector<uint8_t> bits_;
-    std::vector<int32_t> nonBlank_;
-    std::vector<int32_t> value_;
-    std::vector<int32_t> numeric_;
+    long long numericCells_ = 0;
+    mutable Tables tables_;
+    mutable bool tablesBuilt_ = false;
 };
 
 PlateFormat formatOfLabels(int maxRowIndex, int maxColumn)
@@ -370,6 +392,7 @@ std::vector<DetectedBlock> longBlocks(const GridIndex& index)
         auto key = std::make_pair(run.first, run.last);
         auto found = qualifyingBySpan.find(key);
         if (found == qualifyingBySpan.end()) {
+            index.prepareCounts();
             std::vector<int> columns;
             for (int c = 0; c < index.width(); ++c) {
                 long long nonBlank = index.nonBlankIn(run.first, run.last, c, c);
@@ -610,6 +633,10 @@ std::vector<DetectedBlock> bareIslands(const GridIndex& index, const std::vector
         }
         const long long area = static_cast<long long>(d.rows) * d.cols;
         const long long numericNeeded = (area * 9 + 9) / 10; // at least 90 % of the cells
+        if (index.numericCells() < numericNeeded) {
+            continue; // too few numbers in the whole table
+        }
+        index.prepareCounts();
         for (int r = 0; r + d.rows <= rows; ++r) {
             const int r1 = r + d.rows - 1;
             if (index.numericIn(r, r1, 0, width - 1) < numericNeeded) {
@@ -705,7 +732,7 @@ RowFinds examineRowForLabels(const RawGrid& grid, int r)
 {
     RowFinds finds;
     const auto& row = grid[static_cast<size_t>(r)];
-    std::string joined = text::trim(text::join(row, " "));
+    std::string joined = text::trim(row.joined(" "));
     if (joined.empty()) {
         return finds;
     }
@@ -862,7 +889,7 @@ std::optional<WellLabelParts> matchWellLabel(std::string_view s)
     return WellLabelParts{letter - 'A', column};
 }
 
-PlateFormat formatOfWellLabels(const std::vector<std::string>& row, int first, int last)
+PlateFormat formatOfWellLabels(const RawRow& row, int first, int last)
 {
     int maxRow = 0;
     int maxCol = 0;
@@ -876,7 +903,7 @@ PlateFormat formatOfWellLabels(const std::vector<std::string>& row, int first, i
 
 std::vector<DetectedBlock> detectLabelledMatrices(const RawGrid& grid)
 {
-    return labelledMatrices(GridIndex(grid, false));
+    return labelledMatrices(GridIndex(grid));
 }
 
 void markKineticSeries(std::vector<DetectedBlock>& matrices, const RawGrid& grid)
@@ -891,7 +918,7 @@ std::vector<DetectedBlock> detectLongBlocks(const RawGrid& grid)
 
 std::vector<DetectedBlock> detectRowSeries(const RawGrid& grid, RowSeriesKind kind)
 {
-    return rowSeries(GridIndex(grid, false), kind);
+    return rowSeries(GridIndex(grid), kind);
 }
 
 std::vector<DetectedBlock> detectBareIslands(const RawGrid& grid, const std::vector<Region>& taken)

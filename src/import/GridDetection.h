@@ -30,7 +30,7 @@ struct WellLabelParts {
 std::optional<WellLabelParts> matchWellLabel(std::string_view trimmed);
 /// 96 when every well label in row[first..last] fits an 8 × 12 plate, else
 /// 384. The cells are known to be well labels.
-PlateFormat formatOfWellLabels(const std::vector<std::string>& row, int first, int last);
+PlateFormat formatOfWellLabels(const RawRow& row, int first, int last);
 
 std::vector<DetectedBlock> detectBlocks(const RawGrid& grid);
 /// The block of a region chosen by hand. Fails when the region is larger

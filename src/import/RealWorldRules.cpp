@@ -69,36 +69,34 @@ const char* const kTimeTemperatureNote = "Kinetic table: the frame time is read 
 // Which cells are well labels, classified once for every rule.
 class LabelCells {
 public:
-    explicit LabelCells(const RawGrid& grid)
+    explicit LabelCells(const RawGrid& grid) : slot_(grid.size(), -1)
     {
-        rows_.reserve(grid.size());
-        any_.reserve(grid.size());
-        for (const auto& row : grid) {
-            std::vector<uint8_t> bits(row.size(), 0);
-            bool any = false;
-            for (size_t c = 0; c < row.size(); ++c) {
+        for (size_t r = 0; r < grid.size(); ++r) {
+            const RawRow& row = grid[r];
+            for (size_t c = 0; c < row.storedSize(); ++c) {
                 if (matchWellLabel(text::trimView(row[c]))) {
-                    bits[c] = 1;
-                    any = true;
+                    if (slot_[r] < 0) {
+                        slot_[r] = static_cast<int>(bits_.size());
+                        bits_.emplace_back(row.size(), 0);
+                    }
+                    bits_.back()[c] = 1;
                 }
             }
-            rows_.push_back(std::move(bits));
-            any_.push_back(any ? 1 : 0);
         }
     }
     bool at(long long r, long long c) const
     {
-        if (r < 0 || c < 0 || r >= static_cast<long long>(rows_.size())) {
+        if (r < 0 || c < 0 || r >= static_cast<long long>(slot_.size()) || slot_[static_cast<size_t>(r)] < 0) {
             return false;
         }
-        const auto& row = rows_[static_cast<size_t>(r)];
+        const auto& row = bits_[static_cast<size_t>(slot_[static_cast<size_t>(r)])];
         return c < static_cast<long long>(row.size()) && row[static_cast<size_t>(c)] != 0;
     }
-    bool rowHasAny(int r) const { return any_[static_cast<size_t>(r)] != 0; }
+    bool rowHasAny(int r) const { return slot_[static_cast<size_t>(r)] >= 0; }
 
 private:
-    std::vector<std::vector<uint8_t>> rows_;
-    std::vector<uint8_t> any_;
+    std::vector<int> slot_; // per row, its place in bits_, or -1 for a row without labels
+    std::vector<std::vector<uint8_t>> bits_;
 };
 
 // Whether trimmed text is exactly the decimal text of k (no sign, no zeros in front).
@@ -1154,7 +1152,7 @@ void extendIterationBlocks(const RawGrid& grid, std::vector<DetectedBlock>& bloc
     for (int r = 0; r + 1 < rows; ++r) {
         const auto& row = grid[static_cast<size_t>(r)];
         if (std::any_of(row.begin(), row.end(), [](const std::string& c) { return text::containsIgnoreCase(c, "wavelength"); })) {
-            section = wavelengthInRow(text::trim(text::join(row, " ")));
+            section = wavelengthInRow(text::trim(row.joined(" ")));
         }
         int titleColumn = -1;
         int nonBlank = 0;
@@ -1741,7 +1739,7 @@ void extendWavelengths(const RawGrid& grid, std::vector<DetectedBlock>& blocks)
     auto rowFind = [&](int r) -> const std::optional<WavelengthFind>& {
         auto it = rowCache.find(r);
         if (it == rowCache.end()) {
-            std::string joined = text::trim(text::join(grid[static_cast<size_t>(r)], " "));
+            std::string joined = text::trim(grid[static_cast<size_t>(r)].joined(" "));
             it = rowCache.emplace(r, joined.empty() ? std::nullopt : wavelengthInRow(joined)).first;
         }
         return it->second;

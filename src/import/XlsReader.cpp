@@ -72,8 +72,11 @@ const char* const kUnreadable = "This file is not a readable .xls workbook.";
 
 // ---- The reply ---------------------------------------------------------------
 // The child sends the workbook as "K", the sheet count, then per sheet its
-// name, row count and rows; per row its cell count and cells; every text as a
-// 32-bit length and its bytes. A failure is sent as "E" and its sentence.
+// name, its row and column counts and its rows. A row is the number of its
+// cells up to the last written one, then those cells (the blank cells after
+// them are not sent); a run of blank rows is a 0 and the run's length. Every
+// text is a 32-bit length and its bytes. A failure is sent as "E" and its
+// sentence.
 
 void putU32(std::string& out, uint32_t v)
 {
@@ -102,9 +105,14 @@ void writeActiveSheet(const void* handle, WorkbookBudget& budget, std::string& o
     // (a damaged one declared 130 million).
     budget.takeCells(static_cast<long long>(rows) * std::max<long long>(columns, 1));
     putU32(out, rows);
+    putU32(out, columns);
     std::string text;
+    size_t blankRunAt = std::string::npos; // the length of the run of blank rows being sent
     for (unsigned int r = 0; r < rows; ++r) {
-        putU32(out, columns);
+        const size_t rowAt = out.size();
+        putU32(out, 0);
+        size_t rowEnd = out.size();
+        uint32_t sent = 0;
         for (unsigned short c = 0; c < columns; ++c) {
             text.clear();
             FreeXL_CellValue cell;
@@ -126,8 +134,26 @@ void writeActiveSheet(const void* handle, WorkbookBudget& budget, std::string& o
             }
             budget.takeText(text.size());
             putText(out, text);
+            if (!text.empty()) {
+                rowEnd = out.size();
+                sent = static_cast<uint32_t>(c) + 1;
+            }
         }
-        // Trailing cells past the last written one stay, as blanks.
+        if (sent > 0) {
+            out.resize(rowEnd);
+            std::memcpy(out.data() + rowAt, &sent, 4);
+            blankRunAt = std::string::npos;
+        } else if (blankRunAt != std::string::npos) {
+            out.resize(rowAt);
+            uint32_t run = 0;
+            std::memcpy(&run, out.data() + blankRunAt, 4);
+            ++run;
+            std::memcpy(out.data() + blankRunAt, &run, 4);
+        } else {
+            out.resize(rowAt + 4);
+            blankRunAt = out.size();
+            putU32(out, 1);
+        }
     }
 }
 
@@ -172,7 +198,8 @@ std::string readXlsInProcess(std::string_view bytes, bool allGrids)
                 break;
             }
         } else {
-            putU32(out, 0);
+            putU32(out, 0); // rows
+            putU32(out, 0); // columns
         }
     }
     return out;
@@ -186,6 +213,7 @@ std::string readXlsInProcess(std::string_view bytes, bool allGrids)
 // never the program.
 
 constexpr size_t kMaxXlsReply = 512u * 1024 * 1024;
+constexpr uint32_t kMaxColumns = 65535; // FreeXL counts columns in 16 bits
 constexpr int kXlsTimeoutMs = 30000;
 
 class ReplyReader {
@@ -241,17 +269,39 @@ SpreadsheetContents decodeContents(std::string_view reply)
 {
     ReplyReader in(reply);
     SpreadsheetContents contents;
-    uint32_t sheets = in.count(8);
+    uint32_t sheets = in.count(12);
+    long long rowsLeft = maxWorkbookCells; // every row takes at least a cell of the workbook's budget
     for (uint32_t i = 0; i < sheets; ++i) {
         Sheet sheet;
         sheet.name = in.text();
-        uint32_t rows = in.count(4);
+        const uint32_t rows = in.u32();
+        const uint32_t columns = in.u32();
+        rowsLeft -= rows;
+        if (columns > kMaxColumns || rowsLeft < 0) {
+            fail(kUnreadable);
+        }
         sheet.grid.resize(rows);
-        for (auto& row : sheet.grid) {
-            row.resize(in.count(4));
-            for (auto& cell : row) {
-                in.text(cell); // most are blank: nothing to copy
+        for (uint32_t r = 0; r < rows;) {
+            const uint32_t sent = in.count(4);
+            if (sent > columns) {
+                fail(kUnreadable);
             }
+            if (sent == 0) {
+                const uint32_t run = in.u32();
+                if (run == 0 || run > rows - r) {
+                    fail(kUnreadable);
+                }
+                for (uint32_t k = 0; k < run; ++k) {
+                    sheet.grid[r++].resize(columns);
+                }
+                continue;
+            }
+            RawRow& row = sheet.grid[r++];
+            row.reserve(sent);
+            for (uint32_t c = 0; c < sent; ++c) {
+                in.text(row[c]);
+            }
+            row.resize(columns);
         }
         contents.sheets.push_back(std::move(sheet));
     }

@@ -2,6 +2,7 @@
 // Records of the import pipeline, shared by the importers, the workbook store
 // and the command line: the raw table, regions and detected blocks, proposals.
 
+#include "model/RawRow.h"
 #include "model/Workbook.h"
 #include "plate/PlateFormat.h"
 #include "util/Json.h"
@@ -13,7 +14,7 @@
 namespace kestrine {
 
 /// The raw table as rows of cell texts; rows may differ in length.
-using RawGrid = std::vector<std::vector<std::string>>;
+using RawGrid = std::vector<RawRow>;
 
 /// The cell text at (row, col), or "" outside the grid or past the row's end.
 const std::string& cellAt(const RawGrid& grid, long long row, long long col);
