@@ -67,6 +67,7 @@ public:
     std::string& operator[](size_t col);
     const std::string& front() const { return (*this)[0]; }
     const std::string& back() const { return (*this)[m_width - 1]; }
+    std::string& back() { return (*this)[m_width - 1]; }
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, m_width}; }
 

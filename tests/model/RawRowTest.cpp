@@ -40,6 +40,9 @@ TEST(RawRow, BlankCellsAfterTheLastStoredOneAreCellsLikeAnyOther)
     EXPECT_EQ(row, (RawRow{"A1"}));
     row[2] = "c";
     EXPECT_EQ(row, (RawRow{"A1", "", "c"}));
+    row.resize(5);
+    row.back() += "z";
+    EXPECT_EQ(row.joined(","), "A1,,c,,z");
 }
 
 } // namespace
