@@ -156,5 +156,26 @@ void BM_ParseGen5KineticTable(benchmark::State& state)
 }
 BENCHMARK(BM_ParseGen5KineticTable)->Unit(benchmark::kMillisecond);
 
+// A sheet whose declared range is nearly all blank, as a damaged .xls can
+// declare in a few kilobytes: 1,148 x 4,350 cells (the cell limit), a title,
+// a number and a well label. The grid is built as the .xls reader builds it.
+void BM_ProposalOfBlankDeclaredRange(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        RawGrid grid(1148);
+        for (auto& row : grid) {
+            row.resize(4350);
+        }
+        grid[0][0] = "Plate 1";
+        grid[3][5] = "0.123";
+        grid[10][100] = "A1";
+        state.ResumeTiming();
+        ImportProposal proposal = buildProposal(std::move(grid));
+        benchmark::DoNotOptimize(proposal.blocks.data());
+    }
+}
+BENCHMARK(BM_ProposalOfBlankDeclaredRange)->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace kestrine

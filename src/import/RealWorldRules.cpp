@@ -597,7 +597,7 @@ std::vector<Header> headersOf(const RawGrid& grid)
     std::vector<Header> headers;
     for (int r = 0; r < static_cast<int>(grid.size()); ++r) {
         const auto& row = grid[static_cast<size_t>(r)];
-        const int n = static_cast<int>(row.size());
+        const int n = static_cast<int>(row.storedSize()); // a blank cell starts no header
         int i = 0;
         while (i < n) {
             int run = 0;
@@ -1151,12 +1151,13 @@ void extendIterationBlocks(const RawGrid& grid, std::vector<DetectedBlock>& bloc
     std::optional<WavelengthFind> section; // the "Wavelength:" heading of the current section
     for (int r = 0; r + 1 < rows; ++r) {
         const auto& row = grid[static_cast<size_t>(r)];
-        if (std::any_of(row.begin(), row.end(), [](const std::string& c) { return text::containsIgnoreCase(c, "wavelength"); })) {
+        const auto stored = row.stored();
+        if (std::any_of(stored.begin(), stored.end(), [](const std::string& c) { return text::containsIgnoreCase(c, "wavelength"); })) {
             section = wavelengthInRow(text::trim(row.joined(" ")));
         }
         int titleColumn = -1;
         int nonBlank = 0;
-        for (int c = 0; c < static_cast<int>(row.size()); ++c) {
+        for (int c = 0; c < static_cast<int>(stored.size()); ++c) {
             std::string_view cell = text::trimView(row[static_cast<size_t>(c)]);
             if (cell.empty()) {
                 continue;
@@ -1242,18 +1243,24 @@ std::vector<LabelColumnRun> verticalLabelRuns(const RawGrid& grid, const LabelCe
     const int rows = static_cast<int>(grid.size());
     const int width = static_cast<int>(widestRow(grid));
     std::vector<int> start(static_cast<size_t>(width), -1);
+    int open = 0; // runs not yet ended
     std::vector<LabelColumnRun> runs;
     for (int r = 0; r <= rows; ++r) {
+        if (open == 0 && (r == rows || !labels.rowHasAny(r))) {
+            continue; // nothing starts or ends here
+        }
         for (int c = 0; c < width; ++c) {
             const bool label = labels.at(r, c);
             int& s0 = start[static_cast<size_t>(c)];
             if (label && s0 < 0) {
                 s0 = r;
+                ++open;
             } else if (!label && s0 >= 0) {
                 if (r - s0 >= minimumRun) {
                     runs.push_back({c, s0, r - 1});
                 }
                 s0 = -1;
+                --open;
             }
         }
     }

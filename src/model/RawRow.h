@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kestrine {
@@ -61,6 +63,9 @@ public:
     size_t size() const { return m_width; }
     /// The cells from this one on are blank.
     size_t storedSize() const { return m_cells.size(); }
+    /// The cells up to storedSize(): a scan that passes over blank cells
+    /// need look no further.
+    std::span<const std::string> stored() const { return m_cells; }
     bool empty() const { return m_width == 0; }
     const std::string& operator[](size_t col) const { return col < m_cells.size() ? m_cells[col] : blank(); }
     /// The cell to write; blank cells up to it are laid out first.
