@@ -30,12 +30,14 @@ public:
         : grid_(grid), rows_(static_cast<int>(grid.size())), width_(static_cast<int>(widestRow(grid)))
     {
         bits_.assign(static_cast<size_t>(rows_) * static_cast<size_t>(width_), Blank | Value);
+        labelRows_.assign(static_cast<size_t>(rows_), 0);
         for (int r = 0; r < rows_; ++r) {
             const auto& row = grid[static_cast<size_t>(r)];
             for (int c = 0; c < static_cast<int>(row.storedSize()); ++c) {
                 const uint8_t bits = classify(row[static_cast<size_t>(c)]);
                 bits_[at(r, c)] = bits;
                 numericCells_ += (bits & Numeric) != 0;
+                labelRows_[static_cast<size_t>(r)] |= bits & Label;
             }
         }
     }
@@ -77,6 +79,8 @@ public:
 
     /// Numeric cells in the whole table.
     long long numericCells() const { return numericCells_; }
+    /// Whether row r holds a well label.
+    bool rowHasLabel(int r) const { return labelRows_[static_cast<size_t>(r)] != 0; }
     /// Builds the tables behind the counts below, once. Searches that need
     /// the counts call it when they get that far: on most sheets none does,
     /// and a sparse sheet of millions of blank cells is spared the tables.
@@ -175,6 +179,7 @@ private:
     int rows_;
     int width_;
     std::vector<uint8_t> bits_;
+    std::vector<uint8_t> labelRows_;
     long long numericCells_ = 0;
     mutable Tables tables_;
     mutable bool tablesBuilt_ = false;
@@ -304,7 +309,7 @@ std::vector<DetectedBlock> labelledMatrices(const GridIndex& index)
     std::vector<HeaderCandidate> candidates;
     for (int r = 0; r < index.rows(); ++r) {
         const auto& row = index.grid()[static_cast<size_t>(r)];
-        const int n = static_cast<int>(row.size());
+        const int n = static_cast<int>(row.storedSize()); // a blank cell starts no header
         int i = 0;
         while (i < n) {
             int run = 0;
@@ -351,18 +356,26 @@ std::vector<LabelRun> labelRunsByColumn(const GridIndex& index)
 {
     std::vector<LabelRun> runs;
     std::vector<int> start(static_cast<size_t>(index.width()), -1);
+    int open = 0; // runs not yet ended
     auto close = [&](int c, int lastRow) {
         int s = start[static_cast<size_t>(c)];
-        if (s >= 0 && lastRow - s + 1 >= minimumRun) {
-            runs.push_back({c, s, lastRow});
+        if (s >= 0) {
+            if (lastRow - s + 1 >= minimumRun) {
+                runs.push_back({c, s, lastRow});
+            }
+            --open;
         }
         start[static_cast<size_t>(c)] = -1;
     };
     for (int r = 0; r < index.rows(); ++r) {
+        if (open == 0 && !index.rowHasLabel(r)) {
+            continue; // nothing starts or ends here
+        }
         for (int c = 0; c < index.width(); ++c) {
             if (index.bits(r, c) & Label) {
                 if (start[static_cast<size_t>(c)] < 0) {
                     start[static_cast<size_t>(c)] = r;
+                    ++open;
                 }
             } else {
                 close(c, r - 1);
@@ -487,7 +500,7 @@ std::vector<DetectedBlock> rowSeries(const GridIndex& index, RowSeriesKind kind)
     };
     for (int r = 0; r < index.rows(); ++r) {
         const auto& row = index.grid()[static_cast<size_t>(r)];
-        const int n = static_cast<int>(row.size());
+        const int n = static_cast<int>(row.storedSize()); // blank cells are no labels
         int i = 0;
         while (i < n) {
             if (!(index.bits(r, i) & Label)) {

@@ -181,10 +181,10 @@ GridText gridText(const RawGrid& grid)
     GridText out;
     size_t size = 0;
     for (const auto& row : grid) {
-        for (const auto& cell : row) {
-            size += cell.size() + 1;
+        for (const auto& cell : row.stored()) {
+            size += cell.size();
         }
-        size += 1;
+        size += row.size() + 1;
     }
     out.text.reserve(size);
     for (size_t r = 0; r < grid.size(); ++r) {
@@ -192,11 +192,16 @@ GridText gridText(const RawGrid& grid)
             out.text.push_back('\n');
         }
         const auto& row = grid[r];
-        for (size_t c = 0; c < row.size(); ++c) {
+        const auto stored = row.stored();
+        for (size_t c = 0; c < stored.size(); ++c) {
             if (c > 0) {
                 out.text.push_back('\t');
             }
-            out.text += row[c];
+            out.text += stored[c];
+        }
+        // The blank cells after the stored ones are their separators alone.
+        if (row.size() > 0) {
+            out.text.append(row.size() - std::max<size_t>(stored.size(), 1), '\t');
         }
     }
     out.lower = text::toLower(out.text);

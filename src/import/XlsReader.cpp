@@ -111,7 +111,6 @@ void writeActiveSheet(const void* handle, WorkbookBudget& budget, std::string& o
     for (unsigned int r = 0; r < rows; ++r) {
         const size_t rowAt = out.size();
         putU32(out, 0);
-        size_t rowEnd = out.size();
         uint32_t sent = 0;
         for (unsigned short c = 0; c < columns; ++c) {
             text.clear();
@@ -132,15 +131,17 @@ void writeActiveSheet(const void* handle, WorkbookBudget& budget, std::string& o
                 default: break; // empty cells, and formula cells, which FreeXL leaves empty
                 }
             }
-            budget.takeText(text.size());
-            putText(out, text);
-            if (!text.empty()) {
-                rowEnd = out.size();
-                sent = static_cast<uint32_t>(c) + 1;
+            if (text.empty()) {
+                continue; // sent as an empty text only if a written cell follows
             }
+            budget.takeText(text.size());
+            for (; sent < c; ++sent) {
+                putText(out, {});
+            }
+            putText(out, text);
+            sent = static_cast<uint32_t>(c) + 1;
         }
         if (sent > 0) {
-            out.resize(rowEnd);
             std::memcpy(out.data() + rowAt, &sent, 4);
             blankRunAt = std::string::npos;
         } else if (blankRunAt != std::string::npos) {
@@ -150,8 +151,7 @@ void writeActiveSheet(const void* handle, WorkbookBudget& budget, std::string& o
             ++run;
             std::memcpy(out.data() + blankRunAt, &run, 4);
         } else {
-            out.resize(rowAt + 4);
-            blankRunAt = out.size();
+            blankRunAt = out.size(); // after the row's 0
             putU32(out, 1);
         }
     }
