@@ -70,7 +70,6 @@ public:
     const std::string& operator[](size_t col) const { return col < m_cells.size() ? m_cells[col] : blank(); }
     /// The cell to write; blank cells up to it are laid out first.
     std::string& operator[](size_t col);
-    const std::string& front() const { return (*this)[0]; }
     const std::string& back() const { return (*this)[m_width - 1]; }
     std::string& back() { return (*this)[m_width - 1]; }
     const_iterator begin() const { return {this, 0}; }
@@ -85,11 +84,6 @@ public:
     {
         push_back(std::string(std::forward<Args>(args)...));
         return m_cells.back();
-    }
-    void clear()
-    {
-        m_cells.clear();
-        m_width = 0;
     }
     /// The cells as plain strings, blanks included.
     std::vector<std::string> cells() const;
