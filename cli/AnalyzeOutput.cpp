@@ -1,6 +1,7 @@
 #include "AnalyzeOutput.h"
 
 #include "analysis/NumberFormat.h"
+#include "analysis/ResultText.h"
 #include "util/NumberText.h"
 #include "util/Text.h"
 
@@ -9,15 +10,6 @@
 namespace kestrine::cli {
 
 namespace {
-
-std::string modelName(const std::string& id)
-{
-    if (id == "linear") return "Linear";
-    if (id == "quadratic") return "Quadratic";
-    if (id == "fourPL") return "4-parameter logistic";
-    if (id == "fivePL") return "5-parameter logistic";
-    return id;
-}
 
 std::string levelTag(const std::string& level)
 {
@@ -43,23 +35,12 @@ std::string pad(const std::string& s, size_t w, bool right)
     return right ? fill + s : s + fill;
 }
 
-std::string finalCell(const UnknownSample& u, const std::string& unit)
-{
-    const auto& interp = u.interp;
-    if (!interp.finalConcentration) {
-        if (interp.rangeFlag == "aboveULOQ") return "> ULOQ";
-        if (interp.rangeFlag == "belowLLOQ") return "< LLOQ";
-        return "no fit";
-    }
-    return formatSigFigs(*interp.finalConcentration, 3) + " " + unit + (interp.extrapolated ? " \u2020" : "");
-}
-
 } // namespace
 
 void printAnalysisText(std::ostream& out, const Plate& plate, const QuantConfig& config, const QuantResult& result)
 {
     out << "Plate:     " << plate.name << " (" << plate.format << " wells)\n";
-    out << "Model:     " << modelName(result.modelId) << ", weighting " << config.weighting << ", R\u00B2 "
+    out << "Model:     " << modelDisplayName(result.modelId) << ", weighting " << config.weighting << ", R\u00B2 "
         << formatFixed(result.confidence.rSquared, 4) << "\n";
     out << "Range:     " << formatSigFigs(result.lloq, 3) << "\u2013" << formatSigFigs(result.uloq, 3) << " "
         << result.assayUnit << " (LLOQ\u2013ULOQ)\n";
@@ -82,8 +63,7 @@ void printAnalysisText(std::ostream& out, const Plate& plate, const QuantConfig&
             out << "  - " << warning << "\n";
         }
     }
-    out << "\nUnknowns \u2014 " << modelName(result.modelId) << " fit, R\u00B2 "
-        << formatFixed(result.confidence.rSquared, 4) << "\n";
+    out << "\n" << unknownsHeading(result) << "\n";
     if (result.unknowns.empty()) {
         out << "  No unknown samples in the layout yet.\n";
         return;
@@ -94,7 +74,7 @@ void printAnalysisText(std::ostream& out, const Plate& plate, const QuantConfig&
         const auto& stats = u.interp.replicateStats;
         rows.push_back({u.sampleId, text::join(u.wellLabels, ", "), formatSigFigs(stats.mean, 4),
                         stats.cv ? formatPercent(*stats.cv) : "\u2014", plainNumber(u.dilutionFactor),
-                        finalCell(u, result.displayUnit)});
+                        finalCellText(u, result.displayUnit)});
     }
     std::vector<size_t> widths(6, 0);
     for (const auto& row : rows) {
