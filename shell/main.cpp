@@ -118,7 +118,13 @@ int main(int argc, char** argv)
     KestrineApplication::setActionFailureHandler([&notices](const QString& message) {
         notices.showNotice({Tone::Danger, QStringLiteral("That did not work"), message});
     });
-    AppServices services{storage, &notices, &actions, &views, &workbooks, &quantConfig};
+    AppServices services;
+    services.storage = storage;
+    services.notices = &notices;
+    services.actions = &actions;
+    services.views = &views;
+    services.workbooks = &workbooks;
+    services.quantConfig = &quantConfig;
     // A library that cannot be written stays on screen until a write succeeds.
     const Subscription libraryHealth = localLibrary().subscribeHealth(
         [&notices](const LibraryHealth& now, const LibraryHealth&) {

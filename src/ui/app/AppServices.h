@@ -54,6 +54,9 @@ struct AppServices {
     ViewRegistry* views = nullptr;
     WorkbookStore* workbooks = nullptr;      // null in tests without a workbook side
     QuantConfigStore* quantConfig = nullptr; // writes through to `workbooks`
+    /// Starts an import of a reader file in the Import view (a window-wide
+    /// drop, `kestrine FILE`); empty until the import side is built.
+    std::function<void(const QString& path)> startImport;
 };
 
 struct ViewContext {
