@@ -132,7 +132,7 @@ int runAnalyze(const std::vector<std::string>& argv)
     Plate plate = choosePlate(workbook, args.value("plate"));
     QuantConfig config = storedConfig(workbook, plate);
     if (auto layoutPath = args.value("layout")) {
-        plate.layout = applyLayoutFile(*layoutPath, plate.format);
+        plate.layout = applyLayoutFile(*layoutPath, plate.format, plate.layout);
     }
     config = applyOverrides(config, args, plate);
 

@@ -30,6 +30,19 @@ int parseIndex(const std::string& text, const char* option)
     return value;
 }
 
+// "Block 7 does not exist in multi.csv; its blocks are 0 to 3."
+std::string missingBlockMessage(int index, int count, const std::string& fileName)
+{
+    std::string message = "Block " + std::to_string(index) + " does not exist in " + fileName + "; ";
+    if (count == 0) {
+        return message + "no block was found in it.";
+    }
+    if (count == 1) {
+        return message + "its only block is 0.";
+    }
+    return message + "its blocks are 0 to " + std::to_string(count - 1) + ".";
+}
+
 std::string stateMessage(const ImportState& state)
 {
     if (state.actionError()) {
@@ -89,8 +102,9 @@ Workbook workbookFromExport(const std::string& path, const ExportImportOptions& 
             state.toggleBlock(index);
         }
         for (int index : *options.blocks) {
-            if (index >= static_cast<int>(state.proposal().blocks.size())) {
-                throw std::runtime_error("importPlate: none of the selected block indices exist on this proposal.");
+            const auto count = static_cast<int>(state.proposal().blocks.size());
+            if (index >= count) {
+                throw std::runtime_error(missingBlockMessage(index, count, state.fileName()));
             }
             if (!state.toggleBlock(index)) {
                 throw std::runtime_error("importPlate: all selected blocks must share the same plate format to become one Plate.");

@@ -25,7 +25,7 @@ Workbook workbookFromExport(const std::string& path, const ExportImportOptions& 
 /// The layout that importing the layout file gives on a plate of `format`:
 /// the parsed assignments when at least one line parsed, else `current`.
 /// Every message goes to standard error.
-Layout applyLayoutFile(const std::string& path, PlateFormat format, const Layout& current = {});
+Layout applyLayoutFile(const std::string& path, PlateFormat format, const Layout& current);
 
 /// "0,2" → {0, 2}; "r0:r1:c0:c1" → a Region. UsageError on bad text.
 std::vector<int> parseBlockList(const std::string& text);

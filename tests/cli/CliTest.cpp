@@ -120,6 +120,47 @@ TEST(Cli, ImportsARealExportWithALayoutAndAnalysesIt)
     EXPECT_EQ(proposal["blocks"][0]["format"], 96);
 }
 
+TEST(Cli, AnEmptyLayoutFileLeavesThePlatesLayoutAsItWas)
+{
+    fs::path dir = test::makeTempDir("cli-empty-layout");
+    test::writeFileBytes(dir / "layout.csv", layoutCsv());
+    test::writeFileBytes(dir / "header-only.csv", "well,role,sample,concentration,unit,dilution\n");
+    fs::path out = dir / "plate.kestrine";
+    ASSERT_EQ(cli({"import", test::fixturePath(kExport).string(), "--layout", (dir / "layout.csv").string(), "--out",
+                   out.string()})
+                  .exitCode,
+              0);
+    CliRun before = cli({"analyze", out.string(), "--format", "tsv"});
+    ASSERT_EQ(before.exitCode, 0) << before.err;
+    CliRun after = cli({"analyze", out.string(), "--layout", (dir / "header-only.csv").string(), "--format", "tsv"});
+    EXPECT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_EQ(after.out, before.out);
+}
+
+TEST(Cli, AMissingBlockIsNamedByNumber)
+{
+    fs::path dir = test::makeTempDir("cli-blocks");
+    std::string csv;
+    for (int plate = 0; plate < 2; ++plate) {
+        csv += "Plate " + std::to_string(plate + 1) + "\n,1,2,3,4,5,6,7,8,9,10,11,12\n";
+        for (char row = 'A'; row <= 'H'; ++row) {
+            csv += std::string(1, row);
+            for (int c = 0; c < 12; ++c) {
+                csv += ",0." + std::to_string(c + 10);
+            }
+            csv += "\n";
+        }
+        csv += "\n";
+    }
+    test::writeFileBytes(dir / "multi.csv", csv);
+    fs::path out = dir / "plate.kestrine";
+    CliRun run = cli({"import", (dir / "multi.csv").string(), "--blocks", "0,7", "--out", out.string()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Block 7 does not exist in multi.csv; its blocks are 0 to 1."), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_EQ(cli({"import", (dir / "multi.csv").string(), "--blocks", "1,0", "--out", out.string()}).exitCode, 0);
+}
+
 TEST(Cli, LayoutCommand)
 {
     fs::path dir = test::makeTempDir("cli-layout");
