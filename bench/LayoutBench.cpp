@@ -3,7 +3,7 @@
 // after it), validation alone, and reading a 1536-line layout file.
 
 #include "layout/LayoutCsv.h"
-#include "layout/LayoutEditor.h"
+#include "store/LayoutEditor.h"
 #include "layout/LayoutValidation.h"
 #include "layout/SerialDilution.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 // The layout edits as pure functions: a layout and the selected wells in, a
-// new layout out (layouts are taken by value and changed in that copy). The editor (LayoutEditor.h) runs them on the active plate
-// through the workbook store, one undo step each.
+// new layout out (layouts are taken by value and changed in that copy).
+// store/LayoutEditor.h runs them on the active plate through the workbook
+// store, one undo step each; nothing here knows about stores.
 
 #include "layout/SerialDilution.h"
 #include "model/Workbook.h"

@@ -1,5 +1,6 @@
 #include "layout/LayoutTemplates.h"
 
+#include "layout/LayoutOperations.h"
 #include "layout/SerialDilution.h"
 #include "util/Error.h"
 
@@ -113,6 +114,16 @@ std::map<int, WellSpec> templatableAssignments(const Layout& layout)
         }
     }
     return out;
+}
+
+Layout templateLayout(const BuiltInTemplate& layoutTemplate, PlateFormat plateFormat)
+{
+    return replacedLayout(applyTemplate(layoutTemplate, plateFormat), layoutTemplate.id);
+}
+
+Layout templateLayout(const LayoutTemplate& layoutTemplate, PlateFormat plateFormat)
+{
+    return replacedLayout(applyTemplate(layoutTemplate, plateFormat), std::nullopt);
 }
 
 } // namespace kestrine

@@ -2,8 +2,8 @@
 // The built-in templates for common 96-well assays, applying a template to
 // a plate, and the assignments of a layout that a user template keeps.
 
+#include "layout/LayoutTemplate.h"
 #include "model/Workbook.h"
-#include "store/TemplateStore.h"
 
 #include <functional>
 #include <map>
@@ -31,6 +31,12 @@ const BuiltInTemplate* findBuiltInTemplate(std::string_view id);
 /// when the template's format is not the plate's.
 std::map<int, WellSpec> applyTemplate(const BuiltInTemplate& layoutTemplate, PlateFormat plateFormat);
 std::map<int, WellSpec> applyTemplate(const LayoutTemplate& layoutTemplate, PlateFormat plateFormat);
+
+/// The layout a template gives a plate: a built-in keeps its id as the
+/// layout's template id, a user template leaves none. Fails as
+/// applyTemplate does.
+Layout templateLayout(const BuiltInTemplate& layoutTemplate, PlateFormat plateFormat);
+Layout templateLayout(const LayoutTemplate& layoutTemplate, PlateFormat plateFormat);
 
 /// Copies of the specs whose role is one of the seven well roles ("empty"
 /// entries are dropped).

@@ -3,6 +3,7 @@
 // as {"state":{"templates":[…]},"version":0}. The store only holds records;
 // building assignments from a layout is the layout module's job.
 
+#include "layout/LayoutTemplate.h"
 #include "model/Workbook.h"
 #include "persistence/KeyValueStorage.h"
 #include "util/Observable.h"
@@ -19,15 +20,6 @@ inline constexpr std::string_view kTemplatesStorageKey = "kestrine:templates";
 /// Prefix of the side keys that keep a stored value this build could not
 /// read, copied there before the value is first rewritten.
 inline constexpr std::string_view kTemplatesUnreadablePrefix = "kestrine:templates:unreadable:";
-
-struct LayoutTemplate {
-    std::string id;
-    std::string name;
-    PlateFormat format = 96;
-    std::map<int, WellSpec> assignments;
-    std::string createdAt;
-    bool operator==(const LayoutTemplate&) const = default;
-};
 
 /// Members in the order id, name, format, assignments, createdAt.
 Json toJson(const LayoutTemplate& layoutTemplate);

@@ -1,11 +1,13 @@
 #include "store/WorkbookStore.h"
 
+#include "layout/LayoutOperations.h"
 #include "model/Version.h"
 #include "persistence/Autosave.h"
 #include "util/Error.h"
 #include "util/Identity.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace kestrine {
 
@@ -277,23 +279,14 @@ void WorkbookStore::previewStroke(const std::vector<int>& wells, const std::stri
     }
     std::shared_ptr<const Layout> base =
         state().strokeBase ? state().strokeBase : std::make_shared<const Layout>(plate->layout);
-    Layout preview;
-    preview.assignments = base->assignments;
-    preview.templateId = base->templateId;
+    // The stroke is the role edit over the wells on this plate, applied to a
+    // whole copy of the base so members this build does not know survive.
     const int count = wellCount(plate->format);
-    for (int well : wells) {
-        if (well < 0 || well >= count) {
-            continue;
-        }
-        if (role == "empty") {
-            preview.assignments.erase(well);
-            continue;
-        }
-        auto inBase = base->assignments.find(well);
-        WellSpec spec = inBase != base->assignments.end() ? inBase->second : WellSpec{};
-        spec.role = role;
-        preview.assignments[well] = std::move(spec);
-    }
+    std::vector<int> onPlate;
+    onPlate.reserve(wells.size());
+    std::copy_if(wells.begin(), wells.end(), std::back_inserter(onPlate),
+                 [count](int well) { return well >= 0 && well < count; });
+    const Layout preview = layoutWithRole(*base, onPlate, role);
     WorkbookState next = state();
     next.workbook = withActiveLayout(preview);
     next.strokeBase = std::move(base);

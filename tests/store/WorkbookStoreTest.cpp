@@ -264,6 +264,28 @@ TEST_F(StoreFixture, PaintStrokePreviewsWithoutHistory)
     EXPECT_EQ(store.state().undoStack.back()->label, "Erase");
 }
 
+TEST_F(StoreFixture, PaintStrokeKeepsLayoutMembersFromNewerFiles)
+{
+    openSample();
+    store.editLayout(
+        [](Layout l) {
+            l.templateId = "bca-8-triplicate";
+            l.otherMembers = Json{{"paintedBy", "a newer build"}};
+            return l;
+        },
+        "Setup");
+
+    store.previewStroke({0, 1}, "standard");
+    EXPECT_EQ(active().layout.otherMembers, (Json{{"paintedBy", "a newer build"}}));
+    EXPECT_EQ(active().layout.templateId, "bca-8-triplicate");
+    store.commitStroke("Standard painted");
+    EXPECT_EQ(active().layout.otherMembers, (Json{{"paintedBy", "a newer build"}}));
+    EXPECT_EQ(active().layout.assignments.at(1).role, "standard");
+    store.undoLayout();
+    EXPECT_EQ(active().layout.otherMembers, (Json{{"paintedBy", "a newer build"}}));
+    EXPECT_TRUE(active().layout.assignments.empty());
+}
+
 TEST_F(StoreFixture, ActionsTouchAndAutosaveAsListed)
 {
     struct Case {

@@ -1,7 +1,7 @@
 #include "layout/LayoutCsv.h"
-#include "layout/LayoutEditor.h"
+#include "store/LayoutEditor.h"
 
-#include "LayoutTestHelpers.h"
+#include "layout/LayoutTestHelpers.h"
 #include "support/TestSupport.h"
 
 namespace kestrine {

@@ -1,7 +1,10 @@
-#include "layout/LayoutEditor.h"
+#include "store/LayoutEditor.h"
 
 #include "layout/LayoutCsv.h"
+#include "persistence/Downloads.h"
 #include "util/Error.h"
+
+#include <fstream>
 
 namespace kestrine {
 
@@ -96,8 +99,8 @@ void LayoutEditor::applyBuiltInTemplate(const BuiltInTemplate& layoutTemplate)
     if (plate == nullptr) {
         return;
     }
-    replaceLayout(applyTemplate(layoutTemplate, plate->format), appliedTemplateLabel(layoutTemplate.name),
-                  layoutTemplate.id);
+    const Layout next = templateLayout(layoutTemplate, plate->format);
+    m_workbook.editLayout([&](Layout) { return next; }, appliedTemplateLabel(layoutTemplate.name));
 }
 
 void LayoutEditor::applyUserTemplate(const LayoutTemplate& layoutTemplate)
@@ -106,7 +109,8 @@ void LayoutEditor::applyUserTemplate(const LayoutTemplate& layoutTemplate)
     if (plate == nullptr) {
         return;
     }
-    replaceLayout(applyTemplate(layoutTemplate, plate->format), appliedTemplateLabel(layoutTemplate.name));
+    const Layout next = templateLayout(layoutTemplate, plate->format);
+    m_workbook.editLayout([&](Layout) { return next; }, appliedTemplateLabel(layoutTemplate.name));
 }
 
 std::optional<LayoutTemplate> LayoutEditor::saveActiveLayoutAsTemplate(TemplateStore& templates,
@@ -139,6 +143,44 @@ std::optional<std::string> LayoutEditor::exportLayoutCsv() const
         return std::nullopt;
     }
     return layoutToCsv(plate->layout, plate->format);
+}
+
+std::optional<std::string> LayoutEditor::exportLayoutFileName() const
+{
+    const Plate* plate = activePlate(m_workbook.state());
+    if (plate == nullptr) {
+        return std::nullopt;
+    }
+    return safeDownloadName(plate->name + "-layout.csv");
+}
+
+std::string readLayoutFile(const std::filesystem::path& path)
+{
+    namespace fs = std::filesystem;
+    const std::string name = path.filename().string();
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (ec || !fs::exists(status)) {
+        fail("The file " + name + " could not be found.");
+    }
+    if (!fs::is_regular_file(status)) {
+        fail(name + " is not a regular file, so it cannot be read as a layout.");
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        fail("The file " + name + " could not be read.");
+    }
+    // One byte past the limit is enough to know the file is too large.
+    std::string text(kLayoutCsvMaxBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) {
+        fail("The file " + name + " could not be read.");
+    }
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kLayoutCsvMaxBytes) {
+        fail("The file " + name + " is too large for a layout file (at most 8 MiB).");
+    }
+    return text;
 }
 
 std::vector<LayoutIssue> LayoutEditor::validateActivePlate() const

@@ -1,7 +1,8 @@
 #pragma once
 // The layout editing operations as the Layout view calls them: each reads
-// the current selection, builds the active plate's new layout and hands it
-// to the workbook store as one undoable step with its label. With no
+// the current selection, builds the active plate's new layout with the pure
+// edits of the layout module and hands it to the workbook store, which
+// publishes it as one undoable step with its label and schedules autosave. With no
 // workbook or active plate, or (except for replacing the whole layout) with
 // an empty selection, an operation does nothing at all.
 
@@ -13,6 +14,7 @@
 #include "store/TemplateStore.h"
 #include "store/WorkbookStore.h"
 
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -55,6 +57,9 @@ public:
     std::vector<std::string> importLayoutCsv(std::string_view text, std::string_view fileName);
     /// The active layout as a layout file, or none without an active plate.
     std::optional<std::string> exportLayoutCsv() const;
+    /// "{plate name}-layout.csv", made safe as a file name, or none without
+    /// an active plate.
+    std::optional<std::string> exportLayoutFileName() const;
     /// The findings for the active plate (format and first read), or none.
     std::vector<LayoutIssue> validateActivePlate() const;
 
@@ -65,6 +70,10 @@ private:
     WorkbookStore& m_workbook;
     const SelectionStore& m_selection;
 };
+
+/// The text of a layout file chosen by the user: a regular file of at most
+/// the layout file limit. Fails with a sentence naming the file.
+std::string readLayoutFile(const std::filesystem::path& path);
 
 /// Brush painting: while it lives, every selection change during a drag
 /// previews the brush role over the dragged rectangle, and the end of the

@@ -1,7 +1,7 @@
 #include "store/LayoutBrushStore.h"
 #include "store/SelectionStore.h"
 
-#include "LayoutTestHelpers.h"
+#include "layout/LayoutTestHelpers.h"
 #include "support/TestSupport.h"
 
 namespace kestrine {

@@ -1,6 +1,6 @@
 #include "store/TemplateStore.h"
 
-#include "LayoutTestHelpers.h"
+#include "layout/LayoutTestHelpers.h"
 #include "support/TestSupport.h"
 #include "util/Identity.h"
 
