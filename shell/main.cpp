@@ -5,7 +5,10 @@
 
 #include "persistence/Autosave.h"
 #include "persistence/LibraryDatabase.h"
+#include "store/LayoutBrushStore.h"
 #include "store/QuantConfigStore.h"
+#include "store/SelectionStore.h"
+#include "store/TemplateStore.h"
 #include "store/WorkbookStore.h"
 #include "store/uiStore.h"
 #include "ui/app/AppActions.h"
@@ -109,6 +112,9 @@ int main(int argc, char** argv)
     AutosaveScheduler autosave(timers, libraryWriter(localLibrary()));
     WorkbookStore workbooks(autosave);
     QuantConfigStore quantConfig(workbooks);
+    SelectionStore selection;
+    LayoutBrushStore layoutBrush;
+    TemplateStore templates(storage);
     QtFileDialogs dialogs;
     WorkbookActions actions(notices, workbooks, quantConfig, autosave, dialogs);
     actions.setDownloadLocation(
@@ -125,6 +131,10 @@ int main(int argc, char** argv)
     services.views = &views;
     services.workbooks = &workbooks;
     services.quantConfig = &quantConfig;
+    services.selection = &selection;
+    services.layoutBrush = &layoutBrush;
+    services.templates = &templates;
+    services.dialogs = &dialogs;
     // A library that cannot be written stays on screen until a write succeeds.
     const Subscription libraryHealth = localLibrary().subscribeHealth(
         [&notices](const LibraryHealth& now, const LibraryHealth&) {

@@ -14,7 +14,11 @@
 class QWidget;
 
 namespace kestrine {
+class FileDialogs;
+class LayoutBrushStore;
 class QuantConfigStore;
+class SelectionStore;
+class TemplateStore;
 class WorkbookStore;
 } // namespace kestrine
 
@@ -54,6 +58,11 @@ struct AppServices {
     ViewRegistry* views = nullptr;
     WorkbookStore* workbooks = nullptr;      // null in tests without a workbook side
     QuantConfigStore* quantConfig = nullptr; // writes through to `workbooks`
+    // One well selection, layout brush and template list for every view.
+    SelectionStore* selection = nullptr;
+    LayoutBrushStore* layoutBrush = nullptr;
+    TemplateStore* templates = nullptr;
+    FileDialogs* dialogs = nullptr; // file choosers and downloads
     /// Starts an import of a reader file in the Import view (a window-wide
     /// drop, `kestrine FILE`); empty until the import side is built.
     std::function<void(const QString& path)> startImport;
