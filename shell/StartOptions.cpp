@@ -28,6 +28,10 @@ StartOptions parseStartOptions(const QStringList& arguments)
             options.screenshot = *v;
         } else if (auto v = valueOf(i, QStringLiteral("--open"))) {
             options.open = *v;
+        } else if (arg == QStringLiteral("--help") || arg == QStringLiteral("-h")) {
+            options.help = true;
+        } else if (arg == QStringLiteral("--version")) {
+            options.version = true;
         } else if (arg == QStringLiteral("--quit-after-first-paint")) {
             options.quitAfterFirstPaint = true;
         } else if (!options.error.isEmpty()) {
@@ -42,6 +46,15 @@ StartOptions parseStartOptions(const QStringList& arguments)
         }
     }
     return options;
+}
+
+QStringList argumentList(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    return arguments;
 }
 
 } // namespace kestrine::shell

@@ -14,10 +14,32 @@ struct StartOptions {
     QString screenshot;           // --screenshot FILE: save a PNG and quit
     QString open;                 // --open palette|shortcuts|about|demo-bca|demo-elisa (with --screenshot)
     bool quitAfterFirstPaint = false; // --quit-after-first-paint (start-up timing)
-    QStringList files;            // workbook files to open
+    QStringList files;            // a .kestrine file to open or a reader file to import
+    bool help = false;            // --help, -h
+    bool version = false;         // --version
     QString error;                // a usage problem, empty when fine
 };
 
 StartOptions parseStartOptions(const QStringList& arguments);
+
+/// The process arguments as texts, read before any application object exists.
+QStringList argumentList(int argc, char** argv);
+
+/// What --help prints.
+inline constexpr const char* kUsage =
+    "Usage: kestrine [options] [FILE]\n"
+    "\n"
+    "A local-first microplate assay workbench.\n"
+    "\n"
+    "FILE                    a .kestrine workbook to open, or a plate-reader export\n"
+    "                        (.csv, .tsv, .txt, .xlsx, .xls) to import\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help            print this help and exit\n"
+    "  --version             print the version and exit\n"
+    "  --route '#/VIEW'      start on a view: library, import, layout, analyze, report\n"
+    "  --theme MODE          light, dark or system for this run\n";
+/// The line after a usage error.
+inline constexpr const char* kUsageHint = "Run 'kestrine --help' for the options.\n";
 
 } // namespace kestrine::shell

@@ -19,6 +19,7 @@
 #include "ui/app/PreferencesStorage.h"
 #include "ui/app/QtFileDialogs.h"
 #include "ui/app/QtTimers.h"
+#include "ui/app/WindowDrops.h"
 #include "ui/app/WorkbookActions.h"
 #include "ui/frame/AboutDialog.h"
 #include "ui/frame/Frame.h"
@@ -32,6 +33,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 using namespace kestrine;
 using namespace kestrine::ui;
@@ -84,16 +86,56 @@ void openForScreenshot(Frame* frame, AppActions& actions, const QString& which)
     }
 }
 
+/// What Reload builds anew: every store and the workbook-side services,
+/// with no workbook open. A new store or service is one member here and one
+/// line handing it to the window.
+struct Session {
+    Session(AppServices& services, AutosaveScheduler& autosave, QtFileDialogs& dialogs)
+        : workbooks(autosave)
+        , quantConfig(workbooks)
+        , templates(services.storage)
+        , actions(*services.notices, workbooks, quantConfig, autosave, dialogs)
+    {
+        actions.setDownloadLocation(
+            [&dialogs] { return QString::fromStdU16String(dialogs.lastDownload().u16string()); });
+        services.workbooks = &workbooks;
+        services.quantConfig = &quantConfig;
+        services.actions = &actions;
+        services.selection = &selection;
+        services.layoutBrush = &layoutBrush;
+        services.templates = &templates;
+    }
+
+    WorkbookStore workbooks;
+    QuantConfigStore quantConfig;
+    // One well selection, layout brush and template list for every view.
+    SelectionStore selection;
+    LayoutBrushStore layoutBrush;
+    TemplateStore templates;
+    WorkbookActions actions;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    KestrineApplication app(argc, argv);
-    const shell::StartOptions options = shell::parseStartOptions(QCoreApplication::arguments());
-    if (!options.error.isEmpty()) {
-        std::fprintf(stderr, "kestrine: %s\n", options.error.toUtf8().constData());
+    // --help, --version and usage errors answer without a display.
+    const shell::StartOptions early = shell::parseStartOptions(shell::argumentList(argc, argv));
+    if (!early.error.isEmpty()) {
+        std::fprintf(stderr, "kestrine: %s\n%s", early.error.toUtf8().constData(), shell::kUsageHint);
         return 2;
     }
+    if (early.help) {
+        std::fputs(shell::kUsage, stdout);
+        return 0;
+    }
+    if (early.version) {
+        std::printf("Kestrine %s\n", KESTRINE_APP_VERSION);
+        return 0;
+    }
+    KestrineApplication app(argc, argv);
+    // Read again once Qt has taken its own options (-platform NAME …) out.
+    const shell::StartOptions options = shell::parseStartOptions(QCoreApplication::arguments());
 
     registerApplicationFonts();
     QApplication::setFont(Theme::font(TextSize::Sm));
@@ -106,19 +148,11 @@ int main(int argc, char** argv)
     Theme::instance().apply();
 
     AppNotices notices;
-    // The library, autosave and the open workbook outlive the window (and
-    // every Reload of it).
+    // The library and autosave outlive the window and every Reload of it;
+    // the stores are the session's.
     QtTimerFactory timers;
     AutosaveScheduler autosave(timers, libraryWriter(localLibrary()));
-    WorkbookStore workbooks(autosave);
-    QuantConfigStore quantConfig(workbooks);
-    SelectionStore selection;
-    LayoutBrushStore layoutBrush;
-    TemplateStore templates(storage);
     QtFileDialogs dialogs;
-    WorkbookActions actions(notices, workbooks, quantConfig, autosave, dialogs);
-    actions.setDownloadLocation(
-        [&dialogs] { return QString::fromStdU16String(dialogs.lastDownload().u16string()); });
     ViewRegistry views;
     registerDefaultViews(views);
     KestrineApplication::setActionFailureHandler([&notices](const QString& message) {
@@ -127,14 +161,16 @@ int main(int argc, char** argv)
     AppServices services;
     services.storage = storage;
     services.notices = &notices;
-    services.actions = &actions;
     services.views = &views;
-    services.workbooks = &workbooks;
-    services.quantConfig = &quantConfig;
-    services.selection = &selection;
-    services.layoutBrush = &layoutBrush;
-    services.templates = &templates;
     services.dialogs = &dialogs;
+    services.library = &localLibrary();
+    services.autosave = &autosave;
+    std::unique_ptr<Session> session;
+    services.resetSession = [&] {
+        session.reset();
+        session = std::make_unique<Session>(services, autosave, dialogs);
+    };
+    services.resetSession();
     // A library that cannot be written stays on screen until a write succeeds.
     const Subscription libraryHealth = localLibrary().subscribeHealth(
         [&notices](const LibraryHealth& now, const LibraryHealth&) {
@@ -167,8 +203,8 @@ int main(int argc, char** argv)
             QCoreApplication::quit();
         });
     } else if (!options.screenshot.isEmpty()) {
-        QObject::connect(&window, &AppWindow::firstFramePainted, &window, [&window, &options, &actions] {
-            openForScreenshot(window.frame(), actions, options.open);
+        QObject::connect(&window, &AppWindow::firstFramePainted, &window, [&window, &options, &services] {
+            openForScreenshot(window.frame(), *services.actions, options.open);
             QTimer::singleShot(400, &window, [&window, &options] {
                 const bool saved = window.grab().save(options.screenshot);
                 if (!saved) {
@@ -180,11 +216,11 @@ int main(int argc, char** argv)
     }
 
     window.show();
-    for (const QString& file : options.files) {
-        actions.openWorkbookFile(file);
+    if (!options.files.isEmpty()) {
+        openGivenFile(services, window.navigator(), options.files.front());
     }
     const int status = QApplication::exec();
     // The window flushes on close; this catches every other way out.
-    actions.flushPendingWrites();
+    autosave.flushPendingWrites();
     return status;
 }

@@ -31,9 +31,26 @@ public:
         m_status = std::move(status);
         emit workbookChanged();
     }
-    void saveWorkbook(bool forceDialog) override { calls.push_back(forceDialog ? "save-as" : "save"); }
-    void openWorkbookFromDialog() override { calls.push_back("open"); }
-    void openWorkbookFile(const QString& path) override { calls.push_back("open-file:" + path.toStdString()); }
+    SaveResult saveWorkbook(bool forceDialog) override
+    {
+        calls.push_back(forceDialog ? "save-as" : "save");
+        return SaveResult::SavedToFile;
+    }
+    OpenResult openWorkbookFromDialog(FailureReport) override
+    {
+        calls.push_back("open");
+        return {};
+    }
+    OpenResult openWorkbookFile(const QString& path, FailureReport) override
+    {
+        calls.push_back("open-file:" + path.toStdString());
+        return {OpenResult::Kind::Opened, {}};
+    }
+    bool openStoredWorkbook(const Workbook&) override
+    {
+        calls.push_back("open-stored");
+        return true;
+    }
     bool openDemo(DemoId demo) override
     {
         calls.push_back(demo == DemoId::Bca ? "demo-bca" : "demo-elisa");

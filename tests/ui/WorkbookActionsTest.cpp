@@ -1,6 +1,7 @@
 // The window over the real workbook side: demos, .kestrine files through
 // (fake) dialogs, notices and autosave into a library in a temporary folder.
 
+#include "FakeDialogs.h"
 #include "UiTestSupport.h"
 
 #include "support/TestSupport.h"
@@ -23,50 +24,11 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include <deque>
-
 namespace kestrine::ui::test {
 namespace {
 
 using kestrine::test::makeTempDir;
 using kestrine::test::writeFileBytes;
-
-/// Dialogs that answer from a queue; an empty answer is a cancel.
-class FakeDialogs final : public FileDialogs {
-public:
-    bool hasSaveDialog() const override { return true; }
-    bool hasOpenDialog() const override { return true; }
-    std::optional<std::filesystem::path> showSaveDialog(const std::string&, const FileType&) override
-    {
-        ++saveDialogs;
-        return next();
-    }
-    std::optional<std::filesystem::path> showOpenDialog(const FileType&) override
-    {
-        ++openDialogs;
-        return next();
-    }
-    void download(std::string_view, const std::string& fileName, const std::string&) override
-    {
-        downloads.push_back(fileName);
-    }
-
-    std::deque<std::optional<std::filesystem::path>> answers;
-    int saveDialogs = 0;
-    int openDialogs = 0;
-    std::vector<std::string> downloads;
-
-private:
-    std::optional<std::filesystem::path> next()
-    {
-        if (answers.empty()) {
-            return std::nullopt;
-        }
-        auto answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-};
 
 struct WiredApp : ::testing::Test {
     std::filesystem::path dir = makeTempDir("wired");

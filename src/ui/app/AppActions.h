@@ -8,6 +8,10 @@
 
 #include <optional>
 
+namespace kestrine {
+struct Workbook;
+}
+
 namespace kestrine::ui {
 
 class AppNotices;
@@ -20,6 +24,23 @@ struct WorkbookStatus {
 
 enum class DemoId { Bca, Elisa };
 
+/// How a save ended: written to the chosen file, downloaded instead,
+/// cancelled by the user (shown nowhere), or failed (shown as a notice).
+enum class SaveResult { SavedToFile, Downloaded, Cancelled, Failed };
+
+/// How an attempt to open a workbook file ended.
+struct OpenResult {
+    enum class Kind { Opened, NothingChosen, Failed };
+    Kind kind = Kind::NothingChosen;
+    QString failure; ///< the failure's sentence when Failed
+
+    bool opened() const { return kind == Kind::Opened; }
+};
+
+/// Who shows an open failure: the window's notice (shortcuts, palette,
+/// command line, drops) or the caller (the Library's own message).
+enum class FailureReport { Notice, Caller };
+
 class AppActions : public QObject {
     Q_OBJECT
 public:
@@ -31,11 +52,16 @@ public:
 
     /// Saves the open workbook; `forceDialog` is "Save as". Cancelling is
     /// silent; a real failure is shown as a notice.
-    virtual void saveWorkbook(bool forceDialog) = 0;
-    /// Asks for a .kestrine file and opens it.
-    virtual void openWorkbookFromDialog() = 0;
-    /// Opens a file named on the command line.
-    virtual void openWorkbookFile(const QString& path) = 0;
+    virtual SaveResult saveWorkbook(bool forceDialog) = 0;
+    /// Asks for a .kestrine file and opens it. Integrity warnings always
+    /// become the workbook notice.
+    virtual OpenResult openWorkbookFromDialog(FailureReport report = FailureReport::Notice) = 0;
+    /// Opens a .kestrine file chosen without the open dialog (the plain
+    /// chooser, the command line, a drop); forgets the save target.
+    virtual OpenResult openWorkbookFile(const QString& path, FailureReport report = FailureReport::Notice) = 0;
+    /// Opens a workbook kept in the library; false (with a notice) when it
+    /// could not be opened.
+    virtual bool openStoredWorkbook(const Workbook& workbook) = 0;
     /// Builds the demos afresh and opens one; returns true when it opened.
     virtual bool openDemo(DemoId demo) = 0;
     /// Offers the platform's file chooser for a reader export.

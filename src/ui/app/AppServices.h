@@ -9,13 +9,16 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 
 class QWidget;
 
 namespace kestrine {
+class AutosaveScheduler;
 class FileDialogs;
 class LayoutBrushStore;
+class LibraryDatabase;
 class QuantConfigStore;
 class SelectionStore;
 class TemplateStore;
@@ -66,6 +69,14 @@ struct AppServices {
     /// Starts an import of a reader file in the Import view (a window-wide
     /// drop, `kestrine FILE`); empty until the import side is built.
     std::function<void(const QString& path)> startImport;
+    LibraryDatabase* library = nullptr;     // the workbooks kept on this computer
+    AutosaveScheduler* autosave = nullptr;  // writes into `library`
+    /// Rebuilds every store and workbook-side service with no workbook open
+    /// (Reload); empty when the stores live as long as the window.
+    std::function<void()> resetSession;
+    /// The plain file chooser for a workbook file (.kestrine or JSON), used
+    /// when the open dialog gives nothing; empty: Qt's own file dialog.
+    std::function<std::optional<QString>()> chooseWorkbookFile;
 };
 
 struct ViewContext {

@@ -5,10 +5,13 @@
 #include "ui/app/AppNotices.h"
 #include "ui/app/ErrorScreen.h"
 #include "ui/app/UiStoreAdapter.h"
+#include "ui/app/WindowDrops.h"
 #include "ui/frame/Frame.h"
 #include "ui/theme/Theme.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QIcon>
@@ -26,6 +29,7 @@ AppWindow::AppWindow(AppServices& services, const QString& fragment, QWidget* pa
     setMinimumSize(kMinimumSize);
     setPalette(Theme::instance().palette());
     setAutoFillBackground(true);
+    setAcceptDrops(true);
     connect(&ErrorGuard::instance(), &ErrorGuard::failed, this, &AppWindow::showErrorScreen);
     connect(&Theme::instance(), &Theme::changed, this, [this] { setPalette(Theme::instance().palette()); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppWindow::flush);
@@ -92,6 +96,9 @@ void AppWindow::reload()
     m_navigator.reset();
     m_uiAdapter.reset();
     m_uiStore.reset();
+    if (m_services.resetSession) {
+        m_services.resetSession();
+    }
     if (m_services.notices) {
         m_services.notices->clearNotice();
     }
@@ -113,6 +120,30 @@ void AppWindow::closeEvent(QCloseEvent* event)
 {
     flush();
     event->accept();
+}
+
+void AppWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_frame && droppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void AppWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (m_frame && droppedFile(event->mimeData())) {
+        event->acceptProposedAction();
+    }
+}
+
+void AppWindow::dropEvent(QDropEvent* event)
+{
+    const std::optional<QString> file = m_frame ? droppedFile(event->mimeData()) : std::nullopt;
+    if (!file) {
+        return;
+    }
+    event->acceptProposedAction();
+    openGivenFile(m_services, *m_navigator, *file);
 }
 
 void AppWindow::resizeEvent(QResizeEvent*)

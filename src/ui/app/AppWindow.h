@@ -2,7 +2,8 @@
 // The one main window. It holds the session (preferences store, router)
 // and the frame, swaps in the ErrorScreen when drawing fails, and rebuilds
 // everything on Reload. Pending writes are flushed on close, quit and
-// before a Reload tears the stores down.
+// before a Reload tears the stores down. A file dropped anywhere a view does
+// not take it itself opens (.kestrine) or starts an import.
 
 #include "ui/app/AppServices.h"
 #include "ui/app/ErrorGuard.h"
@@ -49,6 +50,9 @@ signals:
 public:
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -34,7 +34,15 @@ WorkbookActions::WorkbookActions(AppNotices& notices, WorkbookStore& workbooks, 
     , m_autosave(autosave)
     , m_files(dialogs)
 {
-    m_subscription = m_workbooks.subscribe([this](const WorkbookState&, const WorkbookState&) { emit workbookChanged(); });
+    m_subscription = m_workbooks.subscribe([this](const WorkbookState& now, const WorkbookState& before) {
+        // A notice speaks of the workbook it was raised for: it goes when
+        // another workbook opens (from anywhere, an import included).
+        const auto idOf = [](const WorkbookState& state) { return state.workbook ? state.workbook->id : std::string(); };
+        if (idOf(now) != idOf(before)) {
+            m_notices.clearNotice();
+        }
+        emit workbookChanged();
+    });
 }
 
 WorkbookActions::~WorkbookActions() = default;
@@ -54,11 +62,11 @@ std::optional<WorkbookStatus> WorkbookActions::status() const
     return status;
 }
 
-void WorkbookActions::saveWorkbook(bool forceDialog)
+SaveResult WorkbookActions::saveWorkbook(bool forceDialog)
 {
     const std::shared_ptr<const Workbook> workbook = m_workbooks.state().workbook;
     if (!workbook) {
-        return;
+        return SaveResult::Cancelled;
     }
     try {
         const SaveOutcome outcome = m_files.saveWorkbook(*workbook, forceDialog);
@@ -70,31 +78,51 @@ void WorkbookActions::saveWorkbook(bool forceDialog)
                      ? QStringLiteral("The chosen file could not be written, so the workbook was downloaded instead.")
                      : QStringLiteral("The chosen file could not be written, so the workbook was saved as %1.")
                            .arg(where)});
+            return SaveResult::Downloaded;
         }
+        return outcome == SaveOutcome::SavedToFile ? SaveResult::SavedToFile : SaveResult::Cancelled;
     } catch (const std::exception& error) {
         m_notices.showNotice({Tone::Danger, QStringLiteral("Could not save the workbook"),
                               messageOf(error, "Could not save the workbook.")});
+        return SaveResult::Failed;
     }
 }
 
-void WorkbookActions::openWorkbookFromDialog()
+OpenResult WorkbookActions::openWorkbookFromDialog(FailureReport report)
 {
     try {
-        if (const std::optional<OpenedWorkbook> opened = m_files.openWorkbookFromDialog()) {
-            openRead(*opened);
+        const std::optional<OpenedWorkbook> opened = m_files.openWorkbookFromDialog();
+        if (!opened) {
+            return {};
         }
+        openRead(*opened);
+        return {OpenResult::Kind::Opened, {}};
     } catch (const std::exception& error) {
-        showOpenFailure(error);
+        return openFailed(error, report);
     }
 }
 
-void WorkbookActions::openWorkbookFile(const QString& path)
+OpenResult WorkbookActions::openWorkbookFile(const QString& path, FailureReport report)
 {
     try {
         openRead(m_files.openWorkbookFromFile(toPath(path)));
+        return {OpenResult::Kind::Opened, {}};
     } catch (const std::exception& error) {
-        showOpenFailure(error);
+        return openFailed(error, report);
     }
+}
+
+bool WorkbookActions::openStoredWorkbook(const Workbook& workbook)
+{
+    try {
+        openWorkbook(m_workbooks, m_quantConfig, workbook);
+    } catch (const std::exception& error) {
+        m_notices.showNotice({Tone::Danger, QStringLiteral("Could not open the workbook"),
+                              messageOf(error, "Could not open that workbook.")});
+        return false;
+    }
+    m_notices.clearNotice();
+    return true;
 }
 
 bool WorkbookActions::openDemo(DemoId demo)
@@ -140,10 +168,13 @@ void WorkbookActions::openRead(const OpenedWorkbook& opened)
     m_notices.showNotice({Tone::Warn, QStringLiteral("Opened with a warning"), warnings.join(QLatin1Char(' '))});
 }
 
-void WorkbookActions::showOpenFailure(const std::exception& error)
+OpenResult WorkbookActions::openFailed(const std::exception& error, FailureReport report)
 {
-    m_notices.showNotice(
-        {Tone::Warn, QStringLiteral("Could not open the workbook"), messageOf(error, "Could not open that file.")});
+    const QString message = messageOf(error, "Could not open that file.");
+    if (report == FailureReport::Notice) {
+        m_notices.showNotice({Tone::Warn, QStringLiteral("Could not open the workbook"), message});
+    }
+    return {OpenResult::Kind::Failed, message};
 }
 
 } // namespace kestrine::ui

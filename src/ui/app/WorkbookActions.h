@@ -28,9 +28,10 @@ public:
     ~WorkbookActions() override;
 
     std::optional<WorkbookStatus> status() const override;
-    void saveWorkbook(bool forceDialog) override;
-    void openWorkbookFromDialog() override;
-    void openWorkbookFile(const QString& path) override;
+    SaveResult saveWorkbook(bool forceDialog) override;
+    OpenResult openWorkbookFromDialog(FailureReport report = FailureReport::Notice) override;
+    OpenResult openWorkbookFile(const QString& path, FailureReport report = FailureReport::Notice) override;
+    bool openStoredWorkbook(const Workbook& workbook) override;
     bool openDemo(DemoId demo) override;
     void chooseImportFile() override;
     void flushPendingWrites() override;
@@ -43,7 +44,7 @@ public:
 private:
     /// Opens the workbook read from a file and shows its integrity warnings.
     void openRead(const OpenedWorkbook& opened);
-    void showOpenFailure(const std::exception& error);
+    OpenResult openFailed(const std::exception& error, FailureReport report);
 
     AppNotices& m_notices;
     WorkbookStore& m_workbooks;

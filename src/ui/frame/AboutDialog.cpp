@@ -70,7 +70,7 @@ AboutDialog::AboutDialog(QWidget* host)
     for (const QString& label : {QStringLiteral("App version"), QStringLiteral("Engine version")}) {
         versions->addWidget(new TextLabel(label, panel(), TextSize::Sm, Token::InkMuted), row, 0);
         auto* value = new TextLabel(version, panel(), TextSize::Sm, Token::Ink, kWeightRegular, FontFamily::Mono);
-        value->setAccessibleName(label);
+        value->setAccessibleDescription(label); // the name stays the shown "v0.8.0"
         versions->addWidget(value, row, 1);
         ++row;
     }

@@ -1,67 +1,51 @@
 #include "ui/views/LibraryView.h"
 
+#include "persistence/Autosave.h"
+#include "persistence/LibraryDatabase.h"
+#include "persistence/LibraryListing.h"
+#include "store/WorkbookStore.h"
 #include "ui/app/AppActions.h"
-#include "ui/app/ErrorGuard.h"
-#include "ui/controls/Icon.h"
-#include "ui/controls/Interactive.h"
+#include "ui/controls/Button.h"
+#include "ui/controls/Callout.h"
+#include "ui/controls/IconButton.h"
 #include "ui/controls/TextLabel.h"
-#include "ui/theme/Theme.h"
+#include "ui/views/library/LibraryCards.h"
+#include "ui/views/library/LibraryEntryRow.h"
+#include "ui/views/library/LibraryList.h"
+#include "ui/views/library/LibraryListModel.h"
 
+#include <QFileDialog>
 #include <QGridLayout>
-#include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kestrine::ui {
 
 namespace {
 
-/// A card that is a button: accent pictogram (18 px), title, subtitle.
-class WayInCard : public Interactive {
-public:
-    WayInCard(IconName icon, const QString& title, const QString& subtitle, QWidget* parent)
-        : Interactive(parent)
-        , m_icon(icon)
-        , m_title(title)
-        , m_subtitle(subtitle)
-    {
-        setAccessibleName(title);
-        setAccessibleDescription(subtitle);
-        setMinimumHeight(76);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+/// The plain chooser: one file ending in .kestrine or of JSON type.
+std::optional<QString> chooseWithQtDialog(QWidget* parent)
+{
+    QFileDialog dialog(parent, QStringLiteral("Choose a workbook file"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilters({QStringLiteral("Kestrine workbook (*.kestrine *.json)")});
+    dialog.setMimeTypeFilters({});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
     }
-    QSize sizeHint() const override { return {280, 76}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        guardPaint(this, "WayInCard", [&] {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(mixColor(tok(Token::Line), tok(Token::LineStrong), hoverProgress()), 1));
-            p.setBrush(tok(Token::Surface));
-            p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadiusPanel, kRadiusPanel);
-            paintIcon(p, QRectF(16, 17, 18, 18), m_icon, tok(Token::Signal));
-            p.setFont(Theme::font(TextSize::Sm, kWeightMedium));
-            p.setPen(tok(Token::Ink));
-            p.drawText(QRectF(46, 14, width() - 60, 20), Qt::AlignLeft | Qt::AlignVCenter, m_title);
-            p.setFont(Theme::font(TextSize::Xs));
-            p.setPen(tok(Token::InkMuted));
-            p.drawText(QRectF(46, 36, width() - 60, 20), Qt::AlignLeft | Qt::AlignVCenter, m_subtitle);
-            paintFocusRing(p, kRadiusPanel);
-        });
-    }
-
-private:
-    IconName m_icon;
-    QString m_title;
-    QString m_subtitle;
-};
+    return dialog.selectedFiles().front();
+}
 
 } // namespace
 
 LibraryView::LibraryView(ViewContext& context, QWidget* parent)
     : QWidget(parent)
     , m_context(context)
+    , m_model(new LibraryListModel(this))
 {
     setAccessibleName(QStringLiteral("Library"));
     auto* outer = new QHBoxLayout(this);
@@ -71,48 +55,284 @@ LibraryView::LibraryView(ViewContext& context, QWidget* parent)
     auto* column = new QVBoxLayout(columnBox);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    outer->addWidget(columnBox, 1, Qt::AlignHCenter | Qt::AlignTop);
+    columnBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // The column takes up to its 48 rem and sits in the middle.
+    outer->addStretch(1);
+    outer->addWidget(columnBox, 1000);
+    outer->addStretch(1);
 
     column->addWidget(makeHeading(QStringLiteral("Library"), columnBox, TextSize::Xl));
+    m_openNow = new OpenNowCard(columnBox);
+    column->addWidget(m_openNow);
     column->addSpacing(8);
-    auto* sub = new TextLabel(QStringLiteral("On this computer"), columnBox, TextSize::Base, Token::Ink, kWeightSemibold);
-    column->addWidget(sub);
-    auto* empty = new TextLabel(QStringLiteral("Nothing saved yet. Open a demo or drop a plate-reader file anywhere on "
-                                               "this window — your work is kept in this browser automatically."),
-                                columnBox, TextSize::Sm, Token::InkMuted);
-    empty->setWordWrap(true);
-    column->addWidget(empty);
+    column->addWidget(
+        new TextLabel(QStringLiteral("On this computer"), columnBox, TextSize::Base, Token::Ink, kWeightSemibold));
+    m_loading = new TextLabel(QStringLiteral("Loading…"), columnBox, TextSize::Sm, Token::InkMuted);
+    column->addWidget(m_loading);
+    m_empty = new TextLabel(QStringLiteral("Nothing saved yet. Open a demo or drop a plate-reader file anywhere on "
+                                           "this window — your work is kept in this browser automatically."),
+                            columnBox, TextSize::Sm, Token::InkMuted);
+    m_empty->setWordWrap(true);
+    column->addWidget(m_empty);
+    m_list = new LibraryList(*m_model, columnBox);
+    column->addWidget(m_list);
+    m_message = new Callout(Tone::Info, QString(), columnBox);
+    column->addWidget(m_message);
     column->addSpacing(12);
 
     m_cards = new QGridLayout;
     m_cards->setHorizontalSpacing(12);
     m_cards->setVerticalSpacing(12);
-    AppActions* actions = context.services.actions;
-    Navigator* navigator = &context.navigator;
     auto addCard = [&](IconName icon, const QString& title, const QString& subtitle, std::function<void()> run) {
         auto* card = new WayInCard(icon, title, subtitle, columnBox);
-        connect(card, &QAbstractButton::clicked, card, run);
+        connect(card, &QAbstractButton::clicked, this, std::move(run));
         m_cardWidgets.push_back(card);
     };
     addCard(IconName::Flask, QStringLiteral("Demo — BCA"), QStringLiteral("Protein assay, linear calibration"),
-            [actions, navigator] {
-                if (actions->openDemo(DemoId::Bca)) {
-                    navigator->navigateTo(ViewId::Analyze);
-                }
-            });
+            [this] { openDemo(DemoId::Bca); });
     addCard(IconName::Flask, QStringLiteral("Demo — ELISA"), QStringLiteral("4PL, with a failing standard to see QC"),
-            [actions, navigator] {
-                if (actions->openDemo(DemoId::Elisa)) {
-                    navigator->navigateTo(ViewId::Analyze);
-                }
-            });
+            [this] { openDemo(DemoId::Elisa); });
     addCard(IconName::FolderOpen, QStringLiteral("Open .kestrine"), QStringLiteral("A saved workbook"),
-            [actions] { actions->openWorkbookFromDialog(); });
-    addCard(IconName::Upload, QStringLiteral("Import a reader file"), QStringLiteral("CSV, TSV, XLSX from your instrument"),
-            [navigator] { navigator->navigateTo(ViewId::Import); });
+            [this] { openFromDialog(); });
+    addCard(IconName::Upload, QStringLiteral("Import a reader file"),
+            QStringLiteral("CSV, TSV, XLSX from your instrument"),
+            [this] { m_context.navigator.navigateTo(ViewId::Import); });
     column->addLayout(m_cards);
     column->addStretch(1);
+
+    connect(m_openNow->openButton(), &QAbstractButton::clicked, this,
+            [this] { m_context.navigator.navigateTo(ViewId::Analyze); });
+    connect(m_openNow->saveButton(), &QAbstractButton::clicked, this, &LibraryView::save);
+    connect(m_list, &LibraryList::openRequested, this, &LibraryView::openEntry);
+    connect(m_list, &LibraryList::deleteRequested, this, &LibraryView::askToDelete);
+    connect(m_list, &LibraryList::confirmRequested, this, &LibraryView::deleteEntry);
+    connect(m_list, &LibraryList::cancelRequested, this, &LibraryView::withdrawConfirmation);
+
+    // The list is read again whenever the open workbook changes and whenever
+    // a write into the library completes (an autosave lands 400 ms later).
+    if (AppActions* actions = m_context.services.actions) {
+        connect(actions, &AppActions::workbookChanged, this, [this] {
+            refreshOpenNow();
+            scheduleRead();
+        });
+    }
+    if (LibraryDatabase* library = m_context.services.library) {
+        m_libraryChanges = library->health().changes;
+        m_libraryHealth = library->subscribeHealth([this](const LibraryHealth& now, const LibraryHealth&) {
+            if (now.changes != m_libraryChanges) {
+                m_libraryChanges = now.changes;
+                scheduleRead();
+            }
+        });
+    }
+
+    clearMessage();
+    refreshOpenNow();
+    showListState();
     placeCards();
+    scheduleRead();
+}
+
+LibraryView::~LibraryView() = default;
+
+void LibraryView::scheduleRead()
+{
+    if (m_readScheduled) {
+        return;
+    }
+    m_readScheduled = true;
+    // After this paint: "Loading…" shows first, and a burst of changes costs
+    // one read. A view left meanwhile is gone and reads nothing.
+    QTimer::singleShot(0, this, [this] {
+        if (m_readScheduled) {
+            readList();
+        }
+    });
+}
+
+void LibraryView::readList()
+{
+    m_readScheduled = false;
+    std::string failure;
+    m_records.clear();
+    if (LibraryDatabase* library = m_context.services.library) {
+        try {
+            m_records = library->listWorkbookRecords();
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+    }
+    const WorkbookStore* workbooks = m_context.services.workbooks;
+    std::optional<std::string> openId;
+    if (workbooks && workbooks->state().workbook) {
+        openId = workbooks->state().workbook->id;
+    }
+    m_model->setEntries(libraryEntries(m_records, openId));
+    m_read = true;
+    showListState();
+    if (!failure.empty()) {
+        showMessage(Tone::Warn, QStringLiteral("The workbooks kept on this computer could not be read. %1")
+                                    .arg(QString::fromStdString(failure)));
+    }
+}
+
+void LibraryView::showListState()
+{
+    const bool any = m_model->rowCount() > 0;
+    m_loading->setVisible(!m_read);
+    m_empty->setVisible(m_read && !any);
+    m_list->setVisible(m_read && any);
+}
+
+void LibraryView::refreshOpenNow()
+{
+    const WorkbookStore* workbooks = m_context.services.workbooks;
+    const std::shared_ptr<const Workbook> open = workbooks ? workbooks->state().workbook : nullptr;
+    m_openNow->setVisible(open != nullptr);
+    if (open) {
+        m_openNow->setWorkbook(QString::fromStdString(open->name),
+                               QString::fromStdString(workbookSummaryLine(*open)));
+    }
+}
+
+void LibraryView::showMessage(Tone tone, const QString& text)
+{
+    m_message->setTone(tone);
+    m_message->setMessage(text);
+    m_message->setAccessibleName(text);
+    m_message->setVisible(true);
+}
+
+void LibraryView::clearMessage()
+{
+    m_message->setMessage(QString());
+    m_message->setVisible(false);
+}
+
+void LibraryView::openDemo(DemoId demo)
+{
+    AppActions* actions = m_context.services.actions;
+    if (actions && actions->openDemo(demo)) {
+        m_context.navigator.navigateTo(ViewId::Analyze);
+    }
+}
+
+void LibraryView::openFromDialog()
+{
+    clearMessage();
+    AppActions* actions = m_context.services.actions;
+    if (!actions) {
+        return;
+    }
+    QPointer<LibraryView> self(this);
+    const OpenResult result = actions->openWorkbookFromDialog(FailureReport::Caller);
+    if (!self) {
+        return;
+    }
+    if (result.kind == OpenResult::Kind::NothingChosen) {
+        openFromChooser();
+        return;
+    }
+    finishOpen(result);
+}
+
+void LibraryView::openFromChooser()
+{
+    AppActions* actions = m_context.services.actions;
+    QPointer<LibraryView> self(this);
+    const std::optional<QString> file = m_context.services.chooseWorkbookFile
+        ? m_context.services.chooseWorkbookFile()
+        : chooseWithQtDialog(window());
+    if (!self || !file || !actions) {
+        return;
+    }
+    const OpenResult result = actions->openWorkbookFile(*file, FailureReport::Caller);
+    if (self) {
+        finishOpen(result);
+    }
+}
+
+void LibraryView::finishOpen(const OpenResult& result)
+{
+    if (result.opened()) {
+        // Integrity warnings are the window's notice, which Analyse shows too.
+        m_context.navigator.navigateTo(ViewId::Analyze);
+    } else if (result.kind == OpenResult::Kind::Failed) {
+        showMessage(Tone::Warn, result.failure.isEmpty() ? QStringLiteral("Could not open that file.") : result.failure);
+    }
+}
+
+void LibraryView::openEntry(int row)
+{
+    if (row < 0 || row >= m_model->rowCount()) {
+        return;
+    }
+    const std::string& id = m_model->entry(row).id;
+    auto record = std::find_if(m_records.begin(), m_records.end(), [&](const Workbook& w) { return w.id == id; });
+    AppActions* actions = m_context.services.actions;
+    if (record != m_records.end() && actions && actions->openStoredWorkbook(*record)) {
+        m_context.navigator.navigateTo(ViewId::Analyze);
+    }
+}
+
+void LibraryView::askToDelete(int row)
+{
+    if (row < 0 || row >= m_model->rowCount()) {
+        return;
+    }
+    m_model->setConfirming(m_model->entry(row).id);
+    // The safe choice takes the keyboard focus.
+    if (LibraryEntryRow* widget = m_list->rowWidget(row)) {
+        widget->cancelButton()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void LibraryView::withdrawConfirmation(int row)
+{
+    m_model->setConfirming(std::nullopt);
+    if (LibraryEntryRow* widget = m_list->rowWidget(row)) {
+        widget->deleteButton()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void LibraryView::deleteEntry(int row)
+{
+    if (row < 0 || row >= m_model->rowCount()) {
+        return;
+    }
+    const std::string id = m_model->entry(row).id;
+    m_model->setConfirming(std::nullopt);
+    LibraryDatabase* library = m_context.services.library;
+    AutosaveScheduler* autosave = m_context.services.autosave;
+    try {
+        if (!library || !autosave) {
+            throw std::runtime_error("no library");
+        }
+        deleteWorkbookFromLibrary(*library, *autosave, id);
+    } catch (const std::exception&) {
+        showMessage(Tone::Warn, QStringLiteral("Could not delete that workbook."));
+        return;
+    }
+    m_list->setFocus(Qt::OtherFocusReason);
+    readList();
+}
+
+void LibraryView::save()
+{
+    AppActions* actions = m_context.services.actions;
+    if (!actions) {
+        return;
+    }
+    QPointer<LibraryView> self(this);
+    const SaveResult result = actions->saveWorkbook(false);
+    if (!self) {
+        return;
+    }
+    if (result == SaveResult::SavedToFile) {
+        showMessage(Tone::Info, QStringLiteral("Saved."));
+    } else if (result == SaveResult::Downloaded) {
+        showMessage(Tone::Info, QStringLiteral("Downloaded (.kestrine)."));
+    }
 }
 
 void LibraryView::placeCards()

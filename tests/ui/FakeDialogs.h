@@ -1,0 +1,52 @@
+#pragma once
+// File dialogs for tests: answers come from a queue, an empty answer is a
+// cancel, downloads are recorded by name.
+
+#include "persistence/FileDialogs.h"
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrine::ui::test {
+
+/// Dialogs that answer from a queue; an empty answer is a cancel.
+class FakeDialogs final : public FileDialogs {
+public:
+    bool hasSaveDialog() const override { return true; }
+    bool hasOpenDialog() const override { return true; }
+    std::optional<std::filesystem::path> showSaveDialog(const std::string&, const FileType&) override
+    {
+        ++saveDialogs;
+        return next();
+    }
+    std::optional<std::filesystem::path> showOpenDialog(const FileType&) override
+    {
+        ++openDialogs;
+        return next();
+    }
+    void download(std::string_view, const std::string& fileName, const std::string&) override
+    {
+        downloads.push_back(fileName);
+    }
+
+    std::deque<std::optional<std::filesystem::path>> answers;
+    int saveDialogs = 0;
+    int openDialogs = 0;
+    std::vector<std::string> downloads;
+
+private:
+    std::optional<std::filesystem::path> next()
+    {
+        if (answers.empty()) {
+            return std::nullopt;
+        }
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+} // namespace kestrine::ui::test

@@ -1,0 +1,398 @@
+// The Library view over the real workbook side, driven by accessible name:
+// a library in a temporary folder, dialogs and the plain chooser from
+// queues, autosave on manual timers.
+
+#include "FakeDialogs.h"
+#include "UiTestSupport.h"
+
+#include "support/TestSupport.h"
+#include "model/DemoWorkbooks.h"
+#include "persistence/Autosave.h"
+#include "persistence/LibraryDatabase.h"
+#include "persistence/WorkbookFile.h"
+#include "store/QuantConfigStore.h"
+#include "store/WorkbookStore.h"
+#include "ui/app/WorkbookActions.h"
+#include "ui/controls/Button.h"
+#include "ui/controls/Callout.h"
+#include "ui/controls/IconButton.h"
+#include "ui/frame/Frame.h"
+#include "ui/views/LibraryView.h"
+#include "ui/views/library/LibraryCards.h"
+#include "ui/views/library/LibraryEntryRow.h"
+#include "ui/views/library/LibraryList.h"
+#include "ui/views/library/LibraryListModel.h"
+#include "util/Json.h"
+
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <deque>
+
+namespace kestrine::ui::test {
+namespace {
+
+using kestrine::test::makeTempDir;
+using kestrine::test::writeFileBytes;
+
+const QString kEmptyText = QStringLiteral("Nothing saved yet. Open a demo or drop a plate-reader file anywhere on "
+                                          "this window — your work is kept in this browser automatically.");
+
+Workbook storedWorkbook(const std::string& id, const std::string& name, const std::string& updatedAt)
+{
+    Workbook wb = buildDemoWorkbooks().bca;
+    wb.id = id;
+    wb.name = name;
+    wb.isDemo.reset();
+    wb.updatedAt = updatedAt;
+    return wb;
+}
+
+struct LibraryFlow : ::testing::Test {
+    /// The stores of one run of the interface, rebuilt by Reload.
+    struct Session {
+        Session(LibraryFlow& app)
+            : workbooks(app.autosave)
+            , quantConfig(workbooks)
+            , actions(app.notices, workbooks, quantConfig, app.autosave, app.dialogs)
+        {
+            app.services.workbooks = &workbooks;
+            app.services.quantConfig = &quantConfig;
+            app.services.actions = &actions;
+        }
+        WorkbookStore workbooks;
+        QuantConfigStore quantConfig;
+        WorkbookActions actions;
+    };
+
+    std::filesystem::path dir = makeTempDir("library-view");
+    LibraryDatabase library{dir / "kestrine.db"};
+    ManualTimers timers;
+    AutosaveScheduler autosave{timers, libraryWriter(library)};
+    FakeDialogs dialogs;
+    AppNotices notices;
+    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
+    ViewRegistry views;
+    AppServices services;
+    std::unique_ptr<Session> session;
+    std::deque<std::optional<QString>> chooserAnswers;
+    int chooserRuns = 0;
+    std::vector<QString> imports;
+    std::unique_ptr<AppWindow> window;
+
+    void SetUp() override
+    {
+        registerDefaultViews(views);
+        services.storage = storage.get();
+        services.notices = &notices;
+        services.views = &views;
+        services.library = &library;
+        services.autosave = &autosave;
+        services.resetSession = [this] {
+            session.reset();
+            session = std::make_unique<Session>(*this);
+        };
+        services.resetSession();
+        services.chooseWorkbookFile = [this]() -> std::optional<QString> {
+            ++chooserRuns;
+            if (chooserAnswers.empty()) {
+                return std::nullopt;
+            }
+            auto answer = chooserAnswers.front();
+            chooserAnswers.pop_front();
+            return answer;
+        };
+        services.startImport = [this](const QString& path) { imports.push_back(path); };
+    }
+    void TearDown() override
+    {
+        window.reset();
+        QApplication::processEvents();
+    }
+
+    void start(bool settle = true)
+    {
+        window = std::make_unique<AppWindow>(services, QStringLiteral("#/library"));
+        window->show();
+        if (settle) {
+            QApplication::processEvents();
+        }
+    }
+    void goTo(ViewId view)
+    {
+        window->navigator().navigateTo(view);
+        QApplication::processEvents();
+    }
+    ViewId current() const { return window->frame()->currentView(); }
+    LibraryView* view() const { return qobject_cast<LibraryView*>(window->frame()->mainView()); }
+    const Workbook* openWorkbook() const { return session->workbooks.state().workbook.get(); }
+
+    void click(const QString& name)
+    {
+        QWidget* target = findNamed(window.get(), name);
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    LibraryEntryRow* entry(const QString& name) const { return findNamed<LibraryEntryRow>(window.get(), name); }
+    std::vector<std::string> listedNames() const
+    {
+        std::vector<std::string> names;
+        for (int r = 0; r < view()->model().rowCount(); ++r) {
+            names.push_back(view()->model().entry(r).name);
+        }
+        return names;
+    }
+    QString summaryOf(const std::string& name) const
+    {
+        const LibraryListModel& model = view()->model();
+        for (int r = 0; r < model.rowCount(); ++r) {
+            if (model.entry(r).name == name) {
+                return QString::fromStdString(model.entry(r).summary);
+            }
+        }
+        return {};
+    }
+    QString message() const
+    {
+        Callout* callout = view()->messageCallout();
+        return callout->isVisible() ? callout->message() : QString();
+    }
+    std::vector<std::string> storedNames()
+    {
+        std::vector<std::string> names;
+        for (const Workbook& workbook : library.listWorkbookRecords()) {
+            names.push_back(workbook.name);
+        }
+        return names;
+    }
+    std::filesystem::path tamperedFile()
+    {
+        Json record = parseJson(workbookFileText(buildDemoWorkbooks().bca));
+        Json& rawText = record["workbook"]["plates"][0]["source"]["rawText"];
+        rawText = rawText.get<std::string>() + "9";
+        const std::filesystem::path file = dir / "tampered.kestrine";
+        writeFileBytes(file, writeJson(record));
+        return file;
+    }
+};
+
+TEST_F(LibraryFlow, AnEmptyLibraryShowsTheHeadingsTheEmptyTextAndTheFourWaysIn)
+{
+    start(false);
+    ASSERT_NE(view(), nullptr);
+    EXPECT_FALSE(view()->listRead()); // read just after the first paint
+    EXPECT_TRUE(showsText(view(), QStringLiteral("Loading…")));
+    QApplication::processEvents();
+    EXPECT_TRUE(view()->listRead());
+    for (const QString& text : {QStringLiteral("Library"), QStringLiteral("On this computer"), kEmptyText}) {
+        EXPECT_TRUE(showsText(view(), text)) << text.toStdString();
+    }
+    EXPECT_FALSE(showsText(view(), QStringLiteral("Loading…")));
+    for (const char* card : {"Demo — BCA", "Demo — ELISA", "Open .kestrine", "Import a reader file"}) {
+        EXPECT_TRUE(hasNamed(view(), QString::fromUtf8(card))) << card;
+    }
+    EXPECT_FALSE(hasNamed(view(), QStringLiteral("Open now")));
+    EXPECT_FALSE(view()->messageCallout()->isVisible());
+
+    click(QStringLiteral("Import a reader file"));
+    EXPECT_EQ(current(), ViewId::Import);
+}
+
+TEST_F(LibraryFlow, StoredWorkbooksListNewestFirstAndTheOpenOneIsMarked)
+{
+    library.putWorkbookRecord(storedWorkbook("a", "Early assay", "2026-03-02T09:00:00.000Z"));
+    library.putWorkbookRecord(storedWorkbook("b", "Late assay", "2026-03-05T09:00:00.000Z"));
+    Workbook empty = storedWorkbook("c", "No plates", "2026-03-02T09:00:00.000Z");
+    empty.plates.clear();
+    empty.analyses.clear();
+    library.putWorkbookRecord(empty);
+    start();
+    QApplication::processEvents();
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"Late assay", "Early assay", "No plates"}));
+    EXPECT_EQ(summaryOf("No plates"), QStringLiteral("0 plates · —-well · updated 2026-03-02"));
+    EXPECT_FALSE(showsText(view(), kEmptyText));
+
+    // Open from the entry: Analyse, then back in the Library it is "open now".
+    LibraryEntryRow* early = entry(QStringLiteral("Early assay"));
+    ASSERT_NE(early, nullptr);
+    QTest::mouseClick(early->openButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(current(), ViewId::Analyze);
+    ASSERT_NE(openWorkbook(), nullptr);
+    EXPECT_EQ(openWorkbook()->id, "a");
+
+    goTo(ViewId::Library);
+    QApplication::processEvents();
+    EXPECT_EQ(summaryOf("Early assay"), QStringLiteral("1 plate · 96-well · updated 2026-03-02 · open now"));
+    EXPECT_EQ(summaryOf("Late assay"), QStringLiteral("1 plate · 96-well · updated 2026-03-05"));
+    OpenNowCard* card = findNamed<OpenNowCard>(view(), QStringLiteral("Open now"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(showsText(card, QStringLiteral("Early assay")));
+    EXPECT_TRUE(showsText(card, QStringLiteral("1 plate · 96-well · updated 2026-03-02")));
+
+    // "Open" on the card switches without reopening anything.
+    QTest::mouseClick(card->openButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(current(), ViewId::Analyze);
+}
+
+TEST_F(LibraryFlow, TheConfirmationMovesBetweenEntriesAndCancelWithdrawsIt)
+{
+    library.putWorkbookRecord(storedWorkbook("a", "Assay A", "2026-03-02T09:00:00.000Z"));
+    library.putWorkbookRecord(storedWorkbook("b", "Assay B", "2026-03-05T09:00:00.000Z"));
+    start();
+    QApplication::processEvents();
+    auto confirming = [&](const char* name) {
+        LibraryEntryRow* row = entry(QString::fromUtf8(name));
+        return row && row->confirmButton()->isVisible() && row->cancelButton()->isVisible() &&
+            !row->deleteButton()->isVisible();
+    };
+
+    click(QStringLiteral("Delete Assay A"));
+    EXPECT_TRUE(confirming("Assay A"));
+    EXPECT_FALSE(confirming("Assay B"));
+    EXPECT_EQ(QApplication::focusWidget(), entry(QStringLiteral("Assay A"))->cancelButton());
+
+    click(QStringLiteral("Delete Assay B"));
+    EXPECT_FALSE(confirming("Assay A"));
+    EXPECT_TRUE(confirming("Assay B"));
+
+    QTest::mouseClick(entry(QStringLiteral("Assay B"))->cancelButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(confirming("Assay A"));
+    EXPECT_FALSE(confirming("Assay B"));
+    EXPECT_EQ(storedNames().size(), 2u);
+
+    // Escape withdraws it too; "Delete for good" deletes that entry only.
+    click(QStringLiteral("Delete Assay A"));
+    pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(confirming("Assay A"));
+    click(QStringLiteral("Delete Assay A"));
+    QTest::mouseClick(entry(QStringLiteral("Assay A"))->confirmButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(listedNames(), std::vector<std::string>{"Assay B"});
+    EXPECT_EQ(storedNames(), std::vector<std::string>{"Assay B"});
+}
+
+TEST_F(LibraryFlow, DeletingTheOpenWorkbookKeepsItOpenUntilItsNextChangeWritesItBack)
+{
+    start();
+    click(QStringLiteral("Demo — BCA"));
+    EXPECT_EQ(current(), ViewId::Analyze);
+    // Still waiting for its quiet period when the entry goes: the pending
+    // write must not bring it back by itself.
+    library.putWorkbookRecord(*openWorkbook());
+    goTo(ViewId::Library);
+    QApplication::processEvents();
+    ASSERT_EQ(listedNames(), std::vector<std::string>{"Demo — BCA (protein)"});
+    click(QStringLiteral("Delete Demo — BCA (protein)"));
+    click(QStringLiteral("Delete for good"));
+    EXPECT_TRUE(listedNames().empty());
+    EXPECT_TRUE(showsText(view(), kEmptyText));
+    timers.advance(kAutosaveDelayMs);
+    EXPECT_TRUE(storedNames().empty());
+    ASSERT_NE(openWorkbook(), nullptr);
+    EXPECT_TRUE(hasNamed(view(), QStringLiteral("Open now")));
+
+    // The next change writes it back, and the list follows once it lands.
+    session->workbooks.editLayout(
+        [](Layout layout) {
+            layout.assignments.erase(layout.assignments.begin());
+            return layout;
+        },
+        "Clear a well");
+    timers.advance(kAutosaveDelayMs);
+    QApplication::processEvents();
+    EXPECT_EQ(storedNames(), std::vector<std::string>{"Demo — BCA (protein)"});
+    EXPECT_EQ(listedNames(), std::vector<std::string>{"Demo — BCA (protein)"});
+}
+
+TEST_F(LibraryFlow, OpeningAFileFallsBackToTheChooserAndShowsFailuresAsTheMessage)
+{
+    start();
+    click(QStringLiteral("Demo — ELISA"));
+    goTo(ViewId::Library);
+
+    // The open dialog is cancelled: the plain chooser comes up, and is
+    // cancelled too: nothing changes.
+    click(QStringLiteral("Open .kestrine"));
+    EXPECT_EQ(dialogs.openDialogs, 1);
+    EXPECT_EQ(chooserRuns, 1);
+    EXPECT_EQ(current(), ViewId::Library);
+    EXPECT_TRUE(message().isEmpty());
+
+    // Not JSON: the message of the file format, and the open workbook stays.
+    const std::filesystem::path junk = dir / "junk.json";
+    writeFileBytes(junk, "not json at all");
+    chooserAnswers = {QString::fromStdString(junk.string())};
+    click(QStringLiteral("Open .kestrine"));
+    EXPECT_EQ(current(), ViewId::Library);
+    EXPECT_EQ(message(), QStringLiteral("This file is not valid JSON — it may be corrupted or not a .kestrine file."));
+    EXPECT_EQ(view()->messageCallout()->tone(), Tone::Warn);
+    EXPECT_FALSE(notices.notice().has_value());
+    ASSERT_NE(openWorkbook(), nullptr);
+    EXPECT_EQ(openWorkbook()->name, "Demo — ELISA (cytokine)");
+
+    // The same failure through the open dialog; the next try clears it first.
+    dialogs.answers = {junk};
+    click(QStringLiteral("Open .kestrine"));
+    EXPECT_EQ(chooserRuns, 2);
+    EXPECT_EQ(message(), QStringLiteral("This file is not valid JSON — it may be corrupted or not a .kestrine file."));
+    click(QStringLiteral("Open .kestrine"));
+    EXPECT_TRUE(message().isEmpty());
+}
+
+TEST_F(LibraryFlow, ATamperedFileOpensWithItsWarningKeptOnAnalyseUntilAnotherWorkbookOpens)
+{
+    start();
+    chooserAnswers = {QString::fromStdString(tamperedFile().string())};
+    click(QStringLiteral("Open .kestrine"));
+    EXPECT_EQ(current(), ViewId::Analyze);
+    const QString warning = QStringLiteral(
+        "Integrity check failed for plate \"BCA standards + serum\" — the embedded raw data may have been edited.");
+    Callout* notice = findNamed<Callout>(window.get(), QStringLiteral("Workbook notice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->message(), warning);
+    EXPECT_EQ(notice->tone(), Tone::Warn);
+
+    // Still there on the Library and back on Analyse.
+    goTo(ViewId::Library);
+    EXPECT_TRUE(hasNamed<Callout>(window.get(), QStringLiteral("Workbook notice")));
+    goTo(ViewId::Analyze);
+    EXPECT_TRUE(hasNamed<Callout>(window.get(), QStringLiteral("Workbook notice")));
+
+    // Another workbook opens: it goes.
+    goTo(ViewId::Library);
+    click(QStringLiteral("Demo — ELISA"));
+    EXPECT_FALSE(hasNamed<Callout>(window.get(), QStringLiteral("Workbook notice")));
+}
+
+TEST_F(LibraryFlow, SaveOnTheOpenNowCardReportsWhereTheWorkbookWent)
+{
+    start();
+    click(QStringLiteral("Demo — BCA"));
+    goTo(ViewId::Library);
+    OpenNowCard* card = findNamed<OpenNowCard>(view(), QStringLiteral("Open now"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(showsText(card, QStringLiteral("1 plate · 96-well · updated 2026-01-01 · demo data")));
+
+    QTest::mouseClick(card->saveButton(), Qt::LeftButton); // cancelled
+    EXPECT_TRUE(message().isEmpty());
+    dialogs.answers = {dir / "bca.kestrine"};
+    QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(message(), QStringLiteral("Saved."));
+    EXPECT_EQ(view()->messageCallout()->tone(), Tone::Info);
+    EXPECT_TRUE(std::filesystem::exists(dir / "bca.kestrine"));
+
+    // The chosen file can no longer be written: the workbook is downloaded.
+    std::filesystem::remove(dir / "bca.kestrine");
+    std::filesystem::create_directory(dir / "bca.kestrine");
+    QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+    EXPECT_EQ(message(), QStringLiteral("Downloaded (.kestrine)."));
+    EXPECT_EQ(dialogs.downloads, std::vector<std::string>{"Demo-BCA-protein.kestrine"});
+}
+
+} // namespace
+} // namespace kestrine::ui::test
