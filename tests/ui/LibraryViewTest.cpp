@@ -24,6 +24,8 @@
 #include "ui/views/library/LibraryListModel.h"
 #include "util/Json.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -392,6 +394,96 @@ TEST_F(LibraryFlow, SaveOnTheOpenNowCardReportsWhereTheWorkbookWent)
     QTest::mouseClick(card->saveButton(), Qt::LeftButton);
     EXPECT_EQ(message(), QStringLiteral("Downloaded (.kestrine)."));
     EXPECT_EQ(dialogs.downloads, std::vector<std::string>{"Demo-BCA-protein.kestrine"});
+}
+
+TEST_F(LibraryFlow, ADemoCardReplacesAnEditedStoredCopyWithAFreshDemo)
+{
+    Workbook edited = buildDemoWorkbooks().bca;
+    edited.name = "My edited BCA";
+    edited.updatedAt = "2026-05-01T00:00:00.000Z";
+    library.putWorkbookRecord(edited);
+    start();
+    EXPECT_EQ(listedNames(), std::vector<std::string>{"My edited BCA"});
+    click(QStringLiteral("Demo — BCA"));
+    EXPECT_EQ(current(), ViewId::Analyze);
+    timers.advance(kAutosaveDelayMs);
+    const std::vector<Workbook> stored = library.listWorkbookRecords();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0], buildDemoWorkbooks().bca);
+}
+
+TEST_F(LibraryFlow, ReloadWritesPendingWorkAndRebuildsEveryStoreWithNoWorkbookOpen)
+{
+    start();
+    click(QStringLiteral("Demo — ELISA"));
+    EXPECT_TRUE(storedNames().empty()); // still in its quiet period
+    window->reload();
+    QApplication::processEvents();
+    EXPECT_EQ(storedNames(), std::vector<std::string>{"Demo — ELISA (cytokine)"});
+    ASSERT_NE(services.workbooks, nullptr);
+    EXPECT_EQ(services.workbooks->state().workbook, nullptr);
+    EXPECT_EQ(services.actions, &session->actions);
+    EXPECT_EQ(current(), ViewId::Analyze); // the same view, no workbook
+    goTo(ViewId::Library);
+    EXPECT_FALSE(hasNamed(view(), QStringLiteral("Open now")));
+    EXPECT_EQ(listedNames(), std::vector<std::string>{"Demo — ELISA (cytokine)"});
+}
+
+TEST_F(LibraryFlow, AFileDroppedOnTheWindowOpensAWorkbookOrStartsAnImport)
+{
+    start();
+    const std::filesystem::path workbook = dir / "elisa.kestrine";
+    writeFileBytes(workbook, workbookFileText(buildDemoWorkbooks().elisa));
+    const std::filesystem::path export_ = dir / "reader.csv";
+    writeFileBytes(export_, "A,B\n1,2\n");
+    auto drop = [&](const std::vector<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(QList<QUrl>(urls.begin(), urls.end()));
+        const QPointF at(400, 400);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &dropped);
+        QApplication::processEvents();
+        return enter.isAccepted();
+    };
+
+    // Not a local file, or a folder: refused, nothing happens.
+    EXPECT_FALSE(drop({QUrl(QStringLiteral("https://example.org/a.kestrine"))}));
+    EXPECT_FALSE(drop({QUrl::fromLocalFile(QString::fromStdString(dir.string()))}));
+    EXPECT_EQ(current(), ViewId::Library);
+
+    EXPECT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(workbook.string()))}));
+    EXPECT_EQ(current(), ViewId::Analyze);
+    ASSERT_NE(openWorkbook(), nullptr);
+    EXPECT_EQ(openWorkbook()->name, "Demo — ELISA (cytokine)");
+
+    // The first file counts.
+    EXPECT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(export_.string())),
+                      QUrl::fromLocalFile(QString::fromStdString(workbook.string()))}));
+    EXPECT_EQ(current(), ViewId::Import);
+    ASSERT_EQ(imports.size(), 1u);
+    EXPECT_TRUE(imports[0].endsWith(QStringLiteral("reader.csv")));
+}
+
+TEST_F(LibraryFlow, ALongLibraryKeepsOnlyTheEntriesInSightAsWidgets)
+{
+    for (int i = 0; i < 120; ++i) {
+        library.putWorkbookRecord(storedWorkbook("wb-" + std::to_string(1000 + i), "Assay " + std::to_string(i),
+                                                 "2026-04-01T00:00:00.000Z"));
+    }
+    start();
+    ASSERT_EQ(view()->model().rowCount(), 120);
+    EXPECT_LT(view()->list()->rowWidgetCount(), 30);
+    // Bringing the last entry into sight gives it a working row.
+    LibraryEntryRow* last = view()->list()->revealRow(119);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->name(), QStringLiteral("Assay 119"));
+    EXPECT_TRUE(last->isVisible());
+    EXPECT_LT(view()->list()->rowWidgetCount(), 30);
+    QTest::mouseClick(last->deleteButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(view()->model().confirming(), std::optional<std::string>("wb-1119"));
 }
 
 } // namespace

@@ -2,7 +2,18 @@
 // (QT_SCALE_FACTOR=2 unless set otherwise) on the offscreen platform:
 //   kestrine_bench_widgets --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
+#include "model/DemoWorkbooks.h"
+#include "persistence/Autosave.h"
+#include "persistence/KeyValueStorage.h"
+#include "persistence/LibraryDatabase.h"
+#include "store/QuantConfigStore.h"
 #include "store/SelectionStore.h"
+#include "store/WorkbookStore.h"
+#include "ui/app/AppNotices.h"
+#include "ui/app/AppWindow.h"
+#include "ui/app/QtFileDialogs.h"
+#include "ui/app/WorkbookActions.h"
+#include "ui/frame/Frame.h"
 #include "ui/chart/CalibrationChart.h"
 #include "ui/platemap/PlateMap.h"
 #include "ui/platemap/WidgetGallery.h"
@@ -11,11 +22,14 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 using namespace kestrine;
@@ -137,6 +151,92 @@ void BM_ChartPaintImage(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ChartPaintImage)->Unit(benchmark::kMillisecond);
+
+/// The window on a library of 500 demo-sized workbooks (one plate of 96
+/// wells with its raw text each), all stored with distinct times.
+struct LibraryRig {
+    std::filesystem::path dir;
+    std::unique_ptr<LibraryDatabase> library;
+    ManualTimers timers;
+    std::unique_ptr<AutosaveScheduler> autosave;
+    WorkbookStore workbooks;
+    QuantConfigStore quantConfig{workbooks};
+    QtFileDialogs dialogs;
+    AppNotices notices;
+    std::unique_ptr<WorkbookActions> actions;
+    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
+    ViewRegistry views;
+    AppServices services;
+    std::unique_ptr<AppWindow> window;
+
+    LibraryRig()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kestrine-bench-XXXXXX").string();
+        dir = ::mkdtemp(pattern.data());
+        library = std::make_unique<LibraryDatabase>(dir / "kestrine.db");
+        autosave = std::make_unique<AutosaveScheduler>(timers, libraryWriter(*library));
+        Workbook base = buildDemoWorkbooks().bca;
+        for (int i = 0; i < 500; ++i) {
+            base.id = "wb-" + std::to_string(10000 + i);
+            base.name = "Assay " + std::to_string(i);
+            base.updatedAt = "2026-03-" + std::to_string(10 + i % 18) + "T00:00:00.000Z";
+            library->putWorkbookRecord(base);
+        }
+        actions = std::make_unique<WorkbookActions>(notices, workbooks, quantConfig, *autosave, dialogs);
+        registerDefaultViews(views);
+        services.storage = storage.get();
+        services.notices = &notices;
+        services.actions = actions.get();
+        services.views = &views;
+        services.workbooks = &workbooks;
+        services.quantConfig = &quantConfig;
+        services.library = library.get();
+        services.autosave = autosave.get();
+        window = std::make_unique<AppWindow>(services, QStringLiteral("#/report"));
+        window->show();
+        QTest::qWaitForWindowExposed(window.get());
+    }
+    ~LibraryRig()
+    {
+        window.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    QScrollBar* pageScroll() const
+    {
+        return window->frame()->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly)->verticalScrollBar();
+    }
+};
+
+/// From navigating to the Library until its list of 500 is read and painted.
+void BM_LibraryShow500(benchmark::State& state)
+{
+    LibraryRig rig;
+    for (auto _ : state) {
+        rig.window->navigator().navigateTo(ViewId::Library);
+        QApplication::processEvents(); // the list is read just after the view shows
+        rig.window->repaint();
+        state.PauseTiming();
+        rig.window->navigator().navigateTo(ViewId::Report);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LibraryShow500)->Unit(benchmark::kMillisecond);
+
+/// One scroll step of 120 px through the list of 500, repainted.
+void BM_LibraryScrollStep500(benchmark::State& state)
+{
+    LibraryRig rig;
+    rig.window->navigator().navigateTo(ViewId::Library);
+    QApplication::processEvents();
+    QScrollBar* bar = rig.pageScroll();
+    for (auto _ : state) {
+        bar->setValue(bar->value() + 120 > bar->maximum() ? 0 : bar->value() + 120);
+        rig.window->repaint();
+    }
+}
+BENCHMARK(BM_LibraryScrollStep500)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
