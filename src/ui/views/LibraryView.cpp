@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -201,6 +202,15 @@ void LibraryView::showMessage(Tone tone, const QString& text)
     m_message->setMessage(text);
     m_message->setAccessibleName(text);
     m_message->setVisible(true);
+    // Below a long list the message would go unseen: bring it into sight.
+    QTimer::singleShot(0, this, [this] {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                area->ensureWidgetVisible(m_message, 0, 24);
+                return;
+            }
+        }
+    });
 }
 
 void LibraryView::clearMessage()

@@ -58,6 +58,7 @@ void LibraryEntryRow::bind(int row, const QString& name, const QString& summary,
     m_delete->setVisible(!confirming);
     m_confirm->setVisible(confirming);
     m_cancel->setVisible(confirming);
+    layout()->activate(); // the name's room follows the buttons shown
     elideName();
 }
 
