@@ -20,13 +20,20 @@ macro(kestrine_apply_sanitizers)
   endif()
 endmacro()
 
-# kestrine_add_module(NAME [DEPENDS modules...] [LIBS link targets...])
-# Builds src/NAME/*.cpp into the static library kestrine_NAME. New files in the
-# folder are picked up without editing any CMake file.
+# kestrine_add_module(NAME [DEPENDS modules...] [LIBS link targets...] [SUBDIRS folders...])
+# Builds src/NAME/*.cpp, and src/NAME/FOLDER/*.cpp for each folder named in
+# SUBDIRS, into the static library kestrine_NAME. New files in those folders
+# are picked up without editing any CMake file.
 function(kestrine_add_module name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS;SUBDIRS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.cpp")
   file(GLOB _headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/*.h")
+  foreach(_sub IN LISTS ARG_SUBDIRS)
+    file(GLOB _sub_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/${_sub}/*.cpp")
+    file(GLOB _sub_headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${name}/${_sub}/*.h")
+    list(APPEND _sources ${_sub_sources})
+    list(APPEND _headers ${_sub_headers})
+  endforeach()
   set(_target kestrine_${name})
   if(_sources)
     add_library(${_target} STATIC ${_sources} ${_headers})

@@ -387,4 +387,14 @@ std::optional<double> parseTimeLabel(std::string_view textIn)
     return std::nullopt;
 }
 
+bool isReaderNoReadingToken(std::string_view s)
+{
+    switch (s.size()) {
+    case 4: return text::equalsIgnoreCase(s, "n.a.") || text::equalsIgnoreCase(s, "none");
+    case 5: return s == "?????" || text::equalsIgnoreCase(s, "nofit");
+    case 6: return text::equalsIgnoreCase(s, "missed");
+    default: return false;
+    }
+}
+
 } // namespace kestrine

@@ -4,7 +4,6 @@
 #include "import/DelimitedText.h"
 #include "import/GridDetection.h"
 #include "import/ParserProfiles.h"
-#include "import/RealWorldRules.h"
 #include "import/TextDecoding.h"
 #include "util/Error.h"
 #include "util/Text.h"

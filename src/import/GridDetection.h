@@ -3,8 +3,9 @@
 // (with kinetic series of them), long lists of well labels with value
 // columns, rows of frames under a header of well labels (kinetic or
 // spectrum), and bare numeric islands; plus the block built from a region
-// the user drags by hand.
+// the user drags by hand. Each detector lives in src/import/detect/.
 
+#include "import/detect/CellGrid.h"
 #include "model/ImportRecords.h"
 
 #include <optional>
@@ -20,19 +21,10 @@ inline constexpr int islandRowLimit = 2000;
 /// table cannot make it allocate without bound.
 inline constexpr size_t maxDetectedBlocks = 20000;
 
-/// Row index (A = 0) and column number (from 1) of a well label as the
-/// detectors accept it: one letter A to P, then 1 to 24 with an optional
-/// leading zero below 10, any case. The text must already be trimmed.
-struct WellLabelParts {
-    int row = 0;
-    int column = 0;
-};
-std::optional<WellLabelParts> matchWellLabel(std::string_view trimmed);
-/// 96 when every well label in row[first..last] fits an 8 × 12 plate, else
-/// 384. The cells are known to be well labels.
-PlateFormat formatOfWellLabels(const RawRow& row, int first, int last);
-
 std::vector<DetectedBlock> detectBlocks(const RawGrid& grid);
+/// The standard detection followed by the rules for what real plate readers
+/// write (src/import/detect/Rules.h), as the import runs it.
+std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid);
 /// The block of a region chosen by hand. Fails when the region is larger
 /// than the largest plate (32 rows by 48 columns) or not a valid rectangle.
 DetectedBlock blockFromRegion(const RawGrid& grid, const Region& region);

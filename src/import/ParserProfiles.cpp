@@ -243,4 +243,100 @@ ProfiledBlocks applyParserProfile(std::vector<DetectedBlock> blocks, const RawGr
     return {&profile, std::move(blocks)};
 }
 
+namespace {
+
+// Signatures real exports carry where the standard ones miss them.
+const ParserProfile& profileById(std::string_view id)
+{
+    for (const auto& p : parserProfiles()) {
+        if (p.id == id) {
+            return p;
+        }
+    }
+    return parserProfiles().back();
+}
+
+bool isWordChar(char c)
+{
+    return text::isDigit(c) || text::isAsciiLetter(c) || c == '_';
+}
+
+bool wholeWord(const std::string& s, std::string_view word)
+{
+    for (size_t at = s.find(word); at != std::string::npos; at = s.find(word, at + 1)) {
+        const bool before = at == 0 || !isWordChar(s[at - 1]);
+        const bool after = at + word.size() >= s.size() || !isWordChar(s[at + word.size()]);
+        if (before && after) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct ExtraSignature {
+    const char* profile;
+    const char* software;
+    std::string sign;
+};
+
+std::optional<ExtraSignature> extraSignature(const GridText& t)
+{
+    // BMG writes "Test name" where the standard signature expects "Testname".
+    const bool testName = contains(t.lower, "test name");
+    const int bmg = (wholeWord(t.text, "MARS") ? 1 : 0) + (testName || contains(t.lower, "testname") ? 1 : 0) +
+                    (wholeWord(t.text, "ID1") ? 1 : 0);
+    const bool bmgPath = contains(t.lower, "\\bmg\\");
+    if (testName && (bmg >= 2 || bmgPath)) {
+        return ExtraSignature{"clariostar", "a BMG LABTECH (CLARIOstar, MARS) export", "Test name"};
+    }
+    if (contains(t.lower, "results of photometric")) {
+        return ExtraSignature{"skanit", "a SkanIt export", "Results of Photometric"};
+    }
+    if (contains(t.lower, ".skax")) {
+        return ExtraSignature{"skanit", "a SkanIt export", ".skax"};
+    }
+    if (text::startsWith(t.lower, "measurement results")) {
+        return ExtraSignature{"skanit", "a SkanIt export", "Measurement results"};
+    }
+    if (contains(t.lower, "xfluor")) {
+        return ExtraSignature{"magellan", "a Tecan export", "XFLUOR"};
+    }
+    if (wholeWord(t.text, "Content") && wholeWord(t.text, "Sample") && wholeWord(t.text, "Cq")) {
+        return ExtraSignature{"cfx", "a CFX plate view", "Content, Sample, Cq"};
+    }
+    if (contains(t.lower, "tecan i-control")) {
+        return ExtraSignature{"magellan", "a Tecan export", "Tecan i-control"};
+    }
+    if (contains(t.lower, "sparkcontrol")) {
+        return ExtraSignature{"magellan", "a Tecan export", "SparkControl"};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+ProfiledBlocks applyParserProfileForImport(std::vector<DetectedBlock> blocks, const RawGrid& grid)
+{
+    const GridText text = gridText(grid);
+    const ParserProfile* profile = &selectParserProfile(text);
+    std::optional<ExtraSignature> extra;
+    if (profile->id == "generic") {
+        extra = extraSignature(text);
+        if (extra) {
+            profile = &profileById(extra->profile);
+        }
+    }
+    profile->refine(blocks, grid, text);
+    if (profile->id != "generic") {
+        for (auto& block : blocks) {
+            block.confidence = std::min(1.0, block.confidence + profileBonus);
+            if (extra) {
+                block.notes.push_back("Recognised as " + std::string(extra->software) + " by the header text \"" +
+                                      extra->sign + "\".");
+            }
+        }
+    }
+    return {profile, std::move(blocks)};
+}
+
 } // namespace kestrine

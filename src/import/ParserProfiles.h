@@ -39,5 +39,10 @@ struct ProfiledBlocks {
     std::vector<DetectedBlock> blocks;
 };
 ProfiledBlocks applyParserProfile(std::vector<DetectedBlock> blocks, const RawGrid& grid);
+/// The standard profile selection; when it finds only "generic", the
+/// signatures real exports carry are tried as well (BMG's "Test name", the
+/// Tecan i-control and Spark headers). The bonus and refinements are those of
+/// the selected profile.
+ProfiledBlocks applyParserProfileForImport(std::vector<DetectedBlock> blocks, const RawGrid& grid);
 
 } // namespace kestrine

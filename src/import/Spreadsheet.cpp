@@ -44,4 +44,24 @@ SpreadsheetContents readSpreadsheetBytes(std::string_view bytes, bool allGrids)
     fail("This file is not a readable spreadsheet: it is neither an .xlsx nor an .xls workbook.");
 }
 
+RawGrid workbookGrid(SpreadsheetContents contents)
+{
+    RawGrid grid = contents.sheets.empty() ? RawGrid() : std::move(contents.sheets.front().grid);
+    long long widest = static_cast<long long>(widestRow(grid));
+    for (size_t s = 1; s < contents.sheets.size(); ++s) {
+        Sheet& sheet = contents.sheets[s];
+        const long long rows = static_cast<long long>(grid.size() + 2 + sheet.grid.size());
+        const long long width = std::max({widest, static_cast<long long>(widestRow(sheet.grid)), 2LL});
+        if (rows * width > maxGridCells) {
+            break;
+        }
+        widest = width;
+        grid.emplace_back();
+        grid.push_back({sheetRowTitle, sheet.name});
+        grid.insert(grid.end(), std::make_move_iterator(sheet.grid.begin()),
+                    std::make_move_iterator(sheet.grid.end()));
+    }
+    return grid;
+}
+
 } // namespace kestrine

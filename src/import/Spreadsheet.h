@@ -70,4 +70,11 @@ SpreadsheetContents readXls(std::string_view bytes, bool allGrids = true);
 /// Either reader, chosen by the bytes' signature (zip or OLE container).
 SpreadsheetContents readSpreadsheetBytes(std::string_view bytes, bool allGrids = true);
 
+/// One table from every sheet of a workbook: the first sheet's rows as they
+/// are, then for each later sheet a blank row, a row naming the sheet and its
+/// rows. Later sheets that would take the table past the cell cap are left
+/// out. Taken by value: the first sheet's rows are moved, not copied.
+RawGrid workbookGrid(SpreadsheetContents contents);
+inline constexpr const char* sheetRowTitle = "Sheet";
+
 } // namespace kestrine

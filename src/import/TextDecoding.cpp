@@ -113,4 +113,50 @@ std::string decodeText(std::string_view bytes)
     return normalizeText(decodeWindows1252(bytes));
 }
 
+std::string decodeUtf16(std::string_view bytes, bool bigEndian)
+{
+    std::string out;
+    out.reserve(bytes.size());
+    auto unitAt = [&](size_t i) -> char32_t {
+        const auto a = static_cast<unsigned char>(bytes[i]);
+        const auto b = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? static_cast<char32_t>((a << 8) | b) : static_cast<char32_t>((b << 8) | a);
+    };
+    size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        char32_t u = unitAt(i);
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 3 < bytes.size()) {
+                char32_t low = unitAt(i + 2);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    text::appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
+                    i += 2;
+                    continue;
+                }
+            }
+            text::appendUtf8(out, 0xFFFD);
+        } else if (u >= 0xDC00 && u <= 0xDFFF) {
+            text::appendUtf8(out, 0xFFFD);
+        } else {
+            text::appendUtf8(out, u);
+        }
+    }
+    if (i < bytes.size()) {
+        text::appendUtf8(out, 0xFFFD);
+    }
+    return out;
+}
+
+std::string decodeImportText(std::string_view bytes)
+{
+    if (bytes.size() >= 2) {
+        const auto b0 = static_cast<unsigned char>(bytes[0]);
+        const auto b1 = static_cast<unsigned char>(bytes[1]);
+        if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
+            return normalizeText(decodeUtf16(bytes.substr(2), b0 == 0xFE));
+        }
+    }
+    return decodeText(bytes);
+}
+
 } // namespace kestrine

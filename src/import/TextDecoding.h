@@ -16,4 +16,11 @@ std::string decodeWindows1252(std::string_view bytes);
 std::string decodeText(std::string_view bytes);
 std::string normalizeText(std::string_view text);
 
+/// UTF-16 without its byte-order mark to UTF-8; unpaired surrogates and an odd
+/// last byte become U+FFFD.
+std::string decodeUtf16(std::string_view bytes, bool bigEndian);
+/// Bytes to text for import: UTF-16 with a byte-order mark (either order)
+/// first, then the standard decoding (strict UTF-8, else windows-1252).
+std::string decodeImportText(std::string_view bytes);
+
 } // namespace kestrine

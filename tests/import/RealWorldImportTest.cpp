@@ -4,7 +4,9 @@
 
 #include "import/FileIntake.h"
 #include "import/GridDetection.h"
-#include "import/RealWorldRules.h"
+#include "import/CellValue.h"
+#include "import/ParserProfiles.h"
+#include "import/Spreadsheet.h"
 #include "import/TextDecoding.h"
 
 #include "ImportTestGrids.h"

@@ -1,0 +1,123 @@
+#include "import/detect/BlockBuilder.h"
+
+#include "import/CellValue.h"
+#include "import/GridDetection.h"
+
+#include <algorithm>
+
+namespace kestrine::detect {
+
+namespace {
+
+struct Weights {
+    double base;
+    double structure; // × found × intact
+    double coverage;
+    double filled;
+};
+
+// Labels that name the plate's rows and columns (or every reading's well) are
+// the strongest sign of a plate: 0.4 for labels reaching the whole plate
+// unbroken, 0.25 more for naming all its wells, 0.2 more for readings in
+// every well. A complete labelled plate scores 0.85, so that a recognised
+// instrument's bonus is what takes it to 1.
+constexpr Weights labelWeights{0.0, 0.4, 0.25, 0.2};
+// A title line the reader writes above each read places the block as surely
+// as a label column does, but the wells are placed by position only: 0.6, and
+// up to 0.25 more as the wells fill, to the same 0.85.
+constexpr Weights titleWeights{0.6, 0.0, 0.0, 0.25};
+// A bare rectangle of numbers could be anything: at most 0.5, below the
+// low-confidence threshold, so that the user always checks it.
+constexpr Weights bareWeights{0.15, 0.0, 0.0, 0.35};
+
+const Weights& weightsOf(Anchor anchor)
+{
+    switch (anchor) {
+    case Anchor::Title: return titleWeights;
+    case Anchor::None: return bareWeights;
+    default: return labelWeights;
+    }
+}
+
+} // namespace
+
+bool hasNote(const DetectedBlock& block, std::string_view note)
+{
+    return std::find(block.notes.begin(), block.notes.end(), note) != block.notes.end();
+}
+
+double blockConfidence(const Evidence& evidence, double filled)
+{
+    if (evidence.anchor == Anchor::Hand) {
+        return 1;
+    }
+    const Weights& w = weightsOf(evidence.anchor);
+    return clamp01(w.base + w.structure * evidence.found * evidence.intact + w.coverage * evidence.coverage +
+                   w.filled * filled);
+}
+
+BlockBuilder::BlockBuilder(const CellGrid& cells, PlateFormat format, std::string shape)
+    : grid_(cells), format_(format), shape_(std::move(shape))
+{
+}
+
+BlockBuilder& BlockBuilder::place(int well, int row, int column)
+{
+    cells_.push_back({well, row, column});
+    return *this;
+}
+
+BlockBuilder& BlockBuilder::acceptReaderWords()
+{
+    readerWords_ = true;
+    return *this;
+}
+
+BlockBuilder& BlockBuilder::pointOnly()
+{
+    vote_ = false;
+    return *this;
+}
+
+BlockBuilder& BlockBuilder::note(std::string text)
+{
+    notes_.push_back(std::move(text));
+    return *this;
+}
+
+DetectedBlock BlockBuilder::build(const Evidence& evidence)
+{
+    comma_ = false;
+    if (vote_) {
+        std::vector<std::string_view> texts;
+        texts.reserve(cells_.size());
+        for (const Placement& p : cells_) {
+            texts.push_back(grid_.text(p.row, p.column));
+        }
+        comma_ = detectDecimalComma(texts);
+    }
+    DetectedBlock block;
+    block.format = format_;
+    block.shape = shape_;
+    block.values.assign(static_cast<size_t>(wellCount(format_)), std::nullopt);
+    bool readerWordSeen = false;
+    for (const Placement& p : cells_) {
+        ParsedCell parsed = grid_.reading(p.row, p.column, comma_);
+        block.values[static_cast<size_t>(p.well)] = parsed.value;
+        if (parsed.flagKind) {
+            block.flags.push_back({p.well, std::move(*parsed.flagKind), grid_.text(p.row, p.column)});
+        }
+        readerWordSeen = readerWordSeen || (readerWords_ && grid_.isReaderWord(p.row, p.column));
+    }
+    if (comma_) {
+        block.notes.push_back(decimalCommaNote);
+    }
+    block.notes.insert(block.notes.end(), notes_.begin(), notes_.end());
+    if (readerWordSeen) {
+        block.notes.push_back(readerWordsNote);
+    }
+    block.confidence = blockConfidence(evidence, filledOf(block.values));
+    return block;
+}
+
+} // namespace kestrine::detect

@@ -1,0 +1,116 @@
+#include "import/detect/BlockBuilder.h"
+#include "import/detect/Detectors.h"
+#include "util/NumberText.h"
+#include "util/Text.h"
+
+#include <re2/re2.h>
+
+#include <unordered_map>
+
+namespace kestrine::detect {
+
+namespace {
+
+// The host's white space, as a character class over UTF-8 text.
+#define KESTRINE_SPACE "[\\t\\n\\v\\f\\r \\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}]"
+
+struct LabelPatterns {
+    // Compiled once; matched against ASCII-lower-cased text, so that letter
+    // case folds for ASCII only.
+    RE2 read{"\\bread" KESTRINE_SPACE "*\\d*" KESTRINE_SPACE "*:" KESTRINE_SPACE "*\\d{3}\\b"};
+    RE2 od{"\\bod\\d{3}\\b"};
+    RE2 abs{"\\babs\\.?" KESTRINE_SPACE "*\\d{3}\\b"};
+    RE2 absorbance{"\\babsorbance" KESTRINE_SPACE "*@?" KESTRINE_SPACE "*\\d{3}" KESTRINE_SPACE "*nm\\b"};
+    RE2 nm{"\\b(\\d{3})" KESTRINE_SPACE "?nm\\b"};
+    RE2 colon{":" KESTRINE_SPACE "?(\\d{3})\\b"};
+};
+
+const LabelPatterns& labelPatterns()
+{
+    static const LabelPatterns patterns;
+    return patterns;
+}
+
+struct RowFinds {
+    bool blank = true;
+    std::optional<std::string> label;
+    std::optional<double> wavelength;
+};
+
+RowFinds examineRowForLabels(const RawGrid& grid, int r)
+{
+    RowFinds finds;
+    const auto& row = grid[static_cast<size_t>(r)];
+    std::string joined = text::trim(row.joined(" "));
+    if (joined.empty()) {
+        return finds;
+    }
+    finds.blank = false;
+    const std::string lower = text::toLower(joined);
+    const auto& p = labelPatterns();
+    for (const RE2* pattern : {&p.read, &p.od, &p.abs, &p.absorbance}) {
+        re2::StringPiece input(lower);
+        re2::StringPiece whole;
+        if (pattern->Match(input, 0, input.size(), RE2::UNANCHORED, &whole, 1)) {
+            size_t offset = static_cast<size_t>(whole.data() - input.data());
+            finds.label = text::trim(std::string_view(joined).substr(offset, whole.size()));
+            break;
+        }
+    }
+    std::string digits;
+    if (RE2::PartialMatch(lower, p.nm, &digits) || RE2::PartialMatch(lower, p.colon, &digits)) {
+        finds.wavelength = std::stod(digits);
+    }
+    return finds;
+}
+} // namespace
+
+struct LabelRowCache::Rows {
+    const RawGrid& grid;
+    std::unordered_map<int, RowFinds> cache;
+
+    const RowFinds& row(int r)
+    {
+        auto it = cache.find(r);
+        if (it == cache.end()) {
+            it = cache.emplace(r, examineRowForLabels(grid, r)).first;
+        }
+        return it->second;
+    }
+};
+
+LabelRowCache::LabelRowCache(const RawGrid& grid) : rows_(new Rows{grid, {}}) {}
+
+LabelRowCache::~LabelRowCache() = default;
+
+void LabelRowCache::labelAbove(DetectedBlock& block)
+{
+    std::optional<std::string> label;
+    std::optional<double> wavelength;
+    for (int r = block.region.r0 - 1, seen = 0; r >= 0 && seen < lookBackRows && !(label && wavelength); --r, ++seen) {
+        const RowFinds& finds = rows_->row(r);
+        if (finds.blank) {
+            continue;
+        }
+        if (!label && finds.label) {
+            label = finds.label;
+        }
+        if (!wavelength && finds.wavelength) {
+            wavelength = finds.wavelength;
+        }
+    }
+    if (label) {
+        if (!block.label) {
+            block.label = label;
+        }
+        block.notes.push_back("Label found above the block: \"" + *label + "\".");
+    }
+    if (wavelength) {
+        if (!block.wavelengthNm) {
+            block.wavelengthNm = wavelength;
+        }
+        block.notes.push_back(std::string(wavelengthAboveNotePrefix) + plainNumber(*wavelength) + " nm.");
+    }
+}
+
+} // namespace kestrine::detect

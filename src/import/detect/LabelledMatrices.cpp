@@ -1,0 +1,164 @@
+#include "import/detect/BlockBuilder.h"
+#include "import/detect/Detectors.h"
+#include "import/detect/LabelRuns.h"
+#include "util/Text.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+namespace kestrine::detect {
+
+namespace {
+
+struct HeaderCandidate {
+    int row;
+    int firstColumn;
+    int width;
+    PlateFormat format;
+};
+
+// Row-major from the header's row: the row letters A, B, ... left of the
+// numbers, each row all value cells, with at most one blank row between.
+std::optional<DetectedBlock> readMatrixCandidate(const CellGrid& cells, const HeaderCandidate& h)
+{
+    if (h.firstColumn == 0) {
+        return std::nullopt;
+    }
+    const int labelColumn = h.firstColumn - 1;
+    const PlateDimensions dims = plateDimensions(h.format);
+    std::vector<int> entries; // raw row of each entry, -1 for the blank row
+    bool blankTaken = false;
+    for (int r = h.row + 1; static_cast<int>(entries.size()) < dims.rows && r < cells.rows(); ++r) {
+        std::string expected = rowLetters(static_cast<double>(entries.size()));
+        std::string label = text::toUpper(cells.trimmed(r, labelColumn));
+        if (label == expected) {
+            bool allValues = true;
+            for (int q = 0; q < h.width && allValues; ++q) {
+                allValues = cells.isValue(r, h.firstColumn + q);
+            }
+            if (!allValues) {
+                break;
+            }
+            entries.push_back(r);
+            continue;
+        }
+        if (label.empty() && !blankTaken) {
+            bool allBlank = true;
+            for (int q = 0; q < h.width && allBlank; ++q) {
+                allBlank = cells.isBlank(r, h.firstColumn + q);
+            }
+            if (allBlank) {
+                entries.push_back(-1);
+                blankTaken = true;
+                continue;
+            }
+        }
+        break;
+    }
+    if (entries.empty()) {
+        return std::nullopt;
+    }
+    BlockBuilder builder(cells, h.format, "matrix");
+    int lastRow = h.row;
+    for (int p = 0; p < static_cast<int>(entries.size()); ++p) {
+        const int r = entries[static_cast<size_t>(p)];
+        if (r < 0) {
+            continue;
+        }
+        lastRow = r;
+        for (int q = 0; q < dims.cols; ++q) {
+            builder.place(p * dims.cols + q, r, h.firstColumn + q);
+        }
+    }
+    if (static_cast<int>(entries.size()) < dims.rows) {
+        builder.note("Partial match: found " + std::to_string(entries.size()) + " of " + std::to_string(dims.rows) +
+                     " rows.");
+    }
+    if (blankTaken) {
+        builder.note("One blank row inside the matrix was tolerated as an interruption.");
+    }
+    const double found = static_cast<double>(entries.size()) / dims.rows;
+    // A bridged blank row costs 15 % of the labels' weight.
+    DetectedBlock block = builder.build({Anchor::Labels, found, blankTaken ? 0.85 : 1.0, found});
+    block.region = {h.row, lastRow, labelColumn, h.firstColumn + h.width - 1};
+    return block;
+}
+
+} // namespace
+
+std::vector<DetectedBlock> labelledMatrices(const CellGrid& cells)
+{
+    static constexpr int widths[] = {48, 24, 12, 8, 6};
+    std::vector<HeaderCandidate> candidates;
+    for (int r = 0; r < cells.rows(); ++r) {
+        const auto& row = cells.grid()[static_cast<size_t>(r)];
+        const int n = static_cast<int>(row.storedSize()); // a blank cell starts no header
+        int i = 0;
+        while (i < n) {
+            int run = 0;
+            while (i + run < n && cells.trimmed(r, i + run) == std::to_string(run + 1)) {
+                ++run;
+            }
+            if (run >= minimumRun) {
+                for (int w : widths) {
+                    if (w <= run) {
+                        candidates.push_back({r, i, w, formatOfHeaderWidth(w)});
+                    }
+                }
+            }
+            i += run > 0 ? run : 1;
+        }
+    }
+    std::vector<DetectedBlock> accepted;
+    for (const auto& candidate : candidates) {
+        if (accepted.size() >= maxDetectedBlocks) {
+            break;
+        }
+        auto block = readMatrixCandidate(cells, candidate);
+        if (!block) {
+            continue;
+        }
+        bool overlaps = std::any_of(accepted.begin(), accepted.end(),
+                                    [&](const DetectedBlock& b) { return regionsOverlap(b.region, block->region); });
+        if (!overlaps) {
+            accepted.push_back(std::move(*block));
+        }
+    }
+    return accepted;
+}
+
+void kineticSeries(std::vector<DetectedBlock>& matrices, const CellGrid& cells)
+{
+    std::map<std::tuple<int, int, int>, std::vector<size_t>> groups;
+    for (size_t i = 0; i < matrices.size(); ++i) {
+        const auto& b = matrices[i];
+        groups[{b.format, b.region.c0, b.region.c1}].push_back(i);
+    }
+    for (const auto& [key, members] : groups) {
+        if (members.size() < 2) {
+            continue;
+        }
+        std::vector<std::optional<double>> times;
+        for (size_t i : members) {
+            std::optional<double> time;
+            const int r0 = matrices[i].region.r0;
+            for (int r = r0 - 1; r >= 0 && r >= r0 - lookBackRows && !time; --r) {
+                const int n = static_cast<int>(cells.grid()[static_cast<size_t>(r)].storedSize());
+                for (int c = 0; c < n && !time; ++c) {
+                    time = cells.seconds(r, c);
+                }
+            }
+            times.push_back(time);
+        }
+        if (!std::all_of(times.begin(), times.end(), [](const auto& t) { return t.has_value(); })) {
+            continue;
+        }
+        for (size_t k = 0; k < members.size(); ++k) {
+            matrices[members[k]].shape = "kinetic";
+            matrices[members[k]].timeSeconds = times[k];
+        }
+    }
+}
+
+} // namespace kestrine::detect

@@ -1,0 +1,95 @@
+#pragma once
+// Rules for what plate readers actually write, on top of the standard
+// detection, one family to a file. Each rule applies only where the standard
+// rules find nothing or find something plainly wrong (a temperature taken for
+// a wavelength, a matrix cut short by a word the reader wrote), and each
+// leaves a note of its own on the blocks it shapes, so that the user sees why
+// a block was found. ImportRules.cpp runs them in order.
+
+#include "import/detect/BlockBuilder.h"
+#include "import/detect/CellGrid.h"
+#include "import/detect/LabelRuns.h"
+#include "model/ImportRecords.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrine::detect {
+
+// ---- The rules, in the order they run -------------------------------------
+
+/// Lettered matrices the standard reader misses or cuts short: small plates,
+/// stacked data sets, sparse row lists, SoftMax Pro sections without letters.
+void extendMatrices(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
+/// SoftMax Pro sections with one line of readings under well labels.
+void extendSingleFrames(const CellGrid& cells, const std::vector<LabelRunAcross>& runs,
+                        std::vector<DetectedBlock>& blocks);
+/// Kinetic tables with a time and a temperature column before the well labels.
+void extendTimeTemperatureTables(const CellGrid& cells, const std::vector<LabelRunAcross>& runs,
+                                 std::vector<DetectedBlock>& blocks);
+/// Frames first read as spectra whose lead is a temperature or a cycle.
+void relabelKineticFrames(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
+/// One named read or timed frame per line under well labels.
+void extendNamedRowTables(const CellGrid& cells, const std::vector<LabelRunAcross>& runs,
+                          std::vector<DetectedBlock>& blocks);
+/// Bare matrices under an "Iteration" line.
+void extendIterationBlocks(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
+/// One line per well and one column per time point.
+void extendWellRowKinetics(const CellGrid& cells, const std::vector<LabelRunDown>& runs,
+                           std::vector<DetectedBlock>& blocks);
+/// Long lists holding each well more than once, split into one block per set.
+void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDown>& runs,
+                             std::vector<DetectedBlock>& blocks);
+/// The wavelength above each block, judged more strictly than the standard
+/// search does.
+void extendWavelengths(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
+
+// ---- Shared by the rules ----------------------------------------------------
+
+/// A header of column numbers 1..width starting at (row, first); `run` is the
+/// length of the whole run of numbers it was cut from.
+struct MatrixHeader {
+    int row;
+    int first;
+    int width;
+    int run;
+};
+/// A builder for a matrix under `h` whose plate row plateRows[i] is line
+/// lines[i], reading reader words.
+BlockBuilder matrixOfLines(const CellGrid& cells, const MatrixHeader& h, const std::vector<int>& lines,
+                           const std::vector<int>& plateRows);
+/// Whether every cell of line r under the header's columns is a reading.
+bool lineHoldsReadings(const CellGrid& cells, int r, const MatrixHeader& h);
+bool lineBlankAcross(const CellGrid& cells, int r, int c0, int c1);
+bool lineBlankDown(const CellGrid& cells, int c, int r0, int r1);
+/// Whether a block overlaps any of `blocks`.
+bool overlapsAny(const std::vector<DetectedBlock>& blocks, const Region& region);
+
+/// The SoftMax Pro "Plate:" line governing a header: the nearest such line
+/// above it, with no end marker in between.
+std::optional<int> softmaxPlateLine(const CellGrid& cells, int headerRow);
+/// SoftMax Pro plate sections without row letters under `h`.
+std::vector<DetectedBlock> softmaxSections(const CellGrid& cells, const MatrixHeader& h, int plateLine);
+
+/// A spectrum frame whose lead is no wavelength at all.
+bool isImplausibleSpectrum(const DetectedBlock& block);
+/// "Temp. [°C]", "Temperature(°C)", Gen5's "T° 450".
+bool mentionsTemperature(std::string_view header);
+/// Seconds of a time column's cell: a time label, "1 h 3 min 20 s", or a
+/// number in the unit the column header names ("Time [s]", "Time [min]").
+std::optional<double> timeOfCell(const CellGrid& cells, int r, int c, std::string_view header);
+/// How the time-temperature tables' notes begin: later rules know their
+/// frames by it.
+inline constexpr std::string_view timeTemperatureNotePrefix = "Kinetic table: the frame time is read from the \"";
+
+struct WavelengthFind {
+    double nm;
+    std::string text;
+};
+/// Three digits in 200-1000 that name a wavelength in a line of text.
+std::optional<WavelengthFind> wavelengthInRow(const std::string& joined);
+void removeWavelengthNotes(DetectedBlock& block);
+
+} // namespace kestrine::detect
