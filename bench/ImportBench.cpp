@@ -128,6 +128,39 @@ void BM_ParseTwoMebibyteExport(benchmark::State& state)
 }
 BENCHMARK(BM_ParseTwoMebibyteExport)->Unit(benchmark::kMillisecond);
 
+// About 2 MiB of a Gen5-like export holding some 2,700 small plate sections:
+// four metadata lines, a header and eight rows of four-decimal readings each
+// (the shape of /work/shared/perf/make_export_2mib.py).
+std::string manyPlateExport()
+{
+    std::string text;
+    unsigned seed = 1;
+    int lines = 0;
+    while (text.size() < 2u * 1024 * 1024) {
+        text += "Software Version\t3.12\nPlate Number\tPlate " + std::to_string(lines) + "\nRead 1:450\n\n";
+        text += "\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\n";
+        for (char r = 'A'; r <= 'H'; ++r) {
+            text += r;
+            for (int c = 0; c < 12; ++c) {
+                seed = seed * 1103515245u + 12345u;
+                const unsigned v = (seed >> 8) % 30000;
+                text += "\t" + std::to_string(v / 10000) + "." + std::to_string(10000 + v % 10000).substr(1);
+            }
+            text += "\n";
+        }
+        text += "\n";
+        lines += 14;
+    }
+    return text;
+}
+
+void BM_ParseManyPlateExport(benchmark::State& state)
+{
+    static const std::string bytes = manyPlateExport();
+    runParse(state, "export-2mib.txt", bytes);
+}
+BENCHMARK(BM_ParseManyPlateExport)->Unit(benchmark::kMillisecond);
+
 void BM_Parse1536WellExport(benchmark::State& state)
 {
     static const std::string bytes = plate1536();

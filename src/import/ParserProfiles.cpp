@@ -298,6 +298,18 @@ std::optional<ExtraSignature> extraSignature(const GridText& t)
     if (text::startsWith(t.lower, "measurement results")) {
         return ExtraSignature{"skanit", "a SkanIt export", "Measurement results"};
     }
+    // Gen5's results table of a well list: "Well ID", "Name", "Well", "Conc/Dil".
+    if (contains(t.text, "Well ID\tName\tWell\tConc/Dil")) {
+        return ExtraSignature{"gen5", "a Gen5 results table", "Well ID, Name, Well, Conc/Dil"};
+    }
+    // CFX amplification results: a blank first column, then "Cycle" and the wells.
+    if (text::startsWith(t.text, "\tCycle\tA1\t")) {
+        return ExtraSignature{"cfx", "a CFX amplification export", "Cycle, A1, A2, ..."};
+    }
+    // Magellan kinetic columns: "Wednesday, August 16, 2023: 16:12:40 / 0 sec / 37.1°C".
+    if (contains(t.lower, " / 0 sec / ")) {
+        return ExtraSignature{"magellan", "a Tecan Magellan kinetic export", "/ 0 sec /"};
+    }
     if (contains(t.lower, "xfluor")) {
         return ExtraSignature{"magellan", "a Tecan export", "XFLUOR"};
     }

@@ -45,7 +45,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
     // time courses per strain and inducer with no well positions anywhere.
     const RealPin pins[] = {
         {"cfx/admin_2021-02-19 09-57-01_BR002605 -  End Point Results_SYBR.csv", "cfx", 1, 0, 96, "long", "End RFU (ATG8a)", std::nullopt, std::nullopt, std::nullopt, {0, 924.876700941301}, {95, 189.781350354708}},
-        {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Amplification Results_SYBR.csv", "generic", 40, 20, 96, "kinetic", "Cycle 21", std::nullopt, std::nullopt, std::nullopt, {0, 12.7544335119146}, {95, -1.8128977152569}},
+        {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Amplification Results_SYBR.csv", "cfx", 40, 20, 96, "kinetic", "Cycle 21", std::nullopt, std::nullopt, std::nullopt, {0, 12.7544335119146}, {95, -1.8128977152569}},
         {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Cq Results_0.csv", "cfx", 8, 4, 96, "long", "Log Starting Quantity (ATG8a)", std::nullopt, std::nullopt, std::nullopt, {0, 0.698970004336019}, {92, -1.39794000867204}},
         {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Plate View Results_SYBR.csv", "cfx", 2, 0, 96, "matrix", "Cq", std::nullopt, std::nullopt, std::nullopt, {0, 25.3168719304532}, {95, 37.2457411119143}},
         {"cfx/example01.csv", "cfx", 10, 5, 96, "long", "Cq Std. Dev (Fluor VIC)", std::nullopt, std::nullopt, std::nullopt, {0, 0}, {41, 0}},
@@ -58,13 +58,13 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"clariostar/MARS V3.40 V2 Output Missing line end separators.csv", "clariostar", 1, 0, 384, "matrix", std::nullopt, 580, std::nullopt, std::nullopt, {0, 25104}, {371, 62}},
         {"clariostar/PHERAstar output file.CSV", "clariostar", 1, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 1.691}, {95, 0.884}},
         {"clariostar/bmg_lumistar_omega.xlsx", "clariostar", 84, 42, 96, "kinetic", "Raw Data (535 A)", 535, 0, std::nullopt, {0, 124366}, {95, 104450}},
-        {"clariostar/clariostar.xlsx", "clariostar", 337, 168, 96, "kinetic", std::nullopt, 600, 30240, std::nullopt, {0, 0.141}, {67, 0.146}},
+        {"clariostar/clariostar.xlsx", "clariostar", 337, 168, 48, "kinetic", std::nullopt, 600, 30240, std::nullopt, {0, 0.141}, {47, 0.146}},
         {"clariostar/fluorescence_endpoint_example2.xlsx", "clariostar", 8, 4, 96, "long", "Standard Concentrations [ng/mL]", std::nullopt, std::nullopt, std::nullopt, {0, 1000}, {86, 0.06}},
         {"clariostar/test384.xlsx", "clariostar", 68, 34, 384, "kinetic", "Raw Data (448-10/482-10)", 448, 83700, std::nullopt, {0, 444}, {377, 5112}},
-        {"gen5/20220929_1steptimer20.csv", "gen5", 401, 200, 384, "kinetic", "OD600_2:600", 600, 4788, 37, {288, 0.087}, {383, 0.084}},
+        {"gen5/20220929_1steptimer20.csv", "gen5", 101, 50, 384, "kinetic", "OD600_2:600", 600, 29088, 37, {0, 0.102}, {383, 0.084}},
         {"gen5/231031_pr_calibration_lid.xlsx", "gen5", 28, 14, 96, "long", "GFP 150:485,530", 485, std::nullopt, std::nullopt, {11, 10778}, {47, 10033}},
         {"gen5/240411_172731_BNCH2345883_abs450_96well_non_numeric_values.txt", "gen5", 1, 0, 96, "matrix", "abs450", 450, std::nullopt, std::nullopt, {0, 2.1}, {95, 2.5}},
-        {"gen5/BioTekSynergy.xlsx", "gen5", 1444, 722, 384, "kinetic", "600", 600, 0, 30, {192, 0.14}, {287, 0.142}},
+        {"gen5/BioTekSynergy.xlsx", "gen5", 361, 180, 384, "kinetic", "600", 600, 108000, 30, {0, 0.1}, {383, 0.222}},
         {"gen5/BioTek_Epoch2.xlsx", "gen5", 356, 178, 96, "kinetic", "630", 630, 333000, 37, {0, 0.32}, {44, 0.27}},
         {"gen5/Kinetic_Analysis_Mean_Slope_and_Standard_Curve_tab.txt", "gen5", 16, 8, 96, "kinetic", "420", 420, 1050, std::nullopt, {0, 0.622}, {95, 0.045}},
         {"gen5/Synergy instrument datafile (Fibrillation data) - TXT format.txt", "gen5", 1678, 839, 96, "kinetic", "Read 3:295", 295, 167900, 40, {0, 13961}, {95, 13845}},
@@ -72,10 +72,10 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"gen5/endpoint_fluorescence_polarization.txt", "gen5", 5, 2, 384, "matrix", "Parallel Intensity", std::nullopt, std::nullopt, std::nullopt, {0, 523}, {383, 769}},
         {"gen5/endpoint_stdcurve_multiplate.txt", "gen5", 12, 6, 96, "matrix", "Blank 630nmAbsRead:630", std::nullopt, std::nullopt, std::nullopt, {0, 3.495}, {95, 0.312}},
         {"gen5/fluorescence_test_Gen5.xlsx", "gen5", 174, 87, 96, "kinetic", "GFP:485,528", 485, 2295, 30, {0, 62}, {95, 34}},
-        {"gen5/kinetic_helper_gene_growth_curve.txt", "gen5", 22, 11, 96, "kinetic", "600", 600, 2662, 30, {0, -0.066}, {41, -0.058}},
+        {"gen5/kinetic_helper_gene_growth_curve.txt", "gen5", 22, 11, 24, "kinetic", "600", 600, 2662, 30, {0, -0.066}, {23, -0.058}},
         {"gen5/neo_kinetic_titration_gen5_2_06_column.txt", "gen5", 13, 6, 96, "long", "PER WELL", std::nullopt, std::nullopt, std::nullopt, {0, 34700}, {46, 1086}},
-        {"gen5/picogreen1.xlsx", "generic", 6, 3, 96, "long", "Mean", std::nullopt, std::nullopt, std::nullopt, {0, 282903}, {94, 28548}},
-        {"gen5/picogreen_dest_plate1.txt", "generic", 6, 3, 96, "long", "Mean", std::nullopt, std::nullopt, std::nullopt, {0, 282903}, {94, 28548}},
+        {"gen5/picogreen1.xlsx", "gen5", 6, 3, 96, "long", "Mean", std::nullopt, std::nullopt, std::nullopt, {0, 282903}, {94, 28548}},
+        {"gen5/picogreen_dest_plate1.txt", "gen5", 6, 3, 96, "long", "Mean", std::nullopt, std::nullopt, std::nullopt, {0, 282903}, {94, 28548}},
         {"gen5/spectrum_data_with_nan_value.txt", "gen5", 6, 3, 96, "spectrum", std::nullopt, 570, std::nullopt, std::nullopt, {0, 1.19}, {95, 0.01}},
         {"generic/B2M_n.csv", "generic", 4, 2, 96, "long", "Quantity (Dye FAM)", std::nullopt, std::nullopt, std::nullopt, {0, 0.002308}, {95, 0.6306}},
         {"generic/Edward_qPCR_Nrd1_calibration_2019-02-02_Cq.txt", "generic", 3, 1, 384, "long", "Cp", std::nullopt, std::nullopt, std::nullopt, {0, 22.78}, {382, 33.71}},
@@ -93,7 +93,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"magellan/SLA01P01_assay.xlsx", "magellan", 2, 0, 384, "long", "24.8 °C", std::nullopt, std::nullopt, std::nullopt, {0, 0.4}, {383, 0.11}},
         {"magellan/Sunrise_180515_0916.xlsx", "magellan", 1, 0, 96, "matrix", std::nullopt, 600, std::nullopt, std::nullopt, {0, 0.133}, {95, 0.099}},
         {"magellan/Tecan_280715.xlsx", "magellan", 312, 156, 96, "kinetic", "Red", std::nullopt, 1677.2, 30.1, {0, 8158}, {95, 6978}},
-        {"magellan/magellan.xlsx", "generic", 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {3, 0.5}, {95, 0}},
+        {"magellan/magellan.xlsx", "magellan", 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {3, 0.5}, {95, 0}},
         {"magellan/tecan1.xlsx", "magellan", 1, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 0.3183}, {95, 0.6329}},
         {"magellan/tecanON1.csv", "magellan", 240, 120, 96, "kinetic", std::nullopt, std::nullopt, 0, 37.6, {0, -4}, {95, 4}},
         {"magellan/tekan_spark.xlsx", "magellan", 61, 30, 96, "kinetic", std::nullopt, 420, 899.87, 24.7, {0, 1.05}, {47, 0.78}},
@@ -102,7 +102,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"quantstudio/RELATIVE_example.csv", "quantstudio", 15, 7, 384, "long", "Delta Ct Mean", std::nullopt, std::nullopt, std::nullopt, {9, 5.497}, {179, 6.351}},
         {"quantstudio/appbio_quantstudio_designandanalysis_Diomni_v4.3_Presence_Absence.xlsx", "quantstudio", 26, 13, 384, "long", "Step Number", std::nullopt, std::nullopt, std::nullopt, {0, 2}, {358, 2}},
         {"quantstudio/appbio_quantstudio_designandanalysis_QS7Pro_Primary_Analysis_example18.xlsx", "quantstudio", 4, 2, 96, "long", "Baseline Start", std::nullopt, std::nullopt, std::nullopt, {0, 3}, {95, 3}},
-        {"quantstudio/appbio_quantstudio_example01.txt", "quantstudio", 26, 13, 96, "long", "x4-m4 (Cycle 1)", std::nullopt, std::nullopt, std::nullopt, {0, 56089.96}, {7, 62326.496}},
+        {"quantstudio/appbio_quantstudio_example01.txt", "quantstudio", 26, 13, 96, "kinetic", "x4-m4 (Cycle 1)", std::nullopt, std::nullopt, std::nullopt, {0, 56089.96}, {7, 62326.496}},
         {"quantstudio/appbio_quantstudio_example02.txt", "quantstudio", 42, 21, 96, "long", "Well (Target Name TGFb)", std::nullopt, std::nullopt, std::nullopt, {0, 1}, {47, 48}},
         {"quantstudio/appbio_quantstudio_example03.txt", "quantstudio", 18, 9, 96, "long", "Allele2 Ct Threshold", std::nullopt, std::nullopt, std::nullopt, {0, 0.132}, {95, 0.132}},
         {"quantstudio/appbio_quantstudio_example08.xlsx", "quantstudio", 19, 9, 96, "long", "Crt Threshold (Reporter VIC)", std::nullopt, std::nullopt, std::nullopt, {0, 0.2}, {29, 0.2}},
@@ -328,6 +328,84 @@ TEST(RealWorldImport, KineticTablesWithTimeAndTemperature)
     EXPECT_EQ(blocks[1].values[95], 1.95);
 }
 
+// A time table whose header names rows `first` to `last` of 24 columns,
+// with one frame per time.
+std::string timeTablePart(char first, char last, const std::vector<std::string>& times)
+{
+    std::string text = "Read 1\n\n,Time,T\xC2\xB0 Lum";
+    for (char row = first; row <= last; ++row) {
+        for (int c = 1; c <= 24; ++c) {
+            text += "," + std::string(1, row) + std::to_string(c);
+        }
+    }
+    text += "\n";
+    for (const auto& time : times) {
+        text += "," + time + ",37";
+        for (int w = 0; w < (last - first + 1) * 24; ++w) {
+            text += "," + std::to_string(first - 'A' + 1) + "." + std::to_string(w);
+        }
+        text += "\n";
+    }
+    return text + "\n";
+}
+
+TEST(RealWorldImport, TimeTablesWrittenInPartsJoinIntoOnePlate)
+{
+    const std::vector<std::string> times{"0:04:48", "0:19:48"};
+    std::string text;
+    for (char first : {'A', 'E', 'I', 'M'}) {
+        text += timeTablePart(first, static_cast<char>(first + 3), times);
+    }
+    auto blocks = detectBlocksForImport(test::gridOf(text));
+    ASSERT_EQ(blocks.size(), 2u);
+    for (const auto& b : blocks) {
+        EXPECT_EQ(b.format, 384);
+        EXPECT_EQ(b.shape, "kinetic");
+        EXPECT_EQ(filledOf(b.values), 1.0);
+        EXPECT_DOUBLE_EQ(b.confidence, 0.85);
+        EXPECT_NE(std::find(b.notes.begin(), b.notes.end(),
+                            "Table written in 4 parts one below the other, rows A to P in all: each frame joins the "
+                            "lines of the same time."),
+                  b.notes.end());
+    }
+    EXPECT_EQ(blocks[1].timeSeconds, 1188);
+    EXPECT_EQ(blocks[1].region, (Region{4, 22, 1, 98}));
+    EXPECT_EQ(blocks[1].values[0], 1.0);     // A1, first part
+    EXPECT_EQ(blocks[1].values[383], 13.95); // P24, last part
+    // Parts whose times differ are separate tables.
+    std::string uneven = timeTablePart('A', 'D', times) + timeTablePart('E', 'H', {"0:04:48", "0:20:00"});
+    blocks = detectBlocksForImport(test::gridOf(uneven));
+    ASSERT_EQ(blocks.size(), 4u);
+    EXPECT_EQ(filledOf(blocks[0].values), 0.25);
+}
+
+TEST(RealWorldImport, LabelsNamingEveryWellOfASmallPlateGiveThatPlate)
+{
+    std::string header = "Time,T\xC2\xB0 600";
+    for (char row = 'A'; row <= 'D'; ++row) {
+        for (int c = 1; c <= 6; ++c) {
+            header += "," + std::string(1, row) + std::to_string(c);
+        }
+    }
+    std::string text = header + "\n";
+    for (const char* time : {"0:00:22", "0:04:22"}) {
+        text += std::string(time) + ",30.0";
+        for (int w = 0; w < 24; ++w) {
+            text += ",0." + std::to_string(w + 10);
+        }
+        text += "\n";
+    }
+    auto blocks = detectBlocksForImport(test::gridOf(text));
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0].format, 24);
+    EXPECT_EQ(blocks[0].values[23], 0.33);
+    // One label short of the plate: the usual 96-well reading.
+    const std::string cut = text.substr(0, text.find(",D6")) + text.substr(text.find(",D6") + 3);
+    blocks = detectBlocksForImport(test::gridOf(cut));
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_EQ(blocks[0].format, 96);
+}
+
 TEST(RealWorldImport, TablesTheStandardRulesReadStayAsTheyAre)
 {
     const std::string grids[] = {
@@ -379,6 +457,30 @@ TEST(RealWorldImport, RepeatedWellLabelsGiveOneBlockPerSet)
     EXPECT_EQ(blocks[1].values[12], 10);
     EXPECT_EQ(blocks[1].notes.back(),
               "Repeated well labels: the list holds each well up to 2 times; this block is listing 2 of 2 of each well, in order.");
+
+    // Sets told apart by a cycle number are amplification frames.
+    std::string byCycle = "Well,Cycle,Rn\n";
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        for (int w = 0; w < 8; ++w) {
+            byCycle += "A" + std::to_string(w + 1) + "," + std::to_string(cycle) + ",0." + std::to_string(cycle * 10 + w) + "\n";
+        }
+    }
+    blocks = detectBlocksForImport(test::gridOf(byCycle));
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[1].shape, "kinetic");
+    EXPECT_EQ(blocks[1].label, "Rn (Cycle 2)");
+    EXPECT_EQ(blocks[1].notes.back(), "Amplification table: each cycle under the \"Cycle\" column is read as a kinetic frame without a time.");
+
+    // One well read over and over is a time course, not a plate: the block
+    // says so.
+    std::string oneWell = "well_name,absorbance\n";
+    for (int step = 0; step < 8; ++step) {
+        oneWell += "B01,0." + std::to_string(step + 10) + "\n";
+    }
+    blocks = detectBlocksForImport(test::gridOf(oneWell));
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].notes.back(), "The list names only 1 well (B1), up to 8 times each: a time course of single wells, "
+                                      "not a plate; this block keeps the last reading of each well.");
 }
 
 TEST(RealWorldImport, WorkbookSheetsFollowTheFirst)
@@ -402,6 +504,11 @@ TEST(RealWorldImport, InstrumentHeadersBeyondTheStandardSignatures)
          "Recognised as a BMG LABTECH (CLARIOstar, MARS) export by the header text \"Test name\"."},
         {"Application: Tecan i-control\n", "magellan", "Recognised as a Tecan export by the header text \"Tecan i-control\"."},
         {"Application: SparkControl\n", "magellan", "Recognised as a Tecan export by the header text \"SparkControl\"."},
+        {"Well ID,Name,Well,Conc/Dil\n", "gen5",
+         "Recognised as a Gen5 results table by the header text \"Well ID, Name, Well, Conc/Dil\"."},
+        {",Cycle,A1,A2\n", "cfx", "Recognised as a CFX amplification export by the header text \"Cycle, A1, A2, ...\"."},
+        {"Kinetic,16:12:40 / 0 sec / 37.1\xC2\xB0" "C\n", "magellan",
+         "Recognised as a Tecan Magellan kinetic export by the header text \"/ 0 sec /\"."},
         {"Testname: assay\nID1: plate 7\n", "clariostar", nullptr},
         {"Test name: assay\n", "generic", nullptr},
     };

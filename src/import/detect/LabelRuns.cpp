@@ -3,6 +3,7 @@
 #include "import/GridDetection.h"
 
 #include <algorithm>
+#include <set>
 
 namespace kestrine::detect {
 
@@ -36,6 +37,25 @@ PlateFormat formatOfLabelsAcross(const CellGrid& cells, int row, int first, int 
 PlateFormat formatOfLabelsDown(const CellGrid& cells, int column, int first, int last)
 {
     return formatAlong(cells, first, column, 1, 0, last - first + 1);
+}
+
+PlateFormat smallestPlateNamedBy(const std::vector<WellLabelParts>& labels)
+{
+    int maxRow = 0;
+    int maxCol = 0;
+    std::set<std::pair<int, int>> distinct;
+    for (const WellLabelParts& label : labels) {
+        maxRow = std::max(maxRow, label.row);
+        maxCol = std::max(maxCol, label.column);
+        distinct.emplace(label.row, label.column);
+    }
+    for (PlateFormat format : {6, 12, 24, 48}) {
+        const PlateDimensions d = plateDimensions(format);
+        if (maxRow < d.rows && maxCol <= d.cols && static_cast<int>(distinct.size()) == d.rows * d.cols) {
+            return format;
+        }
+    }
+    return formatOfLabels(maxRow, maxCol);
 }
 
 PlateFormat formatOfHeaderWidth(int width)

@@ -17,6 +17,9 @@ PlateFormat formatOfLabels(int maxRowIndex, int maxColumn);
 /// column `column`, rows first..last. The cells are known to be well labels.
 PlateFormat formatOfLabelsAcross(const CellGrid& cells, int row, int first, int last);
 PlateFormat formatOfLabelsDown(const CellGrid& cells, int column, int first, int last);
+/// The plate a set of well labels names: the smallest plate up to 48 wells
+/// when the labels name every one of its wells, else formatOfLabels.
+PlateFormat smallestPlateNamedBy(const std::vector<WellLabelParts>& labels);
 /// The plate format of a header of column numbers 1..width.
 PlateFormat formatOfHeaderWidth(int width);
 

@@ -49,6 +49,36 @@ int keyColumnOf(const CellGrid& cells, const LabelRunDown& run, const std::vecto
     return -1;
 }
 
+bool numbersDown(const CellGrid& cells, int c, int r0, int r1)
+{
+    for (int r = r0; r <= r1; ++r) {
+        if (!cells.isNumber(r, c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Says on the endpoint lists of a time course of a few wells why no plate
+// was made of it.
+void noteFewWells(std::vector<DetectedBlock>& blocks, const LabelRunDown& run, const std::map<std::string, int>& wells,
+                  int k)
+{
+    std::string names;
+    for (const auto& [name, count] : wells) {
+        names += (names.empty() ? "" : ", ") + name;
+    }
+    const std::string note = "The list names only " + std::to_string(wells.size()) + (wells.size() == 1 ? " well" : " wells") +
+                             " (" + names + "), up to " + std::to_string(k) +
+                             " times each: a time course of single wells, not a plate; this block keeps the last "
+                             "reading of each well.";
+    for (auto& b : blocks) {
+        if (b.shape == "long" && b.region.r1 == run.last && (b.region.c0 == run.column || b.region.c1 == run.column)) {
+            b.notes.push_back(note);
+        }
+    }
+}
+
 } // namespace
 
 void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDown>& runs,
@@ -68,7 +98,11 @@ void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDo
         }
         // A list of only a few wells repeated many times is a time course of
         // those wells, not plates; it stays as the standard rules read it.
-        if (k < 2 || static_cast<int>(multiplicity.size()) < minimumRun) {
+        if (k < 2) {
+            continue;
+        }
+        if (static_cast<int>(multiplicity.size()) < minimumRun) {
+            noteFewWells(blocks, run, multiplicity, k);
             continue;
         }
         std::vector<size_t> longs;
@@ -108,6 +142,10 @@ void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDo
                 }
             }
         }
+        // Sets told apart by a cycle number are the readings of an
+        // amplification run: each cycle is a kinetic frame without a time.
+        const bool cycles = keyColumn >= 0 && text::startsWith(text::toLower(keyHeader), "cycle") &&
+                            numbersDown(cells, keyColumn, run.first, run.last);
         std::vector<std::vector<int>> members(groupNames.size());
         for (int i = 0; i < n; ++i) {
             members[static_cast<size_t>(group[static_cast<size_t>(i)])].push_back(i);
@@ -122,10 +160,14 @@ void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDo
             for (int g = 0; g < static_cast<int>(groupNames.size()); ++g) {
                 const std::vector<int>& lineIndices = members[static_cast<size_t>(g)];
                 const std::string& name = groupNames[static_cast<size_t>(g)];
-                BlockBuilder builder(cells, original.format, "long");
+                BlockBuilder builder(cells, original.format, cycles ? "kinetic" : "long");
                 builder.acceptReaderWords().note(
                     "Repeated well labels: the list holds each well up to " + std::to_string(k) + " times; this block is " +
                     (keyColumn >= 0 ? "the lines of " + name : name + " of each well, in order") + ".");
+                if (cycles) {
+                    builder.note("Amplification table: each cycle under the \"" + keyHeader +
+                                 "\" column is read as a kinetic frame without a time.");
+                }
                 for (int i : lineIndices) {
                     if (int well = wellOfLabel(parts[static_cast<size_t>(i)], original.format); well >= 0) {
                         builder.place(well, run.first + i, valueColumn);

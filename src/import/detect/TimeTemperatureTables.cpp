@@ -25,39 +25,96 @@ std::string_view readNameOf(std::string_view leadHeader)
 
 } // namespace
 
+namespace {
+
+// One table: a header of well labels after a time and a temperature column,
+// and the lines of frames under it.
+struct TimeTable {
+    LabelRunAcross run;
+    std::string timeHeader;
+    std::string leadHeader;
+    std::vector<int> frames;
+    std::vector<double> times;
+};
+
+std::optional<TimeTable> readTimeTable(const CellGrid& cells, const LabelRunAcross& run)
+{
+    const int rows = cells.rows();
+    const int r = run.row;
+    const int lead = run.first - 1;
+    if (lead < 1) {
+        return std::nullopt;
+    }
+    TimeTable table{run, std::string(cells.trimmed(r, lead - 1)), std::string(cells.trimmed(r, lead)), {}, {}};
+    if (!mentionsTemperature(table.leadHeader) || !text::startsWith(text::toLower(table.timeHeader), "time")) {
+        return std::nullopt;
+    }
+    // The first frame's time may be left blank for zero (Gen5 workbooks show
+    // 0:00:00 as an empty cell).
+    const bool blankStart = r + 2 < rows && cells.isBlank(r + 1, lead - 1) && cells.number(r + 1, lead) &&
+                            timeOfCell(cells, r + 2, lead - 1, table.timeHeader);
+    for (int fr = r + 1; fr < rows; ++fr) {
+        std::optional<double> time =
+            blankStart && fr == r + 1 ? std::optional<double>(0.0) : timeOfCell(cells, fr, lead - 1, table.timeHeader);
+        if (!time) {
+            break;
+        }
+        table.frames.push_back(fr);
+        table.times.push_back(*time);
+    }
+    if (table.frames.size() < 2) {
+        return std::nullopt;
+    }
+    return table;
+}
+
+// Whether `next` goes on with the plate where `previous` stops: the same
+// columns, headers and frame times, its labels starting on the plate row
+// after the last one of `previous`. Gen5 writes a 384-well read as four such
+// tables of 96 wells, A-D, E-H, I-L and M-P.
+bool continuesTable(const CellGrid& cells, const TimeTable& previous, const TimeTable& next)
+{
+    if (next.run.first != previous.run.first || next.run.last != previous.run.last ||
+        next.run.row <= previous.frames.back() || next.timeHeader != previous.timeHeader ||
+        next.leadHeader != previous.leadHeader || next.times != previous.times) {
+        return false;
+    }
+    const WellLabelParts last = *cells.wellLabel(previous.run.row, previous.run.last);
+    const WellLabelParts first = *cells.wellLabel(next.run.row, next.run.first);
+    return first.row == last.row + 1 && first.column == 1;
+}
+
+} // namespace
+
 void extendTimeTemperatureTables(const CellGrid& cells, const std::vector<LabelRunAcross>& runs,
                                  std::vector<DetectedBlock>& blocks)
 {
-    const int rows = cells.rows();
-    for (const LabelRunAcross& run : runs) {
-        const int r = run.row;
-        const int lead = run.first - 1;
-        if (lead < 1) {
+    std::vector<bool> joined(runs.size(), false); // runs read as the continuation of an earlier table
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (joined[i]) {
             continue;
         }
-        const std::string leadHeader(cells.trimmed(r, lead));
-        const std::string timeHeader(cells.trimmed(r, lead - 1));
-        if (!mentionsTemperature(leadHeader) || !text::startsWith(text::toLower(timeHeader), "time")) {
+        std::optional<TimeTable> head = readTimeTable(cells, runs[i]);
+        if (!head) {
             continue;
         }
-        // The first frame's time may be left blank for zero (Gen5
-        // workbooks show 0:00:00 as an empty cell).
-        const bool blankStart = r + 2 < rows && cells.isBlank(r + 1, lead - 1) && cells.number(r + 1, lead) &&
-                                timeOfCell(cells, r + 2, lead - 1, timeHeader);
-        auto frameTime = [&](int fr) -> std::optional<double> {
-            if (blankStart && fr == r + 1) {
-                return 0.0;
+        std::vector<TimeTable> parts{std::move(*head)};
+        for (size_t j = i + 1; j < runs.size(); ++j) {
+            if (runs[j].first != runs[i].first || runs[j].last != runs[i].last) {
+                continue;
             }
-            return timeOfCell(cells, fr, lead - 1, timeHeader);
-        };
-        std::vector<int> frames;
-        for (int fr = r + 1; fr < rows && frameTime(fr); ++fr) {
-            frames.push_back(fr);
+            std::optional<TimeTable> next = readTimeTable(cells, runs[j]);
+            if (!next || !continuesTable(cells, parts.back(), *next)) {
+                break;
+            }
+            joined[j] = true;
+            parts.push_back(std::move(*next));
         }
-        if (frames.size() < 2) {
-            continue;
-        }
-        const Region table{r + 1, frames.back(), lead - 1, run.last};
+        const TimeTable& first = parts.front();
+        const int r = first.run.row;
+        const int lead = first.run.first - 1;
+        const int last = first.run.last;
+        const Region table{r + 1, parts.back().frames.back(), lead - 1, last};
         // The standard rows may have read these lines as spectra with the
         // temperature as the wavelength; anything else keeps its place.
         bool clash = false;
@@ -72,37 +129,59 @@ void extendTimeTemperatureTables(const CellGrid& cells, const std::vector<LabelR
         blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
                                     [&](const DetectedBlock& b) {
                                         return regionsOverlap(b.region, table) ||
-                                               (b.shape == "spectrum" && b.region.c0 == lead &&
-                                                b.region.c1 == run.last && b.region.r0 > r);
+                                               (b.shape == "spectrum" && b.region.c0 == lead && b.region.c1 == last &&
+                                                b.region.r0 > r);
                                     }),
                      blocks.end());
-        const PlateFormat format = formatOfLabelsAcross(cells, r, run.first, run.last);
-        const auto mapped = wellsAcross(cells, r, run.first, run.last, format);
+        std::vector<WellLabelParts> labels;
+        for (const TimeTable& part : parts) {
+            for (int c = part.run.first; c <= part.run.last; ++c) {
+                labels.push_back(*cells.wellLabel(part.run.row, c));
+            }
+        }
+        const PlateFormat format = smallestPlateNamedBy(labels);
+        std::vector<std::vector<std::pair<int, int>>> mapped; // per part: (column, well)
+        size_t wells = 0;
+        for (const TimeTable& part : parts) {
+            mapped.push_back(wellsAcross(cells, part.run.row, part.run.first, part.run.last, format));
+            wells += mapped.back().size();
+        }
         // The label and wavelength above the table hold for every frame;
         // they are looked for once.
         std::vector<DetectedBlock> above(1);
-        above.front().region = {r + 1, r + 1, lead - 1, run.last};
+        above.front().region = {r + 1, r + 1, lead - 1, last};
         findLabelAbove(above.front(), cells.grid());
         extendWavelengths(cells, above);
-        const std::string_view readName = readNameOf(leadHeader);
-        for (int fr : frames) {
+        const std::string_view readName = readNameOf(first.leadHeader);
+        for (size_t k = 0; k < first.frames.size(); ++k) {
             if (blocks.size() >= maxDetectedBlocks) {
                 return;
             }
-            if (lineBlankAcross(cells, fr, run.first, run.last)) {
+            const bool blank = std::all_of(parts.begin(), parts.end(), [&](const TimeTable& part) {
+                return lineBlankAcross(cells, part.frames[k], part.run.first, part.run.last);
+            });
+            if (blank) {
                 continue; // a time the reader padded the table with, without readings
             }
+            const int fr = first.frames[k];
             BlockBuilder builder(cells, format, "kinetic");
-            builder.acceptReaderWords().note(std::string(timeTemperatureNotePrefix) + timeHeader +
-                                             "\" column and the temperature from the \"" + leadHeader +
+            builder.acceptReaderWords().note(std::string(timeTemperatureNotePrefix) + first.timeHeader +
+                                             "\" column and the temperature from the \"" + first.leadHeader +
                                              "\" column beside it.");
-            for (const auto& [c, well] : mapped) {
-                builder.place(well, fr, c);
+            if (parts.size() > 1) {
+                builder.note("Table written in " + std::to_string(parts.size()) + " parts one below the other, " +
+                             "rows " + rowLetters(labels.front().row) + " to " + rowLetters(labels.back().row) +
+                             " in all: each frame joins the lines of the same time.");
+            }
+            for (size_t p = 0; p < parts.size(); ++p) {
+                for (const auto& [c, well] : mapped[p]) {
+                    builder.place(well, parts[p].frames[k], c);
+                }
             }
             DetectedBlock block =
-                builder.build({Anchor::Labels, 1, 1, clamp01(static_cast<double>(mapped.size()) / wellCount(format))});
-            block.region = {fr, fr, lead - 1, run.last};
-            block.timeSeconds = frameTime(fr);
+                builder.build({Anchor::Labels, 1, 1, clamp01(static_cast<double>(wells) / wellCount(format))});
+            block.region = {fr, parts.back().frames[k], lead - 1, last};
+            block.timeSeconds = first.times[k];
             block.temperatureC = cells.reading(fr, lead, builder.decimalComma()).value;
             block.label = above.front().label;
             block.wavelengthNm = above.front().wavelengthNm;
@@ -113,7 +192,7 @@ void extendTimeTemperatureTables(const CellGrid& cells, const std::vector<LabelR
             if (!block.wavelengthNm && readName.size() == 3) {
                 if (auto nm = parseNumberText(readName); nm && *nm >= 200 && *nm <= 1000) {
                     block.wavelengthNm = nm;
-                    block.notes.push_back("Wavelength read from the column header \"" + leadHeader + "\".");
+                    block.notes.push_back("Wavelength read from the column header \"" + first.leadHeader + "\".");
                 }
             }
             blocks.push_back(std::move(block));

@@ -96,7 +96,11 @@ void extendWellRowKinetics(const CellGrid& cells, const std::vector<LabelRunDown
         blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
                                     [&](const DetectedBlock& b) { return regionsOverlap(b.region, table); }),
                      blocks.end());
-        const PlateFormat format = formatOfLabelsDown(cells, run.column, run.first, run.last);
+        std::vector<WellLabelParts> labels;
+        for (int r = run.first; r <= run.last; ++r) {
+            labels.push_back(*cells.wellLabel(r, run.column));
+        }
+        const PlateFormat format = smallestPlateNamedBy(labels);
         const std::string label = titleAbove(cells, timeRow);
         const double coverage = clamp01(static_cast<double>(run.last - run.first + 1) / wellCount(format));
         for (const auto& [c, seconds] : columns) {
