@@ -1,0 +1,215 @@
+#include "analysis/Report.h"
+
+#include "analysis/NumberFormat.h"
+#include "analysis/ReportMethods.h"
+#include "analysis/ResultText.h"
+#include "fit/CalibrationModel.h"
+#include "model/Version.h"
+#include "util/NumberText.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace kestrine {
+
+namespace {
+
+std::string upper(std::string text)
+{
+    for (char& c : text) {
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* separator)
+{
+    std::string out;
+    for (const auto& part : parts) {
+        out += (out.empty() ? "" : separator) + part;
+    }
+    return out;
+}
+
+std::string reportFinalCell(const UnknownSample& unknown, const std::string& displayUnit)
+{
+    // The page carries no extrapolation mark: the value stands plain.
+    const auto& final = unknown.interp.finalConcentration;
+    return final ? formatWithUnit(*final, displayUnit, 3) : finalCellText(unknown, displayUnit);
+}
+
+ReportTable verdictTable(const QcResult& qc)
+{
+    ReportTable table{{{"Check"},
+                       {"Measured", ReportCellStyle::Number},
+                       {"Threshold", ReportCellStyle::Muted},
+                       {"Level"}},
+                      {}};
+    for (const auto& check : qc.checks) {
+        table.rows.push_back({check.label, check.measured, check.threshold, upper(check.level)});
+    }
+    return table;
+}
+
+std::string numberOrDash(double value, int figures)
+{
+    return std::isfinite(value) ? formatSigFigs(value, figures) : "not determined";
+}
+
+/// The model's formula and what its parameters mean.
+std::string modelConvention(const QuantResult& result)
+{
+    const std::string& id = result.modelId;
+    std::string text;
+    if (id == "linear") {
+        text = "Model: y = m\u00B7x + b";
+    } else if (id == "quadratic") {
+        text = "Model: y = a\u00B7x\u00B2 + b\u00B7x + c";
+    } else if (id == "fourPL") {
+        text = "Model: y = d + (a \u2212 d)/(1 + (x/c)^b), where a is the signal at zero concentration, d the "
+               "signal at infinite concentration, c the concentration at the inflection point and b the slope "
+               "factor";
+    } else if (id == "fivePL") {
+        text = "Model: y = d + (a \u2212 d)\u00B7(1 + (x/c)^b)^(\u2212g), where a is the signal at zero "
+               "concentration, d the signal at infinite concentration, c the inflection concentration, b the "
+               "slope factor and g the asymmetry";
+    } else {
+        text = "Model: " + id;
+    }
+    text += "; y is the blank-corrected signal and x the concentration in " + result.assayUnit + ".";
+    std::vector<std::string> values;
+    for (std::size_t i = 0; i < result.fit.params.size() && i < result.fit.paramNames.size(); ++i) {
+        values.push_back(result.fit.paramNames[i] + " = " + numberOrDash(result.fit.params[i], 4));
+    }
+    if (!values.empty()) {
+        text += " Fitted: " + joined(values, ", ") + ".";
+    }
+    return text;
+}
+
+std::string directionConvention(const QuantResult& result)
+{
+    if (result.curve.size() < 2 || result.curve.front().y == result.curve.back().y) {
+        return "Direction: the curve is flat over the calibrated range.";
+    }
+    const bool rising = result.curve.back().y > result.curve.front().y;
+    return std::string("Direction: the signal ") + (rising ? "rises" : "falls")
+           + " as the concentration increases over the calibrated range.";
+}
+
+std::string weightingConvention(const std::string& scheme)
+{
+    const std::string fitted = "Weighting: the fit minimises \u03A3 w\u00B7(y \u2212 f(x))\u00B2 over one point per "
+                               "standard level (its mean blank-corrected signal), with ";
+    if (scheme == "none") return fitted + "w = 1 for every level.";
+    if (scheme == "1/y") return fitted + "w = 1/y.";
+    if (scheme == "1/y2") return fitted + "w = 1/y\u00B2.";
+    if (scheme == "1/yhat2") return fitted + "w = 1/\u0177\u00B2, \u0177 the fitted signal, updated at each iteration.";
+    if (scheme == "1/x") return fitted + "w = 1/x.";
+    if (scheme == "1/x2") return fitted + "w = 1/x\u00B2.";
+    if (scheme == "replicateVariance") return fitted + "w = 1/s\u00B2, s the standard deviation of the level's replicates.";
+    return fitted + "the weighting \"" + scheme + "\".";
+}
+
+std::string replicateConvention(const QuantResult& result)
+{
+    std::string inverse;
+    try {
+        inverse = " (" + inverseFormula(result.modelId) + ")";
+    } catch (const std::exception&) {
+    }
+    return "Replicates: the signals of a sample's wells are averaged, the blank mean is subtracted, and that one mean "
+           "is inverted through the curve"
+           + inverse + "; the concentration is then multiplied by the dilution factor.";
+}
+
+std::string rangeConvention(const QuantResult& result, const QuantConfig& config)
+{
+    const std::string range = numberOrDash(result.lloq, 3) + "\u2013" + numberOrDash(result.uloq, 3) + " "
+                              + result.assayUnit;
+    if (config.extrapolationAllowed) {
+        return "Range: values outside the limits of quantification (" + range
+               + ") are extrapolated from the curve and reported without a mark on this page.";
+    }
+    return "Range: values outside the limits of quantification (" + range
+           + ") are not reported; they read \"< LLOQ\" or \"> ULOQ\".";
+}
+
+} // namespace
+
+ReportTable reportResultsTable(const QuantResult& result)
+{
+    ReportTable table{{{"Sample"},
+                       {"Wells", ReportCellStyle::Faint},
+                       {"Mean", ReportCellStyle::Number, true},
+                       {"%CV", ReportCellStyle::Number, true},
+                       {"Dilution", ReportCellStyle::Number, true},
+                       {"Final (" + result.displayUnit + ")", ReportCellStyle::Number, true}},
+                      {}};
+    for (const auto& unknown : result.unknowns) {
+        const auto& stats = unknown.interp.replicateStats;
+        table.rows.push_back({
+            unknown.sampleId,
+            joined(unknown.wellLabels, ", "),
+            formatSigFigs(stats.mean, 4),
+            stats.cv ? formatPercent(*stats.cv) : "\u2014",
+            plainNumber(unknown.dilutionFactor),
+            reportFinalCell(unknown, result.displayUnit),
+        });
+    }
+    return table;
+}
+
+std::vector<std::string> exclusionLines(const Plate& plate, const QuantResult& result)
+{
+    std::size_t excluded = 0;
+    for (const auto& [well, spec] : plate.layout.assignments) {
+        excluded += spec.excluded ? 1 : 0;
+    }
+    std::size_t outsideAccuracy = 0;
+    for (const auto& check : result.qc.checks) {
+        if (check.id == "standard-accuracy") {
+            outsideAccuracy = check.affected.size();
+            break;
+        }
+    }
+    std::vector<std::string> lines;
+    if (excluded > 0) {
+        lines.push_back(std::to_string(excluded) + " well(s) manually excluded from analysis.");
+    }
+    if (outsideAccuracy > 0) {
+        lines.push_back(std::to_string(outsideAccuracy) + " standard well(s) fell outside the accuracy criterion.");
+    }
+    return lines;
+}
+
+std::vector<std::string> conventionLines(const QuantResult& result, const QuantConfig& config)
+{
+    return {modelConvention(result), directionConvention(result), weightingConvention(result.fit.weightingScheme),
+            replicateConvention(result), rangeConvention(result, config)};
+}
+
+ReportContent composeReport(const Workbook& workbook, const Plate& plate, const QuantConfig& config,
+                            const QuantResult& result)
+{
+    ReportContent report;
+    report.title = workbook.name;
+    report.header = {
+        {"Assay: ", modelDisplayName(result.modelId) + " quantitation"},
+        {"Date: ", workbook.updatedAt.substr(0, 10)},
+        {"Source: ", plate.source.fileName},
+        {"SHA-256: ", plate.source.sha256.substr(0, 12) + "\u2026", true},
+        {"App: ", std::string("Kestrine v") + APP_VERSION},
+        {"Engine: ", std::string("v") + ENGINE_VERSION},
+    };
+    report.verdictHeadline = result.qc.headline;
+    report.verdictOverall = result.qc.overall;
+    report.verdict = verdictTable(result.qc);
+    report.results = reportResultsTable(result);
+    report.methods = methodsText(result, APP_VERSION, analysedWavelength(plate, config));
+    report.conventions = conventionLines(result, config);
+    report.exclusions = exclusionLines(plate, result);
+    return report;
+}
+
+} // namespace kestrine

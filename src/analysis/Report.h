@@ -1,0 +1,81 @@
+#pragma once
+// The printed report as data: every text of the page, in page order, composed
+// from the workbook, the analysed plate and its quantitation. The window, the
+// printer and the command line all paint this one composition.
+
+#include "analysis/QuantResult.h"
+#include "model/Workbook.h"
+
+#include <string>
+#include <vector>
+
+namespace kestrine {
+
+/// One label–value pair of the header grid ("Assay: ", "4-parameter logistic quantitation").
+struct ReportField {
+    std::string label;
+    std::string value;
+    bool monospace = false;
+};
+
+/// How a table column's cells are set.
+enum class ReportCellStyle {
+    Text,   ///< proportional type, ink
+    Faint,  ///< proportional type, fainter ink
+    Muted,  ///< proportional type, muted ink
+    Number, ///< monospaced tabular digits
+};
+
+struct ReportColumn {
+    std::string heading;
+    ReportCellStyle style = ReportCellStyle::Text;
+    bool alignRight = false;
+};
+
+/// A table as plain rows of cells, one cell per column.
+struct ReportTable {
+    std::vector<ReportColumn> columns;
+    std::vector<std::vector<std::string>> rows;
+};
+
+inline constexpr const char* kNoExclusionsText = "No data were excluded.";
+
+struct ReportContent {
+    std::string title;                ///< the workbook's name
+    std::vector<ReportField> header;  ///< Assay, Date, Source, SHA-256, App, Engine
+    std::string verdictHeadline;
+    std::string verdictOverall;       ///< "pass", "warn" or "fail"
+    ReportTable verdict;              ///< Check, Measured, Threshold, Level
+    ReportTable results;              ///< Sample, Wells, Mean, %CV, Dilution, Final ({unit})
+    std::string methods;
+    std::vector<std::string> conventions; ///< printed page only
+    std::vector<std::string> exclusions;  ///< bullet lines; empty when nothing was excluded
+};
+
+/// Section headings, in page order.
+namespace reportSection {
+inline constexpr const char* verdict = "Quality verdict";
+inline constexpr const char* chart = "Standard curve";
+inline constexpr const char* results = "Results";
+inline constexpr const char* methods = "Methods";
+inline constexpr const char* conventions = "Conventions";
+inline constexpr const char* exclusions = "Exclusions and deviations";
+} // namespace reportSection
+
+/// The rows of the results table, one per unknown in the result's order.
+ReportTable reportResultsTable(const QuantResult& result);
+
+/// The lines of the exclusions section: wells marked excluded in the layout
+/// and standard wells outside the accuracy criterion; empty when neither.
+std::vector<std::string> exclusionLines(const Plate& plate, const QuantResult& result);
+
+/// The conventions behind every printed number: the model as fitted with its
+/// parameters, the curve's direction, the weighting, how replicates are
+/// combined and how values outside the range are treated.
+std::vector<std::string> conventionLines(const QuantResult& result, const QuantConfig& config);
+
+/// The whole page. `config` is the configuration the result was computed with.
+ReportContent composeReport(const Workbook& workbook, const Plate& plate, const QuantConfig& config,
+                            const QuantResult& result);
+
+} // namespace kestrine

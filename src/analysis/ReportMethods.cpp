@@ -1,0 +1,158 @@
+#include "analysis/ReportMethods.h"
+
+#include "analysis/NumberFormat.h"
+#include "util/NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+namespace kestrine {
+
+namespace {
+
+std::string calibrationSentence(const QuantResult& result)
+{
+    std::vector<double> positive;
+    for (const auto& level : result.standards) {
+        if (level.concentration > 0) {
+            positive.push_back(level.concentration);
+        }
+    }
+    if (result.standards.size() < 2 || positive.empty()) {
+        return {};
+    }
+    const auto [low, high] = std::minmax_element(positive.begin(), positive.end());
+    const auto count = static_cast<long long>(result.standards.size());
+    return "Analyte concentrations were determined against " + indefiniteArticle(count) + " " + std::to_string(count)
+           + "-point calibration series (" + formatSigFigs(*low, 3) + "\u2013" + formatSigFigs(*high, 3) + " "
+           + result.assayUnit + ").";
+}
+
+std::string signalSentence(const QuantResult& result, std::optional<double> wavelengthNm)
+{
+    const std::string blanks = "reagent blanks (n = " + std::to_string(result.blankN) + ")";
+    if (wavelengthNm) {
+        return "Signal was read at " + plainNumber(*wavelengthNm) + " nm"
+               + (result.blankN > 0 ? " and corrected against " + blanks : std::string()) + ".";
+    }
+    return result.blankN > 0 ? "Signal was corrected against " + blanks + "." : std::string();
+}
+
+std::string fitSentence(const QuantResult& result)
+{
+    std::string statistics = "R\u00B2 = " + formatRSquared(result.confidence.rSquared);
+    std::optional<double> lowest;
+    std::optional<double> highest;
+    for (const auto& level : result.standards) {
+        if (level.recoveryPercent) {
+            lowest = std::min(lowest.value_or(*level.recoveryPercent), *level.recoveryPercent);
+            highest = std::max(highest.value_or(*level.recoveryPercent), *level.recoveryPercent);
+        }
+    }
+    if (lowest) {
+        statistics += "; back-calculated recovery " + formatFixed(*lowest, 0) + "\u2013" + formatFixed(*highest, 0) + "% of nominal";
+    }
+    return "A " + modelPhrase(result.modelId) + " calibration model was fitted by "
+           + weightingPhrase(result.fit.weightingScheme) + " (" + statistics + ").";
+}
+
+std::string dilutionText(double factor)
+{
+    return std::floor(factor) == factor && std::abs(factor) < 1e15 ? plainNumber(factor) : formatSigFigs(factor, 3);
+}
+
+std::string interpolationSentence(const QuantResult& result)
+{
+    if (result.unknowns.empty()) {
+        return {};
+    }
+    std::set<double> factors;
+    for (const auto& unknown : result.unknowns) {
+        if (unknown.dilutionFactor != 1) {
+            factors.insert(unknown.dilutionFactor);
+        }
+    }
+    std::string dilution;
+    if (factors.size() == 1) {
+        dilution = " and corrected for a " + dilutionText(*factors.begin()) + "-fold dilution";
+    } else if (factors.size() > 1) {
+        dilution = " and corrected for sample-specific dilutions";
+    }
+    return "Sample concentrations were interpolated from the calibration model" + dilution + ".";
+}
+
+std::string precisionSentence(const QuantResult& result)
+{
+    std::optional<double> largest;
+    for (const auto& unknown : result.unknowns) {
+        if (const auto& cv = unknown.interp.replicateStats.cv) {
+            largest = std::max(largest.value_or(*cv), *cv);
+        }
+    }
+    return largest ? "Replicate coefficients of variation were \u2264 " + formatFixed(*largest, 1) + "%." : std::string();
+}
+
+} // namespace
+
+std::string indefiniteArticle(long long number)
+{
+    const std::string digits = std::to_string(number);
+    const bool vowel = digits.starts_with("8") || digits.starts_with("11") || digits.starts_with("18");
+    return vowel ? "an" : "a";
+}
+
+std::string modelPhrase(std::string_view modelId)
+{
+    if (modelId == "fourPL") return "four-parameter logistic";
+    if (modelId == "fivePL") return "five-parameter logistic";
+    return std::string(modelId); // "linear" and "quadratic" read as they are stored
+}
+
+std::string weightingPhrase(std::string_view scheme)
+{
+    if (scheme == "none") return "ordinary least squares";
+    if (scheme == "1/y") return "weighted least squares (weighting 1/y)";
+    if (scheme == "1/y2") return "weighted least squares (weighting 1/y\u00B2)";
+    if (scheme == "1/yhat2") return "iteratively re-weighted least squares (weighting 1/\u0177\u00B2)";
+    if (scheme == "1/x") return "weighted least squares (weighting 1/x)";
+    if (scheme == "1/x2") return "weighted least squares (weighting 1/x\u00B2)";
+    if (scheme == "replicateVariance") return "weighted least squares (weighting by replicate variance)";
+    return "least squares";
+}
+
+std::optional<double> analysedWavelength(const Plate& plate, const QuantConfig& config)
+{
+    const Read* analysed = plate.reads.empty() ? nullptr : &plate.reads.front();
+    if (config.primaryReadId) {
+        for (const auto& read : plate.reads) {
+            if (read.id == *config.primaryReadId) {
+                analysed = &read;
+                break;
+            }
+        }
+    }
+    return analysed ? analysed->wavelengthNm : std::nullopt;
+}
+
+std::string methodsText(const QuantResult& result, std::string_view appVersion, std::optional<double> wavelengthNm)
+{
+    const std::string sentences[] = {
+        calibrationSentence(result),
+        signalSentence(result, wavelengthNm),
+        fitSentence(result),
+        interpolationSentence(result),
+        precisionSentence(result),
+        "Analysis was performed in Kestrine v" + std::string(appVersion) + ".",
+    };
+    std::string paragraph;
+    for (const auto& sentence : sentences) {
+        if (!sentence.empty()) {
+            paragraph += (paragraph.empty() ? "" : " ") + sentence;
+        }
+    }
+    return paragraph;
+}
+
+} // namespace kestrine

@@ -1,0 +1,37 @@
+#pragma once
+// The Methods paragraph of the printed report, ready to paste into a paper,
+// and the phrase tables it is written from.
+
+#include "analysis/QuantResult.h"
+#include "model/Workbook.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kestrine {
+
+/// "an" before a number whose decimal text begins with 8, 11 or 18 (an 8-point,
+/// an 11-point, an 18-point series), otherwise "a".
+std::string indefiniteArticle(long long number);
+
+/// "linear", "quadratic", "four-parameter logistic", "five-parameter logistic";
+/// an unknown id is returned as it is.
+std::string modelPhrase(std::string_view modelId);
+
+/// How the fit was weighted, as the paragraph says it: "ordinary least squares",
+/// "weighted least squares (weighting 1/y²)", …; "least squares" for any
+/// scheme it does not know.
+std::string weightingPhrase(std::string_view weightingScheme);
+
+/// The wavelength of the read the analysis used: the configured primary read,
+/// or the plate's first read when none is configured or the id names no read.
+/// None when that read has no wavelength or the plate has no reads.
+std::optional<double> analysedWavelength(const Plate& plate, const QuantConfig& config);
+
+/// The Methods paragraph: its sentences, each present only when it applies,
+/// joined with single spaces.
+std::string methodsText(const QuantResult& result, std::string_view appVersion,
+                        std::optional<double> wavelengthNm = std::nullopt);
+
+} // namespace kestrine

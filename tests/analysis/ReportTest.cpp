@@ -1,0 +1,301 @@
+#include "analysis/Quantitation.h"
+#include "analysis/Report.h"
+#include "analysis/ReportMethods.h"
+#include "model/DemoWorkbooks.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrine {
+namespace {
+
+StandardLevelResult level(double concentration, std::optional<double> recovery = std::nullopt)
+{
+    StandardLevelResult s;
+    s.concentration = concentration;
+    s.recoveryPercent = recovery;
+    return s;
+}
+
+UnknownSample unknown(const std::string& id, double dilution = 1, std::optional<double> cv = std::nullopt)
+{
+    UnknownSample u;
+    u.sampleId = id;
+    u.dilutionFactor = dilution;
+    u.interp.replicateStats.cv = cv;
+    return u;
+}
+
+/// A linear result fitted without weighting, R² 0.99871, no standards.
+QuantResult bareResult()
+{
+    QuantResult r;
+    r.modelId = "linear";
+    r.assayUnit = r.displayUnit = "\u00B5g/mL";
+    r.fit.weightingScheme = "none";
+    r.confidence.rSquared = 0.99871;
+    return r;
+}
+
+TEST(ReportMethods, IndefiniteArticleFollowsHowTheNumberIsSpoken)
+{
+    const std::pair<long long, const char*> cases[] = {
+        {8, "an"}, {11, "an"}, {18, "an"}, {80, "an"}, {800, "an"}, {110, "an"}, {1800, "an"},
+        {6, "a"},  {7, "a"},   {1, "a"},   {10, "a"},  {12, "a"},   {9, "a"},    {108, "a"},
+    };
+    for (const auto& [number, article] : cases) {
+        EXPECT_EQ(indefiniteArticle(number), article) << number;
+    }
+}
+
+TEST(ReportMethods, PhraseTables)
+{
+    EXPECT_EQ(modelPhrase("linear"), "linear");
+    EXPECT_EQ(modelPhrase("quadratic"), "quadratic");
+    EXPECT_EQ(modelPhrase("fourPL"), "four-parameter logistic");
+    EXPECT_EQ(modelPhrase("fivePL"), "five-parameter logistic");
+    const std::pair<const char*, const char*> weightings[] = {
+        {"none", "ordinary least squares"},
+        {"1/y", "weighted least squares (weighting 1/y)"},
+        {"1/y2", "weighted least squares (weighting 1/y\u00B2)"},
+        {"1/yhat2", "iteratively re-weighted least squares (weighting 1/\u0177\u00B2)"},
+        {"1/x", "weighted least squares (weighting 1/x)"},
+        {"1/x2", "weighted least squares (weighting 1/x\u00B2)"},
+        {"replicateVariance", "weighted least squares (weighting by replicate variance)"},
+        {"", "least squares"},
+        {"1/z", "least squares"},
+    };
+    for (const auto& [scheme, phrase] : weightings) {
+        EXPECT_EQ(weightingPhrase(scheme), phrase) << scheme;
+    }
+}
+
+TEST(ReportMethods, CalibrationSeriesCountsEveryLevelAndSpansThePositiveOnes)
+{
+    QuantResult r = bareResult();
+    for (double c : {0, 25, 125, 250, 500, 750, 1000, 1500, 2000}) {
+        r.standards.push_back(level(c));
+    }
+    EXPECT_EQ(methodsText(r, "0.8.0").find("Analyte concentrations were determined against a 9-point calibration "
+                                           "series (25.0\u20132000 \u00B5g/mL). A linear"),
+              0u);
+    r.standards.pop_back();
+    EXPECT_NE(methodsText(r, "0.8.0").find("against an 8-point calibration series (25.0\u20131500 \u00B5g/mL)."),
+              std::string::npos);
+
+    // One level, or only zero concentrations: no series sentence.
+    r.standards = {level(0), level(0)};
+    EXPECT_EQ(methodsText(r, "0.8.0").find("Analyte"), std::string::npos);
+    r.standards = {level(5)};
+    EXPECT_EQ(methodsText(r, "0.8.0").find("Analyte"), std::string::npos);
+}
+
+TEST(ReportMethods, SignalSentenceUsesTheAnalysedReadsWavelength)
+{
+    Plate plate;
+    Read first;
+    first.id = "r1";
+    first.wavelengthNm = 562;
+    Read second;
+    second.id = "r2";
+    second.wavelengthNm = 450;
+    plate.reads = {first, second};
+    QuantConfig config;
+    config.primaryReadId = "r2";
+    EXPECT_EQ(analysedWavelength(plate, config), 450);
+    config.primaryReadId = "gone";
+    EXPECT_EQ(analysedWavelength(plate, config), 562);
+    config.primaryReadId.reset();
+    EXPECT_EQ(analysedWavelength(plate, config), 562);
+    plate.reads.front().wavelengthNm.reset();
+    EXPECT_EQ(analysedWavelength(plate, config), std::nullopt);
+    EXPECT_EQ(analysedWavelength(Plate{}, config), std::nullopt);
+
+    QuantResult r = bareResult();
+    const std::string fit = "A linear calibration model was fitted by ordinary least squares (R\u00B2 = 0.9987).";
+    const std::string last = " Analysis was performed in Kestrine v0.8.0.";
+    EXPECT_EQ(methodsText(r, "0.8.0", 450), "Signal was read at 450 nm. " + fit + last);
+    EXPECT_EQ(methodsText(r, "0.8.0", 562.5), "Signal was read at 562.5 nm. " + fit + last);
+    r.blankN = 4;
+    EXPECT_EQ(methodsText(r, "0.8.0"), "Signal was corrected against reagent blanks (n = 4). " + fit + last);
+    EXPECT_EQ(methodsText(r, "0.8.0", 450),
+              "Signal was read at 450 nm and corrected against reagent blanks (n = 4). " + fit + last);
+    r.blankN = 0;
+    EXPECT_EQ(methodsText(r, "0.8.0"), fit + last);
+}
+
+TEST(ReportMethods, FitSentenceWithWeightingAndRecoveries)
+{
+    QuantResult r = bareResult();
+    r.fit.weightingScheme = "1/y2";
+    EXPECT_EQ(methodsText(r, "0.8.0"), "A linear calibration model was fitted by weighted least squares (weighting "
+                                       "1/y\u00B2) (R\u00B2 = 0.9987). Analysis was performed in Kestrine v0.8.0.");
+    r.standards = {level(0), level(10, 97.5), level(20, 104.4), level(40)};
+    EXPECT_NE(methodsText(r, "0.8.0").find("(R\u00B2 = 0.9987; back-calculated recovery 98\u2013104% of nominal)."),
+              std::string::npos);
+}
+
+TEST(ReportMethods, DilutionClause)
+{
+    const std::pair<std::vector<double>, const char*> cases[] = {
+        {{1, 1}, "Sample concentrations were interpolated from the calibration model."},
+        {{1, 10, 10}, "Sample concentrations were interpolated from the calibration model and corrected for a "
+                      "10-fold dilution."},
+        {{2.5}, "Sample concentrations were interpolated from the calibration model and corrected for a 2.50-fold "
+                "dilution."},
+        {{2.5, 10}, "Sample concentrations were interpolated from the calibration model and corrected for "
+                    "sample-specific dilutions."},
+        {{1, 2.5, 10, 1}, "Sample concentrations were interpolated from the calibration model and corrected for "
+                          "sample-specific dilutions."},
+    };
+    for (const auto& [factors, sentence] : cases) {
+        QuantResult r = bareResult();
+        for (double f : factors) {
+            r.unknowns.push_back(unknown("S", f));
+        }
+        EXPECT_NE(methodsText(r, "0.8.0").find(sentence), std::string::npos) << methodsText(r, "0.8.0");
+    }
+    EXPECT_EQ(methodsText(bareResult(), "0.8.0").find("interpolated"), std::string::npos);
+}
+
+TEST(ReportMethods, LargestReplicateCv)
+{
+    QuantResult r = bareResult();
+    r.unknowns = {unknown("A", 1, 3.14), unknown("B", 1), unknown("C", 1, 12.06)};
+    EXPECT_NE(methodsText(r, "0.8.0").find(
+                  "model. Replicate coefficients of variation were \u2264 12.1%. Analysis was performed in Kestrine v0.8.0."),
+              std::string::npos);
+    r.unknowns = {unknown("B", 1)};
+    EXPECT_EQ(methodsText(r, "0.8.0").find("coefficients"), std::string::npos);
+}
+
+TEST(ReportComposition, ResultRowsWithTheirFinalCells)
+{
+    QuantResult r = bareResult();
+    UnknownSample above = unknown("High", 1, 2.345);
+    above.wellLabels = {"B5", "B6"};
+    above.interp.replicateStats.mean = 1.23456;
+    above.interp.rangeFlag = "aboveULOQ";
+    UnknownSample extrapolated = unknown("Low", 2.5);
+    extrapolated.wellLabels = {"C1"};
+    extrapolated.interp.replicateStats.mean = 0.05;
+    extrapolated.interp.finalConcentration = 1.2345;
+    extrapolated.interp.rangeFlag = "belowLLOQ";
+    extrapolated.interp.extrapolated = true;
+    UnknownSample below = unknown("Blank-ish");
+    below.interp.rangeFlag = "belowLLOQ";
+    UnknownSample noFit = unknown("Odd");
+    noFit.interp.rangeFlag = "noFit";
+    r.unknowns = {above, extrapolated, below, noFit};
+
+    const ReportTable table = reportResultsTable(r);
+    std::vector<std::string> headings;
+    for (const auto& column : table.columns) {
+        headings.push_back(column.heading);
+    }
+    EXPECT_EQ(headings,
+              (std::vector<std::string>{"Sample", "Wells", "Mean", "%CV", "Dilution", "Final (\u00B5g/mL)"}));
+    ASSERT_EQ(table.rows.size(), 4u);
+    EXPECT_EQ(table.rows[0], (std::vector<std::string>{"High", "B5, B6", "1.235", "2.3%", "1", "> ULOQ"}));
+    EXPECT_EQ(table.rows[1], (std::vector<std::string>{"Low", "C1", "0.05000", "\u2014", "2.5", "1.23 \u00B5g/mL"}));
+    EXPECT_EQ(table.rows[2].back(), "< LLOQ");
+    EXPECT_EQ(table.rows[3].back(), "no fit");
+}
+
+TEST(ReportComposition, ExclusionLines)
+{
+    Plate plate;
+    QuantResult r = bareResult();
+    EXPECT_TRUE(exclusionLines(plate, r).empty());
+
+    plate.layout.assignments[3] = WellSpec{.role = "standard", .excluded = true};
+    plate.layout.assignments[4] = WellSpec{.role = "unknown", .excluded = true};
+    plate.layout.assignments[5] = WellSpec{.role = "unknown"};
+    QcCheck accuracy;
+    accuracy.id = "standard-accuracy";
+    accuracy.affected = {12, 13, 14};
+    r.qc.checks = {QcCheck{.id = "r-squared"}, accuracy};
+    EXPECT_EQ(exclusionLines(plate, r),
+              (std::vector<std::string>{"2 well(s) manually excluded from analysis.",
+                                        "3 standard well(s) fell outside the accuracy criterion."}));
+    plate.layout.assignments.clear();
+    EXPECT_EQ(exclusionLines(plate, r),
+              (std::vector<std::string>{"3 standard well(s) fell outside the accuracy criterion."}));
+}
+
+TEST(ReportComposition, HeaderAndVerdict)
+{
+    Workbook workbook;
+    workbook.name = "Run 7";
+    workbook.updatedAt = "2026-03-04T05:06:07.890Z";
+    Plate plate;
+    plate.source.fileName = "run7.csv";
+    plate.source.sha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    QuantResult r = bareResult();
+    r.modelId = "fourPL";
+    r.qc.headline = "Passes with a warning";
+    r.qc.checks = {QcCheck{.id = "r-squared", .label = "R\u00B2", .level = "warn", .measured = "0.9871",
+                           .threshold = "\u2265 0.99"}};
+    const ReportContent report = composeReport(workbook, plate, QuantConfig{}, r);
+    EXPECT_EQ(report.title, "Run 7");
+    ASSERT_EQ(report.header.size(), 6u);
+    const std::pair<const char*, const char*> expected[] = {
+        {"Assay: ", "4-parameter logistic quantitation"},
+        {"Date: ", "2026-03-04"},
+        {"Source: ", "run7.csv"},
+        {"SHA-256: ", "ba7816bf8f01\u2026"},
+        {"App: ", "Kestrine v0.8.0"},
+        {"Engine: ", "v0.8.0"},
+    };
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(report.header[i].label, expected[i].first);
+        EXPECT_EQ(report.header[i].value, expected[i].second);
+    }
+    EXPECT_TRUE(report.header[3].monospace);
+    EXPECT_EQ(report.verdictHeadline, "Passes with a warning");
+    ASSERT_EQ(report.verdict.rows.size(), 1u);
+    EXPECT_EQ(report.verdict.rows[0], (std::vector<std::string>{"R\u00B2", "0.9871", "\u2265 0.99", "WARN"}));
+    EXPECT_TRUE(report.exclusions.empty());
+}
+
+ReportContent demoReport(const Workbook& demo)
+{
+    const Plate& plate = demo.plates.at(0);
+    const QuantConfig& config = demo.analyses.at(0).config;
+    return composeReport(demo, plate, config, analyzeQuant(plate, config));
+}
+
+TEST(ReportComposition, DemoMethodsParagraphs)
+{
+    const DemoWorkbooks demos = buildDemoWorkbooks();
+    EXPECT_EQ(demoReport(demos.bca).methods,
+              "Analyte concentrations were determined against a 6-point calibration series (125\u20132000 \u00B5g/mL). "
+              "Signal was read at 562 nm and corrected against reagent blanks (n = 3). A linear calibration model was "
+              "fitted by ordinary least squares (R\u00B2 = 1.0000; back-calculated recovery 99\u2013101% of nominal). "
+              "Sample concentrations were interpolated from the calibration model and corrected for a 10-fold "
+              "dilution. Replicate coefficients of variation were \u2264 1.3%. Analysis was performed in Kestrine "
+              "v0.8.0.");
+    EXPECT_EQ(demoReport(demos.elisa).methods,
+              "Analyte concentrations were determined against an 8-point calibration series (7.81\u20131000 ng/mL). "
+              "Signal was read at 450 nm. A four-parameter logistic calibration model was fitted by ordinary least "
+              "squares (R\u00B2 = 0.9877; back-calculated recovery 80\u2013145% of nominal). Sample concentrations "
+              "were interpolated from the calibration model. Replicate coefficients of variation were \u2264 2.9%. "
+              "Analysis was performed in Kestrine v0.8.0.");
+}
+
+TEST(ReportComposition, ConventionsStateTheFittedModel)
+{
+    const ReportContent report = demoReport(buildDemoWorkbooks().elisa);
+    ASSERT_EQ(report.conventions.size(), 5u);
+    EXPECT_EQ(report.conventions[0].find("Model: y = d + (a \u2212 d)/(1 + (x/c)^b)"), 0u);
+    EXPECT_NE(report.conventions[0].find("Fitted: a = -0.05553, b = 1.056, c = 201.2, d = 3.428."), std::string::npos);
+    EXPECT_EQ(report.conventions[1], "Direction: the signal rises as the concentration increases over the calibrated "
+                                     "range.");
+    EXPECT_NE(report.conventions[2].find("w = 1 for every level."), std::string::npos);
+    EXPECT_NE(report.conventions[3].find("(x = c \u00B7 ((a \u2212 d)/(y \u2212 d) \u2212 1)^(1/b))"),
+              std::string::npos);
+    EXPECT_EQ(report.conventions[4], "Range: values outside the limits of quantification (7.81\u20131000 ng/mL) are "
+                                     "not reported; they read \"< LLOQ\" or \"> ULOQ\".");
+}
+
+} // namespace
+} // namespace kestrine
