@@ -105,19 +105,15 @@ QuantConfig applyOverrides(QuantConfig config, const Args& args, const Plate& pl
 
 } // namespace
 
-int runAnalyze(const std::vector<std::string>& argv)
+OptionSpec analysisOptions(std::set<std::string> valued, std::set<std::string> flags)
 {
-    const Command& self = commands()[2];
-    Args args = Args::parse(argv, {{"plate", "layout", "model", "weighting", "read", "reference", "unit", "mw", "format"},
-                                   {"extrapolate", "no-extrapolate"}});
-    if (args.has("help")) {
-        return printHelp(self);
-    }
-    args.requirePositional(1, "the input file");
-    const std::string format = args.value("format").value_or("text");
-    if (format != "text" && format != "json" && format != "tsv") {
-        throw UsageError("option '--format' must be text, json or tsv (got '" + format + "').");
-    }
+    valued.insert({"plate", "layout", "model", "weighting", "read", "reference", "unit", "mw"});
+    flags.insert({"extrapolate", "no-extrapolate"});
+    return {std::move(valued), std::move(flags)};
+}
+
+AnalysisInput loadAnalysisInput(const Args& args)
+{
     const std::string& input = args.positional()[0];
     Workbook workbook;
     if (isWorkbookFilePath(input)) {
@@ -135,6 +131,22 @@ int runAnalyze(const std::vector<std::string>& argv)
         plate.layout = applyLayoutFile(*layoutPath, plate.format, plate.layout);
     }
     config = applyOverrides(config, args, plate);
+    return {std::move(workbook), std::move(plate), std::move(config)};
+}
+
+int runAnalyze(const std::vector<std::string>& argv)
+{
+    const Command& self = commands()[2];
+    Args args = Args::parse(argv, analysisOptions({"format"}));
+    if (args.has("help")) {
+        return printHelp(self);
+    }
+    args.requirePositional(1, "the input file");
+    const std::string format = args.value("format").value_or("text");
+    if (format != "text" && format != "json" && format != "tsv") {
+        throw UsageError("option '--format' must be text, json or tsv (got '" + format + "').");
+    }
+    const auto [workbook, plate, config] = loadAnalysisInput(args);
 
     QuantResult result = analyzeQuant(plate, config); // its message reaches main unchanged (exit 1)
     if (format == "json") {

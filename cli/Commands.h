@@ -5,6 +5,8 @@
 
 #include "CliArgs.h"
 
+#include "model/Workbook.h"
+
 #include <string>
 #include <vector>
 
@@ -26,11 +28,26 @@ int usageFailure(const Command& command, const std::string& message);
 /// Prints the command's usage and help to standard output.
 int printHelp(const Command& command);
 
+/// The options every analysing command takes beside its own: --plate,
+/// --layout and the analysis settings.
+OptionSpec analysisOptions(std::set<std::string> valued, std::set<std::string> flags = {});
+
+/// What an analysing command works on: the workbook of INPUT (a workbook file,
+/// or a reader export imported on the fly), the chosen plate with --layout
+/// applied, and its stored settings with the options' overrides.
+struct AnalysisInput {
+    Workbook workbook;
+    Plate plate;
+    QuantConfig config;
+};
+AnalysisInput loadAnalysisInput(const Args& args);
+
 int runDetect(const std::vector<std::string>& argv);
 int runImport(const std::vector<std::string>& argv);
 int runAnalyze(const std::vector<std::string>& argv);
 int runLayout(const std::vector<std::string>& argv);
 int runDemo(const std::vector<std::string>& argv);
 int runVerify(const std::vector<std::string>& argv);
+int runReport(const std::vector<std::string>& argv);
 
 } // namespace kestrine::cli

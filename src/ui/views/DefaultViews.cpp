@@ -7,6 +7,7 @@
 #include "ui/views/GalleryView.h"
 #include "ui/views/ImportDropZone.h"
 #include "ui/views/LibraryView.h"
+#include "ui/views/report/ReportView.h"
 
 namespace kestrine::ui {
 
@@ -48,7 +49,7 @@ void registerDefaultViews(ViewRegistry& r)
     r.set(ViewId::Analyze, Slot::Inspector, panelText("Import a plate to analyse it."));
     r.set(ViewId::Analyze, Slot::Drawer, panelText("No plate open. Import and lay out a plate first."));
 
-    r.set(ViewId::Report, Slot::Main, text("Open and analyse a workbook to generate its report."));
+    r.set(ViewId::Report, Slot::Main, [](ViewContext& c) -> QWidget* { return new ReportView(c); });
 
     r.set(ViewId::DevUi, Slot::Main, [](ViewContext&) -> QWidget* {
         auto* gallery = new GalleryView;

@@ -1,0 +1,418 @@
+#include "ui/report/ReportLayout.h"
+
+#include "ui/theme/Theme.h"
+
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <numeric>
+
+namespace kestrine::ui {
+
+namespace {
+
+constexpr double kSectionGap = 28;  // between sections
+constexpr double kHeadingGap = 8;   // under a section heading
+constexpr double kCellPadX = 6;
+constexpr double kCellPadY = 5;
+constexpr double kGridGapX = 24;
+constexpr double kGridGapY = 6;
+constexpr double kHuge = 1e6;
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+/// The text broken into lines at spaces only, never after a hyphen: a PDF
+/// reader joins a line ending in "-" with the next and drops the hyphen, so
+/// "back-calculated" must not be split there. A word wider than the line
+/// stands alone on its line.
+QString breakLines(const QString& text, ReportFont font, double width)
+{
+    const QFontMetricsF metrics(reportFont(font));
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+                lines << line;
+                line = word;
+            } else {
+                line = longer;
+            }
+        }
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+double textHeight(const QString& shown, ReportFont font)
+{
+    const QFontMetricsF metrics(reportFont(font));
+    return metrics.lineSpacing() * (shown.count(QLatin1Char('\n')) + 1);
+}
+
+double textWidth(const QString& text, ReportFont font)
+{
+    const QFontMetricsF metrics(reportFont(font));
+    return metrics.boundingRect(QRectF(0, 0, kHuge, kHuge), 0, text).width();
+}
+
+ReportFont cellFont(ReportCellStyle style)
+{
+    return style == ReportCellStyle::Number ? ReportFont::CellMono : ReportFont::Cell;
+}
+
+ReportInk cellInk(ReportCellStyle style)
+{
+    switch (style) {
+    case ReportCellStyle::Faint:
+        return ReportInk::Faint;
+    case ReportCellStyle::Muted:
+        return ReportInk::Muted;
+    default:
+        return ReportInk::Ink;
+    }
+}
+
+/// Column widths that fill `width`: every column gets its widest text; the
+/// spare room goes to the first column, and when the texts are too wide the
+/// proportional columns give up room and wrap.
+std::vector<double> columnWidths(const ReportTable& table, double width)
+{
+    const std::size_t n = table.columns.size();
+    std::vector<double> widths(n, 0);
+    for (std::size_t c = 0; c < n; ++c) {
+        widths[c] = textWidth(qs(table.columns[c].heading), ReportFont::TableHead);
+        for (const auto& row : table.rows) {
+            if (c < row.size()) {
+                widths[c] = std::max(widths[c], textWidth(qs(row[c]), cellFont(table.columns[c].style)));
+            }
+        }
+        widths[c] += 2 * kCellPadX + 1;
+    }
+    const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
+    if (n == 0) {
+        return widths;
+    }
+    if (total <= width) {
+        widths[0] += width - total;
+        return widths;
+    }
+    double fixed = 0;
+    double flexible = 0;
+    for (std::size_t c = 0; c < n; ++c) {
+        (table.columns[c].style == ReportCellStyle::Number ? fixed : flexible) += widths[c];
+    }
+    const double room = std::max(width - fixed, 0.0);
+    for (std::size_t c = 0; c < n; ++c) {
+        if (table.columns[c].style != ReportCellStyle::Number) {
+            widths[c] = flexible > 0 ? widths[c] * room / flexible : 0;
+        }
+    }
+    return widths;
+}
+
+int cellFlags(const ReportColumn& column)
+{
+    return (column.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop;
+}
+
+} // namespace
+
+QFont reportFont(ReportFont font)
+{
+    QFont f;
+    switch (font) {
+    case ReportFont::Title:
+        f = Theme::font(TextSize::Lg, kWeightSemibold);
+        break;
+    case ReportFont::Label:
+    case ReportFont::Value:
+    case ReportFont::Body:
+        f = Theme::font(TextSize::Sm);
+        break;
+    case ReportFont::ValueMono:
+        f = Theme::font(TextSize::Sm, kWeightRegular, FontFamily::Mono);
+        break;
+    case ReportFont::Heading:
+        f = Theme::microCaps(kWeightMedium);
+        break;
+    case ReportFont::TableHead:
+        // Not in capitals: a unit such as µg/mL must keep its case.
+        f = Theme::font(TextSize::Xs, kWeightMedium);
+        break;
+    case ReportFont::Headline:
+        f = Theme::font(TextSize::Base, kWeightMedium);
+        break;
+    case ReportFont::Cell:
+        f = Theme::font(TextSize::Xs);
+        break;
+    case ReportFont::CellMono:
+        f = Theme::font(TextSize::Xs, kWeightRegular, FontFamily::Mono);
+        break;
+    }
+    if (f.capitalization() == QFont::AllUppercase) {
+        // The same tracking as on screen, but relative, so that it scales
+        // with the printer's painter like the glyphs do.
+        f.setLetterSpacing(QFont::PercentageSpacing, 100 + 100 * kTrackingMicro);
+    }
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    return f;
+}
+
+ReportLayout::ReportLayout(const ReportContent& content, const ChartData& chart, double width, bool printed)
+    : m_chart(chart)
+    , m_width(width)
+{
+    addHeader(content);
+    addVerdict(content);
+    addChart();
+    addResults(content);
+    addParagraphs(reportSection::methods, {content.methods}, false);
+    if (printed) {
+        addParagraphs(reportSection::conventions, content.conventions, false);
+    }
+    addParagraphs(reportSection::exclusions,
+                  content.exclusions.empty() ? std::vector<std::string>{kNoExclusionsText} : content.exclusions,
+                  !content.exclusions.empty());
+}
+
+void ReportLayout::push(ReportBlock block)
+{
+    block.section = m_section;
+    m_height += m_blocks.empty() ? 0 : block.spaceBefore;
+    m_tops.push_back(m_height);
+    m_height += block.height;
+    m_blocks.push_back(std::move(block));
+}
+
+double ReportLayout::addText(ReportBlock& block, const std::string& text, ReportFont font, ReportInk ink, QRectF box,
+                             int flags) const
+{
+    const QString q = qs(text);
+    const QString shown = breakLines(q, font, box.width());
+    box.setHeight(textHeight(shown, font));
+    block.items.push_back({ReportItem::Kind::Text, box, q, shown, font, ink, flags | Qt::AlignTop});
+    return box.height();
+}
+
+double ReportLayout::addHeading(ReportBlock& block, const char* text, double y) const
+{
+    const double h = addText(block, text, ReportFont::Heading, ReportInk::Faint, QRectF(0, y, m_width, 0));
+    block.items.back().heading = true;
+    return y + h + kHeadingGap;
+}
+
+void ReportLayout::addHeader(const ReportContent& content)
+{
+    ReportBlock block;
+    double y = addText(block, content.title, ReportFont::Title, ReportInk::Ink, QRectF(0, 0, m_width, 0)) + 10;
+    const int columns = m_width >= 600 ? 3 : 2;
+    const double cell = (m_width - (columns - 1) * kGridGapX) / columns;
+    for (std::size_t i = 0; i < content.header.size(); i += columns) {
+        double rowHeight = 0;
+        for (std::size_t j = i; j < std::min(i + columns, content.header.size()); ++j) {
+            const ReportField& field = content.header[j];
+            const double x = static_cast<double>(j - i) * (cell + kGridGapX);
+            const double labelWidth = std::min(textWidth(qs(field.label), ReportFont::Label), cell / 2);
+            const double lh = addText(block, field.label, ReportFont::Label, ReportInk::Faint,
+                                      QRectF(x, y, labelWidth + 1, 0));
+            const ReportFont valueFont = field.monospace ? ReportFont::ValueMono : ReportFont::Value;
+            const double vh = addText(block, field.value, valueFont, ReportInk::Ink,
+                                      QRectF(x + labelWidth + 1, y, cell - labelWidth - 1, 0));
+            rowHeight = std::max({rowHeight, lh, vh});
+        }
+        y += rowHeight + kGridGapY;
+    }
+    y += 10;
+    block.items.push_back({ReportItem::Kind::Rule, QRectF(0, y, m_width, 0), {}, {}, {}, ReportInk::Line});
+    block.height = y + 1;
+    push(std::move(block));
+}
+
+void ReportLayout::addVerdict(const ReportContent& content)
+{
+    ++m_section;
+    ReportBlock block;
+    block.spaceBefore = kSectionGap - 8;
+    double y = addHeading(block, reportSection::verdict, 0);
+    y += addText(block, content.verdictHeadline, ReportFont::Headline, ReportInk::Ink, QRectF(0, y, m_width, 0)) + 8;
+    // The verdict's table is short: it stays in the section's one block.
+    const auto widths = columnWidths(content.verdict, m_width);
+    auto row = [&](const std::vector<std::string>& cells, bool header) {
+        double x = 0;
+        double h = 0;
+        for (std::size_t c = 0; c < content.verdict.columns.size() && c < cells.size(); ++c) {
+            const ReportColumn& column = content.verdict.columns[c];
+            h = std::max(h, addText(block, cells[c], header ? ReportFont::TableHead : cellFont(column.style),
+                                    header ? ReportInk::Faint : cellInk(column.style),
+                                    QRectF(x + kCellPadX, y + kCellPadY, widths[c] - 2 * kCellPadX, 0),
+                                    cellFlags(column)));
+            x += widths[c];
+        }
+        y += h + 2 * kCellPadY;
+        block.items.push_back({ReportItem::Kind::Rule, QRectF(0, y, m_width, 0), {}, {}, {},
+                               header ? ReportInk::LineStrong : ReportInk::Line});
+    };
+    std::vector<std::string> headings;
+    for (const auto& column : content.verdict.columns) {
+        headings.push_back(column.heading);
+    }
+    row(headings, true);
+    for (const auto& cells : content.verdict.rows) {
+        row(cells, false);
+    }
+    block.height = y + 1;
+    push(std::move(block));
+}
+
+void ReportLayout::addChart()
+{
+    ++m_section;
+    ReportBlock block;
+    block.spaceBefore = kSectionGap;
+    const double y = addHeading(block, reportSection::chart, 0);
+    const double scale = std::min(1.0, m_width / kReportChartWidth);
+    block.items.push_back({ReportItem::Kind::Chart,
+                           QRectF(0, y, kReportChartWidth * scale, kReportChartHeight * scale),
+                           qs(m_chart.accessibleName)});
+    block.height = y + kReportChartHeight * scale;
+    push(std::move(block));
+}
+
+void ReportLayout::addResults(const ReportContent& content)
+{
+    ++m_section;
+    const ReportTable& table = content.results;
+    const auto widths = columnWidths(table, m_width);
+    auto rowBlock = [&](const std::vector<std::string>& cells, bool header) {
+        ReportBlock block;
+        double h = 0;
+        double x = 0;
+        for (std::size_t c = 0; c < table.columns.size() && c < cells.size(); ++c) {
+            const ReportColumn& column = table.columns[c];
+            h = std::max(h, addText(block, cells[c], header ? ReportFont::TableHead : cellFont(column.style),
+                                    header ? ReportInk::Faint : cellInk(column.style),
+                                    QRectF(x + kCellPadX, kCellPadY, widths[c] - 2 * kCellPadX, 0),
+                                    cellFlags(column)));
+            x += widths[c];
+        }
+        block.height = h + 2 * kCellPadY + 1;
+        block.items.push_back({ReportItem::Kind::Rule, QRectF(0, block.height - 1, m_width, 0), {}, {}, {},
+                               header ? ReportInk::LineStrong : ReportInk::Line});
+        return block;
+    };
+
+    ReportBlock heading;
+    heading.spaceBefore = kSectionGap;
+    heading.height = addHeading(heading, reportSection::results, 0) - kHeadingGap / 2;
+    push(std::move(heading));
+
+    std::vector<std::string> headings;
+    for (const auto& column : table.columns) {
+        headings.push_back(column.heading);
+    }
+    push(rowBlock(headings, true));
+    const int header = static_cast<int>(m_blocks.size()) - 1;
+    if (table.rows.empty()) {
+        ReportBlock none;
+        none.height = addText(none, "No unknown samples in the layout.", ReportFont::Cell, ReportInk::Faint,
+                              QRectF(kCellPadX, kCellPadY, m_width - 2 * kCellPadX, 0))
+                      + 2 * kCellPadY;
+        push(std::move(none));
+    }
+    for (const auto& cells : table.rows) {
+        ReportBlock row = rowBlock(cells, false);
+        row.tableRow = true;
+        row.repeatHeader = header;
+        push(std::move(row));
+    }
+}
+
+void ReportLayout::addParagraphs(const char* headingText, const std::vector<std::string>& paragraphs, bool bulleted)
+{
+    ++m_section;
+    ReportBlock block;
+    block.spaceBefore = kSectionGap;
+    double y = addHeading(block, headingText, 0);
+    const double indent = bulleted ? 16 : 0;
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+        if (bulleted) {
+            addText(block, "\u2022", ReportFont::Body, ReportInk::Ink, QRectF(4, y, indent, 0));
+        }
+        y += addText(block, paragraphs[i], ReportFont::Body, ReportInk::Ink, QRectF(indent, y, m_width - indent, 0));
+        y += i + 1 < paragraphs.size() ? (bulleted ? 4 : 8) : 0;
+    }
+    block.height = y;
+    push(std::move(block));
+}
+
+ReportPages paginateReport(const std::vector<ReportBlock>& blocks, double pageHeight)
+{
+    ReportPages pages(1);
+    double y = 0;
+    auto spaceOf = [&](int b) { return pages.back().empty() ? 0.0 : blocks[b].spaceBefore; };
+    auto fits = [&](int b) { return y + spaceOf(b) + blocks[b].height <= pageHeight; };
+    auto place = [&](int b) {
+        y += spaceOf(b);
+        pages.back().push_back({b, y});
+        y += blocks[b].height;
+    };
+    auto newPage = [&] {
+        if (!pages.back().empty()) {
+            pages.emplace_back();
+            y = 0;
+        }
+    };
+    auto runHeight = [&](int from, int to, bool atTop) {
+        double h = 0;
+        for (int b = from; b < to; ++b) {
+            h += (b == from && atTop ? 0 : blocks[b].spaceBefore) + blocks[b].height;
+        }
+        return h;
+    };
+
+    const int count = static_cast<int>(blocks.size());
+    for (int from = 0; from < count;) {
+        int to = from + 1;
+        while (to < count && blocks[to].section == blocks[from].section) {
+            ++to;
+        }
+        if (y + runHeight(from, to, pages.back().empty()) <= pageHeight) {
+            // The whole section fits here.
+        } else if (runHeight(from, to, true) <= pageHeight) {
+            newPage();
+        } else {
+            // Longer than a page: start where at least its lead-in and first
+            // row fit, then break before rows that no longer fit.
+            int lead = from;
+            while (lead < to && !blocks[lead].tableRow) {
+                ++lead;
+            }
+            if (y + runHeight(from, std::min(lead + 1, to), pages.back().empty()) > pageHeight) {
+                newPage();
+            }
+            for (int b = from; b < to; ++b) {
+                if (!fits(b) && b > from && (blocks[b].tableRow || lead == to)) {
+                    newPage();
+                    if (blocks[b].repeatHeader >= 0) {
+                        place(blocks[b].repeatHeader);
+                    }
+                }
+                place(b);
+            }
+            from = to;
+            continue;
+        }
+        for (int b = from; b < to; ++b) {
+            place(b);
+        }
+        from = to;
+    }
+    return pages;
+}
+
+} // namespace kestrine::ui

@@ -1,0 +1,155 @@
+#include "ui/report/ReportPainter.h"
+
+#include "model/Version.h"
+#include "util/Error.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cstdio>
+#include <memory>
+
+namespace kestrine::ui {
+
+namespace {
+
+QColor hex(Token token, bool dark = false)
+{
+    return QColor(QLatin1String(tokenHex(token, dark)));
+}
+
+} // namespace
+
+ReportPalette ReportPalette::screen(const Theme& theme)
+{
+    return {theme.color(Token::Ink),  theme.color(Token::InkMuted),   theme.color(Token::InkFaint),
+            theme.color(Token::Line), theme.color(Token::LineStrong), ChartColors::fromTheme(theme)};
+}
+
+ReportPalette ReportPalette::printed()
+{
+    ChartColors chart = ChartColors::forMode(false);
+    chart.canvas = Qt::white;
+    return {Qt::black, hex(Token::InkMuted), hex(Token::InkFaint), hex(Token::Line), hex(Token::LineStrong), chart};
+}
+
+QColor ReportPalette::of(ReportInk which) const
+{
+    switch (which) {
+    case ReportInk::Muted:
+        return muted;
+    case ReportInk::Faint:
+        return faint;
+    case ReportInk::Line:
+        return line;
+    case ReportInk::LineStrong:
+        return lineStrong;
+    case ReportInk::Ink:
+        break;
+    }
+    return ink;
+}
+
+void paintReportBlock(QPainter& painter, const ReportLayout& layout, int block, QPointF topLeft,
+                      const ReportPalette& palette)
+{
+    for (const ReportItem& item : layout.blocks().at(block).items) {
+        const QRectF rect = item.rect.translated(topLeft);
+        switch (item.kind) {
+        case ReportItem::Kind::Text:
+            painter.setFont(reportFont(item.font));
+            painter.setPen(palette.of(item.ink));
+            painter.drawText(rect, item.flags, item.shown);
+            break;
+        case ReportItem::Kind::Rule:
+            painter.setPen(QPen(palette.of(item.ink), 1));
+            painter.drawLine(QLineF(rect.left(), rect.top() + 0.5, rect.right(), rect.top() + 0.5));
+            break;
+        case ReportItem::Kind::Chart:
+            painter.save();
+            CalibrationChart::paint(painter, rect, layout.chart(), palette.chart);
+            painter.restore();
+            break;
+        }
+    }
+}
+
+void paintReport(QPainter& painter, const ReportLayout& layout, QPointF origin, const ReportPalette& palette)
+{
+    for (std::size_t b = 0; b < layout.blocks().size(); ++b) {
+        paintReportBlock(painter, layout, static_cast<int>(b), origin + QPointF(0, layout.tops()[b]), palette);
+    }
+}
+
+int printReport(QPagedPaintDevice& device, const ReportContent& content, const QuantResult& result)
+{
+    const double m = kReportPrintMarginMm;
+    device.setPageMargins(QMarginsF(m, m, m, m), QPageLayout::Millimeter);
+    const QRectF paper = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    // Lay out in the window's logical pixels (96 per inch) and scale up.
+    const double scale = device.logicalDpiX() / 96.0;
+    const ReportLayout layout(content, buildChartData(result, kReportChartWidth, kReportChartHeight),
+                              paper.width() / scale, true);
+    const ReportPages pages = paginateReport(layout.blocks(), paper.height() / scale);
+
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        fail("The report could not be printed: the printer did not start.");
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(scale, scale);
+    const ReportPalette palette = ReportPalette::printed();
+    for (std::size_t p = 0; p < pages.size(); ++p) {
+        if (p > 0) {
+            device.newPage();
+        }
+        for (const ReportPlacement& placed : pages[p]) {
+            paintReportBlock(painter, layout, placed.block, QPointF(0, placed.y), palette);
+        }
+    }
+    painter.end();
+    return static_cast<int>(pages.size());
+}
+
+int writeReportPdf(const std::string& path, const ReportContent& content, const QuantResult& result)
+{
+    std::unique_ptr<QGuiApplication> app;
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen"); // no display needed
+        }
+        static int argc = 1;
+        static char name[] = "kestrine-cli";
+        static char* argv[] = {name, nullptr};
+        // Qt's own notes about the session (no runtime folder, no portal)
+        // are not the command line's business.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtCriticalMsg || type == QtFatalMsg) {
+                fprintf(stderr, "%s\n", qPrintable(message));
+            }
+        });
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    registerApplicationFonts();
+
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        fail("Could not write " + path + ": " + file.errorString().toStdString() + ".");
+    }
+    int pages = 0;
+    {
+        QPdfWriter writer(&file);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setResolution(1200);
+        writer.setCreator(QStringLiteral("Kestrine v") + QLatin1String(APP_VERSION));
+        writer.setTitle(QString::fromStdString(content.title));
+        pages = printReport(writer, content, result);
+    }
+    file.close();
+    return pages;
+}
+
+} // namespace kestrine::ui

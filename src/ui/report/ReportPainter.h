@@ -1,0 +1,49 @@
+#pragma once
+// The one routine that paints the report page: on screen in the window's
+// theme, and onto a printer or PDF writer in black on white with the light
+// token values, 15 mm margins and whole blocks per page. Text stays text and
+// the chart stays vectors.
+
+#include "analysis/Report.h"
+#include "ui/chart/CalibrationChart.h"
+#include "ui/report/ReportLayout.h"
+
+#include <QColor>
+
+#include <string>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace kestrine::ui {
+
+struct ReportPalette {
+    QColor ink, muted, faint, line, lineStrong;
+    ChartColors chart;
+
+    /// The screen's current mode.
+    static ReportPalette screen(const Theme& theme);
+    /// Paper: black text, the light values of the secondary inks, the rules
+    /// and the chart, whatever the screen shows.
+    static ReportPalette printed();
+    QColor of(ReportInk ink) const;
+};
+
+inline constexpr double kReportPrintMarginMm = 15;
+
+/// Paints one block with its top-left corner at `topLeft`.
+void paintReportBlock(QPainter& painter, const ReportLayout& layout, int block, QPointF topLeft,
+                      const ReportPalette& palette);
+/// Paints every block one under the other from `origin` (the window's page).
+void paintReport(QPainter& painter, const ReportLayout& layout, QPointF origin, const ReportPalette& palette);
+
+/// Prints the page onto a printer or PDF writer with 15 mm margins; returns
+/// the number of pages.
+int printReport(QPagedPaintDevice& device, const ReportContent& content, const QuantResult& result);
+
+/// Writes the printed page as an A4 PDF file without a window, starting an
+/// offscreen GUI application when none runs. Fails with a sentence when the
+/// file cannot be written.
+int writeReportPdf(const std::string& path, const ReportContent& content, const QuantResult& result);
+
+} // namespace kestrine::ui

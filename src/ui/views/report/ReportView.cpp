@@ -1,0 +1,134 @@
+#include "ui/views/report/ReportView.h"
+
+#include "store/ActivePlateAnalysis.h"
+#include "ui/app/AppNotices.h"
+#include "ui/app/AppServices.h"
+#include "ui/controls/Button.h"
+#include "ui/controls/Callout.h"
+#include "ui/report/ReportPainter.h"
+#include "ui/views/EmptyState.h"
+#include "ui/views/report/ReportPage.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kestrine::ui {
+
+namespace {
+
+constexpr const char* kNoPlateText = "Open and analyse a workbook to generate its report.";
+
+} // namespace
+
+ReportView::ReportView(ViewContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_services(context.services)
+    , m_empty(new EmptyState(QString::fromUtf8(kNoPlateText), this))
+    , m_callout(new Callout(Tone::Warn, {}, nullptr, QStringLiteral("No result to report yet")))
+    , m_calloutBox(new QWidget(this))
+    , m_reportBox(new QWidget(this))
+    , m_printButton(new Button(QStringLiteral("Print / Save PDF"), nullptr, ButtonVariant::Primary))
+    , m_scroll(new QScrollArea)
+    , m_page(new ReportPage)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_empty, 1);
+    layout->addWidget(m_calloutBox, 1);
+    layout->addWidget(m_reportBox, 1);
+    auto* calloutLayout = new QVBoxLayout(m_calloutBox);
+    calloutLayout->setContentsMargins(24, 24, 24, 24);
+    calloutLayout->addWidget(m_callout);
+    calloutLayout->addStretch(1);
+
+    // The bar above the page: never printed.
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(24, 16, 24, 0);
+    bar->addStretch(1);
+    bar->addWidget(m_printButton);
+    m_scroll->setWidget(m_page);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    // The sheet lies on the view's canvas, in either theme.
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_page->setAutoFillBackground(false);
+    m_scroll->setAccessibleName(QStringLiteral("Report page"));
+    auto* reportLayout = new QVBoxLayout(m_reportBox);
+    reportLayout->setContentsMargins(0, 0, 0, 0);
+    reportLayout->setSpacing(0);
+    reportLayout->addLayout(bar);
+    reportLayout->addWidget(m_scroll, 1);
+    connect(m_printButton, &Button::clicked, this, &ReportView::print);
+
+    AppServices& services = context.services;
+    if (services.workbooks && services.quantConfig) {
+        m_analysis = std::make_unique<ActivePlateAnalysis>(*services.workbooks, *services.quantConfig);
+        m_workbookSubscription = services.workbooks->subscribe([this](const auto&, const auto&) { refresh(); });
+        m_configSubscription = services.quantConfig->subscribe([this](const auto&, const auto&) { refresh(); });
+    }
+    refresh();
+}
+
+ReportView::~ReportView() = default;
+
+void ReportView::refresh()
+{
+    const WorkbookStore* workbooks = m_services.workbooks;
+    const WorkbookState* state = workbooks ? &workbooks->state() : nullptr;
+    const Plate* plate = state ? activePlate(*state) : nullptr;
+    m_outcome = plate && m_analysis ? m_analysis->quantResultForActivePlate() : nullptr;
+    m_content.reset();
+    if (!plate || !state->workbook) {
+        m_state = State::NoPlate;
+    } else if (!m_outcome || !m_outcome->result) {
+        m_state = State::NoResult;
+        const bool message = m_outcome && !m_outcome->error.empty();
+        m_callout->setMessage(message ? QString::fromStdString(m_outcome->error)
+                                      : QStringLiteral("Analyse the plate first."));
+    } else {
+        m_state = State::Report;
+        const QuantConfig config = *m_services.quantConfig->snapshot();
+        m_content = composeReport(*state->workbook, *plate, config, *m_outcome->result);
+        m_page->setReport(*m_content, *m_outcome->result);
+    }
+    m_empty->setVisible(m_state == State::NoPlate);
+    m_calloutBox->setVisible(m_state == State::NoResult);
+    m_reportBox->setVisible(m_state == State::Report);
+}
+
+int ReportView::printTo(QPagedPaintDevice& device) const
+{
+    if (!m_content || !m_outcome || !m_outcome->result) {
+        return 0;
+    }
+    return printReport(device, *m_content, *m_outcome->result);
+}
+
+void ReportView::print()
+{
+    if (m_state != State::Report) {
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QString::fromStdString(m_content->title));
+    printer.setCreator(QStringLiteral("Kestrine"));
+    QPrintDialog dialog(&printer, this);
+    dialog.setWindowTitle(QStringLiteral("Print report"));
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    try {
+        printTo(printer);
+    } catch (const std::exception& e) {
+        if (m_services.notices) {
+            m_services.notices->showNotice(
+                {Tone::Danger, QStringLiteral("The report was not printed"), QString::fromUtf8(e.what())});
+        }
+    }
+}
+
+} // namespace kestrine::ui
