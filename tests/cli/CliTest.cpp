@@ -177,16 +177,17 @@ TEST(Cli, LayoutCommand)
     EXPECT_FALSE(bad.err.empty());
 }
 
+struct Case {
+    std::vector<std::string> args;
+    int code;
+};
+
 TEST(Cli, ExitCodes)
 {
     fs::path dir = test::makeTempDir("cli-exit");
     fs::path file = dir / "bca.kestrine";
     ASSERT_EQ(cli({"demo", "bca", "--out", file.string()}).exitCode, 0);
 
-    struct Case {
-        std::vector<std::string> args;
-        int code;
-    };
     const Case cases[] = {
         {{}, 2},
         {{"frobnicate"}, 2},
@@ -223,6 +224,36 @@ TEST(Cli, VerifyFailsOnATamperedFile)
     CliRun run = cli({"verify", file.string()});
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_NE(run.out.find("FAILED"), std::string::npos);
+}
+
+TEST(Cli, ReportWritesAPdfWithoutADisplay)
+{
+    fs::path dir = test::makeTempDir("cli-report");
+    fs::path file = dir / "elisa.kestrine";
+    ASSERT_EQ(cli({"demo", "elisa", "--out", file.string()}).exitCode, 0);
+    fs::path pdf = dir / "elisa.pdf";
+    CliRun run = cli({"report", file.string(), "--pdf", pdf.string()});
+    if (run.exitCode == 1 && run.err.find("without the user interface") != std::string::npos) {
+        GTEST_SKIP() << "built without the interface";
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_EQ(run.err, "Wrote " + pdf.string() + " (2 pages).\n");
+    const std::string bytes = test::readFileBytes(pdf);
+    EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+    EXPECT_NE(bytes.find("/FontFile2"), std::string::npos); // fonts embedded
+
+    const Case cases[] = {
+        {{"report", file.string()}, 2},
+        {{"report", file.string(), "--pdf", (dir / "missing" / "x.pdf").string()}, 1},
+        {{"report", (dir / "missing.kestrine").string(), "--pdf", pdf.string()}, 3},
+        {{"report", file.string(), "--model", "fivePL", "--unit", "nM", "--pdf", pdf.string()}, 1},
+        {{"report", "--help"}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        EXPECT_EQ(cli(c.args).exitCode, c.code);
+    }
 }
 
 } // namespace
