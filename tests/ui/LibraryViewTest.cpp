@@ -202,6 +202,19 @@ TEST_F(LibraryFlow, AnEmptyLibraryShowsTheHeadingsTheEmptyTextAndTheFourWaysIn)
     EXPECT_EQ(current(), ViewId::Import);
 }
 
+TEST_F(LibraryFlow, ALibraryThatCannotBeReadShowsTheEmptyTextAndSaysSo)
+{
+    writeFileBytes(dir / "blocked", "a file where the library's folder should be");
+    LibraryDatabase broken(dir / "blocked" / "kestrine.db");
+    services.library = &broken;
+    start();
+    EXPECT_TRUE(showsText(view(), kEmptyText));
+    EXPECT_TRUE(message().startsWith(QStringLiteral("The workbooks kept on this computer could not be read. ")))
+        << message().toStdString();
+    EXPECT_EQ(view()->messageCallout()->tone(), Tone::Warn);
+    window.reset();
+}
+
 TEST_F(LibraryFlow, StoredWorkbooksListNewestFirstAndTheOpenOneIsMarked)
 {
     library.putWorkbookRecord(storedWorkbook("a", "Early assay", "2026-03-02T09:00:00.000Z"));

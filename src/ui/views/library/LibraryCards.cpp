@@ -11,8 +11,6 @@
 
 namespace kestrine::ui {
 
-namespace {
-
 void paintCardFrame(QPainter& p, const QWidget* card, const QColor& border)
 {
     p.setRenderHint(QPainter::Antialiasing);
@@ -20,8 +18,6 @@ void paintCardFrame(QPainter& p, const QWidget* card, const QColor& border)
     p.setBrush(tok(Token::Surface));
     p.drawRoundedRect(QRectF(card->rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadiusPanel, kRadiusPanel);
 }
-
-} // namespace
 
 WayInCard::WayInCard(IconName icon, const QString& title, const QString& subtitle, QWidget* parent)
     : Interactive(parent)

@@ -7,9 +7,14 @@
 
 #include <QWidget>
 
+class QPainter;
+
 namespace kestrine::ui {
 
 class Button;
+
+/// A card's surface with a hairline border in `border`, over the widget.
+void paintCardFrame(QPainter& p, const QWidget* card, const QColor& border);
 class TextLabel;
 
 /// A card that is a button: accent pictogram (18 px), title, subtitle.

@@ -2,6 +2,7 @@
 
 #include "ui/app/ErrorGuard.h"
 #include "ui/theme/Theme.h"
+#include "ui/views/library/LibraryCards.h"
 #include "ui/views/library/LibraryEntryRow.h"
 #include "ui/views/library/LibraryListModel.h"
 
@@ -196,11 +197,7 @@ void LibraryList::paintEvent(QPaintEvent* event)
             return;
         }
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setPen(QPen(tok(Token::Line), 1));
-        p.setBrush(tok(Token::Surface));
-        p.drawRoundedRect(frame, kRadiusPanel, kRadiusPanel);
+        paintCardFrame(p, this, tok(Token::Line));
         // Separators between the entries in the repainted band only.
         const int from = std::max(1, event->rect().top() / kRowHeight);
         const int to = std::min(count - 1, event->rect().bottom() / kRowHeight + 1);
