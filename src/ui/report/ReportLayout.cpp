@@ -342,6 +342,7 @@ void ReportLayout::addParagraphs(const char* headingText, const std::vector<std:
     for (std::size_t i = 0; i < paragraphs.size(); ++i) {
         if (bulleted) {
             addText(block, "\u2022", ReportFont::Body, ReportInk::Ink, QRectF(4, y, indent, 0));
+            block.items.back().decorative = true;
         }
         y += addText(block, paragraphs[i], ReportFont::Body, ReportInk::Ink, QRectF(indent, y, m_width - indent, 0));
         y += i + 1 < paragraphs.size() ? (bulleted ? 4 : 8) : 0;

@@ -34,6 +34,7 @@ struct ReportItem {
     ReportInk ink = ReportInk::Ink;
     int flags = 0;        ///< Qt alignment flags
     bool heading = false; ///< a section heading (read as a heading)
+    bool decorative = false; ///< drawn only (a bullet): not read out
 };
 
 /// A piece of the page that is never split across pages.

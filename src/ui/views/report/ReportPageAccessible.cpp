@@ -24,7 +24,8 @@ std::vector<std::pair<int, int>> readableItems(const ReportLayout* layout)
     for (std::size_t b = 0; b < layout->blocks().size(); ++b) {
         const auto& block = layout->blocks()[b];
         for (std::size_t i = 0; i < block.items.size(); ++i) {
-            if (block.items[i].kind != ReportItem::Kind::Rule && !block.items[i].text.isEmpty()) {
+            const ReportItem& item = block.items[i];
+            if (item.kind != ReportItem::Kind::Rule && !item.decorative && !item.text.isEmpty()) {
                 items.emplace_back(static_cast<int>(b), static_cast<int>(i));
             }
         }
