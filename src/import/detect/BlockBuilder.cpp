@@ -88,7 +88,10 @@ BlockBuilder& BlockBuilder::note(std::string text)
 DetectedBlock BlockBuilder::build(const Evidence& evidence)
 {
     comma_ = false;
-    if (vote_) {
+    const bool anyComma = std::any_of(cells_.begin(), cells_.end(), [&](const Placement& p) {
+        return grid_.text(p.row, p.column).find(',') != std::string::npos;
+    });
+    if (vote_ && anyComma) { // cells without a comma cast no vote
         std::vector<std::string_view> texts;
         texts.reserve(cells_.size());
         for (const Placement& p : cells_) {

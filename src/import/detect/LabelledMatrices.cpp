@@ -97,7 +97,7 @@ std::vector<DetectedBlock> labelledMatrices(const CellGrid& cells)
         int i = 0;
         while (i < n) {
             int run = 0;
-            while (i + run < n && cells.trimmed(r, i + run) == std::to_string(run + 1)) {
+            while (i + run < n && cells.isNumber(r, i + run) && cells.trimmed(r, i + run) == std::to_string(run + 1)) {
                 ++run;
             }
             if (run >= minimumRun) {
@@ -111,17 +111,23 @@ std::vector<DetectedBlock> labelledMatrices(const CellGrid& cells)
         }
     }
     std::vector<DetectedBlock> accepted;
+    // Candidates come in order of header row, and a block starts at its
+    // header: an accepted block ending above the current header can overlap
+    // no later one, so only the still open ones are compared.
+    std::vector<size_t> open;
     for (const auto& candidate : candidates) {
         if (accepted.size() >= maxDetectedBlocks) {
             break;
         }
+        std::erase_if(open, [&](size_t i) { return accepted[i].region.r1 < candidate.row; });
         auto block = readMatrixCandidate(cells, candidate);
         if (!block) {
             continue;
         }
-        bool overlaps = std::any_of(accepted.begin(), accepted.end(),
-                                    [&](const DetectedBlock& b) { return regionsOverlap(b.region, block->region); });
+        bool overlaps = std::any_of(open.begin(), open.end(),
+                                    [&](size_t i) { return regionsOverlap(accepted[i].region, block->region); });
         if (!overlaps) {
+            open.push_back(accepted.size());
             accepted.push_back(std::move(*block));
         }
     }

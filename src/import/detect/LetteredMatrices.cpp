@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace kestrine::detect {
 
@@ -224,20 +225,62 @@ int standardRows(const DetectedBlock& block)
     return plateDimensions(block.format).rows;
 }
 
+// The blocks overlapping a region, found without looking at every block: the
+// blocks in order of first row, with the greatest last row of each prefix, so
+// that a search walks back from the last block starting above the region's
+// end only while an earlier block can still reach down into it. An export of
+// thousands of plates would otherwise compare every header with every block.
+class OverlapIndex {
+public:
+    explicit OverlapIndex(const std::vector<DetectedBlock>& blocks) { rebuild(blocks); }
+
+    void rebuild(const std::vector<DetectedBlock>& blocks)
+    {
+        order_.resize(blocks.size());
+        for (size_t i = 0; i < blocks.size(); ++i) {
+            order_[i] = i;
+        }
+        std::stable_sort(order_.begin(), order_.end(),
+                         [&](size_t a, size_t b) { return blocks[a].region.r0 < blocks[b].region.r0; });
+        reach_.resize(blocks.size());
+        int reach = std::numeric_limits<int>::min();
+        for (size_t k = 0; k < order_.size(); ++k) {
+            reach = std::max(reach, blocks[order_[k]].region.r1);
+            reach_[k] = reach;
+        }
+    }
+
+    /// Indices into `blocks`, ascending.
+    std::vector<size_t> overlapping(const std::vector<DetectedBlock>& blocks, const Region& region) const
+    {
+        std::vector<size_t> found;
+        auto end = std::upper_bound(order_.begin(), order_.end(), region.r1,
+                                    [&](int r1, size_t i) { return r1 < blocks[i].region.r0; });
+        for (auto k = static_cast<size_t>(end - order_.begin()); k > 0 && reach_[k - 1] >= region.r0; --k) {
+            if (regionsOverlap(blocks[order_[k - 1]].region, region)) {
+                found.push_back(order_[k - 1]);
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+private:
+    std::vector<size_t> order_;
+    std::vector<int> reach_; // greatest last row of order_[0..k]
+};
+
 // Puts the candidate blocks in place of the standard blocks they overlap,
 // when those are only bare islands or matrices holding fewer plate rows.
-bool replaceIfBetter(const CellGrid& cells, std::vector<DetectedBlock>& blocks, std::vector<DetectedBlock> candidate,
-                     int plateRows, bool lettered)
+bool replaceIfBetter(const CellGrid& cells, std::vector<DetectedBlock>& blocks, OverlapIndex& index,
+                     std::vector<DetectedBlock> candidate, int plateRows, bool lettered)
 {
     if (candidate.empty()) {
         return false;
     }
     const Region u = unionOf(candidate);
     std::vector<size_t> overlapping;
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        if (!regionsOverlap(blocks[i].region, u)) {
-            continue;
-        }
+    for (size_t i : index.overlapping(blocks, u)) {
         const auto& b = blocks[i];
         if (lettered && isImplausibleSpectrum(b)) {
             overlapping.push_back(i); // frames read on past the end of their table
@@ -259,6 +302,7 @@ bool replaceIfBetter(const CellGrid& cells, std::vector<DetectedBlock>& blocks, 
         above.labelAbove(block);
         blocks.push_back(std::move(block));
     }
+    index.rebuild(blocks);
     return true;
 }
 
@@ -364,6 +408,7 @@ bool isImplausibleSpectrum(const DetectedBlock& b)
 void extendMatrices(const CellGrid& cells, std::vector<DetectedBlock>& blocks)
 {
     std::pair<int, int> done{-1, -1}; // header (row, column) already served
+    OverlapIndex index(blocks);
     for (const MatrixHeader& h : headersOf(cells)) {
         if (blocks.size() >= maxDetectedBlocks) {
             return;
@@ -389,7 +434,7 @@ void extendMatrices(const CellGrid& cells, std::vector<DetectedBlock>& blocks)
             candidate = softmaxSections(cells, h, *plateLine);
             plateRows = candidate.empty() ? 0 : dims.rows;
         }
-        if (replaceIfBetter(cells, blocks, std::move(candidate), plateRows, !read.sets.empty())) {
+        if (replaceIfBetter(cells, blocks, index, std::move(candidate), plateRows, !read.sets.empty())) {
             done = {h.row, h.first};
         }
     }
