@@ -3,6 +3,7 @@
 
 #include "analysis/NumberFormat.h"
 #include "analysis/Quantitation.h"
+#include "analysis/UnknownInterval.h"
 #include "model/Units.h"
 #include "util/Error.h"
 #include "util/NumberText.h"
@@ -148,6 +149,15 @@ InterpolationResult interpolateUnknown(const InterpolationInputs& in)
     }
     result.finalConcentration = final;
     result.extrapolated = outside;
+    if (in.band) {
+        UnknownInterval interval = unknownInterval(
+            *in.band, {y, x, static_cast<int>(in.replicateValues.size()), in.dilutionFactor, in.assayUnit,
+                       result.displayUnit, in.molecularWeightGPerMol});
+        if (interval.step) {
+            result.trace.push_back(std::move(*interval.step));
+        }
+        result.interval95 = std::move(interval.interval);
+    }
     return result;
 }
 

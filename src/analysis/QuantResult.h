@@ -2,6 +2,8 @@
 // The records of one quantitation: standard levels, unknown samples with
 // their arithmetic trace, detection limits, the fitted curve and the verdict.
 
+#include "analysis/ConcentrationInterval.h"
+#include "analysis/PrecisionProfile.h"
 #include "analysis/QcVerdict.h"
 #include "fit/CalibrationModel.h"
 #include "fit/Statistics.h"
@@ -49,6 +51,7 @@ struct InterpolationResult {
     bool extrapolated = false;
     std::optional<std::string> failureReason;       ///< present only when finalConcentration is absent
     std::vector<TraceStep> trace;
+    std::optional<ConcentrationInterval> interval95; ///< absent without a concentration
 };
 
 struct StandardLevelResult {
@@ -101,6 +104,7 @@ struct QuantResult {
     std::optional<DetectionLimits> limits;
     QcResult qc;
     std::vector<std::string> warnings;
+    std::optional<PrecisionProfile> precisionProfile; ///< absent when the fit gives no interval
 };
 
 /// JSON forms with the record's field names in order; absent optional fields
@@ -110,5 +114,7 @@ Json toJson(const InterpolationResult& interp);
 Json toJson(const StandardLevelResult& level);
 Json toJson(const UnknownSample& unknown);
 Json toJson(const QuantResult& result);
+Json toJson(const ConcentrationInterval& interval);
+Json toJson(const PrecisionProfile& profile);
 
 } // namespace kestrine

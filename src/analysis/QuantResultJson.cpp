@@ -107,6 +107,9 @@ Json toJson(const InterpolationResult& interp)
     out["extrapolated"] = interp.extrapolated;
     putOptional(out, "failureReason", interp.failureReason);
     out["trace"] = recordList(interp.trace);
+    if (interp.interval95) {
+        out["interval95"] = toJson(*interp.interval95);
+    }
     return out;
 }
 
@@ -173,6 +176,31 @@ Json toJson(const QuantResult& result)
     }
     out["qc"] = toJson(result.qc);
     out["warnings"] = result.warnings;
+    if (result.precisionProfile) {
+        out["precisionProfile"] = toJson(*result.precisionProfile);
+    }
+    return out;
+}
+
+Json toJson(const ConcentrationInterval& interval)
+{
+    Json out = Json::object();
+    out["lower"] = nullable(interval.lower);
+    out["upper"] = nullable(interval.upper);
+    putOptional(out, "note", interval.note);
+    return out;
+}
+
+Json toJson(const PrecisionProfile& profile)
+{
+    Json out = Json::object();
+    out["replicates"] = profile.replicates;
+    out["points"] = Json::array();
+    for (const PrecisionProfilePoint& point : profile.points) {
+        out["points"].push_back(Json{{"x", point.x}, {"cvPercent", nullable(point.cvPercent)}});
+    }
+    out["low"] = nullable(profile.low);
+    out["high"] = nullable(profile.high);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include "analysis/Quantitation.h"
 
 #include "analysis/QuantHelpers.h"
+#include "analysis/PrecisionProfile.h"
 #include "util/Error.h"
 
 #include <algorithm>
@@ -317,6 +318,9 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config)
         result.standards.push_back(std::move(standard));
     }
 
+    // The band every unknown's interval is read from.
+    const CalibrationBand band(model, result.fit, result.calibratedRange);
+
     // Unknowns, group by group.
     const std::vector<std::string> blankLabels = labelsOf(blankWells, plate.format);
     std::vector<int> unknownReplicates;
@@ -340,6 +344,7 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config)
         inputs.lloq = result.lloq;
         inputs.uloq = result.uloq;
         inputs.molecularWeightGPerMol = config.molecularWeightGPerMol;
+        inputs.band = &band;
 
         UnknownSample unknown;
         unknown.sampleId = group.key;
@@ -358,6 +363,16 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config)
         result.curve.push_back({x, model.fn(x, result.fit.params)});
     }
     result.band = predictionBand(result.fit, model.fn, model.jacobian, grid);
+    if (band.available()) {
+        std::vector<int> replicates = unknownReplicates;
+        if (replicates.empty()) {
+            for (const StandardLevelResult& standard : result.standards) {
+                replicates.push_back(static_cast<int>(standard.wells.size()));
+            }
+        }
+        result.precisionProfile =
+            precisionProfile(band, model, result.fit.params, result.lloq, usualReplicateCount(replicates));
+    }
 
     // Detection limits: from the blanks when there are enough, else from a calibration line.
     if (blankReadings.size() >= 3) {

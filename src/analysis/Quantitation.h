@@ -28,6 +28,7 @@ struct InterpolationInputs {
     std::optional<double> lloq;
     std::optional<double> uloq;
     std::optional<double> molecularWeightGPerMol;
+    const CalibrationBand* band = nullptr; ///< when given, the concentration gets its 95 % interval
 };
 
 /// One unknown's concentration with the trace of every step. Fails for an

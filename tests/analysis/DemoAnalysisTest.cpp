@@ -64,6 +64,9 @@ std::vector<std::string> summary(const QuantResult& r)
             lines.push_back("  " + step.label + " | " + step.formula + " | " + step.substituted + " | "
                             + sig6(step.value) + " " + step.unit.value_or("") + inputs);
         }
+        if (const auto& ci = u.interp.interval95) {
+            lines.push_back("  interval " + sig6(ci->lower) + " " + sig6(ci->upper) + " " + ci->note.value_or(""));
+        }
     }
     if (r.limits) {
         lines.push_back("limits " + r.limits->source + " " + sig6(r.limits->lod) + " " + sig6(r.limits->loq));
@@ -74,6 +77,11 @@ std::vector<std::string> summary(const QuantResult& r)
     lines.push_back("verdict " + r.qc.overall + " " + r.qc.headline);
     for (const std::string& w : r.warnings) {
         lines.push_back("warning " + w);
+    }
+    if (const auto& profile = r.precisionProfile) {
+        lines.push_back("profile n " + std::to_string(profile->replicates) + " points "
+                        + std::to_string(profile->points.size()) + " within 20% " + sig6(profile->low) + " "
+                        + sig6(profile->high));
     }
     return lines;
 }
@@ -115,16 +123,22 @@ TEST(DemoAnalysis, Bca)
         "  Subtract the blank | y = \u0233 \u2212 blank | y = 0.4095 \u2212 0.04117 = 0.3683 | 0.368306  [blank 0.0411676 A1, A2, A3]",
         "  Invert the calibration | x = (y \u2212 b)/m | x = 426.3 | 426.329 \u00B5g/mL [y 0.368306]",
         "  Apply the dilution factor | C = x \u00D7 dilution | C = 426.3 \u00D7 10 = 4263 | 4263.29 \u00B5g/mL [dilution factor 10.0000]",
+        "  95 % confidence interval | f(x) \u00B1 t\u00B7\u221A(s\u00B2/(n\u00B7w(x)) + \u2207f\u1D40C\u2207f) = y | t = 2.776, s\u00B2 = 0.000002228, n = 3; y = 0.3683 \u00B1 0.002980 at x = 426.3; limits x = 422.8 to 429.9; C = 4228 to 4299 \u00B5g/mL | 0.00297970  [t 2.77645 t(0.975, 4)] [s\u00B2 0.00000222758 residual variance of the fit] [n 3.00000] [y 0.368306]",
+        "  interval 4228.02 4298.53 ",
         "unknown Serum 2 C5 C6 C7 dil 10.0000 cv 1.26774 final 8776.98 \u00B5g/mL inRange",
         "  Mean the replicates | \u0233 = \u03A3y/n | \u0233 = (0.7850 + 0.8026 + 0.7854)/3 = 0.7910 | 0.790993  [C5 0.785038 C5] [C6 0.802570 C6] [C7 0.785370 C7]",
         "  Subtract the blank | y = \u0233 \u2212 blank | y = 0.7910 \u2212 0.04117 = 0.7498 | 0.749825  [blank 0.0411676 A1, A2, A3]",
         "  Invert the calibration | x = (y \u2212 b)/m | x = 877.7 | 877.698 \u00B5g/mL [y 0.749825]",
         "  Apply the dilution factor | C = x \u00D7 dilution | C = 877.7 \u00D7 10 = 8777 | 8776.98 \u00B5g/mL [dilution factor 10.0000]",
+        "  95 % confidence interval | f(x) \u00B1 t\u00B7\u221A(s\u00B2/(n\u00B7w(x)) + \u2207f\u1D40C\u2207f) = y | t = 2.776, s\u00B2 = 0.000002228, n = 3; y = 0.7498 \u00B1 0.002985 at x = 877.7; limits x = 874.2 to 881.2; C = 8742 to 8812 \u00B5g/mL | 0.00298539  [t 2.77645 t(0.975, 4)] [s\u00B2 0.00000222758 residual variance of the fit] [n 3.00000] [y 0.749825]",
+        "  interval 8741.68 8812.32 ",
         "unknown Serum 3 D5 D6 D7 dil 10.0000 cv 0.977701 final 1464.67 \u00B5g/mL inRange",
         "  Mean the replicates | \u0233 = \u03A3y/n | \u0233 = (0.1719 + 0.1749 + 0.1719)/3 = 0.1729 | 0.172921  [D5 0.171947 D5] [D6 0.174873 D6] [D7 0.171943 D7]",
         "  Subtract the blank | y = \u0233 \u2212 blank | y = 0.1729 \u2212 0.04117 = 0.1318 | 0.131754  [blank 0.0411676 A1, A2, A3]",
         "  Invert the calibration | x = (y \u2212 b)/m | x = 146.5 | 146.467 \u00B5g/mL [y 0.131754]",
         "  Apply the dilution factor | C = x \u00D7 dilution | C = 146.5 \u00D7 10 = 1465 | 1464.67 \u00B5g/mL [dilution factor 10.0000]",
+        "  95 % confidence interval | f(x) \u00B1 t\u00B7\u221A(s\u00B2/(n\u00B7w(x)) + \u2207f\u1D40C\u2207f) = y | t = 2.776, s\u00B2 = 0.000002228, n = 3; y = 0.1318 \u00B1 0.003178 at x = 146.5; limits x = 142.7 to 150.2; C = 1427 to 1502 \u00B5g/mL | 0.00317825  [t 2.77645 t(0.975, 4)] [s\u00B2 0.00000222758 residual variance of the fit] [n 3.00000] [y 0.131754]",
+        "  interval 1427.03 1502.23 ",
         "limits blanks 0.0427441 0.0464227",
         "qc r-squared pass 1.0000 | \u2265 0.98 []",
         "qc standard-cv pass worst 1.5% | \u2264 10% (\u2264 10% at LLOQ/ULOQ) []",
@@ -133,6 +147,7 @@ TEST(DemoAnalysis, Bca)
         "qc monotonicity pass monotonic | signal rises with concentration []",
         "qc residual-trend pass no trend | residuals scattered randomly []",
         "verdict pass This run is usable.",
+        "profile n 3 points 60 within 20% 33.8983 2000.00",
                   });
 }
 
@@ -157,16 +172,22 @@ TEST(DemoAnalysis, Elisa)
         "  Subtract the blank | y = \u0233 \u2212 blank | y = 1.419 \u2212 0.000 = 1.419 | 1.41932  [blank 0.00000]",
         "  Invert the calibration | x = c \u00B7 ((a \u2212 d)/(y \u2212 d) \u2212 1)^(1/b) | x = 150.2 | 150.217 ng/mL [y 1.41932]",
         "  Apply the dilution factor | C = x \u00D7 dilution | C = 150.2 \u00D7 1 = 150.2 | 150.217 ng/mL [dilution factor 1.00000]",
+        "  95 % confidence interval | f(x) \u00B1 t\u00B7\u221A(s\u00B2/(n\u00B7w(x)) + \u2207f\u1D40C\u2207f) = y | t = 2.776, s\u00B2 = 0.02545, n = 2; y = 1.419 \u00B1 0.4200 at x = 150.2; limits x = 90.76 to 244.7; C = 90.76 to 244.7 ng/mL | 0.420014  [t 2.77645 t(0.975, 4)] [s\u00B2 0.0254539 residual variance of the fit] [n 2.00000] [y 1.41932]",
+        "  interval 90.7584 244.667 ",
         "unknown Sample 2 B4 B5 dil 1.00000 cv 2.85652 final 34.4085 ng/mL inRange",
         "  Mean the replicates | \u0233 = \u03A3y/n | \u0233 = (0.4197 + 0.4031)/2 = 0.4114 | 0.411397  [B4 0.419706 B4] [B5 0.403087 B5]",
         "  Subtract the blank | y = \u0233 \u2212 blank | y = 0.4114 \u2212 0.000 = 0.4114 | 0.411397  [blank 0.00000]",
         "  Invert the calibration | x = c \u00B7 ((a \u2212 d)/(y \u2212 d) \u2212 1)^(1/b) | x = 34.41 | 34.4085 ng/mL [y 0.411397]",
         "  Apply the dilution factor | C = x \u00D7 dilution | C = 34.41 \u00D7 1 = 34.41 | 34.4085 ng/mL [dilution factor 1.00000]",
+        "  95 % confidence interval | f(x) \u00B1 t\u00B7\u221A(s\u00B2/(n\u00B7w(x)) + \u2207f\u1D40C\u2207f) = y | t = 2.776, s\u00B2 = 0.02545, n = 2; y = 0.4114 \u00B1 0.4078 at x = 34.41; limits x = unbounded to 73.90; C = open to 73.90 ng/mL | 0.407804  [t 2.77645 t(0.975, 4)] [s\u00B2 0.0254539 residual variance of the fit] [n 2.00000] [y 0.411397]",
+        "  interval - 73.9021 The lower limit is unbounded: the band never crosses the signal on that side.",
         "unknown Sample 3 C4 C5 dil 1.00000 cv 0.110011 final 619.245 ng/mL inRange",
         "  Mean the replicates | \u0233 = \u03A3y/n | \u0233 = (2.616 + 2.612)/2 = 2.614 | 2.61362  [C4 2.61565 C4] [C5 2.61159 C5]",
         "  Subtract the blank | y = \u0233 \u2212 blank | y = 2.614 \u2212 0.000 = 2.614 | 2.61362  [blank 0.00000]",
         "  Invert the calibration | x = c \u00B7 ((a \u2212 d)/(y \u2212 d) \u2212 1)^(1/b) | x = 619.2 | 619.245 ng/mL [y 2.61362]",
         "  Apply the dilution factor | C = x \u00D7 dilution | C = 619.2 \u00D7 1 = 619.2 | 619.245 ng/mL [dilution factor 1.00000]",
+        "  95 % confidence interval | f(x) \u00B1 t\u00B7\u221A(s\u00B2/(n\u00B7w(x)) + \u2207f\u1D40C\u2207f) = y | t = 2.776, s\u00B2 = 0.02545, n = 2; y = 2.614 \u00B1 0.4264 at x = 619.2; limits x = 342.5 to unbounded; C = 342.5 to open ng/mL | 0.426360  [t 2.77645 t(0.975, 4)] [s\u00B2 0.0254539 residual variance of the fit] [n 2.00000] [y 2.61362]",
+        "  interval 342.474 - The upper limit is unbounded: the band never crosses the signal on that side.",
         "qc standard-cv pass worst 3.5% | \u2264 20% (\u2264 25% at LLOQ/ULOQ) []",
         "qc standard-accuracy warn 6/8 within \u00B120% | \u2265 75% pass, \u2265 6 levels [84,85,36,37]",
         "qc unknown-cv pass worst 2.9% | \u2264 20% (warn at 15%) []",
@@ -174,6 +195,7 @@ TEST(DemoAnalysis, Elisa)
         "qc residual-trend pass no trend | residuals scattered randomly []",
         "verdict warn Usable with caveats.",
         "warning No blank wells \u2014 signals are treated as already blank-corrected.",
+        "profile n 2 points 60 within 20% 99.9927 316.216",
                   });
 }
 

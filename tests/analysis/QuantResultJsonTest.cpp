@@ -23,7 +23,7 @@ TEST(QuantResultJson, FieldNamesInRecordOrder)
     const Json json = toJson(analyzeQuant(bca.plates[0], bca.analyses[0].config));
     EXPECT_EQ(keys(json), (Keys{"modelId", "assayUnit", "displayUnit", "blankMean", "blankN", "signalByWell", "fit",
                                 "confidence", "calibratedRange", "lloq", "uloq", "standards", "unknowns", "band",
-                                "curve", "limits", "qc", "warnings"}));
+                                "curve", "limits", "qc", "warnings", "precisionProfile"}));
     EXPECT_EQ(keys(json["fit"]),
               (Keys{"modelId", "paramNames", "params", "converged", "reason", "iterations", "xs", "ys", "weights",
                     "excludedPoints", "residuals", "chiSquare", "covariance", "weightingScheme"}));
@@ -43,7 +43,7 @@ TEST(QuantResultJson, FieldNamesInRecordOrder)
     EXPECT_EQ(keys(unknown), (Keys{"sampleId", "wells", "wellLabels", "dilutionFactor", "interp"}));
     EXPECT_EQ(keys(unknown["interp"]), (Keys{"replicateStats", "blankCorrectedMean", "interpolatedAssayUnit",
                                              "finalConcentration", "displayUnit", "rangeFlag", "extrapolated",
-                                             "trace"}));
+                                             "trace", "interval95"}));
     EXPECT_EQ(keys(unknown["interp"]["replicateStats"]), (Keys{"n", "mean", "sd", "sem", "cv"}));
     EXPECT_EQ(keys(unknown["interp"]["trace"][0]), (Keys{"label", "formula", "substituted", "value", "inputs"}));
     EXPECT_EQ(keys(unknown["interp"]["trace"][2]), (Keys{"label", "formula", "substituted", "value", "unit",
@@ -54,6 +54,11 @@ TEST(QuantResultJson, FieldNamesInRecordOrder)
     EXPECT_EQ(keys(json["curve"][0]), (Keys{"x", "y"}));
     EXPECT_EQ(keys(json["limits"]), (Keys{"lod", "loq", "source"}));
     EXPECT_EQ(keys(json["qc"]), (Keys{"overall", "headline", "checks"}));
+    // Both limits are numbers: no note.
+    EXPECT_EQ(keys(unknown["interp"]["interval95"]), (Keys{"lower", "upper"}));
+    EXPECT_EQ(keys(json["precisionProfile"]), (Keys{"replicates", "points", "low", "high"}));
+    EXPECT_EQ(keys(json["precisionProfile"]["points"][0]), (Keys{"x", "cvPercent"}));
+    EXPECT_EQ(json["precisionProfile"]["points"].size(), 60u);
 
     // Numbers are written as plain number text, wells without a signal as null.
     const std::string text = writeJson(json);
@@ -81,7 +86,13 @@ TEST(QuantResultJson, AbsentValuesAndWithheldConcentrations)
     EXPECT_TRUE(interp["interpolatedAssayUnit"].is_number());
     EXPECT_TRUE(interp["finalConcentration"].is_null());
     EXPECT_EQ(interp["failureReason"], "Concentration is below the lower limit of quantification.");
+    EXPECT_FALSE(interp.contains("interval95"));
     EXPECT_EQ(keys(interp["replicateStats"]), (Keys{"n", "mean"}));
+    // An open limit is null and the note says why.
+    const Json& open = json["unknowns"][1]["interp"]["interval95"];
+    EXPECT_TRUE(open["lower"].is_null());
+    EXPECT_TRUE(open["upper"].is_number());
+    EXPECT_EQ(open["note"], "The lower limit is unbounded: the band never crosses the signal on that side.");
     // No blank wells: the blank input names no source.
     EXPECT_EQ(keys(interp["trace"][1]["inputs"][0]), (Keys{"label", "value"}));
     EXPECT_EQ(json["warnings"], Json::array({"No blank wells \u2014 signals are treated as already blank-corrected."}));
@@ -96,6 +107,7 @@ TEST(QuantResultJson, AbsentValuesAndWithheldConcentrations)
     const Json flatJson = toJson(analyzeQuant(flat, config));
     EXPECT_FALSE(flatJson["fit"].contains("covariance"));
     EXPECT_FALSE(flatJson.contains("band"));
+    EXPECT_FALSE(flatJson.contains("precisionProfile"));
     EXPECT_FALSE(flatJson["confidence"].contains("aicc"));
     EXPECT_TRUE(flatJson["confidence"]["parameterSE"][0].is_null());
     EXPECT_TRUE(flatJson["confidence"]["parameterCI"][0].is_null());

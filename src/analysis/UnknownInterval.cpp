@@ -1,0 +1,85 @@
+// An unknown's 95 % confidence interval and its trace step.
+
+#include "analysis/UnknownInterval.h"
+
+#include "analysis/NumberFormat.h"
+#include "model/Units.h"
+
+namespace kestrine {
+
+namespace {
+
+constexpr int kTraceFigures = 4;
+
+std::string sig(double value)
+{
+    return formatSigFigs(value, kTraceFigures);
+}
+
+std::string openText(OpenLimit open)
+{
+    switch (open) {
+    case OpenLimit::belowLowest:
+        return "below the lowest standard";
+    case OpenLimit::aboveHighest:
+        return "above the highest standard";
+    case OpenLimit::unbounded:
+        return "unbounded";
+    case OpenLimit::none:
+        break;
+    }
+    return {};
+}
+
+std::string limitText(const BandCrossing& crossing)
+{
+    return crossing.open == OpenLimit::none ? sig(*crossing.at) : openText(crossing.open);
+}
+
+std::string limitText(const std::optional<double>& value)
+{
+    return value ? sig(*value) : "open";
+}
+
+} // namespace
+
+UnknownInterval unknownInterval(const CalibrationBand& band, const UnknownIntervalInputs& in)
+{
+    UnknownInterval out;
+    if (!band.available()) {
+        out.interval.computed = false;
+        out.interval.note = band.unavailableReason();
+        return out;
+    }
+    const BandInversion inversion = band.invert(in.signal, in.estimate, in.replicates);
+    if (!inversion.defined) {
+        out.interval.computed = false;
+        out.interval.note = "No interval: the band is not defined at this concentration.";
+        return out;
+    }
+    const auto toDisplayUnit = [&](double value) {
+        return in.displayUnit == in.assayUnit
+                   ? value
+                   : convertConcentration(value, in.assayUnit, in.displayUnit, in.molecularWeightGPerMol);
+    };
+    out.interval = concentrationInterval(inversion, in.dilutionFactor, toDisplayUnit);
+
+    TraceStep step;
+    step.label = "95 % confidence interval";
+    step.formula = "f(x) \u00B1 t\u00B7\u221A(s\u00B2/(n\u00B7w(x)) + \u2207f\u1D40C\u2207f) = y";
+    step.substituted = "t = " + sig(band.tQuantile()) + ", s\u00B2 = " + sig(band.residualVariance())
+                       + ", n = " + std::to_string(in.replicates) + "; y = " + sig(in.signal) + " \u00B1 "
+                       + sig(inversion.halfWidthAtEstimate) + " at x = " + sig(in.estimate) + "; limits x = "
+                       + limitText(inversion.lower) + " to " + limitText(inversion.upper) + "; C = "
+                       + limitText(out.interval.lower) + " to " + limitText(out.interval.upper) + " "
+                       + in.displayUnit;
+    step.value = inversion.halfWidthAtEstimate;
+    step.inputs.push_back({"t", band.tQuantile(), "t(0.975, " + std::to_string(band.degreesOfFreedom()) + ")"});
+    step.inputs.push_back({"s\u00B2", band.residualVariance(), "residual variance of the fit"});
+    step.inputs.push_back({"n", static_cast<double>(in.replicates), std::nullopt});
+    step.inputs.push_back({"y", in.signal, std::nullopt});
+    out.step = std::move(step);
+    return out;
+}
+
+} // namespace kestrine
