@@ -44,6 +44,9 @@ void printAnalysisText(std::ostream& out, const Plate& plate, const QuantConfig&
         << formatFixed(result.confidence.rSquared, 4) << "\n";
     out << "Range:     " << formatSigFigs(result.lloq, 3) << "\u2013" << formatSigFigs(result.uloq, 3) << " "
         << result.assayUnit << " (LLOQ\u2013ULOQ)\n";
+    if (result.precisionProfile) {
+        out << "Profile:   " << profileRangeText(*result.precisionProfile, result.assayUnit) << "\n";
+    }
     if (result.limits) {
         out << "LOD / LOQ: " << formatSigFigs(result.limits->lod, 3) << " / " << formatSigFigs(result.limits->loq, 3)
             << (result.limits->source == "blanks" ? " (signal, from blanks)" : " " + result.assayUnit) << "\n";
@@ -69,14 +72,15 @@ void printAnalysisText(std::ostream& out, const Plate& plate, const QuantConfig&
         return;
     }
     std::vector<std::vector<std::string>> rows;
-    rows.push_back({"Sample", "Wells", "Mean", "%CV", "Dil.", "Final (" + result.displayUnit + ")"});
+    rows.push_back({"Sample", "Wells", "Mean", "%CV", "Dil.", "Final (" + result.displayUnit + ")", "95 % CI"});
     for (const auto& u : result.unknowns) {
         const auto& stats = u.interp.replicateStats;
         rows.push_back({u.sampleId, text::join(u.wellLabels, ", "), formatSigFigs(stats.mean, 4),
                         stats.cv ? formatPercent(*stats.cv) : "\u2014", plainNumber(u.dilutionFactor),
-                        finalCellText(u, result.displayUnit)});
+                        finalCellText(u, result.displayUnit),
+                        intervalCellText(u.interp.interval95, u.interp.displayUnit)});
     }
-    std::vector<size_t> widths(6, 0);
+    std::vector<size_t> widths(rows.front().size(), 0);
     for (const auto& row : rows) {
         for (size_t i = 0; i < row.size(); ++i) {
             widths[i] = std::max(widths[i], width(row[i]));
@@ -88,6 +92,15 @@ void printAnalysisText(std::ostream& out, const Plate& plate, const QuantConfig&
             out << " " << pad(row[i], widths[i], i >= 2);
         }
         out << "\n";
+    }
+    // Why an interval has an open limit, or none at all.
+    bool noted = false;
+    for (const auto& u : result.unknowns) {
+        if (u.interp.interval95 && u.interp.interval95->note) {
+            out << (noted ? "" : "\n95 % CI notes:\n") << "  " << u.sampleId << ": " << *u.interp.interval95->note
+                << "\n";
+            noted = true;
+        }
     }
 }
 

@@ -241,20 +241,25 @@ BandInversion CalibrationBand::invert(double y, double xHat, int replicates) con
     return inversion;
 }
 
-std::string openLimitSentence(bool lowerLimit, OpenLimit open)
+std::string openLimitPhrase(OpenLimit open)
 {
-    const std::string which = lowerLimit ? "The lower limit" : "The upper limit";
     switch (open) {
     case OpenLimit::belowLowest:
-        return which + " is below the lowest standard.";
+        return "below the lowest standard";
     case OpenLimit::aboveHighest:
-        return which + " is above the highest standard.";
+        return "above the highest standard";
     case OpenLimit::unbounded:
-        return which + " is unbounded: the band never crosses the signal on that side.";
+        return "unbounded";
     case OpenLimit::none:
         break;
     }
     return {};
+}
+
+std::string openLimitSentence(bool lowerLimit, OpenLimit open)
+{
+    return std::string(lowerLimit ? "The lower limit is " : "The upper limit is ") + openLimitPhrase(open)
+           + (open == OpenLimit::unbounded ? ": the band never crosses the signal on that side." : ".");
 }
 
 ConcentrationInterval concentrationInterval(const BandInversion& inversion, double dilutionFactor,

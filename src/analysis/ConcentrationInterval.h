@@ -107,6 +107,8 @@ private:
 ConcentrationInterval concentrationInterval(const BandInversion& inversion, double dilutionFactor,
                                             const std::function<double(double)>& toDisplayUnit);
 
+/// "below the lowest standard", "above the highest standard" or "unbounded".
+std::string openLimitPhrase(OpenLimit open);
 /// "The lower limit is below the lowest standard." and its kin, one sentence per open limit.
 std::string openLimitSentence(bool lowerLimit, OpenLimit open);
 

@@ -2,6 +2,8 @@
 
 #include "analysis/PrecisionProfile.h"
 
+#include "analysis/NumberFormat.h"
+
 #include <cmath>
 #include <map>
 
@@ -65,6 +67,17 @@ PrecisionProfile precisionProfile(const CalibrationBand& band, const Calibration
         profile.high = profile.points[bestStart + bestLength - 1].x;
     }
     return profile;
+}
+
+std::string profileRangeText(const PrecisionProfile& profile, const std::string& unit)
+{
+    const std::string replicates = std::to_string(profile.replicates)
+                                   + (profile.replicates == 1 ? " replicate" : " replicates");
+    if (!profile.low || !profile.high) {
+        return "%CV above 20 % throughout (" + replicates + ")";
+    }
+    return formatSigFigs(*profile.low, 3) + "\u2013" + formatSigFigs(*profile.high, 3) + " " + unit
+           + " (%CV \u2264 20 %, " + replicates + ")";
 }
 
 int usualReplicateCount(const std::vector<int>& groupSizes)

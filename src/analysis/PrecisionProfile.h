@@ -6,6 +6,7 @@
 #include "analysis/ConcentrationInterval.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace kestrine {
@@ -34,6 +35,11 @@ struct PrecisionProfile {
 /// Requires band.available().
 PrecisionProfile precisionProfile(const CalibrationBand& band, const CalibrationModel& model, const Vector& params,
                                   double lowestPositive, int replicates);
+
+/// The profile's range for a summary line: "100–316 ng/mL (%CV ≤ 20 %,
+/// 2 replicates)", or "%CV above 20 % throughout (2 replicates)"; numbers to
+/// 3 significant figures.
+std::string profileRangeText(const PrecisionProfile& profile, const std::string& unit);
 
 /// The replicate count most groups have (the smaller one on a tie), 1 when
 /// there are none.

@@ -16,24 +16,9 @@ std::string sig(double value)
     return formatSigFigs(value, kTraceFigures);
 }
 
-std::string openText(OpenLimit open)
-{
-    switch (open) {
-    case OpenLimit::belowLowest:
-        return "below the lowest standard";
-    case OpenLimit::aboveHighest:
-        return "above the highest standard";
-    case OpenLimit::unbounded:
-        return "unbounded";
-    case OpenLimit::none:
-        break;
-    }
-    return {};
-}
-
 std::string limitText(const BandCrossing& crossing)
 {
-    return crossing.open == OpenLimit::none ? sig(*crossing.at) : openText(crossing.open);
+    return crossing.open == OpenLimit::none ? sig(*crossing.at) : openLimitPhrase(crossing.open);
 }
 
 std::string limitText(const std::optional<double>& value)
