@@ -1,7 +1,10 @@
 // Timing of the quantitation: each demo with its stored settings, and a
-// full 1536-well plate under 4PL with 1/y² weighting.
+// full 1536-well plate under 4PL with 1/y² weighting, with the share its
+// confidence intervals and precision profile take.
 
+#include "analysis/PrecisionProfile.h"
 #include "analysis/Quantitation.h"
+#include "analysis/UnknownInterval.h"
 #include "model/DemoWorkbooks.h"
 #include "model/Mulberry32.h"
 
@@ -81,6 +84,31 @@ void BM_Analyze1536WellPlate4PL(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Analyze1536WellPlate4PL)->Unit(benchmark::kMillisecond);
+
+// The part of the above that the 95 % intervals of the 480 unknowns and the
+// precision profile take: the band, its inversion for every unknown, the profile.
+void BM_Intervals1536WellPlate4PL(benchmark::State& state)
+{
+    const Plate plate = largePlate();
+    QuantConfig config;
+    config.modelId = "fourPL";
+    config.weighting = "1/y2";
+    const QuantResult result = analyzeQuant(plate, config);
+    const CalibrationModel& model = fourPLModel();
+    for (auto _ : state) {
+        const CalibrationBand band(model, result.fit, result.calibratedRange);
+        for (const UnknownSample& unknown : result.unknowns) {
+            const InterpolationResult& interp = unknown.interp;
+            if (interp.finalConcentration) {
+                benchmark::DoNotOptimize(unknownInterval(
+                    band, {interp.blankCorrectedMean, *interp.interpolatedAssayUnit, interp.replicateStats.n,
+                           unknown.dilutionFactor, result.assayUnit, result.displayUnit, std::nullopt}));
+            }
+        }
+        benchmark::DoNotOptimize(precisionProfile(band, model, result.fit.params, result.lloq, 2));
+    }
+}
+BENCHMARK(BM_Intervals1536WellPlate4PL)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace kestrine

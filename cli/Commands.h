@@ -49,5 +49,6 @@ int runLayout(const std::vector<std::string>& argv);
 int runDemo(const std::vector<std::string>& argv);
 int runVerify(const std::vector<std::string>& argv);
 int runReport(const std::vector<std::string>& argv);
+int runSelftest(const std::vector<std::string>& argv);
 
 } // namespace kestrine::cli

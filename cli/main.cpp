@@ -80,6 +80,11 @@ const std::vector<Command>& commands()
          "  --model, --weighting, --read, --reference, --unit, --mw, --extrapolate, --no-extrapolate\n"
          "                     the analysis settings, as 'analyze' takes them\n",
          runReport},
+        {"selftest", "selftest [--json]", "check that this build computes correctly on this machine",
+         "  --json         print the checks and the summary as JSON\n"
+         "Runs the NIST StRD regression problems, both demo analyses against their recorded results\n"
+         "and a workbook file written and read back. Exit code 0 only when every check passes.\n",
+         runSelftest},
     };
     return list;
 }
