@@ -4,8 +4,8 @@
 #include "CliIo.h"
 
 #include "import/FileIntake.h"
-#include "import/ImportState.h"
 #include "layout/LayoutCsv.h"
+#include "store/ImportStore.h"
 #include "store/WorkbookStore.h"
 #include "util/Error.h"
 #include "util/Text.h"
@@ -45,10 +45,7 @@ std::string missingBlockMessage(int index, int count, const std::string& fileNam
 
 std::string stateMessage(const ImportState& state)
 {
-    if (state.actionError()) {
-        return *state.actionError();
-    }
-    return state.errorMessage();
+    return state.actionError ? *state.actionError : state.errorMessage;
 }
 
 } // namespace
@@ -84,45 +81,45 @@ Workbook workbookFromExport(const std::string& path, const ExportImportOptions& 
     } catch (const Error& e) {
         throw UnreadableError(path + ": " + e.what());
     }
-    WorkbookStore store; // no autosave: the command line never touches the library
-    ImportState state(store);
-    state.startWithFile(std::move(file));
-    if (state.kind() != ImportState::Kind::Proposal) {
-        throw std::runtime_error(stateMessage(state));
+    WorkbookStore workbooks; // no autosave: the command line never touches the library
+    ImportStore store(workbooks);
+    store.startWithFile(std::move(file));
+    if (store.state().kind != ImportKind::Proposal) {
+        throw std::runtime_error(stateMessage(store.state()));
     }
     if (options.region) {
-        state.addManualRegion(*options.region);
-        if (state.actionError()) {
-            throw std::runtime_error(*state.actionError());
+        store.addManualRegion(*options.region);
+        if (store.state().actionError) {
+            throw std::runtime_error(*store.state().actionError);
         }
     }
     if (options.blocks) {
         // Replace the preselection by exactly the blocks asked for.
-        for (int index : std::vector<int>(state.selection())) {
-            state.toggleBlock(index);
+        for (int index : std::vector<int>(store.state().selection)) {
+            store.toggleBlock(index);
         }
         for (int index : *options.blocks) {
-            const auto count = static_cast<int>(state.proposal().blocks.size());
+            const auto count = static_cast<int>(store.state().proposal->blocks.size());
             if (index >= count) {
-                throw std::runtime_error(missingBlockMessage(index, count, state.fileName()));
+                throw std::runtime_error(missingBlockMessage(index, count, store.state().fileName));
             }
-            if (!state.toggleBlock(index)) {
+            if (!store.toggleBlock(index)) {
                 throw std::runtime_error("importPlate: all selected blocks must share the same plate format to become one Plate.");
             }
         }
     }
-    if (state.selection().empty()) {
-        throw std::runtime_error(state.proposal().blocks.empty()
-                                     ? "No plate was found in " + state.fileName() + "; give a region with --region."
+    if (store.state().selection.empty()) {
+        throw std::runtime_error(store.state().proposal->blocks.empty()
+                                     ? "No plate was found in " + store.state().fileName + "; give a region with --region."
                                      : "No block is selected; choose blocks with --blocks.");
     }
     if (options.name) {
-        state.setPlateNameText(*options.name);
+        store.setPlateNameText(*options.name);
     }
-    if (!state.confirm()) {
-        throw std::runtime_error(stateMessage(state));
+    if (!store.confirm()) {
+        throw std::runtime_error(stateMessage(store.state()));
     }
-    return *store.state().workbook;
+    return *workbooks.state().workbook;
 }
 
 Layout applyLayoutFile(const std::string& path, PlateFormat format, const Layout& current)

@@ -1,0 +1,78 @@
+#include "store/ImportTexts.h"
+
+#include "util/NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace kestrine {
+
+std::string selectionSummary(const std::string& fileName, const std::vector<DetectedBlock>& blocks,
+                             const std::vector<int>& selection)
+{
+    std::vector<const DetectedBlock*> selected;
+    for (int index : selection) {
+        if (index >= 0 && static_cast<size_t>(index) < blocks.size()) {
+            selected.push_back(&blocks[static_cast<size_t>(index)]);
+        }
+    }
+    if (selected.empty()) {
+        return blocks.empty() ? "No plate grid was found in " + fileName + "."
+                              : "No reads selected from " + fileName + " yet.";
+    }
+    int first = selected.front()->region.r0;
+    int last = selected.front()->region.r1;
+    for (const DetectedBlock* block : selected) {
+        first = std::min(first, block->region.r0);
+        last = std::max(last, block->region.r1);
+    }
+    const size_t n = selected.size();
+    return "Found a " + std::to_string(selected.front()->format) + "-well plate with " + std::to_string(n) +
+        (n == 1 ? " read" : " reads") + " at rows " + std::to_string(first + 1) + "\u2013" +
+        std::to_string(last + 1) + " of " + fileName + ".";
+}
+
+std::string readDisplayLabel(const DetectedBlock& block, size_t position)
+{
+    if (block.label) {
+        return *block.label;
+    }
+    const std::string prefix = "Read " + std::to_string(position + 1);
+    if (block.wavelengthNm) {
+        return prefix + ": " + plainNumber(*block.wavelengthNm) + " nm";
+    }
+    if (block.timeSeconds) {
+        return prefix + ": t=" + plainNumber(*block.timeSeconds) + "s";
+    }
+    return prefix;
+}
+
+std::string readDetail(const DetectedBlock& block)
+{
+    const double percent = std::floor(block.confidence * 100 + 0.5);
+    return std::to_string(block.format) + "-well \u00b7 " + block.shape + " \u00b7 " + plainNumber(percent) +
+        "% confidence";
+}
+
+std::string importedMessage(const std::string& plateName, PlateFormat format, int readCount)
+{
+    return "\"" + plateName + "\" \u2014 " + std::to_string(format) + "-well, " + std::to_string(readCount) +
+        (readCount == 1 ? " read" : " reads") + ". The plate and its reads are saved. Next: lay out the plate.";
+}
+
+std::string readingCaption(const std::string& fileName)
+{
+    return "Reading " + fileName + "\u2026";
+}
+
+std::string readFailureTitle(const std::string& fileName)
+{
+    return "Couldn't read " + fileName;
+}
+
+std::string redactedCopyName(const std::string& fileName)
+{
+    return fileName + ".redacted.txt";
+}
+
+} // namespace kestrine

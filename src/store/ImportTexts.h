@@ -1,0 +1,38 @@
+#pragma once
+// The sentences of the Import view, composed here so that they are tested
+// without a window and read the same wherever an import is described.
+
+#include "model/ImportRecords.h"
+
+#include <string>
+#include <vector>
+
+namespace kestrine {
+
+/// What the proposal found: "Found a 96-well plate with 2 reads at rows 3–22
+/// of plate.csv.", or why nothing is selected yet.
+std::string selectionSummary(const std::string& fileName, const std::vector<DetectedBlock>& blocks,
+                             const std::vector<int>& selection);
+
+/// A read's name in the list, by its position there (from 0): its label, else
+/// "Read 2: 450 nm", "Read 2: t=30s" or "Read 2".
+std::string readDisplayLabel(const DetectedBlock& block, size_t position);
+
+/// "96-well · matrix · 87% confidence".
+std::string readDetail(const DetectedBlock& block);
+
+/// The body of the "Plate imported" callout, quoting the plate's name.
+std::string importedMessage(const std::string& plateName, PlateFormat format, int readCount);
+
+/// "Reading plate.csv…".
+std::string readingCaption(const std::string& fileName);
+/// "Couldn't read plate.csv".
+std::string readFailureTitle(const std::string& fileName);
+/// The name of the redacted copy of an imported file: "plate.csv.redacted.txt".
+std::string redactedCopyName(const std::string& fileName);
+
+/// The callout shown while a selected read has low detection confidence.
+inline constexpr const char* lowConfidenceNotice =
+    "Detection confidence is low for one or more selected reads. Drag across the raw view to correct the region.";
+
+} // namespace kestrine
