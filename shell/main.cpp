@@ -25,6 +25,7 @@
 #include "ui/frame/Frame.h"
 #include "ui/theme/SystemAppearance.h"
 #include "ui/theme/Theme.h"
+#include "ui/views/import/ImportSession.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -104,6 +105,7 @@ struct Session {
         services.selection = &selection;
         services.layoutBrush = &layoutBrush;
         services.templates = &templates;
+        services.imports = &imports;
     }
 
     WorkbookStore workbooks;
@@ -113,6 +115,7 @@ struct Session {
     LayoutBrushStore layoutBrush;
     TemplateStore templates;
     WorkbookActions actions;
+    ImportSession imports{workbooks};
 };
 
 } // namespace
@@ -182,6 +185,18 @@ int main(int argc, char** argv)
         });
 
     AppWindow window(services, options.fragment);
+    // A file dropped on the window or named on the command line goes to the
+    // Import view, unless an import is already under way there.
+    services.startImport = [&window, &services](const QString& path) {
+        ImportSession* imports = services.imports;
+        if (!imports || imports->state().kind != ImportKind::Idle) {
+            return;
+        }
+        if (window.navigator().current() != ViewId::Import) {
+            window.navigator().navigateTo(ViewId::Import);
+        }
+        imports->startFile(path);
+    };
     dialogs.setParentWidget(&window);
     if (options.theme) {
         if (auto mode = parseThemeMode(options.theme->toStdString())) {

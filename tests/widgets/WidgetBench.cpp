@@ -18,12 +18,20 @@
 #include "ui/platemap/PlateMap.h"
 #include "ui/platemap/WidgetGallery.h"
 #include "ui/theme/Theme.h"
+#include "ui/views/import/ImportSession.h"
+#include "ui/views/import/ProposalPage.h"
+#include "ui/views/import/RawGridView.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QImage>
 #include <QPainter>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -237,6 +245,125 @@ void BM_LibraryScrollStep500(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LibraryScrollStep500)->Unit(benchmark::kMillisecond);
+// A text export of `rows` rows by `cols` columns: a labelled 96-well block at
+// the top, then rows of readings.
+std::string importExport(int rows, int cols)
+{
+    std::string out = "Plate\tBench\n\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\n";
+    for (char r : std::string("ABCDEFGH")) {
+        out += r;
+        for (int c = 0; c < 12; ++c) {
+            out += "\t0." + std::to_string((r * 7 + c * 13) % 1000);
+        }
+        out += "\n";
+    }
+    for (int i = 0; i < rows; ++i) {
+        out += "t" + std::to_string(i);
+        for (int c = 1; c < cols; ++c) {
+            out += "\t" + std::to_string((i * 31 + c * 17) % 10007) + "." + std::to_string(c % 10);
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+QString writeExport(const QTemporaryDir& dir, const char* name, const std::string& bytes)
+{
+    const QString path = QDir(dir.path()).filePath(QString::fromUtf8(name));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    return path;
+}
+
+struct ImportRig {
+    WorkbookStore workbooks;
+    ImportSession session{workbooks};
+    std::unique_ptr<ProposalPage> page;
+    Subscription shown;
+
+    ImportRig()
+    {
+        page = std::make_unique<ProposalPage>(session.store());
+        page->resize(1100, 700);
+        shown = session.store().subscribe([this](const ImportState& now, const ImportState&) { page->setState(now); });
+    }
+};
+
+// From choosing a 50,000-row, 60-column export to its proposal on screen.
+void BM_ImportProposal50k(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = writeExport(dir, "big.txt", importExport(50'000, 60));
+    for (auto _ : state) {
+        ImportRig rig;
+        rig.page->show();
+        rig.session.startFile(path);
+        while (rig.session.state().kind == ImportKind::Parsing) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        rig.page->repaint();
+        if (rig.session.state().kind != ImportKind::Proposal) {
+            state.SkipWithError("no proposal");
+        }
+        state.PauseTiming();
+        rig.page.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportProposal50k)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// One page of scrolling through the raw table of a 50,000-row export.
+void BM_RawGridScroll50k(benchmark::State& state)
+{
+    ImportRig rig;
+    rig.session.store().startWithFile({"big.txt", 0, importExport(50'000, 60)});
+    rig.page->show();
+    QTest::qWaitForWindowExposed(rig.page.get());
+    RawGridView* grid = rig.page->rawGrid();
+    QScrollBar* bar = grid->verticalScrollBar();
+    int step = 0;
+    for (auto _ : state) {
+        bar->setValue((step++ * bar->pageStep()) % std::max(1, bar->maximum()));
+        grid->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_RawGridScroll50k)->Unit(benchmark::kMillisecond);
+
+// The longest the interface thread goes without turning its event loop
+// while a 4 MB export parses on the worker (counter stall_ms).
+void BM_ImportStall4MB(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = writeExport(dir, "four.txt", importExport(32'000, 16));
+    double worst = 0;
+    for (auto _ : state) {
+        ImportRig rig;
+        rig.page->show();
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        QTimer tick;
+        tick.setInterval(1);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longest = std::max(longest, clock.nsecsElapsed() - last);
+            last = clock.nsecsElapsed();
+        });
+        clock.start();
+        tick.start();
+        rig.session.startFile(path);
+        while (rig.session.state().kind == ImportKind::Parsing) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        }
+        tick.stop();
+        worst = std::max(worst, static_cast<double>(longest) / 1e6);
+        state.PauseTiming();
+        rig.page.reset();
+        state.ResumeTiming();
+    }
+    state.counters["stall_ms"] = worst;
+}
+BENCHMARK(BM_ImportStall4MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
 

@@ -29,6 +29,7 @@ namespace kestrine::ui {
 
 class AppActions;
 class AppNotices;
+class ImportSession;
 class Navigator;
 
 enum class Slot { Main, Inspector, Drawer };
@@ -77,6 +78,12 @@ struct AppServices {
     /// The plain file chooser for a workbook file (.kestrine or JSON), used
     /// when the open dialog gives nothing; empty: Qt's own file dialog.
     std::function<std::optional<QString>()> chooseWorkbookFile;
+    /// The import the Import view presents; null where there is none.
+    ImportSession* imports = nullptr;
+    /// Offers a reader file to import (tests); empty: the platform's chooser.
+    std::function<std::optional<QString>()> chooseImportFile;
+    /// Where downloads are written (tests); empty: the Downloads folder.
+    std::function<QString()> downloadFolder;
 };
 
 struct ViewContext {

@@ -5,8 +5,8 @@
 #include "ui/platemap/WidgetGallery.h"
 #include "ui/views/EmptyState.h"
 #include "ui/views/GalleryView.h"
-#include "ui/views/ImportDropZone.h"
 #include "ui/views/LibraryView.h"
+#include "ui/views/import/ImportView.h"
 #include "ui/views/report/ReportView.h"
 
 namespace kestrine::ui {
@@ -31,7 +31,12 @@ void registerDefaultViews(ViewRegistry& r)
 {
     r.set(ViewId::Library, Slot::Main, [](ViewContext& c) -> QWidget* { return new LibraryView(c); });
 
-    r.set(ViewId::Import, Slot::Main, [](ViewContext& c) -> QWidget* { return new ImportDropZone(c); });
+    r.set(ViewId::Import, Slot::Main, [](ViewContext& c) -> QWidget* {
+        if (!c.services.imports) {
+            return new EmptyState(QStringLiteral("Importing is not available here."));
+        }
+        return new ImportView(c);
+    });
     r.set(ViewId::Import, Slot::Inspector,
           panelText("Context panel for the current selection. Empty until a plate is open."));
     r.set(ViewId::Import, Slot::Drawer,

@@ -1,0 +1,63 @@
+#pragma once
+// The import the Import view presents, for the whole run: the import store,
+// and the reading and parsing of files on worker threads so that the
+// interface keeps painting (the spinner moves) while a large export parses.
+// Each parse carries the ticket of the state that started it; a parse that
+// ends after the view was left or another file was started is dropped.
+
+// moc cannot parse the standard library's concepts that the import records use.
+#ifndef Q_MOC_RUN
+#include "store/ImportStore.h"
+#endif
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class QThread;
+
+namespace kestrine::ui {
+
+class ImportSession : public QObject {
+    Q_OBJECT
+public:
+    explicit ImportSession(PlateImportTarget& target, QObject* parent = nullptr);
+    /// Waits for parses still running (their results are dropped).
+    ~ImportSession() override;
+
+    ImportStore& store() { return m_store; }
+    const ImportState& state() const { return m_store.state(); }
+
+    /// Starts reading the file at `path` when the import is idle; returns
+    /// false (and does nothing) otherwise.
+    bool startFile(const QString& path);
+    /// Starts the import of pasted text when the import is idle and the text
+    /// is not blank; returns whether the paste was taken.
+    bool startPaste(const QString& text);
+    /// The view now presenting the import.
+    void attach(const QObject* view) { m_view = view; }
+    /// The view was left: back to idle, dropping any parse in flight, unless
+    /// another view has taken over the import meanwhile.
+    void leave(const QObject* view)
+    {
+        if (view == m_view) {
+            m_view = nullptr;
+            m_store.reset();
+        }
+    }
+
+    /// Parses still running (tests wait for them).
+    int runningParses() const { return static_cast<int>(m_threads.size()); }
+
+signals:
+    /// A parse ended and its result reached the store (or was dropped).
+    void parseFinished();
+
+private:
+    ImportStore m_store;
+    std::vector<QThread*> m_threads;
+    const QObject* m_view = nullptr;
+};
+
+} // namespace kestrine::ui

@@ -1,0 +1,152 @@
+#include "ui/views/import/ImportView.h"
+
+#include "import/FileIntake.h"
+#include "persistence/Downloads.h"
+#include "store/ImportTexts.h"
+#include "ui/app/AppNotices.h"
+#include "ui/controls/Button.h"
+#include "ui/controls/Callout.h"
+#include "ui/controls/Spinner.h"
+#include "ui/views/import/DropZone.h"
+#include "ui/views/import/ImportSession.h"
+#include "ui/views/import/ProposalPage.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace kestrine::ui {
+
+namespace {
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+/// A widget centred in the view.
+QWidget* centred(QWidget* content, int width)
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(32, 32, 32, 32);
+    column->addStretch(1);
+    content->setParent(page);
+    content->setFixedWidth(width);
+    column->addWidget(content, 0, Qt::AlignHCenter);
+    column->addStretch(2);
+    return page;
+}
+
+} // namespace
+
+ImportView::ImportView(ViewContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_services(context.services)
+    , m_navigator(context.navigator)
+    , m_session(*context.services.imports)
+{
+    setAccessibleName(QStringLiteral("Import"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_session.attach(this);
+    present(m_session.state(), nullptr);
+    m_subscription = m_session.store().subscribe(
+        [this](const ImportState& now, const ImportState& before) { present(now, &before); });
+}
+
+ImportView::~ImportView()
+{
+    // Leaving the view discards the import (and drops a parse in flight).
+    m_subscription.reset();
+    m_session.leave(this);
+}
+
+void ImportView::present(const ImportState& state, const ImportState* before)
+{
+    if (before && before->kind == state.kind && m_proposal) {
+        m_proposal->setState(state);
+        return;
+    }
+    if (before && before->kind == state.kind && state.kind != ImportKind::Proposal) {
+        return;
+    }
+    if (m_page) {
+        m_page->hide();
+        m_page->deleteLater();
+    }
+    m_proposal = nullptr;
+    m_page = buildPage(state);
+    layout()->addWidget(m_page);
+    if (m_proposal) {
+        m_proposal->setState(state);
+    }
+}
+
+QWidget* ImportView::buildPage(const ImportState& state)
+{
+    switch (state.kind) {
+    case ImportKind::Idle: {
+        DropZone::ChooseFile choose = m_services.chooseImportFile
+            ? m_services.chooseImportFile
+            : DropZone::ChooseFile([this] { return DropZone::chooseWithDialog(this); });
+        auto* zone = new DropZone(std::move(choose), this);
+        connect(zone, &DropZone::fileChosen, this, [this](const QString& path) { m_session.startFile(path); });
+        connect(zone, &DropZone::textPasted, this,
+                [this](const QString& text, bool* taken) { *taken = m_session.startPaste(text); });
+        return zone;
+    }
+    case ImportKind::Parsing:
+        return centred(new Spinner(qs(readingCaption(state.fileName))), 360);
+    case ImportKind::Error:
+        return centred(new Callout(Tone::Danger, qs(state.errorMessage), nullptr, qs(readFailureTitle(state.fileName))),
+                       520);
+    case ImportKind::Imported: {
+        auto* callout = new Callout(
+            Tone::Ok, qs(importedMessage(state.importedPlateName, state.importedFormat, state.importedReadCount)),
+            nullptr, QStringLiteral("Plate imported"));
+        auto* layoutButton = new Button(QStringLiteral("Continue to layout"), callout, ButtonVariant::Primary);
+        auto* another = new Button(QStringLiteral("Import another file"), callout, ButtonVariant::Secondary);
+        connect(layoutButton, &QAbstractButton::clicked, this, [this] { m_navigator.navigateTo(ViewId::Layout); });
+        connect(another, &QAbstractButton::clicked, this, [this] { m_session.store().startAgain(); });
+        callout->addAction(another);
+        callout->addAction(layoutButton);
+        return centred(callout, 520);
+    }
+    case ImportKind::Proposal: {
+        m_proposal = new ProposalPage(m_session.store(), this);
+        connect(m_proposal, &ProposalPage::saveRedactedCopy, this, &ImportView::saveRedactedCopy);
+        return m_proposal;
+    }
+    }
+    return new QWidget(this);
+}
+
+void ImportView::saveRedactedCopy()
+{
+    auto notify = [this](const Notice& notice) {
+        if (m_services.notices) {
+            m_services.notices->showNotice(notice);
+        }
+    };
+    const ImportState& state = m_session.state();
+    if (!state.raw) {
+        return;
+    }
+    QString folder = m_services.downloadFolder ? m_services.downloadFolder()
+                                               : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty()) {
+        folder = QDir::homePath();
+    }
+    try {
+        QDir().mkpath(folder);
+        const std::filesystem::path written = writeDownload(std::filesystem::path(folder.toStdU16String()),
+                                                            redactedCopyName(state.fileName), redactGrid(*state.raw));
+        notify({Tone::Ok, QStringLiteral("Redacted copy saved"),
+                                        QStringLiteral("Saved to %1.").arg(QString::fromStdU16String(written.u16string()))});
+    } catch (const std::exception& error) {
+        notify({Tone::Danger, QStringLiteral("Could not save the redacted copy"), QString::fromUtf8(error.what())});
+    }
+}
+
+} // namespace kestrine::ui

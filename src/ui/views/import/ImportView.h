@@ -1,0 +1,42 @@
+#pragma once
+// The Import view: it presents the import session's state, one page per
+// kind (the drop zone, the spinner, the error, the proposal, the imported
+// plate), and discards the state when it is left.
+
+// moc cannot parse the standard library's concepts that the import records use.
+#ifndef Q_MOC_RUN
+#include "store/ImportStore.h"
+#endif
+#include "ui/app/AppServices.h"
+#include "util/Observable.h"
+
+#include <QWidget>
+
+namespace kestrine::ui {
+
+class ImportSession;
+class ProposalPage;
+
+class ImportView : public QWidget {
+    Q_OBJECT
+public:
+    ImportView(ViewContext& context, QWidget* parent = nullptr);
+    ~ImportView() override;
+
+    /// The page on show (for tests).
+    QWidget* page() const { return m_page; }
+
+private:
+    void present(const ImportState& state, const ImportState* before);
+    QWidget* buildPage(const ImportState& state);
+    void saveRedactedCopy();
+
+    AppServices& m_services;
+    Navigator& m_navigator;
+    ImportSession& m_session;
+    Subscription m_subscription;
+    QWidget* m_page = nullptr;
+    ProposalPage* m_proposal = nullptr;
+};
+
+} // namespace kestrine::ui

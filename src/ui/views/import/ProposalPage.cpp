@@ -1,0 +1,197 @@
+#include "ui/views/import/ProposalPage.h"
+
+#include "store/ImportTexts.h"
+#include "ui/app/AppNotices.h"
+#include "ui/controls/Button.h"
+#include "ui/controls/Callout.h"
+#include "ui/controls/Field.h"
+#include "ui/controls/TextInput.h"
+#include "ui/controls/TextLabel.h"
+#include "ui/platemap/PlateMap.h"
+#include "ui/views/import/RawGridView.h"
+#include "ui/views/import/ReadList.h"
+
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kestrine::ui {
+
+namespace {
+
+Tone issueTone(const std::string& severity)
+{
+    if (severity == "error") {
+        return Tone::Danger;
+    }
+    return severity == "warning" ? Tone::Warn : Tone::Info;
+}
+
+constexpr int kIssuesMaxHeight = 180;
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+ProposalPage::ProposalPage(ImportStore& store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(24, 20, 24, 20);
+    page->setSpacing(12);
+
+    // Top row: the summary on the left; name, redacted copy and confirm on the right.
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    m_summary = new TextLabel(QString(), this, TextSize::Base, Token::Ink, kWeightMedium);
+    m_summary->setWordWrap(true);
+    top->addWidget(m_summary, 1, Qt::AlignBottom);
+    m_plateName = new TextInput(this);
+    m_plateName->setMinimumWidth(200);
+    auto* nameField = new Field(QStringLiteral("Plate name"), m_plateName, this);
+    top->addWidget(nameField, 0, Qt::AlignBottom);
+    m_redact = new Button(QStringLiteral("Save a redacted copy"), this, ButtonVariant::Ghost, ControlSize::Sm);
+    top->addWidget(m_redact, 0, Qt::AlignBottom);
+    m_confirm = new Button(QStringLiteral("Confirm and create plate"), this, ButtonVariant::Primary);
+    top->addWidget(m_confirm, 0, Qt::AlignBottom);
+    page->addLayout(top);
+
+    // The issues scroll on their own past a few, so the table stays in view.
+    m_issuesArea = new QScrollArea(this);
+    m_issuesArea->setWidgetResizable(true);
+    m_issuesArea->setFrameShape(QFrame::NoFrame);
+    m_issuesArea->setAccessibleName(QStringLiteral("Import issues"));
+    auto* issuesBody = new QWidget(m_issuesArea);
+    m_issues = new QVBoxLayout(issuesBody);
+    m_issues->setContentsMargins(0, 0, 0, 0);
+    m_issues->setSpacing(8);
+    m_issuesArea->setWidget(issuesBody);
+    m_issuesArea->viewport()->setAutoFillBackground(false);
+    issuesBody->setAutoFillBackground(false);
+    page->addWidget(m_issuesArea);
+    m_lowConfidence = new Callout(Tone::Warn, QString::fromUtf8(lowConfidenceNotice), this);
+    page->addWidget(m_lowConfidence);
+
+    // Two columns of equal width: the raw table; the preview and the reads.
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(16);
+    m_grid = new RawGridView(this);
+    m_grid->setMinimumHeight(240);
+    columns->addWidget(m_grid, 1);
+    auto* side = new QScrollArea(this);
+    side->setWidgetResizable(true);
+    side->setFrameShape(QFrame::NoFrame);
+    side->setAccessibleName(QStringLiteral("Preview and reads"));
+    auto* sideBody = new QWidget(side);
+    auto* sideColumn = new QVBoxLayout(sideBody);
+    sideColumn->setContentsMargins(0, 0, 0, 0);
+    sideColumn->setSpacing(16);
+    m_preview = new PlateMap(m_previewSelection, sideBody);
+    m_preview->setMode(PlateMapMode::Heatmap);
+    sideColumn->addWidget(m_preview, 0, Qt::AlignLeft | Qt::AlignTop);
+    auto* readsHeading = new TextLabel(QStringLiteral("Detected reads"), sideBody, TextSize::Xs, Token::InkMuted,
+                                       kWeightMedium);
+    readsHeading->setMicroCaps(true);
+    sideColumn->addWidget(readsHeading);
+    m_reads = new ReadList(sideBody);
+    sideColumn->addWidget(m_reads);
+    sideColumn->addStretch(1);
+    side->setWidget(sideBody);
+    side->viewport()->setAutoFillBackground(false);
+    sideBody->setAutoFillBackground(false);
+    columns->addWidget(side, 1);
+    page->addLayout(columns, 1);
+
+    connect(m_plateName, &QLineEdit::textChanged, this,
+            [this](const QString& text) { m_store.setPlateNameText(text.toStdString()); });
+    connect(m_redact, &QAbstractButton::clicked, this, &ProposalPage::saveRedactedCopy);
+    connect(m_confirm, &QAbstractButton::clicked, this, [this] {
+        // Disabled at once: a second click cannot create a second plate.
+        m_confirm->setEnabled(false);
+        if (!m_store.confirm()) {
+            setState(m_store.state());
+        }
+    });
+    connect(m_reads, &ReadList::toggled, this, [this](int index) {
+        if (!m_store.toggleBlock(index)) {
+            m_reads->setState(m_store.state()); // refused: show the selection as it is
+        }
+    });
+    connect(m_grid, &RawGridView::regionDragged, this, [this](const Region& region) { m_store.addManualRegion(region); });
+}
+
+ProposalPage::~ProposalPage()
+{
+    delete m_preview; // before the selection store it reads
+}
+
+void ProposalPage::setState(const ImportState& state)
+{
+    if (state.kind != ImportKind::Proposal || !state.proposal) {
+        return;
+    }
+    const ImportProposal& proposal = *state.proposal;
+    m_summary->setText(qs(selectionSummary(state.fileName, proposal.blocks, state.selection)));
+    if (m_plateName->text().toStdString() != state.plateNameText) {
+        const QSignalBlocker quiet(m_plateName);
+        m_plateName->setText(qs(state.plateNameText));
+    }
+    m_confirm->setEnabled(!state.selection.empty());
+    showIssues(state);
+    m_lowConfidence->setVisible(selectionHasLowConfidence(state));
+
+    const DetectedBlock* shown = shownBlock(state);
+    m_grid->setGrid(state.raw);
+    m_grid->setRegion(shown ? std::optional<Region>(shown->region) : std::nullopt);
+    m_preview->setFormat(shown ? shown->format : proposal.suggestedPlateFormat);
+    m_preview->setValues(shown ? shown->values : std::vector<std::optional<double>>{});
+    m_reads->setState(state);
+}
+
+void ProposalPage::showIssues(const ImportState& state)
+{
+    if (state.proposal == m_issuesOf && state.actionError == m_actionErrorShown) {
+        return;
+    }
+    m_issuesOf = state.proposal;
+    m_actionErrorShown = state.actionError;
+    for (QWidget* widget : m_issueWidgets) {
+        widget->hide();
+        widget->deleteLater();
+    }
+    m_issueWidgets.clear();
+    QWidget* body = m_issuesArea->widget();
+    // A refused region or a failed import first, where the issues are shown.
+    if (state.actionError) {
+        auto* callout = new Callout(Tone::Danger, qs(*state.actionError), body);
+        m_issues->addWidget(callout);
+        m_issueWidgets.push_back(callout);
+    }
+    for (const ImportIssue& issue : state.proposal->warnings) {
+        auto* callout = new Callout(issueTone(issue.severity), qs(issue.message), body);
+        if (issue.fix) {
+            auto* fix = new TextLabel(qs(*issue.fix), callout, TextSize::Xs, Token::InkMuted);
+            fix->setWordWrap(true);
+            fix->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred); // left, under the message
+            callout->addAction(fix);
+            callout->setAccessibleDescription(qs(issue.message + " " + *issue.fix));
+        }
+        m_issues->addWidget(callout);
+        m_issueWidgets.push_back(callout);
+    }
+    int height = 0;
+    for (QWidget* callout : m_issueWidgets) {
+        height += callout->sizeHint().height() + m_issues->spacing();
+    }
+    m_issuesArea->setVisible(!m_issueWidgets.empty());
+    m_issuesArea->setFixedHeight(std::min(height, kIssuesMaxHeight));
+}
+
+} // namespace kestrine::ui

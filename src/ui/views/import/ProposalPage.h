@@ -1,0 +1,65 @@
+#pragma once
+// The Import view's proposal: the summary sentence, the plate name, the
+// redacted copy and the confirm button; the issues; the low-confidence
+// callout; the raw table beside the plate preview and the read list.
+
+// moc cannot parse the standard library's concepts that the import records use.
+#ifndef Q_MOC_RUN
+#include "store/ImportStore.h"
+#endif
+#include "store/SelectionStore.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kestrine::ui {
+
+class Button;
+class Callout;
+class PlateMap;
+class RawGridView;
+class ReadList;
+class TextInput;
+class TextLabel;
+
+class ProposalPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProposalPage(ImportStore& store, QWidget* parent = nullptr);
+    ~ProposalPage() override;
+
+    /// Shows the state (a proposal).
+    void setState(const ImportState& state);
+
+    RawGridView* rawGrid() const { return m_grid; }
+    PlateMap* preview() const { return m_preview; }
+
+signals:
+    void saveRedactedCopy();
+
+private:
+    void showIssues(const ImportState& state);
+
+    ImportStore& m_store;
+    SelectionStore m_previewSelection; // the preview's own; nothing is selected there
+    TextLabel* m_summary;
+    TextInput* m_plateName;
+    Button* m_redact;
+    Button* m_confirm;
+    QScrollArea* m_issuesArea;
+    QVBoxLayout* m_issues;
+    std::vector<QWidget*> m_issueWidgets;
+    std::shared_ptr<const ImportProposal> m_issuesOf;
+    std::optional<std::string> m_actionErrorShown;
+    Callout* m_lowConfidence;
+    RawGridView* m_grid;
+    PlateMap* m_preview;
+    ReadList* m_reads;
+};
+
+} // namespace kestrine::ui

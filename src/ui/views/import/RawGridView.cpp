@@ -1,0 +1,189 @@
+#include "ui/views/import/RawGridView.h"
+
+#include "ui/theme/Theme.h"
+#include "ui/views/import/RawGridModel.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+namespace kestrine::ui {
+
+namespace {
+
+constexpr int kSampleRows = 200; // rows measured for the column widths
+constexpr int kMinColumnWidth = 36;
+constexpr int kMaxColumnWidth = 240;
+constexpr int kCellPadding = 12;
+
+} // namespace
+
+RawGridView::RawGridView(QWidget* parent)
+    : QTableView(parent)
+    , m_model(new RawGridModel(this))
+{
+    setModel(m_model);
+    setAccessibleName(QStringLiteral("Raw data"));
+    setAccessibleDescription(QStringLiteral("Drag across cells to select the plate region by hand."));
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setCornerButtonEnabled(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    horizontalHeader()->hide();
+    // Fixed sizes keep a 50,000-row table as cheap as a small one.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    viewport()->setMouseTracking(true);
+    applyFonts();
+    connect(&Theme::instance(), &Theme::changed, this, [this] {
+        applyFonts();
+        viewport()->update();
+    });
+}
+
+void RawGridView::applyFonts()
+{
+    const QFont mono = Theme::font(TextSize::Xs, kWeightRegular, FontFamily::Mono);
+    setFont(mono);
+    verticalHeader()->setFont(mono);
+    const QFontMetrics metrics(mono);
+    verticalHeader()->setDefaultSectionSize(metrics.height() + 6);
+    QPalette p = palette();
+    p.setColor(QPalette::Base, tok(Token::Surface));
+    p.setColor(QPalette::Text, tok(Token::Ink));
+    p.setColor(QPalette::Button, tok(Token::SurfaceSunk));
+    p.setColor(QPalette::ButtonText, tok(Token::InkFaint));
+    p.setColor(QPalette::Window, tok(Token::SurfaceSunk));
+    p.setColor(QPalette::WindowText, tok(Token::InkFaint));
+    setPalette(p);
+    verticalHeader()->setPalette(p);
+    setGridStyle(Qt::SolidLine);
+    setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; border: 1px solid %1; }"
+                                 "QHeaderView::section { background: %2; color: %3; border: none;"
+                                 " border-right: 1px solid %1; padding: 0 4px; }")
+                      .arg(tok(Token::Line).name(), tok(Token::SurfaceSunk).name(), tok(Token::InkFaint).name()));
+    fitColumns();
+}
+
+void RawGridView::setGrid(std::shared_ptr<const RawGrid> grid)
+{
+    m_anchor.reset();
+    m_model->setGrid(std::move(grid));
+    fitColumns();
+}
+
+void RawGridView::fitColumns()
+{
+    const RawGrid* grid = m_model->grid();
+    const QFontMetrics metrics(font());
+    // The row-number column: as wide as the row count's digits plus one.
+    const int digits = static_cast<int>(QString::number(std::max(1, m_model->rowCount())).size());
+    verticalHeader()->setFixedWidth(metrics.horizontalAdvance(QLatin1Char('0')) * (digits + 1) + 8);
+    if (!grid) {
+        return;
+    }
+    const int rows = std::min<int>(kSampleRows, m_model->rowCount());
+    std::vector<int> widths(static_cast<size_t>(m_model->columnCount()), kMinColumnWidth);
+    for (int r = 0; r < rows; ++r) {
+        const RawRow& row = (*grid)[static_cast<size_t>(r)];
+        for (size_t c = 0; c < row.storedSize() && c < widths.size(); ++c) {
+            const std::string& cell = row[c];
+            if (!cell.empty()) {
+                const int w = metrics.horizontalAdvance(QString::fromUtf8(cell.data(), static_cast<qsizetype>(
+                                                                                          std::min<size_t>(cell.size(), 64))));
+                widths[c] = std::clamp(w + kCellPadding, widths[c], kMaxColumnWidth);
+            }
+        }
+    }
+    for (size_t c = 0; c < widths.size(); ++c) {
+        setColumnWidth(static_cast<int>(c), widths[c]);
+    }
+}
+
+void RawGridView::setRegion(std::optional<Region> region)
+{
+    m_region = region;
+    if (!dragging()) {
+        m_model->setHighlight(region);
+    }
+}
+
+std::optional<RawGridView::Cell> RawGridView::cellAt(const QPoint& pos) const
+{
+    if (!viewport()->rect().contains(pos)) {
+        return std::nullopt;
+    }
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid()) {
+        return std::nullopt;
+    }
+    return Cell{index.row(), index.column()};
+}
+
+Region RawGridView::dragRegion() const
+{
+    return {std::min(m_anchor->row, m_corner.row), std::max(m_anchor->row, m_corner.row),
+            std::min(m_anchor->col, m_corner.col), std::max(m_anchor->col, m_corner.col)};
+}
+
+void RawGridView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QTableView::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    // A drag left open by a release outside the table goes on.
+    if (!dragging()) {
+        if (std::optional<Cell> cell = cellAt(event->position().toPoint())) {
+            m_anchor = *cell;
+            m_corner = *cell;
+            m_model->setHighlight(dragRegion());
+        }
+    }
+    event->accept();
+}
+
+void RawGridView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging()) {
+        if (std::optional<Cell> cell = cellAt(event->position().toPoint());
+            cell && (cell->row != m_corner.row || cell->col != m_corner.col)) {
+            m_corner = *cell;
+            m_model->setHighlight(dragRegion());
+        }
+        event->accept();
+        return;
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void RawGridView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !dragging()) {
+        QTableView::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (!cellAt(event->position().toPoint())) {
+        return; // released outside the table: the drag goes on
+    }
+    const Region region = dragRegion();
+    m_anchor.reset();
+    m_model->setHighlight(m_region);
+    emit regionDragged(region);
+}
+
+void RawGridView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The first click of the pair already made its region; no editing.
+    event->accept();
+}
+
+} // namespace kestrine::ui
