@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace kestrine::ui {
@@ -33,6 +34,9 @@ QWidget* centred(QWidget* content, int width)
     column->addStretch(1);
     content->setParent(page);
     content->setFixedWidth(width);
+    if (content->hasHeightForWidth()) {
+        content->setMinimumHeight(content->heightForWidth(width)); // wrapped text is not cut
+    }
     column->addWidget(content, 0, Qt::AlignHCenter);
     column->addStretch(2);
     return page;
@@ -102,16 +106,24 @@ QWidget* ImportView::buildPage(const ImportState& state)
         return centred(new Callout(Tone::Danger, qs(state.errorMessage), nullptr, qs(readFailureTitle(state.fileName))),
                        520);
     case ImportKind::Imported: {
-        auto* callout = new Callout(
+        auto* done = new QWidget;
+        auto* column = new QVBoxLayout(done);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(16);
+        column->addWidget(new Callout(
             Tone::Ok, qs(importedMessage(state.importedPlateName, state.importedFormat, state.importedReadCount)),
-            nullptr, QStringLiteral("Plate imported"));
-        auto* layoutButton = new Button(QStringLiteral("Continue to layout"), callout, ButtonVariant::Primary);
-        auto* another = new Button(QStringLiteral("Import another file"), callout, ButtonVariant::Secondary);
+            done, QStringLiteral("Plate imported")));
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        auto* layoutButton = new Button(QStringLiteral("Continue to layout"), done, ButtonVariant::Primary);
+        auto* another = new Button(QStringLiteral("Import another file"), done, ButtonVariant::Secondary);
         connect(layoutButton, &QAbstractButton::clicked, this, [this] { m_navigator.navigateTo(ViewId::Layout); });
         connect(another, &QAbstractButton::clicked, this, [this] { m_session.store().startAgain(); });
-        callout->addAction(another);
-        callout->addAction(layoutButton);
-        return centred(callout, 520);
+        buttons->addWidget(layoutButton);
+        buttons->addWidget(another);
+        buttons->addStretch(1);
+        column->addLayout(buttons);
+        return centred(done, 520);
     }
     case ImportKind::Proposal: {
         m_proposal = new ProposalPage(m_session.store(), this);

@@ -64,10 +64,11 @@ void RawGridView::applyFonts()
     setPalette(p);
     verticalHeader()->setPalette(p);
     setGridStyle(Qt::SolidLine);
-    setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; border: 1px solid %1; }"
+    setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; border: 1px solid %1; background: %4; color: %5; }"
                                  "QHeaderView::section { background: %2; color: %3; border: none;"
                                  " border-right: 1px solid %1; padding: 0 4px; }")
-                      .arg(tok(Token::Line).name(), tok(Token::SurfaceSunk).name(), tok(Token::InkFaint).name()));
+                      .arg(tok(Token::Line).name(), tok(Token::SurfaceSunk).name(), tok(Token::InkFaint).name(),
+                           tok(Token::Surface).name(), tok(Token::Ink).name()));
     fitColumns();
 }
 
@@ -108,9 +109,14 @@ void RawGridView::fitColumns()
 
 void RawGridView::setRegion(std::optional<Region> region)
 {
+    const bool moved = region != m_region;
     m_region = region;
     if (!dragging()) {
         m_model->setHighlight(region);
+    }
+    if (moved && region) {
+        // Bring a newly shown read into view.
+        scrollTo(m_model->index(region->r0, region->c0), QAbstractItemView::PositionAtTop);
     }
 }
 
