@@ -35,7 +35,8 @@ bool ImportSession::startFile(const QString& path)
     // Delivered on this object's thread once the worker is done.
     connect(thread, &QThread::finished, this, [this, thread, result, ticket] {
         m_threads.erase(std::remove(m_threads.begin(), m_threads.end(), thread), m_threads.end());
-        thread->deleteLater();
+        thread->wait(); // finished is sent just before the thread ends
+        delete thread;
         m_store.finishParsing(ticket, std::move(*result));
         emit parseFinished();
     });
