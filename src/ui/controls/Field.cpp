@@ -53,6 +53,12 @@ void Field::sync()
     m_note->setColorToken(hasError ? Token::Danger : Token::InkFaint);
     m_note->setVisible(!m_note->text().isEmpty());
     m_control->setAccessibleName(m_labelText);
+    if (QWidget* proxy = m_control->focusProxy()) {
+        // A composite control (NumberInput) is named on the part that
+        // takes the focus.
+        proxy->setAccessibleName(m_labelText);
+        proxy->setAccessibleDescription(hasError ? m_error : m_hint);
+    }
     m_control->setAccessibleDescription(hasError ? m_error : m_hint);
     if (auto* input = qobject_cast<TextInput*>(m_control)) {
         input->setInvalid(hasError);

@@ -120,6 +120,25 @@ void draw(QPainter& p, IconName name)
     case IconName::ChevronDown:
         poly(p, {{4, 6}, {8, 10}, {12, 6}});
         break;
+    case IconName::Undo:
+    case IconName::Redo: {
+        // A curved arrow: back for undo, its mirror image forward for redo.
+        p.save();
+        if (name == IconName::Redo) {
+            p.translate(16, 0);
+            p.scale(-1, 1);
+        }
+        QPainterPath path;
+        path.moveTo(3.5, 6.5);
+        path.lineTo(10, 6.5);
+        path.cubicTo(12.5, 6.5, 13.5, 8.25, 13.5, 9.75);
+        path.cubicTo(13.5, 11.25, 12.5, 13, 10, 13);
+        path.lineTo(7, 13);
+        p.drawPath(path);
+        poly(p, {{6, 4}, {3.5, 6.5}, {6, 9}});
+        p.restore();
+        break;
+    }
     case IconName::ChevronUp:
         poly(p, {{4, 10}, {8, 6}, {12, 10}});
         break;

@@ -37,6 +37,8 @@ enum class IconName {
     Keyboard,
     Copy,
     Reload,
+    Undo,
+    Redo,
 };
 
 /// Draws `name` into `rect` (square) with the given colour; the stroke is

@@ -65,6 +65,12 @@ Select::Select(std::vector<SelectOption> options, QWidget* parent)
     connect(this, &QAbstractButton::clicked, this, &Select::openList);
 }
 
+void Select::setPlaceholder(const QString& text)
+{
+    m_placeholder = text;
+    update();
+}
+
 void Select::setValue(const QString& value)
 {
     if (m_value == value) {
@@ -132,7 +138,7 @@ void Select::paintEvent(QPaintEvent*)
         p.setFont(font());
         p.setPen(label.isEmpty() ? tok(Token::InkFaint) : tok(Token::Ink));
         p.drawText(QRectF(10, 0, width() - 40, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                   label.isEmpty() ? QStringLiteral("Select…") : label);
+                   label.isEmpty() ? m_placeholder : label);
         paintIcon(p, QRectF(width() - 26, (height() - 16) / 2.0, 16, 16), IconName::ChevronDown, tok(Token::InkMuted));
         paintFocusRing(p, kRadiusPanel);
     });

@@ -23,6 +23,8 @@ public:
 
     const QString& value() const { return m_value; }
     void setValue(const QString& value);
+    /// Shown while no option is chosen ("Select…" unless set).
+    void setPlaceholder(const QString& text);
     const std::vector<SelectOption>& options() const { return m_options; }
     /// Opens the option list (also on click, Space, Enter, Alt+Down).
     void openList();
@@ -42,6 +44,7 @@ private:
 
     std::vector<SelectOption> m_options;
     QString m_value;
+    QString m_placeholder = QStringLiteral("Select…");
     PopupPanel* m_list = nullptr;
 };
 

@@ -228,6 +228,12 @@ bool PlateMap::focusRingVisible() const
     return hasFocus() && m_keyboardFocus && m_selection.state().format == m_geometry.format;
 }
 
+void PlateMap::setOverlay(Overlay overlay)
+{
+    m_overlay = std::move(overlay);
+    update();
+}
+
 QSize PlateMap::sizeHint() const
 {
     return {m_geometry.width, m_geometry.height};
@@ -247,6 +253,12 @@ void PlateMap::paintEvent(QPaintEvent*)
             ++m_surfaceRenders;
         }
         p.drawImage(QPointF(0, 0), m_surface.image());
+        if (m_overlay) {
+            p.save();
+            p.setRenderHint(QPainter::Antialiasing);
+            m_overlay(p, m_geometry);
+            p.restore();
+        }
         if (focusRingVisible()) {
             const int f = m_selection.state().focused;
             paintWellFocusRing(p, wellCenter(f, m_geometry), m_geometry.wellRadius, color(Token::Signal, 100));

@@ -12,6 +12,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -55,6 +56,12 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    /// Draws over the wells with the map's geometry, under the focus ring and
+    /// the hover card. What it draws takes no pointer input and is not seen
+    /// by assistive technology (the outlines and rings of the Layout view).
+    using Overlay = std::function<void(QPainter& painter, const PlateGeometry& geometry)>;
+    void setOverlay(Overlay overlay);
 
     /// Repaints of the bitmap surface so far (for tests and benchmarks).
     int surfaceRenders() const { return m_surfaceRenders; }
@@ -103,6 +110,7 @@ private:
     qreal m_surfaceDpr = 0;
     int m_surfaceRenders = 0;
     std::vector<QAbstractButton*> m_headerTargets;
+    Overlay m_overlay;
 };
 
 } // namespace kestrine::ui

@@ -7,6 +7,8 @@
 #include "ui/views/GalleryView.h"
 #include "ui/views/LibraryView.h"
 #include "ui/views/import/ImportView.h"
+#include "ui/views/layout/LayoutCanvas.h"
+#include "ui/views/layout/LayoutInspector.h"
 #include "ui/views/report/ReportView.h"
 
 namespace kestrine::ui {
@@ -43,9 +45,21 @@ void registerDefaultViews(ViewRegistry& r)
           panelText("No analysis yet. Results, QC and the methods paragraph appear here once a plate has been "
                     "analysed."));
 
-    r.set(ViewId::Layout, Slot::Main,
-          text("No plate open. Import a plate-reader file first — the layout you paint here attaches to it."));
-    r.set(ViewId::Layout, Slot::Inspector, panelText("Import a plate to start laying it out."));
+    // The Layout view needs the workbook side; without it (some tests) it
+    // keeps its empty state.
+    auto layoutReady = [](const ViewContext& c) {
+        const AppServices& s = c.services;
+        return s.workbooks && s.selection && s.layoutBrush && s.templates;
+    };
+    const ViewFactory layoutEmpty =
+        text("No plate open. Import a plate-reader file first — the layout you paint here attaches to it.");
+    const ViewFactory layoutInspectorEmpty = panelText("Import a plate to start laying it out.");
+    r.set(ViewId::Layout, Slot::Main, [=](ViewContext& c) -> QWidget* {
+        return layoutReady(c) ? new LayoutCanvas(c) : layoutEmpty(c);
+    });
+    r.set(ViewId::Layout, Slot::Inspector, [=](ViewContext& c) -> QWidget* {
+        return layoutReady(c) ? new LayoutInspector(c) : layoutInspectorEmpty(c);
+    });
     r.set(ViewId::Layout, Slot::Drawer,
           panelText("No analysis yet. Results, QC and the methods paragraph appear here once a plate has been "
                     "analysed."));

@@ -1,0 +1,278 @@
+#include "ui/views/layout/LayoutCanvas.h"
+
+#include "layout/LayoutRoles.h"
+#include "store/LayoutBrushStore.h"
+#include "store/SelectionStore.h"
+#include "store/WorkbookStore.h"
+#include "ui/app/ErrorGuard.h"
+#include "ui/controls/Callout.h"
+#include "ui/controls/IconButton.h"
+#include "ui/controls/Kbd.h"
+#include "ui/controls/TextLabel.h"
+#include "ui/platemap/PlateMap.h"
+#include "ui/theme/Theme.h"
+#include "ui/views/EmptyState.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace kestrine::ui {
+
+namespace {
+
+const char* kNoPlate = "No plate open. Import a plate-reader file first — the layout you paint here attaches to it.";
+const char* kFirstUse = "Painting works two ways: pick a role and drag across wells, or select wells and set their "
+                        "properties in the inspector. This note disappears once you paint.";
+
+bool isCtrlOrCmd(Qt::KeyboardModifiers m)
+{
+    return m & (Qt::ControlModifier | Qt::MetaModifier);
+}
+
+TextLabel* hintPiece(const QString& text, QWidget* parent, bool emphasised = false)
+{
+    auto* label = new TextLabel(text, parent, TextSize::Xs, emphasised ? Token::Ink : Token::InkMuted,
+                                emphasised ? kWeightSemibold : kWeightRegular);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+} // namespace
+
+LayoutCanvas::LayoutCanvas(ViewContext& context, QWidget* parent)
+    : QWidget(parent)
+    , m_services(context.services)
+    , m_editor(*context.services.workbooks, *context.services.selection)
+{
+    setAccessibleName(QStringLiteral("Layout"));
+    m_stack = new QStackedLayout(this);
+    m_noPlate = new EmptyState(QString::fromUtf8(kNoPlate), this);
+    m_stack->addWidget(m_noPlate);
+
+    m_content = new QWidget(this);
+    auto* column = new QVBoxLayout(m_content);
+    column->setContentsMargins(16, 12, 16, 12);
+    column->setSpacing(12);
+
+    auto* toolbar = new QHBoxLayout;
+    toolbar->setSpacing(4);
+    m_undo = new IconButton(IconName::Undo, QStringLiteral("Undo"), m_content);
+    m_redo = new IconButton(IconName::Redo, QStringLiteral("Redo"), m_content);
+    connect(m_undo, &QAbstractButton::clicked, this, [this] { m_services.workbooks->undoLayout(); });
+    connect(m_redo, &QAbstractButton::clicked, this, [this] { m_services.workbooks->redoLayout(); });
+    toolbar->addWidget(m_undo);
+    toolbar->addWidget(m_redo);
+    toolbar->addSpacing(8);
+    m_hint = new QWidget(m_content);
+    m_hintRow = new QHBoxLayout(m_hint);
+    m_hintRow->setContentsMargins(0, 0, 0, 0);
+    m_hintRow->setSpacing(4);
+    toolbar->addWidget(m_hint);
+    toolbar->addStretch(1);
+    column->addLayout(toolbar);
+
+    m_note = new Callout(Tone::Info, QString::fromUtf8(kFirstUse), m_content);
+    column->addWidget(m_note);
+
+    m_scroll = new QScrollArea(m_content);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_map = new PlateMap(*m_services.selection);
+    m_map->setMode(PlateMapMode::Role);
+    m_map->setOverlay([this](QPainter& p, const PlateGeometry& g) { paintOverlay(p, g); });
+    m_map->installEventFilter(this);
+    m_scroll->setWidget(m_map);
+    column->addWidget(m_scroll, 1);
+    m_stack->addWidget(m_content);
+
+    m_workbookSub = m_services.workbooks->subscribe([this](const WorkbookState&, const WorkbookState&) {
+        syncWorkbook();
+    });
+    m_brushSub = m_services.layoutBrush->subscribe([this](const LayoutBrushState& now, const LayoutBrushState& before) {
+        if (now.brush != before.brush) {
+            syncHint();
+        }
+        if (now.highlightedWells != before.highlightedWells) {
+            m_map->update();
+        }
+    });
+    syncWorkbook();
+    syncHint();
+}
+
+LayoutCanvas::~LayoutCanvas() = default;
+
+void LayoutCanvas::syncWorkbook()
+{
+    const WorkbookState& state = m_services.workbooks->state();
+    const Plate* plate = activePlate(state);
+    m_undo->setEnabled(canUndo(state));
+    m_redo->setEnabled(canRedo(state));
+    if (plate == nullptr) {
+        m_stack->setCurrentWidget(m_noPlate);
+        m_shownWorkbook.reset();
+        m_shownPlate.reset();
+        return;
+    }
+    m_stack->setCurrentWidget(m_content);
+    if (state.workbook == m_shownWorkbook && state.activePlateId == m_shownPlate) {
+        return; // only the history moved
+    }
+    m_shownWorkbook = state.workbook;
+    m_shownPlate = state.activePlateId;
+    m_note->setVisible(plate->layout.assignments.empty());
+    m_map->setFormat(plate->format);
+    m_map->setPlateLayout(plate->layout);
+    m_outlines = sampleGroupOutlines(plate->layout, plate->format);
+    m_map->update();
+}
+
+void LayoutCanvas::syncHint()
+{
+    const std::optional<std::string>& brush = m_services.layoutBrush->state().brush;
+    if (m_hintBrush && *m_hintBrush == brush) {
+        return;
+    }
+    m_hintBrush = brush;
+    while (QLayoutItem* item = m_hintRow->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    QStringList spoken;
+    auto add = [&](QWidget* piece, const QString& text) {
+        m_hintRow->addWidget(piece);
+        spoken << text;
+    };
+    if (brush) {
+        const QString role = QString::fromUtf8(layoutRoleLabel(*brush).data(),
+                                               static_cast<int>(layoutRoleLabel(*brush).size()));
+        add(hintPiece(QStringLiteral("Painting"), m_hint), QStringLiteral("Painting"));
+        add(hintPiece(role, m_hint, true), role);
+        add(hintPiece(QStringLiteral("— drag across wells. Press"), m_hint),
+            QStringLiteral("— drag across wells. Press"));
+        add(new Kbd(QStringLiteral("Esc"), m_hint), QStringLiteral("Esc"));
+        add(hintPiece(QStringLiteral("or click the role again to stop."), m_hint),
+            QStringLiteral("or click the role again to stop."));
+    } else {
+        add(hintPiece(QStringLiteral("Select wells, then set a role or property."), m_hint),
+            QStringLiteral("Select wells, then set a role or property."));
+        for (const char* key : {"S", "U", "B", "C", "V", "E"}) {
+            add(new Kbd(QString::fromLatin1(key), m_hint), QString::fromLatin1(key));
+        }
+        add(hintPiece(QStringLiteral("set roles."), m_hint), QStringLiteral("set roles."));
+    }
+    for (int i = 0; i < m_hintRow->count(); ++i) {
+        if (auto* kbd = qobject_cast<Kbd*>(m_hintRow->itemAt(i)->widget())) {
+            kbd->setAccessibleName(kbd->keys());
+        }
+    }
+    // The whole line, in reading order, for assistive technology.
+    m_hint->setAccessibleName(spoken.join(QLatin1Char(' ')));
+}
+
+void LayoutCanvas::paintOverlay(QPainter& p, const PlateGeometry& g) const
+{
+    const double r = g.wellRadius;
+    if (!m_outlines.empty()) {
+        QColor fill = tok(Token::Ink);
+        fill.setAlphaF(0.04);
+        QColor line = tok(Token::LineStrong);
+        line.setAlphaF(line.alphaF() * 0.75);
+        p.setPen(QPen(line, 1.5));
+        p.setBrush(fill);
+        for (const SampleGroupOutline& o : m_outlines) {
+            const QPointF a = wellCenter(rowColToIndex(o.bounds.r0, o.bounds.c0, g.format), g);
+            const QPointF b = wellCenter(rowColToIndex(o.bounds.r1, o.bounds.c1, g.format), g);
+            const QRectF box(QPointF(a.x() - r - 3, a.y() - r - 3), QPointF(b.x() + r + 3, b.y() + r + 3));
+            p.drawRoundedRect(box, r, r);
+        }
+    }
+    const std::vector<int>& rings = m_services.layoutBrush->state().highlightedWells;
+    if (!rings.empty()) {
+        p.setPen(QPen(tok(Token::Warn), 2));
+        p.setBrush(Qt::NoBrush);
+        const int count = wellCount(g.format);
+        for (int well : rings) {
+            if (well >= 0 && well < count) {
+                p.drawEllipse(wellCenter(well, g), r + 2, r + 2);
+            }
+        }
+    }
+}
+
+bool LayoutCanvas::handleLayoutKey(QKeyEvent* e)
+{
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    const bool mod = isCtrlOrCmd(mods);
+    const bool shift = mods & Qt::ShiftModifier;
+    if (mod && e->key() == Qt::Key_Z) {
+        if (shift) {
+            m_services.workbooks->redoLayout();
+        } else {
+            m_services.workbooks->undoLayout();
+        }
+        return true;
+    }
+    if (mod && !shift && e->key() == Qt::Key_D) {
+        m_editor.duplicateToNextColumns();
+        return true;
+    }
+    if (e->key() == Qt::Key_Escape && m_services.layoutBrush->state().brush) {
+        m_services.layoutBrush->setBrush(std::nullopt);
+        return true;
+    }
+    if (!mod && !shift && !(mods & Qt::AltModifier) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) {
+        const char letter = static_cast<char>('A' + (e->key() - Qt::Key_A));
+        if (auto role = layoutRoleForHotkey(letter)) {
+            m_editor.setSelectionRole(*role);
+            return true;
+        }
+    }
+    return false;
+}
+
+void LayoutCanvas::keyPressEvent(QKeyEvent* e)
+{
+    if (handleLayoutKey(e)) {
+        e->accept();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool LayoutCanvas::eventFilter(QObject* watched, QEvent* event)
+{
+    // The map's own keys come first; the layout keys it leaves reach us
+    // here before the scroll area could take them.
+    if (watched == m_map && event->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(event);
+        if (e->key() == Qt::Key_Escape) {
+            return false; // the map clears the selection and passes it on
+        }
+        return handleLayoutKey(e);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void LayoutCanvas::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_painter) {
+        m_painter = std::make_unique<BrushPainter>(*m_services.workbooks, *m_services.selection,
+                                                   *m_services.layoutBrush);
+    }
+}
+
+void LayoutCanvas::hideEvent(QHideEvent* event)
+{
+    m_painter.reset(); // strokes are previewed only while the view is shown
+    QWidget::hideEvent(event);
+}
+
+} // namespace kestrine::ui

@@ -1,0 +1,79 @@
+#pragma once
+// The Layout view's inspector: Roles (the brush and the selection count),
+// Properties of the selected wells, Validation findings (hovering one rings
+// its wells), Templates, the layout file and the last steps of History.
+
+#include "layout/LayoutValidation.h"
+#include "store/LayoutEditor.h"
+#include "ui/app/AppServices.h"
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QAbstractButton;
+class QVBoxLayout;
+
+namespace kestrine::ui {
+
+class Button;
+class LayoutProperties;
+class TextInput;
+class TextLabel;
+
+class LayoutInspector : public QWidget {
+    Q_OBJECT
+public:
+    explicit LayoutInspector(ViewContext& context, QWidget* parent = nullptr);
+    ~LayoutInspector() override;
+
+    /// Imports a layout file as the Import CSV button does after the chooser.
+    void importLayoutFile(const std::filesystem::path& path);
+    /// Exports the active layout as the Export CSV button does.
+    void exportLayoutFile();
+
+private:
+    QWidget* addSection(const QString& title, bool first = false);
+    void buildRoles(QVBoxLayout* into);
+    void buildTemplates(QVBoxLayout* into);
+    void buildLayoutFile(QVBoxLayout* into);
+
+    void sync();
+    void syncRoles();
+    void syncValidation(const Plate& plate);
+    void syncTemplates(const Plate& plate);
+    void syncSkipped();
+    void syncHistory();
+
+    AppServices& m_services;
+    LayoutEditor m_editor;
+
+    TextLabel* m_noPlate;
+    QWidget* m_sections;
+    QVBoxLayout* m_sectionColumn;
+    std::vector<QAbstractButton*> m_roleButtons;
+    TextLabel* m_selectionCount;
+    QWidget* m_propertiesSection;
+    LayoutProperties* m_properties;
+    QVBoxLayout* m_findings;
+    std::vector<LayoutIssue> m_shownFindings;
+    bool m_findingsShown = false;
+    QVBoxLayout* m_builtIns;
+    QVBoxLayout* m_userTemplates;
+    TextInput* m_templateName;
+    Button* m_saveTemplate;
+    QWidget* m_skipped;
+    std::vector<std::string> m_importErrors;
+    QWidget* m_historySection;
+    QVBoxLayout* m_history;
+    PlateFormat m_templatesFormat = 0;
+
+    Subscription m_workbookSub;
+    Subscription m_selectionSub;
+    Subscription m_brushSub;
+    Subscription m_templateSub;
+};
+
+} // namespace kestrine::ui

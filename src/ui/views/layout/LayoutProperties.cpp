@@ -1,0 +1,156 @@
+#include "ui/views/layout/LayoutProperties.h"
+
+#include "layout/LayoutInspectorText.h"
+#include "model/Units.h"
+#include "store/LayoutEditor.h"
+#include "ui/controls/Button.h"
+#include "ui/controls/Checkbox.h"
+#include "ui/controls/Field.h"
+#include "ui/controls/NumberInput.h"
+#include "ui/controls/Select.h"
+#include "ui/controls/TextInput.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace kestrine::ui {
+
+namespace {
+
+QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+
+WellFieldValue textValue(const QString& text)
+{
+    return text.isEmpty() ? WellFieldValue() : WellFieldValue(text.toStdString());
+}
+
+WellFieldValue numberValue(std::optional<double> value)
+{
+    return value ? WellFieldValue(*value) : WellFieldValue();
+}
+
+/// Shows a shared text; leaves a field alone that already shows it.
+void showText(TextInput* input, const SharedFieldValue& shared, const QString& placeholder)
+{
+    const auto* text = std::get_if<std::string>(&shared.value);
+    const QString wanted = text ? QString::fromStdString(*text) : QString();
+    if (input->text() != wanted) {
+        input->setText(wanted);
+    }
+    input->setPlaceholderText(shared.mixed ? QStringLiteral("Mixed") : placeholder);
+}
+
+void showNumber(NumberInput* input, const SharedFieldValue& shared)
+{
+    const auto* number = std::get_if<double>(&shared.value);
+    const std::optional<double> wanted = number ? std::optional<double>(*number) : std::nullopt;
+    if (input->value() != wanted) {
+        input->setValue(wanted);
+    }
+    input->setPlaceholder(shared.mixed ? QStringLiteral("Mixed") : QString());
+}
+
+} // namespace
+
+LayoutProperties::LayoutProperties(LayoutEditor& editor, QWidget* parent)
+    : QWidget(parent)
+    , m_editor(editor)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+
+    m_sampleName = new TextInput(this, QStringLiteral("e.g. Serum A"));
+    column->addWidget(new Field(QStringLiteral("Sample name"), m_sampleName, this));
+    m_concentration = new NumberInput(this);
+    m_concentration->setMinimum(0);
+    column->addWidget(new Field(QStringLiteral("Concentration"), m_concentration, this));
+
+    std::vector<SelectOption> units;
+    for (std::string_view unit : concentrationUnits) {
+        units.push_back({q(unit), q(unit)});
+    }
+    m_unit = new Select(std::move(units), this);
+    column->addWidget(new Field(QStringLiteral("Unit"), m_unit, this));
+    m_unit->setAccessibleName(QStringLiteral("Concentration unit"));
+
+    m_dilution = new NumberInput(this);
+    m_dilution->setMinimum(0);
+    column->addWidget(new Field(QStringLiteral("Dilution factor"), m_dilution, this));
+    m_group = new TextInput(this, QStringLiteral("optional"));
+    column->addWidget(new Field(QStringLiteral("Group"), m_group, this));
+
+    m_exclude = new Checkbox(QStringLiteral("Exclude from analysis"), this);
+    m_exclude->setAccessibleName(QStringLiteral("Exclude selected wells"));
+    column->addWidget(m_exclude);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    m_serial = new Button(QStringLiteral("Serial dilution…"), this, ButtonVariant::Secondary, ControlSize::Sm);
+    m_duplicate = new Button(QStringLiteral("Duplicate → next columns"), this, ButtonVariant::Secondary,
+                             ControlSize::Sm);
+    buttons->addWidget(m_serial);
+    buttons->addWidget(m_duplicate);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+
+    // Every accepted change is its own call, and so its own undo step.
+    auto edit = [this](WellField field, WellFieldValue value) {
+        if (!m_syncing) {
+            m_editor.setSelectionProperty(field, value);
+        }
+    };
+    connect(m_sampleName, &QLineEdit::textEdited, this,
+            [edit](const QString& t) { edit(WellField::SampleId, textValue(t)); });
+    connect(m_group, &QLineEdit::textEdited, this, [edit](const QString& t) { edit(WellField::Group, textValue(t)); });
+    connect(m_concentration, &NumberInput::valueEdited, this,
+            [edit](std::optional<double> v) { edit(WellField::Concentration, numberValue(v)); });
+    connect(m_dilution, &NumberInput::valueEdited, this,
+            [edit](std::optional<double> v) { edit(WellField::DilutionFactor, numberValue(v)); });
+    connect(m_unit, &Select::valueChanged, this,
+            [edit](const QString& v) { edit(WellField::Unit, WellFieldValue(v.toStdString())); });
+    connect(m_exclude, &QAbstractButton::toggled, this, [edit](bool on) {
+        edit(WellField::Excluded, on ? WellFieldValue(true) : WellFieldValue());
+    });
+    connect(m_serial, &QAbstractButton::clicked, this, &LayoutProperties::openSerialDilution);
+    connect(m_duplicate, &QAbstractButton::clicked, this, [this] { m_editor.duplicateToNextColumns(); });
+}
+
+LayoutProperties::~LayoutProperties()
+{
+    delete m_dialog; // it lives on the window, not under this section
+}
+
+void LayoutProperties::sync(const Plate& plate, const std::vector<int>& selected)
+{
+    m_syncing = true;
+    m_format = plate.format;
+    m_selected = selected;
+    if (selected.empty()) {
+        m_dialogValues = SerialDilutionValues{};
+    }
+    const Layout& layout = plate.layout;
+    showText(m_sampleName, sharedFieldValue(layout, selected, WellField::SampleId), QStringLiteral("e.g. Serum A"));
+    showNumber(m_concentration, sharedFieldValue(layout, selected, WellField::Concentration));
+    const SharedFieldValue unit = sharedFieldValue(layout, selected, WellField::Unit);
+    const auto* unitText = std::get_if<std::string>(&unit.value);
+    m_unit->setValue(unitText ? QString::fromStdString(*unitText) : QString());
+    m_unit->setPlaceholder(unit.mixed ? QStringLiteral("Mixed") : QStringLiteral("Select…"));
+    showNumber(m_dilution, sharedFieldValue(layout, selected, WellField::DilutionFactor));
+    showText(m_group, sharedFieldValue(layout, selected, WellField::Group), QStringLiteral("optional"));
+    m_exclude->setChecked(allExcluded(layout, selected));
+    m_serial->setEnabled(!selected.empty());
+    m_syncing = false;
+}
+
+void LayoutProperties::openSerialDilution()
+{
+    delete m_dialog;
+    m_dialog = new SerialDilutionDialog(window(), m_dialogValues, m_selected, m_format,
+                                        [this](const SerialDilutionParams& params) {
+                                            m_editor.applySerialDilution(params);
+                                        });
+    m_dialog->open();
+}
+
+} // namespace kestrine::ui

@@ -1,0 +1,57 @@
+#pragma once
+// The Properties section of the Layout inspector: the fields the selected
+// wells share ("Mixed" where they differ), each accepted change one undo
+// step, the exclusion box and the serial dilution and duplicate buttons.
+
+#include "model/Workbook.h"
+#include "ui/views/layout/SerialDilutionDialog.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+namespace kestrine {
+class LayoutEditor;
+}
+
+namespace kestrine::ui {
+
+class Button;
+class Checkbox;
+class NumberInput;
+class Select;
+class TextInput;
+
+class LayoutProperties : public QWidget {
+    Q_OBJECT
+public:
+    LayoutProperties(LayoutEditor& editor, QWidget* parent = nullptr);
+    ~LayoutProperties() override;
+
+    /// Shows what the selected wells share. An empty selection also returns
+    /// the dialog's values to their initial ones.
+    void sync(const Plate& plate, const std::vector<int>& selected);
+
+    SerialDilutionDialog* dialog() const { return m_dialog; }
+    void openSerialDilution();
+
+private:
+    LayoutEditor& m_editor;
+    TextInput* m_sampleName;
+    NumberInput* m_concentration;
+    Select* m_unit;
+    NumberInput* m_dilution;
+    TextInput* m_group;
+    Checkbox* m_exclude;
+    Button* m_serial;
+    Button* m_duplicate;
+    SerialDilutionValues m_dialogValues;
+    QPointer<SerialDilutionDialog> m_dialog;
+    PlateFormat m_format = 96;
+    std::vector<int> m_selected;
+    bool m_syncing = false;
+};
+
+} // namespace kestrine::ui

@@ -1,0 +1,377 @@
+// The Layout view driven as a user does: by accessible name, with the
+// pointer on the plate map and the layout keys.
+
+#include "UiTestSupport.h"
+
+#include "layout/LayoutCsv.h"
+#include "store/LayoutBrushStore.h"
+#include "store/QuantConfigStore.h"
+#include "store/SelectionStore.h"
+#include "store/TemplateStore.h"
+#include "store/WorkbookStore.h"
+#include "support/TestSupport.h"
+#include "ui/controls/Button.h"
+#include "ui/controls/Callout.h"
+#include "ui/controls/IconButton.h"
+#include "ui/controls/NumberInput.h"
+#include "ui/controls/Segmented.h"
+#include "ui/controls/TextInput.h"
+#include "ui/platemap/PlateMap.h"
+#include "ui/views/layout/LayoutCanvas.h"
+#include "ui/views/layout/LayoutInspector.h"
+#include "ui/views/layout/SerialDilutionDialog.h"
+
+#include <QAbstractButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <fstream>
+#include <iostream>
+
+namespace kestrine::ui::test {
+namespace {
+
+struct LayoutView : ::testing::Test {
+    WorkbookStore workbooks;
+    QuantConfigStore quantConfig{workbooks};
+    SelectionStore selection;
+    LayoutBrushStore brush;
+    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
+    TemplateStore templates{storage.get()};
+    AppNotices notices;
+    FakeActions actions;
+    ViewRegistry views;
+    AppServices services;
+    std::unique_ptr<AppWindow> window;
+
+    /// Opens a one-plate workbook (readings in the listed wells) on the
+    /// Layout view.
+    void open(PlateFormat format, const std::vector<int>& withReadings = {})
+    {
+        Workbook wb;
+        wb.id = "wb";
+        wb.name = "Test";
+        Plate plate;
+        plate.id = "p1";
+        plate.name = "Plate 1";
+        plate.format = format;
+        if (!withReadings.empty()) {
+            Read read;
+            read.id = "r1";
+            read.label = "450 nm";
+            read.values.assign(static_cast<std::size_t>(format), std::nullopt);
+            for (int w : withReadings) {
+                read.values[static_cast<std::size_t>(w)] = 0.5;
+            }
+            plate.reads.push_back(read);
+        }
+        wb.plates.push_back(plate);
+        workbooks.loadWorkbook(wb);
+        registerDefaultViews(views);
+        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
+        services.selection = &selection;
+        services.layoutBrush = &brush;
+        services.templates = &templates;
+        window = std::make_unique<AppWindow>(services, QStringLiteral("#/layout"));
+        window->resize(1280, 860);
+        window->show();
+        window->activateWindow();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        QApplication::processEvents();
+    }
+
+    const Plate& plate() const { return *activePlate(workbooks.state()); }
+    const Layout& layout() const { return plate().layout; }
+    LayoutCanvas* canvas() const { return window->findChild<LayoutCanvas*>(); }
+    PlateMap* map() const { return canvas()->plateMap(); }
+    QPoint at(std::string_view label) const
+    {
+        return wellCenter(labelToIndex(label, map()->format()), map()->plate()).toPoint();
+    }
+    template <typename T = QAbstractButton>
+    T* named(const QString& name) const
+    {
+        return findNamed<T>(window.get(), name);
+    }
+    void click(const QString& name)
+    {
+        QTest::mouseClick(named(name), Qt::LeftButton);
+        QApplication::processEvents(); // widgets added to shown panels appear
+    }
+    void drag(std::string_view from, std::string_view to)
+    {
+        QTest::mousePress(map(), Qt::LeftButton, {}, at(from));
+        QTest::mouseMove(map(), at(to));
+        QTest::mouseRelease(map(), Qt::LeftButton, {}, at(to));
+    }
+    std::vector<std::string> history() const
+    {
+        std::vector<std::string> labels;
+        for (const auto& entry : workbooks.state().undoStack) {
+            labels.push_back(entry->label);
+        }
+        return labels;
+    }
+    std::string lastLabel() const { return workbooks.state().undoStack.back()->label; }
+    std::string role(std::string_view label) const
+    {
+        auto it = layout().assignments.find(labelToIndex(label, plate().format));
+        return it == layout().assignments.end() ? "" : it->second.role;
+    }
+};
+
+TEST_F(LayoutView, RoleButtonSetsSelectionAndBecomesTheBrushThatPaintsOneStepPerStroke)
+{
+    open(96);
+    selection.click(labelToIndex("A1", 96));
+    selection.click(labelToIndex("A3", 96), {true, false});
+    EXPECT_EQ(selection.state().selected.size(), 3u);
+    EXPECT_TRUE(showsText(window.get(), QStringLiteral("3 wells selected.")));
+
+    click(QStringLiteral("Standard"));
+    EXPECT_EQ(lastLabel(), "Standard · 3 wells");
+    EXPECT_EQ(brush.state().brush, "standard");
+    EXPECT_TRUE(named(QStringLiteral("Standard"))->isChecked()); // reported pressed
+    EXPECT_FALSE(named(QStringLiteral("Undo"))->isEnabled() == false);
+    EXPECT_FALSE(named(QStringLiteral("Redo"))->isEnabled());
+
+    drag("B1", "C4");
+    EXPECT_EQ(role("C4"), "standard");
+    EXPECT_EQ(history().size(), 2u);
+    EXPECT_EQ(lastLabel(), "Standard painted");
+
+    // The same stroke again changes nothing and adds no step.
+    drag("B1", "C4");
+    EXPECT_EQ(history().size(), 2u);
+
+    // Clicking the brush's own button puts it down and changes no well.
+    click(QStringLiteral("Standard"));
+    EXPECT_FALSE(brush.state().brush);
+    EXPECT_FALSE(named(QStringLiteral("Standard"))->isChecked());
+    EXPECT_EQ(history().size(), 2u);
+}
+
+TEST_F(LayoutView, BrushDragAcross384WellsIsOneStepAndEscapePutsTheBrushDown)
+{
+    open(384);
+    brush.setBrush("unknown");
+    drag("A1", "P24");
+    EXPECT_EQ(layout().assignments.size(), 384u);
+    EXPECT_EQ(history(), std::vector<std::string>{"Unknown painted"});
+    // Built-in templates are all for 96 wells.
+    for (const char* name : {"BCA — 8 standards in triplicate, columns 1–3",
+                             "ELISA — 8-point standard curve in duplicate, columns 1–2"}) {
+        EXPECT_FALSE(named(QString::fromUtf8(name))->isEnabled()) << name;
+    }
+    map()->setFocus();
+    pressKey(Qt::Key_Escape, Qt::NoModifier, {}, map());
+    EXPECT_FALSE(brush.state().brush);
+    EXPECT_TRUE(selection.state().selected.empty());
+}
+
+TEST_F(LayoutView, KeysSetRolesUndoRedoAndDuplicate)
+{
+    open(96);
+    selection.click(labelToIndex("A1", 96));
+    selection.click(labelToIndex("B1", 96), {true, false});
+    pressKey(Qt::Key_S, Qt::NoModifier, QStringLiteral("s"), map());
+    EXPECT_EQ(lastLabel(), "Standard · 2 wells");
+    pressKey(Qt::Key_E, Qt::NoModifier, QStringLiteral("e"), map());
+    EXPECT_EQ(lastLabel(), "Empty · 2 wells");
+    EXPECT_TRUE(layout().assignments.empty());
+    pressKey(Qt::Key_Z, Qt::ControlModifier, {}, map());
+    EXPECT_EQ(role("B1"), "standard");
+    pressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, {}, map());
+    EXPECT_EQ(role("B1"), "");
+    pressKey(Qt::Key_Z, Qt::ControlModifier, {}, map());
+    pressKey(Qt::Key_D, Qt::ControlModifier, {}, map());
+    EXPECT_EQ(lastLabel(), "Duplicate 2 wells to next columns");
+    EXPECT_EQ(role("B2"), "standard");
+
+    // Undo and Redo from the toolbar.
+    click(QStringLiteral("Undo"));
+    EXPECT_EQ(role("B2"), "");
+    EXPECT_TRUE(named(QStringLiteral("Redo"))->isEnabled());
+    click(QStringLiteral("Redo"));
+    EXPECT_EQ(role("B2"), "standard");
+}
+
+TEST_F(LayoutView, HistoryShowsTheLastFiveAndPropertyEditsAreOneStepPerKeystroke)
+{
+    open(96);
+    selection.click(labelToIndex("A1", 96));
+    selection.click(labelToIndex("A2", 96), {false, true});
+    auto* sample = named<TextInput>(QStringLiteral("Sample name"));
+    QTest::keyClicks(sample, QStringLiteral("Ser"));
+    EXPECT_EQ(role("A2"), "unknown");
+    EXPECT_EQ(layout().assignments.at(1).sampleId, "Ser");
+    auto* concentration = named<TextInput>(QStringLiteral("Concentration"));
+    concentration->setFocus(); // digits typed elsewhere would switch views
+    QTest::keyClicks(concentration, QStringLiteral("250"));
+    EXPECT_EQ(layout().assignments.at(1).concentration, 250.0);
+    EXPECT_EQ(history().size(), 6u);
+    EXPECT_EQ(lastLabel(), "Set concentration");
+    // History lists five labels, newest first; undo still reaches the sixth.
+    QApplication::processEvents();
+    EXPECT_TRUE(showsText(window.get(), QStringLiteral("Set concentration")));
+    for (int i = 0; i < 6; ++i) {
+        click(QStringLiteral("Undo"));
+    }
+    EXPECT_TRUE(layout().assignments.empty());
+    EXPECT_FALSE(named(QStringLiteral("Undo"))->isEnabled());
+
+    // In-progress texts have no value; nothing non-finite reaches a well.
+    selection.click(labelToIndex("C1", 96));
+    auto* field = named<TextInput>(QStringLiteral("Concentration"));
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("1e"));
+    EXPECT_EQ(layout().assignments.at(24).concentration, std::nullopt); // "1e" has no value yet
+    QTest::keyClicks(field, QStringLiteral("999x"));
+    EXPECT_EQ(field->text(), QStringLiteral("1e99")); // 1e999 and x refused
+    EXPECT_EQ(layout().assignments.at(24).concentration, 1e99);
+}
+
+TEST_F(LayoutView, MixedValuesShowThePlaceholderAndExcludeTogglesWithoutAFalseField)
+{
+    open(96);
+    workbooks.editLayout(
+        [](Layout l) {
+            l.assignments[0] = WellSpec{"unknown", std::string("A")};
+            l.assignments[1] = WellSpec{"unknown", std::string("A")};
+            return l;
+        },
+        "Setup");
+    selection.click(0);
+    selection.click(1, {true, false});
+    selection.click(2, {false, true});
+    auto* sample = named<TextInput>(QStringLiteral("Sample name"));
+    EXPECT_EQ(sample->text(), QString());
+    EXPECT_EQ(sample->placeholderText(), QStringLiteral("Mixed"));
+
+    click(QStringLiteral("Exclude selected wells"));
+    EXPECT_EQ(lastLabel(), "Exclude wells");
+    click(QStringLiteral("Exclude selected wells"));
+    EXPECT_EQ(lastLabel(), "Include wells");
+    EXPECT_FALSE(layout().assignments.at(0).excluded);
+}
+
+TEST_F(LayoutView, ValidationFindingRingsItsWellsWhileHovered)
+{
+    std::vector<int> read;
+    for (int w = 0; w < 20; ++w) {
+        read.push_back(w);
+    }
+    open(96, read);
+    Callout* finding = nullptr;
+    for (Callout* c : window->findChildren<Callout*>()) {
+        if (c->isVisible() && c->message().startsWith(QStringLiteral("20 wells with a reading"))) {
+            finding = c;
+        }
+    }
+    ASSERT_TRUE(finding);
+    EXPECT_TRUE(finding->message().contains(QString::fromUtf8(", …")));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(finding, &enter);
+    EXPECT_EQ(brush.state().highlightedWells, read);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(finding, &leave);
+    EXPECT_TRUE(brush.state().highlightedWells.empty());
+}
+
+TEST_F(LayoutView, SerialDilutionDialogFromOpenToApply)
+{
+    open(96);
+    for (int row = 0; row < 7; ++row) {
+        selection.click(row * 12, {false, true});
+        selection.click(row * 12 + 1, {false, true});
+    }
+    click(QStringLiteral("Serial dilution…"));
+    auto* dialog = window->findChild<SerialDilutionDialog*>();
+    ASSERT_TRUE(dialog && dialog->isOpen());
+    EXPECT_EQ(dialog->applyButton()->text(), QStringLiteral("Apply to 14 wells"));
+    EXPECT_EQ(dialog->preview()->rowCount(), 7);
+    EXPECT_EQ(dialog->preview()->item(1, 1)->text(), QString::fromUtf8("1000 \u00B5g/mL"));
+
+    // Clearing the top concentration hides the preview and disables Apply.
+    auto* top = named<TextInput>(QStringLiteral("Top concentration"));
+    top->clear();
+    EXPECT_FALSE(dialog->applyButton()->isEnabled());
+    EXPECT_FALSE(dialog->preview()->isVisible());
+    top->setFocus();
+    QTest::keyClicks(top, QStringLiteral("500"));
+    click(QStringLiteral("Across"));
+    EXPECT_EQ(dialog->preview()->rowCount(), 2);
+    QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_EQ(lastLabel(), "Serial dilution · 2 levels");
+    EXPECT_EQ(layout().assignments.at(1).concentration, 250.0);
+    EXPECT_EQ(layout().assignments.at(1).sampleId, "STD2");
+}
+
+TEST_F(LayoutView, TemplatesApplySaveAndDelete)
+{
+    open(96);
+    click(QString::fromUtf8("BCA — 8 standards in triplicate, columns 1–3"));
+    EXPECT_EQ(layout().assignments.size(), 24u);
+    EXPECT_EQ(layout().templateId, "bca-8-triplicate");
+    EXPECT_EQ(lastLabel(), "Applied template · BCA — 8 standards in triplicate, columns 1–3");
+
+    auto* name = named<TextInput>(QStringLiteral("New template name"));
+    QTest::keyClicks(name, QStringLiteral("  Mine "));
+    click(QStringLiteral("Save"));
+    ASSERT_EQ(templates.state().templates.size(), 1u);
+    EXPECT_EQ(templates.state().templates[0].name, "Mine");
+    EXPECT_EQ(name->text(), QString());
+    EXPECT_FALSE(named(QStringLiteral("Save"))->isEnabled());
+
+    selection.selectAll();
+    pressKey(Qt::Key_E, Qt::NoModifier, QStringLiteral("e"), map());
+    click(QStringLiteral("Mine"));
+    EXPECT_EQ(layout().assignments.size(), 24u);
+    EXPECT_FALSE(layout().templateId);
+    click(QStringLiteral("Delete template Mine"));
+    EXPECT_TRUE(templates.state().templates.empty());
+}
+
+TEST_F(LayoutView, LayoutFileRoundTripAndSkippedRows)
+{
+    open(96);
+    click(QString::fromUtf8("ELISA — 8-point standard curve in duplicate, columns 1–2"));
+    const std::string csv = layoutToCsv(layout(), 96);
+    const auto dir = kestrine::test::makeTempDir("layout-csv");
+    {
+        std::ofstream out(dir / "good.csv", std::ios::binary);
+        out << csv;
+    }
+    auto* inspector = window->findChild<LayoutInspector*>();
+    selection.selectAll();
+    pressKey(Qt::Key_E, Qt::NoModifier, QStringLiteral("e"), map());
+    inspector->importLayoutFile(dir / "good.csv");
+    EXPECT_EQ(layout().assignments.size(), 16u);
+    EXPECT_EQ(lastLabel(), "Imported layout · good.csv");
+
+    std::string bad = "well,role,sample,concentration,unit,dilution\n";
+    for (int i = 1; i <= 10; ++i) {
+        bad += "A" + std::to_string(i) + ",blank,,,,\n";
+    }
+    bad += "Z1,blank\nA2,wizard\n,blank\n";
+    {
+        std::ofstream out(dir / "bad.csv", std::ios::binary);
+        out << bad;
+    }
+    inspector->importLayoutFile(dir / "bad.csv");
+    QApplication::processEvents();
+    EXPECT_EQ(layout().assignments.size(), 10u);
+    bool titled = false;
+    for (Callout* c : window->findChildren<Callout*>()) {
+        titled = titled || (c->isVisible() && c->title() == QStringLiteral("3 rows skipped"));
+    }
+    EXPECT_TRUE(titled);
+}
+
+} // namespace
+} // namespace kestrine::ui::test
