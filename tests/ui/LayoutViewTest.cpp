@@ -9,6 +9,7 @@
 #include "store/SelectionStore.h"
 #include "store/TemplateStore.h"
 #include "store/WorkbookStore.h"
+#include "store/uiStore.h"
 #include "support/TestSupport.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
@@ -371,6 +372,87 @@ TEST_F(LayoutView, LayoutFileRoundTripAndSkippedRows)
         titled = titled || (c->isVisible() && c->title() == QStringLiteral("3 rows skipped"));
     }
     EXPECT_TRUE(titled);
+}
+
+} // namespace
+} // namespace kestrine::ui::test
+
+namespace kestrine::ui::test {
+namespace {
+
+// Renders the view's states in both themes for inspection by eye:
+//   KESTRINE_LAYOUT_SHOTS=/tmp/shots kestrine_tests_ui --gtest_filter='LayoutViewShots*'
+struct LayoutViewShots : LayoutView {
+    QString folder = qEnvironmentVariable("KESTRINE_LAYOUT_SHOTS");
+    void shoot(QWidget* what, const QString& name)
+    {
+        QApplication::processEvents();
+        what->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    void eachTheme(const std::function<void(const QString&)>& body)
+    {
+        for (bool dark : {false, true}) {
+            window->uiStore().setThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
+            QApplication::processEvents();
+            body(dark ? QStringLiteral("dark") : QStringLiteral("light"));
+        }
+        window->uiStore().setThemeMode(ThemeMode::Light);
+    }
+};
+
+TEST_F(LayoutViewShots, EachState)
+{
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "KESTRINE_LAYOUT_SHOTS names no folder";
+    }
+    open(96, {0, 1, 2, 40, 41, 90});
+    shoot(window.get(), QStringLiteral("layout-96-empty"));
+    click(QString::fromUtf8("BCA — 8 standards in triplicate, columns 1–3"));
+    selection.click(labelToIndex("A1", 96));
+    selection.click(labelToIndex("B3", 96), {true, false});
+    eachTheme([&](const QString& theme) { shoot(window.get(), QStringLiteral("layout-96-template-") + theme); });
+
+    // Each finding, hovered.
+    workbooks.editLayout(
+        [](Layout l) {
+            l.assignments[labelToIndex("C1", 96)].concentration.reset();
+            l.assignments[labelToIndex("D1", 96)].concentration = 2000;
+            l.assignments[labelToIndex("D2", 96)].concentration = 2000;
+            l.assignments[labelToIndex("D3", 96)].concentration = 2000;
+            return l;
+        },
+        "Findings");
+    selection.clear();
+    QApplication::processEvents();
+    int n = 0;
+    for (Callout* c : window->findChildren<Callout*>()) {
+        if (!c->isVisible() || !dynamic_cast<QWidget*>(c)) {
+            continue;
+        }
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(c, &enter);
+        eachTheme([&](const QString& theme) {
+            shoot(window.get(), QStringLiteral("layout-finding-%1-").arg(++n) + theme);
+        });
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(c, &leave);
+    }
+
+    for (int row = 0; row < 4; ++row) {
+        selection.click(row * 12 + 5, {false, true});
+        selection.click(row * 12 + 6, {false, true});
+    }
+    click(QStringLiteral("Serial dilution…"));
+    eachTheme([&](const QString& theme) { shoot(window.get(), QStringLiteral("layout-dialog-") + theme); });
+    click(QStringLiteral("Cancel"));
+
+    window.reset();
+    open(1536);
+    brush.setBrush("standard");
+    drag("A1", "H12");
+    brush.setBrush("blank");
+    drag("AF40", "AF48");
+    eachTheme([&](const QString& theme) { shoot(window.get(), QStringLiteral("layout-1536-") + theme); });
 }
 
 } // namespace

@@ -6,12 +6,17 @@
 #include "persistence/Autosave.h"
 #include "persistence/KeyValueStorage.h"
 #include "persistence/LibraryDatabase.h"
+#include "store/ActivePlateAnalysis.h"
+#include "store/LayoutBrushStore.h"
 #include "store/QuantConfigStore.h"
 #include "store/SelectionStore.h"
+#include "store/TemplateStore.h"
 #include "store/WorkbookStore.h"
 #include "ui/app/AppNotices.h"
+#include "ui/app/AppServices.h"
 #include "ui/app/AppWindow.h"
 #include "ui/app/QtFileDialogs.h"
+#include "ui/app/Route.h"
 #include "ui/app/WorkbookActions.h"
 #include "ui/frame/Frame.h"
 #include "ui/chart/CalibrationChart.h"
@@ -21,11 +26,14 @@
 #include "ui/views/import/ImportSession.h"
 #include "ui/views/import/ProposalPage.h"
 #include "ui/views/import/RawGridView.h"
+#include "ui/views/layout/LayoutCanvas.h"
+#include "ui/views/layout/LayoutInspector.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -36,6 +44,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -364,6 +373,72 @@ void BM_ImportStall4MB(benchmark::State& state)
     state.counters["stall_ms"] = worst;
 }
 BENCHMARK(BM_ImportStall4MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// One pointer move of a brush stroke across a 1536-well plate in the Layout
+// view: the previewed edit, the inspector's validation and properties, the
+// re-analysis of the active plate, and the repaint of map and inspector.
+void BM_LayoutBrushMove1536(benchmark::State& state)
+{
+    WorkbookStore workbooks;
+    QuantConfigStore quantConfig(workbooks);
+    ActivePlateAnalysis analysis(workbooks, quantConfig);
+    SelectionStore selection;
+    LayoutBrushStore brush;
+    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
+    TemplateStore templates(storage.get());
+    AppNotices notices;
+    Workbook wb;
+    wb.id = "wb";
+    wb.name = "Bench";
+    Plate plate;
+    plate.id = "p1";
+    plate.name = "Plate";
+    plate.format = 1536;
+    Read read;
+    read.id = "r1";
+    read.label = "450";
+    read.values = sampleHeatValues(1536);
+    plate.reads.push_back(read);
+    wb.plates.push_back(plate);
+    workbooks.loadWorkbook(wb);
+    AppServices services;
+    services.notices = &notices;
+    services.workbooks = &workbooks;
+    services.quantConfig = &quantConfig;
+    services.selection = &selection;
+    services.layoutBrush = &brush;
+    services.templates = &templates;
+    Navigator navigator;
+    ViewContext context{services, navigator};
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* canvas = new LayoutCanvas(context, &window);
+    auto* inspector = new LayoutInspector(context, &window);
+    row->addWidget(canvas, 1);
+    row->addWidget(inspector);
+    window.resize(1200, 800);
+    window.show();
+    QTest::qWaitForWindowExposed(&window);
+    PlateMap* map = canvas->plateMap();
+    const PlateGeometry& g = map->plate();
+    brush.setBrush("standard");
+    QTest::mousePress(map, Qt::LeftButton, {}, wellCenter(0, g).toPoint());
+    int step = 0;
+    for (auto _ : state) {
+        // The drag corner walks to the far corner and back, so every move
+        // repaints a different rectangle of up to all 1536 wells.
+        const int k = step % 62 < 31 ? step % 62 : 62 - step % 62;
+        const int col = std::min(47, k * 47 / 30 + step % 2);
+        QTest::mouseMove(map, wellCenter(k * 48 + col, g).toPoint());
+        benchmark::DoNotOptimize(analysis.quantResultForActivePlate());
+        map->repaint();
+        inspector->repaint();
+        ++step;
+    }
+    QTest::mouseRelease(map, Qt::LeftButton, {}, wellCenter(0, g).toPoint());
+    state.counters["undo"] = static_cast<double>(workbooks.state().undoStack.size());
+}
+BENCHMARK(BM_LayoutBrushMove1536)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

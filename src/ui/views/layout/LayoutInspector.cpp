@@ -262,7 +262,10 @@ void LayoutInspector::buildRoles(QVBoxLayout* into)
             }
             syncRoles();
         };
+        // A click asks through clicked(); the accessibility bus's Toggle
+        // action arrives as toggled() (the state itself follows the store).
         connect(button, &QAbstractButton::clicked, this, press);
+        connect(button, &QAbstractButton::toggled, this, press);
         m_roleButtons.push_back(button);
         grid->addWidget(button, i / 2, i % 2);
         ++i;
