@@ -100,6 +100,7 @@ struct LayoutView : ::testing::Test {
     }
     void click(const QString& name)
     {
+        QApplication::processEvents(); // a section just shown is laid out
         QTest::mouseClick(named(name), Qt::LeftButton);
         QApplication::processEvents(); // widgets added to shown panels appear
     }

@@ -33,6 +33,17 @@ namespace kestrine::ui {
 
 namespace {
 
+/// A button that takes the inspector's width rather than its text's; the
+/// text is cut where the column ends (the name stays whole for assistive
+/// technology).
+Button* fittingButton(const QString& text, QWidget* parent, ButtonVariant variant = ButtonVariant::Secondary)
+{
+    auto* b = new Button(text, parent, variant, ControlSize::Sm);
+    b->setMinimumWidth(1);
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    return b;
+}
+
 QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
 const FileType kLayoutFileType{"Layout file", "text/csv", ".csv"};
@@ -73,6 +84,7 @@ public:
         setCheckable(true);
         setFont(Theme::font(TextSize::Xs, kWeightMedium));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setMinimumWidth(48); // two columns share a narrow inspector
     }
     std::string_view role() const { return m_info.role; }
     QSize sizeHint() const override { return {120, 28}; }
@@ -286,6 +298,7 @@ void LayoutInspector::buildTemplates(QVBoxLayout* into)
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
     m_templateName = new TextInput(m_sections, QStringLiteral("Save current as…"));
+    m_templateName->setMinimumWidth(1);
     m_templateName->setAccessibleName(QStringLiteral("New template name"));
     m_saveTemplate = new Button(QStringLiteral("Save"), m_sections, ButtonVariant::Secondary, ControlSize::Md);
     row->addWidget(m_templateName, 1);
@@ -417,7 +430,7 @@ void LayoutInspector::syncTemplates(const Plate& plate)
         m_templatesFormat = plate.format;
         clearLayout(m_builtIns);
         for (const BuiltInTemplate& t : builtInTemplates()) {
-            auto* b = new Button(QString::fromStdString(t.name), m_sections, ButtonVariant::Secondary, ControlSize::Sm);
+            auto* b = fittingButton(QString::fromStdString(t.name), m_sections);
             b->setEnabled(t.format == plate.format);
             const BuiltInTemplate* chosen = &t;
             connect(b, &QAbstractButton::clicked, this, [this, chosen] { m_editor.applyBuiltInTemplate(*chosen); });
@@ -433,7 +446,7 @@ void LayoutInspector::syncTemplates(const Plate& plate)
             line->setContentsMargins(0, 0, 0, 0);
             line->setSpacing(6);
             const QString name = QString::fromStdString(t.name);
-            auto* apply = new Button(name, row, ButtonVariant::Secondary, ControlSize::Sm);
+            auto* apply = fittingButton(name, row);
             auto* remove = new Button(QStringLiteral("Delete"), row, ButtonVariant::Ghost, ControlSize::Sm);
             remove->setAccessibleName(QStringLiteral("Delete template %1").arg(name));
             line->addWidget(apply, 1);

@@ -10,7 +10,6 @@
 #include "ui/controls/Select.h"
 #include "ui/controls/TextInput.h"
 
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace kestrine::ui {
@@ -84,14 +83,14 @@ LayoutProperties::LayoutProperties(LayoutEditor& editor, QWidget* parent)
     m_exclude->setAccessibleName(QStringLiteral("Exclude selected wells"));
     column->addWidget(m_exclude);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
+    // One above the other: side by side they are wider than the inspector.
+    auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(6);
     m_serial = new Button(QStringLiteral("Serial dilution…"), this, ButtonVariant::Secondary, ControlSize::Sm);
     m_duplicate = new Button(QStringLiteral("Duplicate → next columns"), this, ButtonVariant::Secondary,
                              ControlSize::Sm);
     buttons->addWidget(m_serial);
     buttons->addWidget(m_duplicate);
-    buttons->addStretch(1);
     column->addLayout(buttons);
 
     // Every accepted change is its own call, and so its own undo step.
