@@ -5,12 +5,14 @@
 
 #include "persistence/Autosave.h"
 #include "persistence/LibraryDatabase.h"
+#include "store/ActivePlateAnalysis.h"
 #include "store/LayoutBrushStore.h"
 #include "store/QuantConfigStore.h"
 #include "store/SelectionStore.h"
 #include "store/TemplateStore.h"
 #include "store/WorkbookStore.h"
 #include "store/uiStore.h"
+#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/app/AppActions.h"
 #include "ui/app/AppNotices.h"
 #include "ui/app/AppServices.h"
@@ -94,6 +96,8 @@ struct Session {
     Session(AppServices& services, AutosaveScheduler& autosave, QtFileDialogs& dialogs)
         : workbooks(autosave)
         , quantConfig(workbooks)
+        , analysis(workbooks, quantConfig)
+        , analysisAdapter(analysis)
         , templates(services.storage)
         , actions(*services.notices, workbooks, quantConfig, autosave, dialogs)
     {
@@ -101,6 +105,7 @@ struct Session {
             [&dialogs] { return QString::fromStdU16String(dialogs.lastDownload().u16string()); });
         services.workbooks = &workbooks;
         services.quantConfig = &quantConfig;
+        services.analysis = &analysisAdapter;
         services.actions = &actions;
         services.selection = &selection;
         services.layoutBrush = &layoutBrush;
@@ -110,6 +115,9 @@ struct Session {
 
     WorkbookStore workbooks;
     QuantConfigStore quantConfig;
+    // The active plate's one analysis outcome, shown by every view.
+    ActivePlateAnalysis analysis;
+    ActivePlateAnalysisAdapter analysisAdapter;
     // One well selection, layout brush and template list for every view.
     SelectionStore selection;
     LayoutBrushStore layoutBrush;

@@ -2,6 +2,7 @@
 
 #include "analysis/Quantitation.h"
 
+#include "analysis/PlateSignal.h"
 #include "analysis/QuantHelpers.h"
 #include "analysis/PrecisionProfile.h"
 #include "util/Error.h"
@@ -18,79 +19,6 @@ constexpr const char* kDefaultAssayUnit = "\u00B5g/mL";
 constexpr double kSaturationCeiling = 4;
 // Above this no reading is an absorbance: fluorescence counts, luminescence, Cq.
 constexpr double kAbsorbanceScaleMax = 10;
-
-/// Signals of the primary read with the reference read subtracted well by well.
-class SignalReader {
-public:
-    SignalReader(const Plate& plate, const Read& primary, const Read* reference)
-        : m_plate(plate), m_primary(primary), m_reference(reference)
-    {
-    }
-
-    /// The well's signal, whether or not the well is excluded.
-    std::optional<double> signal(int well) const
-    {
-        const std::optional<double> value = readValue(m_primary, well);
-        if (!value) {
-            return std::nullopt;
-        }
-        if (m_reference) {
-            if (const std::optional<double> reference = readValue(*m_reference, well)) {
-                return *value - *reference;
-            }
-        }
-        return value;
-    }
-
-    /// The signal as a reading for the quantitation: none for an excluded well.
-    std::optional<double> reading(int well) const
-    {
-        return isExcluded(well) ? std::nullopt : signal(well);
-    }
-
-    bool isExcluded(int well) const
-    {
-        const auto it = m_plate.layout.assignments.find(well);
-        return it != m_plate.layout.assignments.end() && it->second.excluded;
-    }
-
-    std::vector<double> readings(const std::vector<int>& wells, std::vector<int>* producedBy = nullptr) const
-    {
-        std::vector<double> values;
-        for (int well : wells) {
-            if (const std::optional<double> value = reading(well)) {
-                values.push_back(*value);
-                if (producedBy) {
-                    producedBy->push_back(well);
-                }
-            }
-        }
-        return values;
-    }
-
-private:
-    const Plate& m_plate;
-    const Read& m_primary;
-    const Read* m_reference;
-};
-
-const Read* findRead(const Plate& plate, const std::optional<std::string>& id)
-{
-    if (!id) {
-        return nullptr;
-    }
-    for (const Read& read : plate.reads) {
-        if (read.id == *id) {
-            return &read;
-        }
-    }
-    return nullptr;
-}
-
-int plateWellCount(const Plate& plate, const Read& primary)
-{
-    return isPlateFormat(plate.format) ? wellCount(plate.format) : static_cast<int>(primary.values.size());
-}
 
 std::vector<std::string> labelsOf(const std::vector<int>& wells, PlateFormat format)
 {
@@ -252,8 +180,7 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config)
         fail("analyzeQuant: unknown model \"" + config.modelId + "\".");
     }
     const CalibrationModel& model = *entry->model;
-    const Read* found = findRead(plate, config.primaryReadId);
-    const Read& primary = found ? *found : plate.reads.front();
+    const Read& primary = *primaryRead(plate, config);
     const SignalReader signals(plate, primary, findRead(plate, config.referenceReadId));
     const int wells = plateWellCount(plate, primary);
 

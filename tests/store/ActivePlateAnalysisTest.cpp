@@ -66,5 +66,50 @@ TEST(ActivePlateAnalysis, UsesTheQuantitationByDefault)
     EXPECT_EQ(outcome->result.has_value(), direct.result.has_value());
 }
 
+
+TEST(ActivePlateAnalysis, PublishesEachNewOutcomeToItsSubscribers)
+{
+    WorkbookStore store;
+    QuantConfigStore config(store);
+    int runs = 0;
+    ActivePlateAnalysis analysis(store, config, [&](const Plate&, const QuantConfig& settings) {
+        ++runs;
+        return QuantOutcome{std::nullopt, settings.modelId};
+    });
+    std::vector<std::string> seen;
+    const Subscription subscription = analysis.subscribe([&](const ActivePlateOutcome& now, const ActivePlateOutcome&) {
+        seen.push_back(now.plate ? now.plate->name + ": " + now.outcome->error : now.outcome->error);
+    });
+    EXPECT_EQ(analysis.state().outcome->error, kNoPlateOpenMessage);
+    EXPECT_TRUE(analysis.state().signal->empty());
+
+    openWorkbook(store, config, test::sampleWorkbook());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), "Plate 1: fourPL");
+    const std::size_t afterOpen = seen.size();
+    const auto signal = analysis.state().signal;
+    EXPECT_EQ(signal->size(), 96u);
+
+    // Recording the same settings again changes the workbook, not the outcome.
+    QuantConfigPatch same;
+    same.modelId = "fourPL";
+    config.setConfig(same);
+    EXPECT_EQ(seen.size(), afterOpen);
+
+    QuantConfigPatch linear;
+    linear.modelId = "linear";
+    config.setConfig(linear);
+    EXPECT_EQ(seen.size(), afterOpen + 1);
+    EXPECT_EQ(seen.back(), "Plate 1: linear");
+    // The model does not change which reads the heat map shows.
+    EXPECT_EQ(analysis.state().signal, signal);
+    const int runsSoFar = runs;
+    EXPECT_EQ(analysis.quantResultForActivePlate()->error, "linear");
+    EXPECT_EQ(runs, runsSoFar);
+
+    store.setActivePlate(std::nullopt);
+    EXPECT_EQ(seen.back(), kNoPlateOpenMessage);
+}
+
 } // namespace
 } // namespace kestrine

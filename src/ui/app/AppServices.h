@@ -27,6 +27,7 @@ class WorkbookStore;
 
 namespace kestrine::ui {
 
+class ActivePlateAnalysisAdapter;
 class AppActions;
 class AppNotices;
 class ImportSession;
@@ -67,6 +68,9 @@ struct AppServices {
     LayoutBrushStore* layoutBrush = nullptr;
     TemplateStore* templates = nullptr;
     FileDialogs* dialogs = nullptr; // file choosers and downloads
+    /// The active plate's one analysis outcome, for every view that shows it;
+    /// null in tests without a workbook side.
+    ActivePlateAnalysisAdapter* analysis = nullptr;
     /// Starts an import of a reader file in the Import view (a window-wide
     /// drop, `kestrine FILE`); empty until the import side is built.
     std::function<void(const QString& path)> startImport;
