@@ -2,6 +2,7 @@
 // Qt face of the active plate's analysis: one signal whenever the outcome
 // (or the plate it belongs to) is a new one, so that the heat map, the
 // chart, the fit summary, the drawer and the report refresh together.
+// While nothing listens, the analysis waits until it is asked.
 
 #include "store/ActivePlateAnalysis.h"
 
@@ -22,7 +23,13 @@ public:
 signals:
     void outcomeChanged();
 
+protected:
+    /// The analysis follows every store change only while a view listens.
+    void connectNotify(const QMetaMethod& signal) override;
+
 private:
+    void follow();
+
     ActivePlateAnalysis& m_analysis;
     Subscription m_subscription;
 };

@@ -6,6 +6,9 @@
 #include "ui/views/EmptyState.h"
 #include "ui/views/GalleryView.h"
 #include "ui/views/LibraryView.h"
+#include "ui/views/analyze/AnalysisSettingsPanel.h"
+#include "ui/views/analyze/AnalyzeView.h"
+#include "ui/views/results/ResultsPanel.h"
 #include "ui/views/import/ImportView.h"
 #include "ui/views/layout/LayoutCanvas.h"
 #include "ui/views/layout/LayoutInspector.h"
@@ -64,9 +67,22 @@ void registerDefaultViews(ViewRegistry& r)
           panelText("No analysis yet. Results, QC and the methods paragraph appear here once a plate has been "
                     "analysed."));
 
-    r.set(ViewId::Analyze, Slot::Main, text("No plate open. Import and lay out a plate, then analyse it here."));
-    r.set(ViewId::Analyze, Slot::Inspector, panelText("Import a plate to analyse it."));
-    r.set(ViewId::Analyze, Slot::Drawer, panelText("No plate open. Import and lay out a plate first."));
+    // Without the workbook side (some tests) the Analyze view keeps its empty states.
+    const ViewFactory noPlate = text("No plate open. Import and lay out a plate, then analyse it here.");
+    r.set(ViewId::Analyze, Slot::Main, [noPlate](ViewContext& c) -> QWidget* {
+        return c.services.analysis ? new AnalyzeView(*c.services.analysis) : noPlate(c);
+    });
+    const ViewFactory noSettings = panelText("Import a plate to analyse it.");
+    r.set(ViewId::Analyze, Slot::Inspector, [noSettings](ViewContext& c) -> QWidget* {
+        if (c.services.analysis && c.services.quantConfig) {
+            return new AnalysisSettingsPanel(*c.services.analysis, *c.services.quantConfig);
+        }
+        return noSettings(c);
+    });
+    const ViewFactory noResults = panelText("No plate open. Import and lay out a plate first.");
+    r.set(ViewId::Analyze, Slot::Drawer, [noResults](ViewContext& c) -> QWidget* {
+        return c.services.analysis ? new ResultsPanel(*c.services.analysis) : noResults(c);
+    });
 
     r.set(ViewId::Report, Slot::Main, [](ViewContext& c) -> QWidget* { return new ReportView(c); });
 

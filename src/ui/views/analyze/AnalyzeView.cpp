@@ -1,0 +1,180 @@
+#include "ui/views/analyze/AnalyzeView.h"
+
+#include "analysis/ResultCells.h"
+#include "ui/app/ActivePlateAnalysisAdapter.h"
+#include "ui/app/ErrorGuard.h"
+#include "ui/chart/CalibrationChart.h"
+#include "ui/controls/Callout.h"
+#include "ui/controls/TextLabel.h"
+#include "ui/platemap/PlateMap.h"
+#include "ui/views/EmptyState.h"
+
+#include <QGridLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kestrine::ui {
+
+namespace {
+
+constexpr int kBlockGap = 32;
+
+QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+/// A block of the main area: its title, then its content.
+QWidget* makeBlock(const QString& title, QWidget* parent, QVBoxLayout*& column)
+{
+    auto* block = new QWidget(parent);
+    block->setAccessibleName(title);
+    column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(makeHeading(title, block, TextSize::Base));
+    return block;
+}
+
+} // namespace
+
+QString notEnoughToFitText(const QString& error)
+{
+    return error
+        + QStringLiteral(" You need standards with concentrations and at least as many levels as the model has "
+                         "parameters.");
+}
+
+AnalyzeView::AnalyzeView(ActivePlateAnalysisAdapter& analysis, QWidget* parent)
+    : QWidget(parent)
+    , m_analysis(analysis)
+{
+    setAccessibleName(QStringLiteral("Analyse"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_empty = new EmptyState(QStringLiteral("No plate open. Import and lay out a plate, then analyse it here."), this);
+    column->addWidget(m_empty);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_blocks = new QWidget;
+    m_blocks->setObjectName(QStringLiteral("analyzeBlocks"));
+    m_grid = new QGridLayout(m_blocks);
+    m_grid->setContentsMargins(24, 20, 24, 24);
+    m_grid->setHorizontalSpacing(kBlockGap);
+    m_grid->setVerticalSpacing(kBlockGap);
+
+    QVBoxLayout* signalColumn = nullptr;
+    m_signalBlock = makeBlock(QStringLiteral("Signal"), m_blocks, signalColumn);
+    m_map = new PlateMap(m_selection, m_signalBlock);
+    m_map->setMode(PlateMapMode::Heatmap);
+    signalColumn->addWidget(m_map, 0, Qt::AlignLeft);
+    signalColumn->addStretch(1);
+
+    QVBoxLayout* curveColumn = nullptr;
+    m_curveBlock = makeBlock(QStringLiteral("Standard curve"), m_blocks, curveColumn);
+    m_alert = new Callout(Tone::Warn, QString(), m_curveBlock, QStringLiteral("Not enough to fit a curve yet"));
+    m_alert->setMaximumWidth(460);
+    curveColumn->addWidget(m_alert);
+    m_chart = new CalibrationChart(m_curveBlock);
+    m_chart->setMaximumWidth(460);
+    curveColumn->addWidget(m_chart);
+    m_summary = new QWidget(m_curveBlock);
+    m_summary->setAccessibleName(QStringLiteral("Fit summary"));
+    m_summaryGrid = new QGridLayout(m_summary);
+    m_summaryGrid->setContentsMargins(0, 0, 0, 0);
+    m_summaryGrid->setHorizontalSpacing(16);
+    m_summaryGrid->setVerticalSpacing(4);
+    m_summaryGrid->setColumnStretch(1, 1);
+    curveColumn->addWidget(m_summary);
+    curveColumn->addStretch(1);
+
+    arrangeBlocks();
+    m_scroll->setWidget(m_blocks);
+    column->addWidget(m_scroll);
+
+    connect(&analysis, &ActivePlateAnalysisAdapter::outcomeChanged, this, &AnalyzeView::refresh);
+    refresh();
+}
+
+void AnalyzeView::refresh()
+{
+    try {
+        const ActivePlateOutcome& state = m_analysis.state();
+        const bool hasPlate = state.plate != nullptr;
+        m_empty->setVisible(!hasPlate);
+        m_scroll->setVisible(hasPlate);
+        if (!hasPlate) {
+            return;
+        }
+        const Plate& plate = *state.plate;
+        m_map->setFormat(isPlateFormat(plate.format) ? plate.format : 96);
+        m_map->setPlateLayout(plate.layout);
+        m_map->setValues(*state.signal);
+
+        const QuantOutcome& outcome = *state.outcome;
+        m_alert->setVisible(!outcome.result);
+        m_chart->setVisible(outcome.result.has_value());
+        m_summary->setVisible(outcome.result.has_value());
+        if (!outcome.result) {
+            m_alert->setMessage(notEnoughToFitText(qs(outcome.error)));
+            m_chart->clearResult();
+            return;
+        }
+        m_chart->setResult(*outcome.result);
+        showSummary(*outcome.result);
+    } catch (...) {
+        ErrorGuard::instance().reportCurrent(this, "AnalyzeView");
+    }
+}
+
+void AnalyzeView::showSummary(const QuantResult& result)
+{
+    while (QLayoutItem* item = m_summaryGrid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    int row = 0;
+    for (const FitSummaryRow& entry : kestrine::fitSummary(result)) {
+        auto* label = new TextLabel(qs(entry.label), m_summary, TextSize::Xs, Token::InkMuted);
+        auto* value = new TextLabel(qs(entry.value), m_summary, TextSize::Xs, Token::Ink, kWeightRegular,
+                                    FontFamily::Mono);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        m_summaryGrid->addWidget(label, row, 0);
+        m_summaryGrid->addWidget(value, row, 1);
+        ++row;
+    }
+}
+
+void AnalyzeView::arrangeBlocks()
+{
+    m_grid->removeWidget(m_signalBlock);
+    m_grid->removeWidget(m_curveBlock);
+    if (m_sideBySide) {
+        m_grid->addWidget(m_signalBlock, 0, 0, Qt::AlignTop);
+        m_grid->addWidget(m_curveBlock, 0, 1, Qt::AlignTop);
+        m_grid->setColumnStretch(0, 0);
+        m_grid->setColumnStretch(1, 1);
+    } else {
+        m_grid->addWidget(m_signalBlock, 0, 0, Qt::AlignTop);
+        m_grid->addWidget(m_curveBlock, 1, 0, Qt::AlignTop);
+        m_grid->setColumnStretch(1, 0);
+    }
+    m_grid->setRowStretch(2, 1);
+}
+
+void AnalyzeView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Side by side when both fit, one above the other on narrow windows.
+    const QMargins margins = m_grid->contentsMargins();
+    const int needed = margins.left() + margins.right() + m_signalBlock->sizeHint().width() + kBlockGap + 360;
+    const bool sideBySide = width() >= needed;
+    if (sideBySide != m_sideBySide) {
+        m_sideBySide = sideBySide;
+        arrangeBlocks();
+    }
+}
+
+} // namespace kestrine::ui

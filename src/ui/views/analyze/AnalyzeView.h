@@ -1,0 +1,62 @@
+#pragma once
+// The Analyze view's main area: the plate's signal as a heat map beside the
+// standard curve with its fit summary, or the alert that says why there is
+// no curve yet. Both blocks follow the active plate's one analysis outcome.
+
+#include "analysis/Quantitation.h"
+#include "store/SelectionStore.h"
+
+#include <QWidget>
+
+class QGridLayout;
+class QScrollArea;
+
+namespace kestrine::ui {
+
+class ActivePlateAnalysisAdapter;
+class CalibrationChart;
+class Callout;
+class EmptyState;
+class PlateMap;
+class TextLabel;
+
+class AnalyzeView : public QWidget {
+    Q_OBJECT
+public:
+    explicit AnalyzeView(ActivePlateAnalysisAdapter& analysis, QWidget* parent = nullptr);
+
+    PlateMap* heatMap() const { return m_map; }
+    CalibrationChart* chart() const { return m_chart; }
+    Callout* alert() const { return m_alert; }
+    QWidget* fitSummary() const { return m_summary; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    void showSummary(const QuantResult& result);
+    void arrangeBlocks();
+
+    ActivePlateAnalysisAdapter& m_analysis;
+    // The heat map selects nothing here; a store of its own keeps it apart
+    // from the Layout view's selection.
+    SelectionStore m_selection;
+    EmptyState* m_empty;
+    QScrollArea* m_scroll;
+    QWidget* m_blocks;
+    QGridLayout* m_grid;
+    QWidget* m_signalBlock;
+    QWidget* m_curveBlock;
+    PlateMap* m_map;
+    Callout* m_alert;
+    CalibrationChart* m_chart;
+    QWidget* m_summary;
+    QGridLayout* m_summaryGrid;
+    bool m_sideBySide = true;
+};
+
+/// The alert's text: the analysis error, then the advice sentence.
+QString notEnoughToFitText(const QString& error);
+
+} // namespace kestrine::ui
