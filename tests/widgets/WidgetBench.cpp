@@ -12,6 +12,7 @@
 #include "store/SelectionStore.h"
 #include "store/TemplateStore.h"
 #include "store/WorkbookStore.h"
+#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/app/AppNotices.h"
 #include "ui/app/AppServices.h"
 #include "ui/app/AppWindow.h"
@@ -23,11 +24,15 @@
 #include "ui/platemap/PlateMap.h"
 #include "ui/platemap/WidgetGallery.h"
 #include "ui/theme/Theme.h"
+#include "ui/views/analyze/AnalysisSettingsPanel.h"
+#include "ui/views/analyze/AnalyzeView.h"
 #include "ui/views/import/ImportSession.h"
 #include "ui/views/import/ProposalPage.h"
 #include "ui/views/import/RawGridView.h"
 #include "ui/views/layout/LayoutCanvas.h"
 #include "ui/views/layout/LayoutInspector.h"
+#include "ui/views/results/ResultsPanel.h"
+#include "ui/views/results/UnknownsTable.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,6 +45,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScrollArea>
+#include <QTableView>
 #include <QTest>
 
 #include <benchmark/benchmark.h>
@@ -439,6 +445,117 @@ void BM_LayoutBrushMove1536(benchmark::State& state)
     state.counters["undo"] = static_cast<double>(workbooks.state().undoStack.size());
 }
 BENCHMARK(BM_LayoutBrushMove1536)->Unit(benchmark::kMillisecond);
+/// A 1536-well plate: 3 blanks, 8 standard levels in triplicate and 480
+/// unknowns in duplicate, on a gently curved signal.
+Workbook bigPlateWorkbook()
+{
+    Workbook workbook = buildDemoWorkbooks().bca;
+    Plate& plate = workbook.plates.at(0);
+    plate.format = 1536;
+    plate.layout.assignments.clear();
+    Read& read = plate.reads.at(0);
+    read.values.assign(1536, std::nullopt);
+    auto signalAt = [](double concentration) { return 0.05 + 0.0009 * concentration - 1.2e-7 * concentration * concentration; };
+    int well = 0;
+    for (int k = 0; k < 3; ++k, ++well) {
+        WellSpec spec;
+        spec.role = "blank";
+        plate.layout.assignments[well] = spec;
+        read.values[static_cast<std::size_t>(well)] = 0.05 + 0.001 * k;
+    }
+    for (int level = 0; level < 8; ++level) {
+        const double concentration = 2000.0 / (1 << level);
+        for (int rep = 0; rep < 3; ++rep, ++well) {
+            WellSpec spec;
+            spec.role = "standard";
+            spec.sampleId = "STD" + std::to_string(level + 1);
+            spec.concentration = concentration;
+            spec.unit = "\u00B5g/mL";
+            plate.layout.assignments[well] = spec;
+            read.values[static_cast<std::size_t>(well)] = signalAt(concentration) * (1 + 0.01 * (rep - 1));
+        }
+    }
+    for (int sample = 0; sample < 480; ++sample) {
+        for (int rep = 0; rep < 2; ++rep, ++well) {
+            WellSpec spec;
+            spec.role = "unknown";
+            spec.sampleId = "S" + std::to_string(sample + 1);
+            spec.dilutionFactor = 2;
+            plate.layout.assignments[well] = spec;
+            read.values[static_cast<std::size_t>(well)] = signalAt(10 + 4 * sample) * (1 + 0.02 * rep);
+        }
+    }
+    workbook.analyses.clear();
+    return workbook;
+}
+
+/// The Analyse view's three regions on one analysis, shown and painted.
+struct AnalyzeRig {
+    WorkbookStore workbooks;
+    QuantConfigStore config{workbooks};
+    ActivePlateAnalysis analysis{workbooks, config};
+    ActivePlateAnalysisAdapter adapter{analysis};
+    QWidget window;
+
+    explicit AnalyzeRig(const Workbook& workbook)
+    {
+        openWorkbook(workbooks, config, workbook);
+        auto* row = new QHBoxLayout(&window);
+        row->addWidget(new AnalyzeView(adapter), 1);
+        row->addWidget(new AnalysisSettingsPanel(adapter, config));
+        row->addWidget(new ResultsPanel(adapter), 1);
+        window.resize(1600, 900);
+        window.show();
+        QTest::qWaitForWindowExposed(&window);
+        window.repaint();
+    }
+
+    /// One model change, from the setting to the last painted pixel.
+    void run(benchmark::State& state, const std::string& a, const std::string& b)
+    {
+        bool flip = false;
+        for (auto _ : state) {
+            QuantConfigPatch patch;
+            patch.modelId = flip ? a : b;
+            flip = !flip;
+            config.setConfig(patch);
+            QApplication::sendPostedEvents(); // the layouts the change asked for
+            window.repaint();
+        }
+    }
+};
+
+// Changing the model on the ELISA demo: analysis, heat map, chart, fit
+// summary, settings and drawer refreshed and painted.
+void BM_AnalyzeModelChangeElisa(benchmark::State& state)
+{
+    AnalyzeRig rig(buildDemoWorkbooks().elisa);
+    rig.run(state, "fourPL", "linear");
+}
+BENCHMARK(BM_AnalyzeModelChangeElisa)->Unit(benchmark::kMillisecond);
+
+// The same on a 1536-well plate with 480 unknowns (closed-form models).
+void BM_AnalyzeModelChange1536(benchmark::State& state)
+{
+    AnalyzeRig rig(bigPlateWorkbook());
+    rig.run(state, "linear", "quadratic");
+}
+BENCHMARK(BM_AnalyzeModelChange1536)->Unit(benchmark::kMillisecond);
+
+// The 1536-well unknowns table scrolled by one row per frame.
+void BM_UnknownsTableScroll1536(benchmark::State& state)
+{
+    AnalyzeRig rig(bigPlateWorkbook());
+    auto* panel = rig.window.findChild<ResultsPanel*>();
+    QScrollBar* bar = panel->table()->view()->verticalScrollBar();
+    int value = 0;
+    for (auto _ : state) {
+        value = (value + 28) % std::max(1, bar->maximum());
+        bar->setValue(value);
+        panel->table()->repaint();
+    }
+}
+BENCHMARK(BM_UnknownsTableScroll1536)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

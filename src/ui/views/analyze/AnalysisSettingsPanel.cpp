@@ -106,20 +106,10 @@ AnalysisSettingsPanel::AnalysisSettingsPanel(ActivePlateAnalysisAdapter& analysi
     body->addStretch(1);
     column->addWidget(m_sections);
 
-    connect(m_model, &Select::valueChanged, this, [this](const QString& value) {
-        QuantConfigPatch patch;
-        patch.modelId = value.toStdString();
-        write(patch);
-    });
-    connect(m_weighting, &Select::valueChanged, this, [this](const QString& value) {
-        QuantConfigPatch patch;
-        patch.weighting = value.toStdString();
-        write(patch);
-    });
-    connect(m_unit, &Select::valueChanged, this, [this](const QString& value) {
-        QuantConfigPatch patch;
+    onChoice(m_model, [](QuantConfigPatch& patch, const QString& value) { patch.modelId = value.toStdString(); });
+    onChoice(m_weighting, [](QuantConfigPatch& patch, const QString& value) { patch.weighting = value.toStdString(); });
+    onChoice(m_unit, [](QuantConfigPatch& patch, const QString& value) {
         patch.displayUnit = value == kSameUnit ? std::optional<std::string>() : value.toStdString();
-        write(patch);
     });
     // toggled, not clicked: assistive tools toggle without a click.
     connect(m_extrapolation, &QAbstractButton::toggled, this, [this](bool on) {
@@ -129,6 +119,15 @@ AnalysisSettingsPanel::AnalysisSettingsPanel(ActivePlateAnalysisAdapter& analysi
     });
     connect(&analysis, &ActivePlateAnalysisAdapter::outcomeChanged, this, &AnalysisSettingsPanel::refresh);
     refresh();
+}
+
+void AnalysisSettingsPanel::onChoice(Select* select, const std::function<void(QuantConfigPatch&, const QString&)>& field)
+{
+    connect(select, &Select::valueChanged, this, [this, field](const QString& value) {
+        QuantConfigPatch patch;
+        field(patch, value);
+        write(patch);
+    });
 }
 
 void AnalysisSettingsPanel::write(const QuantConfigPatch& patch)
@@ -162,15 +161,9 @@ void AnalysisSettingsPanel::rebuildReadOptions(const std::vector<std::pair<QStri
     m_primaryField = primaryField;
     m_referenceField = referenceField;
 
-    connect(m_primary, &Select::valueChanged, this, [this](const QString& value) {
-        QuantConfigPatch patch;
-        patch.primaryReadId = value.toStdString();
-        write(patch);
-    });
-    connect(m_reference, &Select::valueChanged, this, [this](const QString& value) {
-        QuantConfigPatch patch;
+    onChoice(m_primary, [](QuantConfigPatch& patch, const QString& value) { patch.primaryReadId = value.toStdString(); });
+    onChoice(m_reference, [](QuantConfigPatch& patch, const QString& value) {
         patch.referenceReadId = value == kNoReference ? std::optional<std::string>() : value.toStdString();
-        write(patch);
     });
 }
 

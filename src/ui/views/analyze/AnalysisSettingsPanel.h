@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,8 @@ public:
 private:
     void refresh();
     void rebuildReadOptions(const std::vector<std::pair<QString, QString>>& reads);
+    /// Writes the field `field` sets from each choice the user makes.
+    void onChoice(Select* select, const std::function<void(QuantConfigPatch&, const QString&)>& field);
     void write(const QuantConfigPatch& patch);
 
     ActivePlateAnalysisAdapter& m_analysis;

@@ -6,6 +6,7 @@
 #include "ui/chart/CalibrationChart.h"
 #include "ui/controls/Callout.h"
 #include "ui/controls/TextLabel.h"
+#include "ui/frame/Panels.h"
 #include "ui/platemap/PlateMap.h"
 #include "ui/views/EmptyState.h"
 
@@ -55,9 +56,7 @@ AnalyzeView::AnalyzeView(ActivePlateAnalysisAdapter& analysis, QWidget* parent)
     m_empty = new EmptyState(QStringLiteral("No plate open. Import and lay out a plate, then analyse it here."), this);
     column->addWidget(m_empty);
 
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll = makeScrollBody(this);
     m_blocks = new QWidget;
     m_blocks->setObjectName(QStringLiteral("analyzeBlocks"));
     m_grid = new QGridLayout(m_blocks);
