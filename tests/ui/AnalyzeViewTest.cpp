@@ -267,7 +267,9 @@ TEST_F(AnalyzeApp, UnfoldButtonsShowAndHideEachSamplesArithmetic)
     choose(QStringLiteral("Display unit"), QStringLiteral("mg/mL"));
     const QString converted = table()->index(table()->rowOf(1) + 1, 0).data().toString();
     EXPECT_TRUE(converted.contains(QStringLiteral("5. Convert units\n"))) << converted.toStdString();
-    EXPECT_TRUE(converted.endsWith(QStringLiteral(" mg/mL")));
+    const QString afterConversion = converted.section(QStringLiteral("5. Convert units\n"), 1);
+    EXPECT_TRUE(afterConversion.section(QLatin1Char('\n'), 2, 2).endsWith(QStringLiteral(" mg/mL")))
+        << afterConversion.toStdString();
 }
 
 TEST_F(AnalyzeApp, ReferenceReadNoneIsStoredAsNull)
