@@ -90,7 +90,7 @@ AnalyzeView::AnalyzeView(ActivePlateAnalysisAdapter& analysis, QWidget* parent)
     curveColumn->addStretch(1);
 
     arrangeBlocks();
-    m_scroll->setWidget(m_blocks);
+    setScrollContent(m_scroll, m_blocks);
     column->addWidget(m_scroll);
 
     connect(&analysis, &ActivePlateAnalysisAdapter::outcomeChanged, this, &AnalyzeView::refresh);
