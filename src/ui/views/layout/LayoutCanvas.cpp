@@ -88,6 +88,8 @@ LayoutCanvas::LayoutCanvas(ViewContext& context, QWidget* parent)
     m_map->setOverlay([this](QPainter& p, const PlateGeometry& g) { paintOverlay(p, g); });
     m_map->installEventFilter(this);
     m_scroll->setWidget(m_map);
+    // setWidget turns background filling on; the canvas of either theme shows through.
+    m_map->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
     m_stack->addWidget(m_content);
 
