@@ -81,11 +81,17 @@ struct ImportApp {
     }
     void click(const QString& name)
     {
+        press(name);
+        QApplication::processEvents();
+    }
+    /// Presses the button and returns before any queued event is handled, so
+    /// that a parse ending at once on a fast machine is not seen yet.
+    void press(const QString& name)
+    {
         QApplication::processEvents(); // a page just built is shown by a queued call
         auto* button = findNamed<QAbstractButton>(root(), name);
         ASSERT_NE(button, nullptr);
         button->click(); // as the accessibility bus presses it
-        QApplication::processEvents();
     }
     QString writeFile(const QString& name, const std::string& bytes)
     {
@@ -159,7 +165,7 @@ TEST(ImportView, ChooseConfirmAndChooseTheSameFileAgain)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         app.chosen.push_back(file); // the same file both times
-        app.click(QStringLiteral("Choose a file"));
+        app.press(QStringLiteral("Choose a file"));
         EXPECT_EQ(app.kind(), ImportKind::Parsing);
         EXPECT_TRUE(hasNamed<Spinner>(app.root(), QStringLiteral("Reading Run 7.csv…")));
         if (round == 0) {

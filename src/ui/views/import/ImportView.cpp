@@ -82,6 +82,7 @@ void ImportView::present(const ImportState& state, const ImportState* before)
     m_proposal = nullptr;
     m_page = buildPage(state);
     layout()->addWidget(m_page);
+    m_page->show(); // now, not on the layout's queued call, so no frame goes out without a page
     if (m_proposal) {
         m_proposal->setState(state);
     }
