@@ -125,9 +125,11 @@ RawGrid splitDelimited(std::string_view text, char delimiter)
                       }
                   },
                   [&]() {
-                      widest = std::max(widest, row.size());
+                      const size_t width = row.size();
+                      widest = std::max(widest, width);
                       grid.push_back(std::move(row));
                       row.clear();
+                      row.reserve(width); // most rows are as wide as the one before
                       if (static_cast<long long>(grid.size()) * static_cast<long long>(widest) > maxGridCells) {
                           fail(tableTooLargeMessage);
                       }

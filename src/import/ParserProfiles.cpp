@@ -30,56 +30,76 @@ size_t terminatorLengthAt(const std::string& s, size_t i)
     return 0;
 }
 
-/// Calls `visit(start, end)` for every line; stops when it returns true.
-template <typename Visit>
-bool anyLine(const std::string& s, Visit visit)
+bool isLineStart(const std::string& s, size_t at)
 {
-    size_t start = 0;
-    for (size_t i = 0; i <= s.size();) {
-        size_t term = i < s.size() ? terminatorLengthAt(s, i) : 1;
-        if (term == 0) {
-            ++i;
-            continue;
-        }
-        if (visit(std::string_view(s).substr(start, i - start))) {
+    if (at == 0) {
+        return true;
+    }
+    if (s[at - 1] == '\n' || s[at - 1] == '\r') {
+        return true;
+    }
+    return at >= 3 && terminatorLengthAt(s, at - 3) == 3;
+}
+
+bool isLineEnd(const std::string& s, size_t at)
+{
+    return at >= s.size() || terminatorLengthAt(s, at) > 0;
+}
+
+// Both look only where the text occurs, so a table of millions of cells is
+// searched at the speed of a substring search.
+bool lineStartsWith(const std::string& lower, std::string_view prefix)
+{
+    for (size_t at = lower.find(prefix); at != std::string::npos; at = lower.find(prefix, at + 1)) {
+        if (isLineStart(lower, at)) {
             return true;
         }
-        i += term;
-        start = i;
     }
     return false;
 }
 
-bool lineStartsWith(const std::string& lower, std::string_view prefix)
-{
-    return anyLine(lower, [&](std::string_view line) { return text::startsWith(line, prefix); });
-}
-
 bool lineEquals(const std::string& s, std::string_view whole)
 {
-    return anyLine(s, [&](std::string_view line) { return line == whole; });
+    for (size_t at = s.find(whole); at != std::string::npos; at = s.find(whole, at + 1)) {
+        if (isLineStart(s, at) && isLineEnd(s, at + whole.size())) {
+            return true;
+        }
+    }
+    return false;
 }
 
-struct Signatures {
-    RE2 gen5Read{"\\bread" KESTRINE_SPACE "*\\d+" KESTRINE_SPACE "*:" KESTRINE_SPACE "*\\d{3}\\b"};
-    RE2 mars{"\\bMARS\\b"};
-    RE2 id1{"\\bID1\\b"};
-    RE2 well{"\\bWell\\b"};
-    RE2 fluor{"\\bfluor\\b"};
-    RE2 cqCt{"\\b(Cq|Ct|CT)\\b"};
-    RE2 content{"\\bcontent\\b"};
-    RE2 ctCq{"\\bCT\\b|\\bCq\\b"};
-};
-
-const Signatures& signatures()
+bool isWordChar(char c)
 {
-    static const Signatures s;
-    return s;
+    return text::isDigit(c) || text::isAsciiLetter(c) || c == '_';
 }
 
-bool found(const std::string& s, const RE2& pattern)
+/// `word` standing alone, between ASCII word boundaries: a "\bword\b"
+/// search by substring search.
+bool wholeWord(const std::string& s, std::string_view word)
 {
-    return RE2::PartialMatch(s, pattern);
+    for (size_t at = s.find(word); at != std::string::npos; at = s.find(word, at + 1)) {
+        const bool before = at == 0 || !isWordChar(s[at - 1]);
+        const bool after = at + word.size() >= s.size() || !isWordChar(s[at + word.size()]);
+        if (before && after) {
+            return true;
+        }
+    }
+    return false;
+}
+
+/// Gen5's "Read 1:450": "\\bread\\s*\\d+\\s*:\\s*\\d{3}\\b", the pattern tried
+/// only where "read" begins a word.
+bool hasGen5Read(const std::string& lower)
+{
+    static const RE2 rest{"read" KESTRINE_SPACE "*\\d+" KESTRINE_SPACE "*:" KESTRINE_SPACE "*\\d{3}\\b"};
+    const re2::StringPiece whole(lower);
+    for (size_t at = lower.find("read"); at != std::string::npos; at = lower.find("read", at + 1)) {
+        if ((at == 0 || !isWordChar(lower[at - 1])) &&
+            rest.Match(whole, at, whole.size(), RE2::ANCHOR_START, nullptr, 0)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void noRefinement(std::vector<DetectedBlock>&, const RawGrid&, const GridText&) {}
@@ -131,7 +151,7 @@ std::vector<ParserProfile> buildProfiles()
     profiles.push_back({"gen5", v,
                         [](const GridText& t) {
                             return count({contains(t.lower, "software version"), contains(t.lower, "experiment file path"),
-                                          contains(t.lower, "plate number"), found(t.lower, signatures().gen5Read)}) >= 2;
+                                          contains(t.lower, "plate number"), hasGen5Read(t.lower)}) >= 2;
                         },
                         noRefinement});
     profiles.push_back({"softmax", v,
@@ -154,20 +174,21 @@ std::vector<ParserProfile> buildProfiles()
                         noRefinement});
     profiles.push_back({"clariostar", v,
                         [](const GridText& t) {
-                            return count({found(t.text, signatures().mars), contains(t.lower, "testname"),
-                                          found(t.text, signatures().id1)}) >= 2;
+                            return count({wholeWord(t.text, "MARS"), contains(t.lower, "testname"),
+                                          wholeWord(t.text, "ID1")}) >= 2;
                         },
                         noRefinement});
     profiles.push_back({"cfx", v,
                         [](const GridText& t) {
-                            return count({found(t.text, signatures().well), found(t.lower, signatures().fluor),
-                                          found(t.text, signatures().cqCt), found(t.lower, signatures().content)}) >= 3;
+                            const bool cqCt = wholeWord(t.text, "Cq") || wholeWord(t.text, "Ct") || wholeWord(t.text, "CT");
+                            return count({wholeWord(t.text, "Well"), wholeWord(t.lower, "fluor"), cqCt,
+                                          wholeWord(t.lower, "content")}) >= 3;
                         },
                         cfxRefinement});
     profiles.push_back({"quantstudio", v,
                         [](const GridText& t) {
                             return count({contains(t.lower, "block type"), contains(t.text, "[Results]"),
-                                          found(t.text, signatures().ctCq)}) >= 2;
+                                          wholeWord(t.text, "CT") || wholeWord(t.text, "Cq")}) >= 2;
                         },
                         noRefinement});
     profiles.push_back({"generic", v, [](const GridText&) { return true; }, noRefinement});
@@ -254,23 +275,6 @@ const ParserProfile& profileById(std::string_view id)
         }
     }
     return parserProfiles().back();
-}
-
-bool isWordChar(char c)
-{
-    return text::isDigit(c) || text::isAsciiLetter(c) || c == '_';
-}
-
-bool wholeWord(const std::string& s, std::string_view word)
-{
-    for (size_t at = s.find(word); at != std::string::npos; at = s.find(word, at + 1)) {
-        const bool before = at == 0 || !isWordChar(s[at - 1]);
-        const bool after = at + word.size() >= s.size() || !isWordChar(s[at + word.size()]);
-        if (before && after) {
-            return true;
-        }
-    }
-    return false;
 }
 
 struct ExtraSignature {

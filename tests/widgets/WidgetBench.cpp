@@ -39,6 +39,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -355,6 +356,9 @@ void BM_ImportStall4MB(benchmark::State& state)
     for (auto _ : state) {
         ImportRig rig;
         rig.page->show();
+        // The page is on screen before the file is chosen, as in the window.
+        QTest::qWaitForWindowExposed(rig.page.get());
+        QCoreApplication::processEvents();
         QElapsedTimer clock;
         qint64 last = 0;
         qint64 longest = 0;
@@ -379,6 +383,34 @@ void BM_ImportStall4MB(benchmark::State& state)
     state.counters["stall_ms"] = worst;
 }
 BENCHMARK(BM_ImportStall4MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The interface thread's share of an arrival: the proposal page built for a
+// parsed 4 MB export, given its state and painted inside a window already on
+// screen, as the Import view does when the parse ends.
+void BM_ImportArrival4MB(benchmark::State& state)
+{
+    WorkbookStore workbooks;
+    ImportSession session{workbooks};
+    session.store().startWithFile({"four.txt", 0, importExport(32'000, 16)});
+    const ImportState parsed = session.state();
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    host.resize(1100, 700);
+    host.show();
+    QTest::qWaitForWindowExposed(&host);
+    for (auto _ : state) {
+        auto* page = new ProposalPage(session.store(), &host);
+        column->addWidget(page);
+        page->show();
+        page->setState(parsed);
+        host.repaint();
+        state.PauseTiming();
+        delete page;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportArrival4MB)->Unit(benchmark::kMillisecond);
 
 // One pointer move of a brush stroke across a 1536-well plate in the Layout
 // view: the previewed edit, the inspector's validation and properties, the

@@ -18,12 +18,28 @@ constexpr int kMinColumnWidth = 36;
 constexpr int kMaxColumnWidth = 240;
 constexpr int kCellPadding = 12;
 
+/// The row numbers down the side. Its width is set from the row count's
+/// digits, so its sections are sized without measuring their texts: the
+/// stock header shapes the first and last hundred numbers on every change
+/// of geometry.
+class RowNumberHeader : public QHeaderView {
+public:
+    explicit RowNumberHeader(QWidget* parent)
+        : QHeaderView(Qt::Vertical, parent)
+    {
+    }
+
+protected:
+    QSize sectionSizeFromContents(int) const override { return {width(), defaultSectionSize()}; }
+};
+
 } // namespace
 
 RawGridView::RawGridView(QWidget* parent)
     : QTableView(parent)
     , m_model(new RawGridModel(this))
 {
+    setVerticalHeader(new RowNumberHeader(this));
     setModel(m_model);
     setAccessibleName(QStringLiteral("Raw data"));
     setAccessibleDescription(QStringLiteral("Drag across cells to select the plate region by hand."));
@@ -74,6 +90,9 @@ void RawGridView::applyFonts()
 
 void RawGridView::setGrid(std::shared_ptr<const RawGrid> grid)
 {
+    if (grid.get() == m_model->grid()) {
+        return; // the same grid: keep the widths, the anchor and the scroll position
+    }
     m_anchor.reset();
     m_model->setGrid(std::move(grid));
     fitColumns();
@@ -90,16 +109,34 @@ void RawGridView::fitColumns()
         return;
     }
     const int rows = std::min<int>(kSampleRows, m_model->rowCount());
-    std::vector<int> widths(static_cast<size_t>(m_model->columnCount()), kMinColumnWidth);
+    const size_t columns = static_cast<size_t>(m_model->columnCount());
+    std::vector<int> widths(columns, kMinColumnWidth);
+    // Shaping text is the cost here, so of the plain ASCII cells only each
+    // column's longest is measured (the font is monospaced); any other cell
+    // is measured as it is.
+    std::vector<const std::string*> longest(columns, nullptr);
+    auto measure = [&](size_t c, const std::string& cell) {
+        const int w = metrics.horizontalAdvance(
+            QString::fromUtf8(cell.data(), static_cast<qsizetype>(std::min<size_t>(cell.size(), 64))));
+        widths[c] = std::clamp(w + kCellPadding, widths[c], kMaxColumnWidth);
+    };
     for (int r = 0; r < rows; ++r) {
         const RawRow& row = (*grid)[static_cast<size_t>(r)];
-        for (size_t c = 0; c < row.storedSize() && c < widths.size(); ++c) {
+        for (size_t c = 0; c < row.storedSize() && c < columns; ++c) {
             const std::string& cell = row[c];
-            if (!cell.empty()) {
-                const int w = metrics.horizontalAdvance(QString::fromUtf8(cell.data(), static_cast<qsizetype>(
-                                                                                          std::min<size_t>(cell.size(), 64))));
-                widths[c] = std::clamp(w + kCellPadding, widths[c], kMaxColumnWidth);
+            if (cell.empty()) {
+                continue;
             }
+            if (std::any_of(cell.begin(), cell.end(), [](char ch) { return static_cast<unsigned char>(ch) >= 0x80; })) {
+                measure(c, cell);
+            } else if (!longest[c] || cell.size() > longest[c]->size()) {
+                longest[c] = &cell;
+            }
+        }
+    }
+    for (size_t c = 0; c < columns; ++c) {
+        if (longest[c]) {
+            measure(c, *longest[c]);
         }
     }
     for (size_t c = 0; c < widths.size(); ++c) {
