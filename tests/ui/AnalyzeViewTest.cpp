@@ -20,6 +20,7 @@
 #include "ui/frame/Panels.h"
 #include "ui/platemap/PlateMap.h"
 #include "ui/views/analyze/AnalyzeView.h"
+#include "ui/views/results/CheckLine.h"
 #include "ui/views/results/ResultsPanel.h"
 #include "ui/views/results/UnfoldButton.h"
 #include "ui/views/results/UnknownsTable.h"
@@ -29,6 +30,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 
@@ -99,6 +101,17 @@ struct AnalyzeApp : ::testing::Test {
         return table()->index(table()->rowOf(unknown), UnknownsTableModel::Final).data().toString();
     }
     const QuantResult& result() { return *analysis.state().outcome->result; }
+    /// The drawer's check lines in sight, top to bottom.
+    std::vector<CheckText*> checkLines() const
+    {
+        std::vector<CheckText*> lines;
+        for (CheckText* line : drawer()->findChildren<CheckText*>()) {
+            if (line->isVisibleTo(drawer())) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    }
 };
 
 /// A demo with one more unknown whose signal lies below the lowest standard.
@@ -142,15 +155,11 @@ TEST_F(AnalyzeApp, BothDemosShowTheirVerdictCurveAndUnknownsAndCopyTheirTsv)
         EXPECT_TRUE(showsText(drawer(), c.headline));
         EXPECT_TRUE(showsText(drawer(), c.heading));
         EXPECT_NE(findNamed<CalibrationChart>(window.get(), c.chartName), nullptr);
-        int lines = 0;
-        for (QLabel* label : drawer()->findChildren<QLabel*>()) {
-            lines += label->accessibleDescription() == QStringLiteral("pass")
-                || label->accessibleDescription() == QStringLiteral("warn")
-                || label->accessibleDescription() == QStringLiteral("fail");
-        }
-        EXPECT_EQ(lines, c.checks);
+        const std::vector<CheckText*> lines = checkLines();
+        EXPECT_EQ(int(lines.size()), c.checks);
         if (!c.firstCheck.isEmpty()) {
-            EXPECT_TRUE(hasNamed<QLabel>(drawer(), c.firstCheck));
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front()->accessibleName(), c.firstCheck);
         }
 
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -173,9 +182,9 @@ TEST_F(AnalyzeApp, BothDemosShowTheirVerdictCurveAndUnknownsAndCopyTheirTsv)
               "Sample 3\tC4 C5\t2.614\t0.00288\t0.11\t1\t619.2\tng/mL\tinRange");
     // The ELISA check that warns carries its remedy after a dash.
     bool remedyShown = false;
-    for (QLabel* label : drawer()->findChildren<QLabel*>()) {
-        if (label->accessibleDescription() == QStringLiteral("warn")) {
-            remedyShown = label->accessibleName().contains(QStringLiteral(" \u2014 "));
+    for (CheckText* line : checkLines()) {
+        if (line->accessibleDescription() == QStringLiteral("warn")) {
+            remedyShown = line->accessibleName().contains(QStringLiteral(" \u2014 "));
         }
     }
     EXPECT_TRUE(remedyShown);
@@ -264,7 +273,14 @@ TEST_F(AnalyzeApp, UnfoldButtonsShowAndHideEachSamplesArithmetic)
 
     // A display unit other than the standards' adds a last "Convert units" step.
     clickNamed(QStringLiteral("Show the arithmetic for Serum 2"));
+    // A settings change keeps the rows (and the unfolded one): only the
+    // changed cells are announced.
+    QSignalSpy resets(table(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(table(), &QAbstractItemModel::dataChanged);
     choose(QStringLiteral("Display unit"), QStringLiteral("mg/mL"));
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_GE(changes.count(), 1);
+    EXPECT_TRUE(table()->isUnfolded(1));
     const QString converted = table()->index(table()->rowOf(1) + 1, 0).data().toString();
     EXPECT_TRUE(converted.contains(QStringLiteral("5. Convert units\n"))) << converted.toStdString();
     const QString afterConversion = converted.section(QStringLiteral("5. Convert units\n"), 1);

@@ -11,6 +11,7 @@
 #include "store/QuantConfigStore.h"
 #include "store/SelectionStore.h"
 #include "store/TemplateStore.h"
+#include "store/uiStore.h"
 #include "store/WorkbookStore.h"
 #include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/app/AppNotices.h"
@@ -521,39 +522,88 @@ Workbook bigPlateWorkbook()
     return workbook;
 }
 
-/// The Analyse view's three regions on one analysis, shown and painted.
+/// The window on the Analyse view: the main area, the settings and the
+/// results drawer on one analysis, shown and painted.
 struct AnalyzeRig {
     WorkbookStore workbooks;
     QuantConfigStore config{workbooks};
-    ActivePlateAnalysis analysis{workbooks, config};
+    // The analysis is timed on its own, so the counters split each change
+    // into the analysis, the views' refresh, the layouts and the painting.
+    qint64 analysisNs = 0;
+    int analyses = 0;
+    ActivePlateAnalysis analysis{workbooks, config, [this](const Plate& plate, const QuantConfig& settings) {
+                                     QElapsedTimer clock;
+                                     clock.start();
+                                     QuantOutcome outcome = analyzeQuantOutcome(plate, settings);
+                                     analysisNs += clock.nsecsElapsed();
+                                     ++analyses;
+                                     return outcome;
+                                 }};
     ActivePlateAnalysisAdapter adapter{analysis};
-    QWidget window;
+    ManualTimers timers;
+    AutosaveScheduler autosave{timers, [](const Workbook&) {}};
+    QtFileDialogs dialogs;
+    AppNotices notices;
+    WorkbookActions actions{notices, workbooks, config, autosave, dialogs};
+    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
+    ViewRegistry views;
+    AppServices services;
+    std::unique_ptr<AppWindow> window;
 
     explicit AnalyzeRig(const Workbook& workbook)
     {
         openWorkbook(workbooks, config, workbook);
-        auto* row = new QHBoxLayout(&window);
-        row->addWidget(new AnalyzeView(adapter), 1);
-        row->addWidget(new AnalysisSettingsPanel(adapter, config));
-        row->addWidget(new ResultsPanel(adapter), 1);
-        window.resize(1600, 900);
-        window.show();
-        QTest::qWaitForWindowExposed(&window);
-        window.repaint();
+        registerDefaultViews(views);
+        services.storage = storage.get();
+        services.notices = &notices;
+        services.actions = &actions;
+        services.views = &views;
+        services.workbooks = &workbooks;
+        services.quantConfig = &config;
+        services.analysis = &adapter;
+        // The drawer as tall as it goes, as when reading the unknowns.
+        storage->setItem(std::string(kUiStorageKey), R"({"state":{"drawerHeight":480},"version":0})");
+        window = std::make_unique<AppWindow>(services, QStringLiteral("#/analyze"));
+        window->resize(1600, 900);
+        window->show();
+        QTest::qWaitForWindowExposed(window.get());
+        QApplication::processEvents();
+        window->repaint();
     }
+    ~AnalyzeRig() { window.reset(); }
 
     /// One model change, from the setting to the last painted pixel.
     void run(benchmark::State& state, const std::string& a, const std::string& b)
     {
         bool flip = false;
+        analysisNs = 0;
+        analyses = 0;
+        qint64 changeNs = 0;
+        qint64 layoutNs = 0;
+        qint64 paintNs = 0;
+        QElapsedTimer clock;
         for (auto _ : state) {
             QuantConfigPatch patch;
             patch.modelId = flip ? a : b;
             flip = !flip;
+            clock.start();
             config.setConfig(patch);
-            QApplication::sendPostedEvents(); // the layouts the change asked for
-            window.repaint();
+            changeNs += clock.nsecsElapsed();
+            clock.start();
+            QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // the layouts the change asked for
+            layoutNs += clock.nsecsElapsed();
+            clock.start();
+            // The frame: what the change made dirty is painted and flushed.
+            QApplication::sendPostedEvents();
+            QApplication::sendPostedEvents();
+            paintNs += clock.nsecsElapsed();
         }
+        const double n = std::max<double>(1, static_cast<double>(state.iterations()));
+        state.counters["analysis_ms"] = static_cast<double>(analysisNs) / 1e6 / n;
+        state.counters["refresh_ms"] = static_cast<double>(changeNs - analysisNs) / 1e6 / n;
+        state.counters["layout_ms"] = static_cast<double>(layoutNs) / 1e6 / n;
+        state.counters["paint_ms"] = static_cast<double>(paintNs) / 1e6 / n;
+        state.counters["analyses"] = analyses / n;
     }
 };
 
@@ -574,11 +624,27 @@ void BM_AnalyzeModelChange1536(benchmark::State& state)
 }
 BENCHMARK(BM_AnalyzeModelChange1536)->Unit(benchmark::kMillisecond);
 
+// The floor under both: the same window repainted whole with nothing changed.
+void BM_AnalyzeRepaintOnly1536(benchmark::State& state)
+{
+    AnalyzeRig rig(bigPlateWorkbook());
+    for (auto _ : state) {
+        rig.window->repaint();
+    }
+}
+BENCHMARK(BM_AnalyzeRepaintOnly1536)->Unit(benchmark::kMillisecond);
+
 // The 1536-well unknowns table scrolled by one row per frame.
 void BM_UnknownsTableScroll1536(benchmark::State& state)
 {
     AnalyzeRig rig(bigPlateWorkbook());
-    auto* panel = rig.window.findChild<ResultsPanel*>();
+    auto* panel = rig.window->findChild<ResultsPanel*>();
+    for (QWidget* w = panel; w; w = w->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            area->ensureWidgetVisible(panel->table()); // the table in sight in the drawer
+            break;
+        }
+    }
     QScrollBar* bar = panel->table()->view()->verticalScrollBar();
     int value = 0;
     for (auto _ : state) {

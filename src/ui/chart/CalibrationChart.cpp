@@ -26,21 +26,33 @@ QFont chartFont(int pixelSize, FontFamily family)
     return f;
 }
 
+constexpr int kPointTargetSize = 12;
+
+} // namespace
+
 /// An invisible hover target over a standard point: carries its tooltip and
 /// its accessible name.
 class PointTarget : public QWidget {
 public:
     PointTarget(const QString& text, QWidget* parent)
         : QWidget(parent)
+        , m_tooltip(Tooltip::attach(this, text, Side::Top))
     {
         setAccessibleName(text);
-        Tooltip::attach(this, text, Side::Top);
     }
+
+    /// Reused for another point of a new result.
+    void setText(const QString& text)
+    {
+        if (text != accessibleName()) {
+            setAccessibleName(text);
+            m_tooltip->setText(text);
+        }
+    }
+
+private:
+    Tooltip* m_tooltip;
 };
-
-constexpr int kPointTargetSize = 12;
-
-} // namespace
 
 ChartColors ChartColors::forMode(bool dark)
 {
@@ -85,22 +97,33 @@ void CalibrationChart::setLogicalSize(double width, double height)
 
 void CalibrationChart::rebuild()
 {
-    for (QWidget* t : m_pointTargets) {
-        delete t;
-    }
-    m_pointTargets.clear();
     if (!m_result) {
         m_data.reset();
         setAccessibleName(QString());
+        for (PointTarget* t : m_pointTargets) {
+            delete t;
+        }
+        m_pointTargets.clear();
         update();
         return;
     }
     m_data = buildChartData(*m_result, m_width, m_height);
     setAccessibleName(qs(m_data->accessibleName));
-    for (const ChartPoint& p : m_data->points) {
-        auto* target = new PointTarget(qs(p.tooltip), this);
-        target->show();
-        m_pointTargets.push_back(target);
+    // The hover targets are kept from result to result: a new result only
+    // renames and moves them, or adds and removes the difference.
+    while (m_pointTargets.size() > m_data->points.size()) {
+        delete m_pointTargets.back();
+        m_pointTargets.pop_back();
+    }
+    for (std::size_t i = 0; i < m_data->points.size(); ++i) {
+        const QString text = qs(m_data->points[i].tooltip);
+        if (i < m_pointTargets.size()) {
+            m_pointTargets[i]->setText(text);
+        } else {
+            auto* target = new PointTarget(text, this);
+            target->show();
+            m_pointTargets.push_back(target);
+        }
     }
     placePointTargets();
     update();

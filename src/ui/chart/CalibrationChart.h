@@ -16,6 +16,8 @@
 
 namespace kestrine::ui {
 
+class PointTarget;
+
 /// The theme colours the chart draws with.
 struct ChartColors {
     QColor signal, lineStrong, ink, inkMuted, inkFaint, canvas, danger;
@@ -60,7 +62,7 @@ private:
     std::optional<ChartData> m_data;
     double m_width = kChartDefaultWidth;
     double m_height = kChartDefaultHeight;
-    std::vector<QWidget*> m_pointTargets;
+    std::vector<PointTarget*> m_pointTargets;
 };
 
 } // namespace kestrine::ui

@@ -9,6 +9,7 @@
 #include "ui/frame/Panels.h"
 #include "ui/platemap/PlateMap.h"
 #include "ui/views/EmptyState.h"
+#include "ui/views/VisibilityBatch.h"
 
 #include <QGridLayout>
 #include <QScrollArea>
@@ -107,10 +108,7 @@ void AnalyzeView::refresh()
         if (!hasPlate) {
             return;
         }
-        const Plate& plate = *state.plate;
-        m_map->setFormat(isPlateFormat(plate.format) ? plate.format : 96);
-        m_map->setPlateLayout(plate.layout);
-        m_map->setValues(*state.signal);
+        showSignal(*state.plate, state.signal);
 
         const QuantOutcome& outcome = *state.outcome;
         m_alert->setVisible(!outcome.result);
@@ -128,21 +126,45 @@ void AnalyzeView::refresh()
     }
 }
 
+void AnalyzeView::showSignal(const Plate& plate, const std::shared_ptr<const std::vector<std::optional<double>>>& signal)
+{
+    // A settings change keeps the plate's layout and, unless the reads
+    // changed, the very same signal: the map is then left as it is.
+    m_map->setFormat(isPlateFormat(plate.format) ? plate.format : 96); // nothing when it is the same
+    if (!m_shownLayout || *m_shownLayout != plate.layout) {
+        m_shownLayout = plate.layout;
+        m_map->setPlateLayout(plate.layout);
+    }
+    if (signal != m_shownSignal) {
+        m_shownSignal = signal;
+        m_map->setValues(*signal);
+    }
+}
+
 void AnalyzeView::showSummary(const QuantResult& result)
 {
-    while (QLayoutItem* item = m_summaryGrid->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    int row = 0;
-    for (const FitSummaryRow& entry : kestrine::fitSummary(result)) {
-        auto* label = new TextLabel(qs(entry.label), m_summary, TextSize::Xs, Token::InkMuted);
-        auto* value = new TextLabel(qs(entry.value), m_summary, TextSize::Xs, Token::Ink, kWeightRegular,
-                                    FontFamily::Mono);
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // The rows are kept from result to result; a label whose text stays the
+    // same is not laid out again.
+    const std::vector<FitSummaryRow> rows = kestrine::fitSummary(result);
+    while (m_summaryRows.size() < rows.size()) {
+        const int row = static_cast<int>(m_summaryRows.size());
+        auto* label = new TextLabel(QString(), m_summary, TextSize::Xs, Token::InkMuted);
+        auto* value = new TextLabel(QString(), m_summary, TextSize::Xs, Token::Ink, kWeightRegular, FontFamily::Mono);
         m_summaryGrid->addWidget(label, row, 0);
         m_summaryGrid->addWidget(value, row, 1);
-        ++row;
+        m_summaryRows.push_back({label, value});
+    }
+    // Showing a widget lays out every shown ancestor at once, so rows come
+    // and go while the summary is hidden: one layout pass, not one per row.
+    VisibilityBatch batch(m_summary);
+    for (std::size_t i = 0; i < m_summaryRows.size(); ++i) {
+        const bool used = i < rows.size();
+        if (used) {
+            m_summaryRows[i].first->setText(qs(rows[i].label));
+            m_summaryRows[i].second->setText(qs(rows[i].value));
+        }
+        batch.setVisible(m_summaryRows[i].first, used);
+        batch.setVisible(m_summaryRows[i].second, used);
     }
 }
 

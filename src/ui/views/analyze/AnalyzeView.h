@@ -8,6 +8,11 @@
 
 #include <QWidget>
 
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
 class QGridLayout;
 class QScrollArea;
 
@@ -35,6 +40,7 @@ protected:
 
 private:
     void refresh();
+    void showSignal(const Plate& plate, const std::shared_ptr<const std::vector<std::optional<double>>>& signal);
     void showSummary(const QuantResult& result);
     void arrangeBlocks();
 
@@ -53,6 +59,9 @@ private:
     CalibrationChart* m_chart;
     QWidget* m_summary;
     QGridLayout* m_summaryGrid;
+    std::vector<std::pair<TextLabel*, TextLabel*>> m_summaryRows; ///< label and value, reused
+    std::optional<Layout> m_shownLayout;
+    std::shared_ptr<const std::vector<std::optional<double>>> m_shownSignal;
     bool m_sideBySide = true;
 };
 

@@ -8,12 +8,13 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
 #include "ui/controls/TextLabel.h"
+#include "ui/views/results/CheckLine.h"
 #include "ui/views/results/UnknownsTable.h"
+#include "ui/views/VisibilityBatch.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace kestrine::ui {
@@ -23,52 +24,6 @@ namespace {
 QString qs(const std::string& text)
 {
     return QString::fromStdString(text);
-}
-
-Token levelToken(const std::string& level)
-{
-    if (level == qcLevel::pass) {
-        return Token::Ok;
-    }
-    return level == qcLevel::warn ? Token::Warn : Token::Danger;
-}
-
-/// The small round dot before a check line, in the colour of its level.
-class LevelDot : public QWidget {
-public:
-    LevelDot(Token token, QWidget* parent)
-        : QWidget(parent)
-        , m_token(token)
-    {
-        setFixedSize(8, 16);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(tok(m_token));
-        p.drawEllipse(QRectF(0, 4, 8, 8));
-    }
-
-private:
-    Token m_token;
-};
-
-/// "{label}:" in medium weight, the measured text, the threshold in
-/// parentheses (faint) and, unless the check passed, " — {remedy}".
-QString checkMarkup(const QcCheck& check)
-{
-    QString html = QStringLiteral("<span style=\"font-weight:500\">%1:</span> %2 "
-                                  "<span style=\"color:%3\">(%4)</span>")
-                       .arg(qs(check.label).toHtmlEscaped(), qs(check.measured).toHtmlEscaped(),
-                            tok(Token::InkFaint).name(), qs(check.threshold).toHtmlEscaped());
-    if (check.level != qcLevel::pass) {
-        html += QStringLiteral(" \u2014 ") + qs(check.remedy).toHtmlEscaped();
-    }
-    return html;
 }
 
 } // namespace
@@ -93,9 +48,9 @@ ResultsPanel::ResultsPanel(ActivePlateAnalysisAdapter& analysis, QWidget* parent
     body->addWidget(m_headline);
     m_checks = new QWidget(m_content);
     m_checks->setAccessibleName(QStringLiteral("Checks"));
-    m_checkLines = new QVBoxLayout(m_checks);
-    m_checkLines->setContentsMargins(0, 0, 0, 0);
-    m_checkLines->setSpacing(4);
+    m_checkColumn = new QVBoxLayout(m_checks);
+    m_checkColumn->setContentsMargins(0, 0, 0, 0);
+    m_checkColumn->setSpacing(4);
     body->addWidget(m_checks);
     m_warnings = new Callout(Tone::Warn, QString(), m_content);
     body->addWidget(m_warnings);
@@ -120,7 +75,7 @@ ResultsPanel::ResultsPanel(ActivePlateAnalysisAdapter& analysis, QWidget* parent
     connect(&analysis, &ActivePlateAnalysisAdapter::outcomeChanged, this, &ResultsPanel::refresh);
     connect(&Theme::instance(), &Theme::changed, this, [this] {
         if (m_outcome && m_outcome->result) {
-            rebuildChecks(m_outcome->result->qc); // the markup carries the faint colour
+            showChecks(m_outcome->result->qc); // the markup carries the faint colour
         }
     });
     refresh();
@@ -154,8 +109,10 @@ void ResultsPanel::setOutcome(std::shared_ptr<const QuantOutcome> outcome)
 void ResultsPanel::showResult(const QuantResult& result)
 {
     m_headline->setText(qs(result.qc.headline));
-    m_headline->setColorToken(levelToken(result.qc.overall));
-    rebuildChecks(result.qc);
+    if (m_headline->colorToken() != levelToken(result.qc.overall)) {
+        m_headline->setColorToken(levelToken(result.qc.overall));
+    }
+    showChecks(result.qc);
 
     QStringList bullets;
     for (const std::string& warning : result.warnings) {
@@ -172,27 +129,23 @@ void ResultsPanel::showResult(const QuantResult& result)
     m_table->setResult(hasUnknowns ? m_outcome : nullptr);
 }
 
-void ResultsPanel::rebuildChecks(const QcResult& qc)
+void ResultsPanel::showChecks(const QcResult& qc)
 {
-    while (QLayoutItem* item = m_checkLines->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    // Lines are kept and reused: only a check whose text changed is laid
+    // out again.
+    while (m_checkLines.size() < qc.checks.size()) {
+        auto* line = new CheckLine(m_checks);
+        m_checkColumn->addWidget(line);
+        m_checkLines.push_back(line);
     }
-    for (const QcCheck& check : qc.checks) {
-        auto* line = new QWidget(m_checks);
-        auto* row = new QHBoxLayout(line);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        row->addWidget(new LevelDot(levelToken(check.level), line), 0, Qt::AlignTop);
-        auto* text = new TextLabel(QString(), line, TextSize::Xs, Token::Ink);
-        text->setTextFormat(Qt::RichText);
-        text->setWordWrap(true);
-        text->setText(checkMarkup(check));
-        // On the bus the line reads as plain text, with its level.
-        text->setAccessibleName(qs(qcCheckText(check)));
-        text->setAccessibleDescription(qs(check.level));
-        row->addWidget(text, 1);
-        m_checkLines->addWidget(line);
+    {
+        VisibilityBatch batch(m_checks);
+        for (std::size_t i = 0; i < m_checkLines.size(); ++i) {
+            if (i < qc.checks.size()) {
+                m_checkLines[i]->setCheck(qc.checks[i]);
+            }
+            batch.setVisible(m_checkLines[i], i < qc.checks.size());
+        }
     }
     m_checks->setVisible(!qc.checks.empty());
 }

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <vector>
 
 class QVBoxLayout;
 
@@ -17,6 +18,7 @@ namespace kestrine::ui {
 class ActivePlateAnalysisAdapter;
 class Button;
 class Callout;
+class CheckLine;
 class TextLabel;
 class UnknownsTable;
 
@@ -36,7 +38,7 @@ public:
 private:
     void refresh();
     void showResult(const QuantResult& result);
-    void rebuildChecks(const QcResult& qc);
+    void showChecks(const QcResult& qc);
 
     ActivePlateAnalysisAdapter& m_analysis;
     std::shared_ptr<const QuantOutcome> m_outcome;
@@ -44,7 +46,8 @@ private:
     QWidget* m_content;
     TextLabel* m_headline;
     QWidget* m_checks;
-    QVBoxLayout* m_checkLines;
+    QVBoxLayout* m_checkColumn;
+    std::vector<CheckLine*> m_checkLines; ///< reused from result to result
     Callout* m_warnings;
     TextLabel* m_heading;
     Button* m_copy;

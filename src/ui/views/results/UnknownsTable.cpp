@@ -84,6 +84,9 @@ UnknownsTable::UnknownsTable(QWidget* parent)
     , m_view(new QTableView(this))
     , m_gutter(new QWidget(this))
     , m_gutterRows(new QWidget(m_gutter))
+    , m_sansMetrics(Theme::font(TextSize::Xs))
+    , m_monoMetrics(Theme::font(TextSize::Xs, kWeightRegular, FontFamily::Mono))
+    , m_italicMetrics(Theme::monoItalic(TextSize::Xs))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(this);
@@ -125,14 +128,20 @@ UnknownsTable::UnknownsTable(QWidget* parent)
 
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &UnknownsTable::placeButtons);
     connect(m_view->verticalScrollBar(), &QScrollBar::rangeChanged, this, &UnknownsTable::placeButtons);
-    connect(header, &QHeaderView::sectionResized, this, [this] { refreshTraceRows(); });
+    connect(header, &QHeaderView::sectionResized, this, [this] {
+        if (!m_fitting) {
+            refreshTraceRows(); // fitColumns lays the arithmetic out once, after all columns
+        }
+    });
 }
 
 void UnknownsTable::setResult(std::shared_ptr<const QuantOutcome> outcome)
 {
-    m_model->setResult(std::move(outcome));
-    fitColumns();
-    refreshTraceRows();
+    const UnknownsTableModel::Change change = m_model->setResult(std::move(outcome));
+    const bool widths = (change.rows || change.cells) && fitColumns();
+    if (change.rows || change.traces || widths) {
+        refreshTraceRows();
+    }
 }
 
 void UnknownsTable::toggle(int unknown)
@@ -141,23 +150,66 @@ void UnknownsTable::toggle(int unknown)
     refreshTraceRows();
 }
 
-void UnknownsTable::fitColumns()
+bool UnknownsTable::fitColumns()
 {
     const QFontMetricsF head(Theme::microCaps());
-    const QFontMetricsF sans(Theme::font(TextSize::Xs));
-    const QFontMetricsF mono(Theme::font(TextSize::Xs, kWeightRegular, FontFamily::Mono));
-    const QFontMetricsF italic(Theme::monoItalic(TextSize::Xs));
+    bool changed = false;
+    m_fitting = true;
     for (int column = 0; column < UnknownsTableModel::ColumnCount; ++column) {
-        qreal width = head.horizontalAdvance(m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toUpper()) * 1.12;
-        for (int unknown = 0; unknown < m_model->unknownCount(); ++unknown) {
-            const QModelIndex index = m_model->index(m_model->rowOf(unknown), column);
-            const QFontMetricsF& metrics = column == UnknownsTableModel::Sample ? sans
-                : index.data(UnknownsTableModel::ItalicRole).toBool()           ? italic
-                                                                                 : mono;
-            width = std::max(width, metrics.horizontalAdvance(index.data().toString()));
+        const QString title = m_model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toUpper();
+        const qreal width = std::max(head.horizontalAdvance(title) * 1.12, widestCell(column));
+        const int pixels = static_cast<int>(std::ceil(width)) + 2 * kCellPad + 2;
+        if (m_view->columnWidth(column) != pixels) {
+            m_view->setColumnWidth(column, pixels);
+            changed = true;
         }
-        m_view->setColumnWidth(column, static_cast<int>(std::ceil(width)) + 2 * kCellPad + 2);
     }
+    m_fitting = false;
+    return changed;
+}
+
+qreal UnknownsTable::widestCell(int column)
+{
+    // Figures are tabular in the monospaced face, so a text measures the
+    // same as its shape (every digit a 0): a new result with new numbers
+    // mostly meets shapes already measured. Sample names, in proportional
+    // type, are remembered as they are.
+    if (m_measured.size() > 4096) {
+        m_measured.clear();
+    }
+    qreal widest = 0;
+    QString key;
+    for (int unknown = 0; unknown < m_model->unknownCount(); ++unknown) {
+        const QString& text = m_model->cell(unknown, column);
+        const FontFace face = column == UnknownsTableModel::Sample ? FontFace::Sans
+            : column == UnknownsTableModel::Final && m_model->isItalic(unknown) ? FontFace::MonoItalic
+                                                                                  : FontFace::Mono;
+        key.clear();
+        key += QChar(u'0' + static_cast<int>(face));
+        if (face == FontFace::Sans) {
+            key += text;
+        } else {
+            for (QChar c : text) {
+                key += c.isDigit() ? QChar(u'0') : c;
+            }
+        }
+        auto it = m_measured.constFind(key);
+        if (it == m_measured.constEnd()) {
+            it = m_measured.insert(key, fontMetrics(face).horizontalAdvance(text));
+        }
+        widest = std::max(widest, *it);
+    }
+    return widest;
+}
+
+const QFontMetricsF& UnknownsTable::fontMetrics(FontFace face) const
+{
+    switch (face) {
+    case FontFace::Sans: return m_sansMetrics;
+    case FontFace::MonoItalic: return m_italicMetrics;
+    case FontFace::Mono: break;
+    }
+    return m_monoMetrics;
 }
 
 void UnknownsTable::refreshTraceRows()

@@ -7,6 +7,8 @@
 
 #include "analysis/Quantitation.h"
 
+#include <QFontMetricsF>
+#include <QHash>
 #include <QWidget>
 
 #include <memory>
@@ -42,7 +44,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void fitColumns();
+    enum class FontFace { Sans, Mono, MonoItalic };
+    /// Sets each column to its widest text; true when a width changed.
+    bool fitColumns();
+    qreal widestCell(int column);
+    const QFontMetricsF& fontMetrics(FontFace face) const;
     void refreshTraceRows();
     void placeButtons();
 
@@ -51,6 +57,11 @@ private:
     QWidget* m_gutter;
     QWidget* m_gutterRows;
     std::vector<UnfoldButton*> m_pool;
+    QFontMetricsF m_sansMetrics;
+    QFontMetricsF m_monoMetrics;
+    QFontMetricsF m_italicMetrics;
+    QHash<QString, qreal> m_measured; ///< text widths by face and shape
+    bool m_fitting = false;
 };
 
 } // namespace kestrine::ui

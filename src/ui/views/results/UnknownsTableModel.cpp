@@ -4,6 +4,9 @@
 #include "analysis/ResultText.h"
 #include "ui/theme/Theme.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace kestrine::ui {
 
 namespace {
@@ -17,10 +20,18 @@ QString qs(const std::string& text)
 
 UnknownsTableModel::UnknownsTableModel(QObject* parent)
     : QAbstractTableModel(parent)
+    , m_sans(Theme::font(TextSize::Xs, kWeightRegular, FontFamily::Sans))
+    , m_mono(Theme::font(TextSize::Xs, kWeightRegular, FontFamily::Mono))
+    , m_monoItalic(Theme::monoItalic(TextSize::Xs))
 {
 }
 
-void UnknownsTableModel::setResult(std::shared_ptr<const QuantOutcome> outcome)
+bool UnknownsTableModel::UnknownRow::sameCells(const UnknownRow& other) const
+{
+    return italic == other.italic && std::equal(std::begin(cells), std::end(cells), std::begin(other.cells));
+}
+
+UnknownsTableModel::Change UnknownsTableModel::setResult(std::shared_ptr<const QuantOutcome> outcome)
 {
     std::vector<UnknownRow> unknowns;
     QString finalHeading = QStringLiteral("Final");
@@ -38,16 +49,75 @@ void UnknownsTableModel::setResult(std::shared_ptr<const QuantOutcome> outcome)
             row.cells[Dilution] = qs(dilutionCellText(unknown));
             row.cells[Final] = qs(finalCellText(unknown, result.displayUnit));
             row.italic = unknown.interp.finalConcentration && unknown.interp.extrapolated;
-            row.trace = qs(traceText(unknown.interp.trace));
             unknowns.push_back(std::move(row));
         }
     }
-    beginResetModel();
+    // The arithmetic of the unfolded samples, composed before anything is
+    // replaced so that a refused number leaves the table as it was.
+    std::map<std::string, QString> traceTexts;
+    if (outcome && outcome->result) {
+        for (const UnknownSample& unknown : outcome->result->unknowns) {
+            if (m_unfolded.count(unknown.sampleId) != 0) {
+                traceTexts[unknown.sampleId] = qs(traceText(unknown.interp.trace));
+            }
+        }
+    }
+
+    Change change;
+    const bool sameRows = unknowns.size() == m_unknowns.size()
+        && std::equal(unknowns.begin(), unknowns.end(), m_unknowns.begin(),
+                      [](const UnknownRow& a, const UnknownRow& b) { return a.key == b.key; });
+    if (!sameRows) {
+        beginResetModel();
+        m_outcome = std::move(outcome);
+        m_unknowns = std::move(unknowns);
+        m_traceTexts = std::move(traceTexts);
+        m_finalHeading = finalHeading;
+        rebuildRows();
+        endResetModel();
+        change.rows = change.cells = change.traces = true;
+        return change;
+    }
+
+    // The same samples: keep the rows, announce the changed ones.
+    int first = -1;
+    int last = -1;
+    for (std::size_t i = 0; i < unknowns.size(); ++i) {
+        const int row = m_rowOfUnknown[i];
+        int span = 0; // the unknown's own row, and its arithmetic row when unfolded
+        if (!unknowns[i].sameCells(m_unknowns[i])) {
+            change.cells = true;
+            span = 1;
+        }
+        if (traceTexts.count(unknowns[i].key) != 0) {
+            // The drawing follows the steps themselves, which any new
+            // result may change.
+            change.traces = true;
+            span = 2;
+        }
+        if (span > 0) {
+            first = first < 0 ? row : first;
+            last = row + span - 1;
+        }
+    }
     m_outcome = std::move(outcome);
     m_unknowns = std::move(unknowns);
-    m_finalHeading = finalHeading;
-    rebuildRows();
-    endResetModel();
+    m_traceTexts = std::move(traceTexts);
+    if (first >= 0) {
+        emit dataChanged(index(first, 0), index(last, ColumnCount - 1));
+    }
+    if (finalHeading != m_finalHeading) {
+        m_finalHeading = finalHeading;
+        change.cells = true;
+        emit headerDataChanged(Qt::Horizontal, Final, Final);
+    }
+    return change;
+}
+
+void UnknownsTableModel::composeTrace(int unknown)
+{
+    const UnknownRow& row = m_unknowns.at(static_cast<std::size_t>(unknown));
+    m_traceTexts[row.key] = qs(traceText(trace(unknown)));
 }
 
 void UnknownsTableModel::setUnfolded(int unknown, bool unfolded)
@@ -58,6 +128,7 @@ void UnknownsTableModel::setUnfolded(int unknown, bool unfolded)
     const std::string& key = m_unknowns[static_cast<std::size_t>(unknown)].key;
     const int row = rowOf(unknown) + 1;
     if (unfolded) {
+        composeTrace(unknown); // may refuse a number: before the row exists
         beginInsertRows({}, row, row);
         m_unfolded.insert(key);
         rebuildRows();
@@ -65,6 +136,7 @@ void UnknownsTableModel::setUnfolded(int unknown, bool unfolded)
     } else {
         beginRemoveRows({}, row, row);
         m_unfolded.erase(key);
+        m_traceTexts.erase(key);
         rebuildRows();
         endRemoveRows();
     }
@@ -133,7 +205,11 @@ QVariant UnknownsTableModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
         if (ref.trace) {
-            return column == 0 ? row.trace : QString();
+            if (column != 0) {
+                return QString();
+            }
+            const auto text = m_traceTexts.find(row.key);
+            return text == m_traceTexts.end() ? QString() : text->second;
         }
         return row.cells[column];
     case TraceRole:
@@ -147,10 +223,9 @@ QVariant UnknownsTableModel::data(const QModelIndex& index, int role) const
         return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
     case Qt::FontRole:
         if (!ref.trace && column == Final && row.italic) {
-            return Theme::monoItalic(TextSize::Xs);
+            return m_monoItalic;
         }
-        return Theme::font(TextSize::Xs, kWeightRegular,
-                           column == Sample && !ref.trace ? FontFamily::Sans : FontFamily::Mono);
+        return column == Sample && !ref.trace ? m_sans : m_mono;
     default:
         return {};
     }
