@@ -6,6 +6,8 @@
 #include "support/TestSupport.h"
 #include "analysis/Quantitation.h"
 #include "analysis/Report.h"
+#include "store/ActivePlateAnalysis.h"
+#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "model/DemoWorkbooks.h"
 #include "persistence/Autosave.h"
 #include "persistence/LibraryDatabase.h"
@@ -53,6 +55,12 @@ struct ReportApp : ::testing::Test {
     AutosaveScheduler autosave{timers, libraryWriter(library)};
     WorkbookStore workbooks{autosave};
     QuantConfigStore quantConfig{workbooks};
+    int analyses = 0; // how often the one app-wide analysis ran
+    ActivePlateAnalysis analysis{workbooks, quantConfig, [this](const Plate& plate, const QuantConfig& config) {
+                                     ++analyses;
+                                     return analyzeQuantOutcome(plate, config);
+                                 }};
+    ActivePlateAnalysisAdapter analysisAdapter{analysis};
     NoDialogs dialogs;
     AppNotices notices;
     WorkbookActions actions{notices, workbooks, quantConfig, autosave, dialogs};
@@ -65,6 +73,7 @@ struct ReportApp : ::testing::Test {
     {
         registerDefaultViews(views);
         services = AppServices{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
+        services.analysis = &analysisAdapter;
         window = std::make_unique<AppWindow>(services, QStringLiteral("#/report"));
         window->resize(1280, 900);
         window->show();
@@ -116,6 +125,16 @@ TEST_F(ReportApp, ThreeStates)
     ASSERT_NE(view(), nullptr);
     EXPECT_EQ(view()->state(), ReportView::State::Report);
     EXPECT_NE(findNamed<Button>(window.get(), QStringLiteral("Print / Save PDF")), nullptr);
+
+    // The report shows the app-wide outcome: a settings change analyses
+    // the plate once, for every view.
+    analyses = 0;
+    quantConfig.setConfig({.modelId = std::string("fivePL")});
+    QApplication::processEvents();
+    EXPECT_EQ(analyses, 1);
+    EXPECT_EQ(view()->state(), ReportView::State::Report);
+    quantConfig.setConfig({.modelId = std::string("fourPL")});
+    QApplication::processEvents();
 
     // Four standard levels cannot carry a five-parameter logistic.
     workbooks.editLayout(

@@ -1,6 +1,7 @@
 #include "ui/views/report/ReportView.h"
 
 #include "store/ActivePlateAnalysis.h"
+#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/app/AppNotices.h"
 #include "ui/app/AppServices.h"
 #include "ui/controls/Button.h"
@@ -64,11 +65,15 @@ ReportView::ReportView(ViewContext& context, QWidget* parent)
     reportLayout->addWidget(m_scroll, 1);
     connect(m_printButton, &Button::clicked, this, &ReportView::print);
 
+    // The app-wide outcome, the one the Analyse view and the drawer show.
+    // The workbook is followed too: its name and date are in the header,
+    // and a rename gives no new outcome.
     AppServices& services = context.services;
-    if (services.workbooks && services.quantConfig) {
-        m_analysis = std::make_unique<ActivePlateAnalysis>(*services.workbooks, *services.quantConfig);
-        m_workbookSubscription = services.workbooks->subscribe([this](const auto&, const auto&) { refresh(); });
-        m_configSubscription = services.quantConfig->subscribe([this](const auto&, const auto&) { refresh(); });
+    if (services.analysis) {
+        connect(services.analysis, &ActivePlateAnalysisAdapter::outcomeChanged, this, &ReportView::refresh);
+        if (services.workbooks) {
+            m_workbookSubscription = services.workbooks->subscribe([this](const auto&, const auto&) { refresh(); });
+        }
     }
     refresh();
 }
@@ -77,12 +82,19 @@ ReportView::~ReportView() = default;
 
 void ReportView::refresh()
 {
-    const WorkbookStore* workbooks = m_services.workbooks;
-    const WorkbookState* state = workbooks ? &workbooks->state() : nullptr;
-    const Plate* plate = state ? activePlate(*state) : nullptr;
-    m_outcome = plate && m_analysis ? m_analysis->quantResultForActivePlate() : nullptr;
+    const ActivePlateOutcome* current = m_services.analysis ? &m_services.analysis->state() : nullptr;
+    const Plate* plate = current ? current->plate : nullptr;
+    // One change can arrive both as a new outcome and as a new workbook:
+    // the page is composed once for each state.
+    if (current && m_shownWorkbook == current->workbook && m_outcome == current->outcome
+        && m_shownSettings == current->settings) {
+        return;
+    }
+    m_shownWorkbook = current ? current->workbook : nullptr;
+    m_shownSettings = current ? current->settings : nullptr;
+    m_outcome = plate ? current->outcome : nullptr;
     m_content.reset();
-    if (!plate || !state->workbook) {
+    if (!plate || !current->workbook) {
         m_state = State::NoPlate;
     } else if (!m_outcome || !m_outcome->result) {
         m_state = State::NoResult;
@@ -91,8 +103,7 @@ void ReportView::refresh()
                                       : QStringLiteral("Analyse the plate first."));
     } else {
         m_state = State::Report;
-        const QuantConfig config = *m_services.quantConfig->snapshot();
-        m_content = composeReport(*state->workbook, *plate, config, *m_outcome->result);
+        m_content = composeReport(*current->workbook, *plate, *current->settings, *m_outcome->result);
         m_page->setReport(*m_content, *m_outcome->result);
     }
     m_empty->setVisible(m_state == State::NoPlate);

@@ -6,6 +6,7 @@
 
 #include "analysis/Quantitation.h"
 #include "analysis/Report.h"
+#include "store/ActivePlateAnalysis.h"
 #include "util/Observable.h"
 
 #include <QWidget>
@@ -16,9 +17,6 @@
 class QPagedPaintDevice;
 class QScrollArea;
 
-namespace kestrine {
-class ActivePlateAnalysis;
-}
 
 namespace kestrine::ui {
 
@@ -49,10 +47,10 @@ private:
     void refresh();
 
     AppServices& m_services; // the context itself lives only while the view is built
-    std::unique_ptr<ActivePlateAnalysis> m_analysis;
     Subscription m_workbookSubscription;
-    Subscription m_configSubscription;
     State m_state = State::NoPlate;
+    std::shared_ptr<const Workbook> m_shownWorkbook;
+    StateCell<QuantConfig>::Ptr m_shownSettings;
     std::shared_ptr<const QuantOutcome> m_outcome;
     std::optional<ReportContent> m_content;
 
