@@ -23,7 +23,9 @@
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 #include <QTest>
 #include <QUrl>
 
@@ -276,6 +278,44 @@ TEST(ImportView, PastesInTheZoneAfterClickingItsText)
     auto* name = findNamed<TextInput>(app.root(), QStringLiteral("Plate name"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), QStringLiteral("Pasted data"));
+}
+
+TEST(ImportView, TheZonesContextMenuPastesAndIsOffOverABlankClipboard)
+{
+    ImportApp app;
+    auto* zone = findNamed(app.root(), QStringLiteral("Drop zone"));
+    ASSERT_NE(zone, nullptr);
+    // Opens the menu and, once it shows, reports its Paste item and picks it when asked.
+    auto openMenu = [&](bool pick) {
+        std::optional<bool> enabled;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            QAction* paste = menu->actions().value(0);
+            ASSERT_NE(paste, nullptr);
+            EXPECT_EQ(paste->text(), QStringLiteral("Paste"));
+            enabled = paste->isEnabled();
+            if (pick && paste->isEnabled()) {
+                menu->setActiveAction(paste);
+                QTest::keyClick(menu, Qt::Key_Return);
+            } else {
+                menu->close();
+            }
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), zone->mapToGlobal(QPoint(10, 10)));
+        QApplication::sendEvent(zone, &event);
+        QApplication::processEvents();
+        return enabled;
+    };
+
+    QApplication::clipboard()->setText(QStringLiteral("  "));
+    EXPECT_EQ(openMenu(true), std::optional<bool>(false));
+    EXPECT_EQ(app.kind(), ImportKind::Idle);
+
+    QApplication::clipboard()->setText(QString::fromStdString(kestrine::test::matrixText(12, "ABCDEFGH")));
+    EXPECT_EQ(openMenu(true), std::optional<bool>(true));
+    EXPECT_EQ(app.kind(), ImportKind::Proposal);
+    EXPECT_EQ(app.imports.state().fileName, "Pasted data.txt");
 }
 
 TEST(ImportView, FormatLockAndTheReadList)

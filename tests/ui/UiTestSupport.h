@@ -56,7 +56,6 @@ public:
         calls.push_back(demo == DemoId::Bca ? "demo-bca" : "demo-elisa");
         return true;
     }
-    void chooseImportFile() override { calls.push_back("choose-import"); }
     void flushPendingWrites() override { calls.push_back("flush"); }
 
     std::vector<std::string> calls;

@@ -64,8 +64,6 @@ public:
     virtual bool openStoredWorkbook(const Workbook& workbook) = 0;
     /// Builds the demos afresh and opens one; returns true when it opened.
     virtual bool openDemo(DemoId demo) = 0;
-    /// Offers the platform's file chooser for a reader export.
-    virtual void chooseImportFile() = 0;
     /// Writes every pending autosave now (close, quit, Reload).
     virtual void flushPendingWrites() = 0;
 

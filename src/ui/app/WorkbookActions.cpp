@@ -141,13 +141,6 @@ bool WorkbookActions::openDemo(DemoId demo)
     return true;
 }
 
-void WorkbookActions::chooseImportFile()
-{
-    m_notices.showNotice({Tone::Info, QStringLiteral("Import is not ready yet"),
-                          QStringLiteral("Reading plate-reader exports into a workbook arrives with the Import "
-                                         "view in a later version. Open a demo or a .kestrine workbook meanwhile.")});
-}
-
 void WorkbookActions::flushPendingWrites()
 {
     // A failed write stays pending and shows up as the library-health warning.

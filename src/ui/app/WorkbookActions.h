@@ -33,7 +33,6 @@ public:
     OpenResult openWorkbookFile(const QString& path, FailureReport report = FailureReport::Notice) override;
     bool openStoredWorkbook(const Workbook& workbook) override;
     bool openDemo(DemoId demo) override;
-    void chooseImportFile() override;
     void flushPendingWrites() override;
 
     const WorkbookFiles& files() const { return m_files; }
