@@ -1,7 +1,9 @@
 #include "analysis/Report.h"
 
 #include "analysis/NumberFormat.h"
+#include "analysis/PrecisionProfile.h"
 #include "analysis/ReportMethods.h"
+#include "analysis/ResultCells.h"
 #include "analysis/ResultText.h"
 #include "fit/CalibrationModel.h"
 #include "model/Version.h"
@@ -144,7 +146,8 @@ ReportTable reportResultsTable(const QuantResult& result)
                        {"Mean", ReportCellStyle::Number, true},
                        {"%CV", ReportCellStyle::Number, true},
                        {"Dilution", ReportCellStyle::Number, true},
-                       {"Final (" + result.displayUnit + ")", ReportCellStyle::Number, true}},
+                       {"Final (" + result.displayUnit + ")", ReportCellStyle::Number, true},
+                       {kIntervalColumnHeading, ReportCellStyle::Number, true}},
                       {}};
     for (const auto& unknown : result.unknowns) {
         const auto& stats = unknown.interp.replicateStats;
@@ -155,6 +158,7 @@ ReportTable reportResultsTable(const QuantResult& result)
             stats.cv ? formatPercent(*stats.cv) : "\u2014",
             plainNumber(unknown.dilutionFactor),
             reportFinalCell(unknown, result.displayUnit),
+            intervalCell(unknown),
         });
     }
     return table;
@@ -206,6 +210,10 @@ ReportContent composeReport(const Workbook& workbook, const Plate& plate, const 
     report.verdictOverall = result.qc.overall;
     report.verdict = verdictTable(result.qc);
     report.results = reportResultsTable(result);
+    if (result.precisionProfile) {
+        report.precisionProfile =
+            std::string(kPrecisionProfileLabel) + ": " + profileRangeText(*result.precisionProfile, result.assayUnit);
+    }
     report.methods = methodsText(result, APP_VERSION, analysedWavelength(plate, config));
     report.conventions = conventionLines(result, config);
     report.exclusions = exclusionLines(plate, result);

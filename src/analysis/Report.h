@@ -46,7 +46,9 @@ struct ReportContent {
     std::string verdictHeadline;
     std::string verdictOverall;       ///< "pass", "warn" or "fail"
     ReportTable verdict;              ///< Check, Measured, Threshold, Level
-    ReportTable results;              ///< Sample, Wells, Mean, %CV, Dilution, Final ({unit})
+    ReportTable results;              ///< Sample, Wells, Mean, %CV, Dilution, Final ({unit}), 95 % CI
+    /// "Precision profile: {range}" under the curve; empty without a profile.
+    std::string precisionProfile;
     std::string methods;
     std::vector<std::string> conventions; ///< printed page only
     std::vector<std::string> exclusions;  ///< bullet lines; empty when nothing was excluded

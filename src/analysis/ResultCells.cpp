@@ -1,6 +1,8 @@
 #include "analysis/ResultCells.h"
 
+#include "analysis/ConcentrationInterval.h"
 #include "analysis/NumberFormat.h"
+#include "analysis/PrecisionProfile.h"
 #include "analysis/QcVerdict.h"
 #include "util/NumberText.h"
 #include "util/Text.h"
@@ -36,7 +38,15 @@ std::vector<FitSummaryRow> fitSummary(const QuantResult& result)
         rows.push_back({"LOD / LOQ (" + result.limits->source + ")",
                         formatSigFigs(result.limits->lod, 3) + " / " + formatSigFigs(result.limits->loq, 3)});
     }
+    if (result.precisionProfile) {
+        rows.push_back({kPrecisionProfileLabel, profileRangeText(*result.precisionProfile, result.assayUnit)});
+    }
     return rows;
+}
+
+std::string intervalCell(const UnknownSample& unknown)
+{
+    return intervalCellText(unknown.interp.interval95, unknown.interp.displayUnit);
 }
 
 std::string wellsCellText(const UnknownSample& unknown)

@@ -16,9 +16,14 @@ struct FitSummaryRow {
     bool operator==(const FitSummaryRow&) const = default;
 };
 
+/// The label of the precision profile's range, wherever a result is summed up.
+inline constexpr const char* kPrecisionProfileLabel = "Precision profile";
+/// The heading of the interval column of the unknowns tables.
+inline constexpr const char* kIntervalColumnHeading = "95 % CI";
+
 /// Model (with " (did not converge)"), R², weighting id, each parameter with
 /// its standard error, AICc, residual trend, LLOQ–ULOQ and, when known, the
-/// detection limits, in that order.
+/// detection limits and the precision profile's range, in that order.
 std::vector<FitSummaryRow> fitSummary(const QuantResult& result);
 
 /// "Wells": the labels joined with ", ".
@@ -29,7 +34,10 @@ std::string meanCellText(const UnknownSample& unknown);
 std::string cvCellText(const UnknownSample& unknown);
 /// "Dil.": the dilution factor as a plain number.
 std::string dilutionCellText(const UnknownSample& unknown);
-/// The heading of the last column: "Final ({display unit})".
+/// "95 % CI": the unknown's interval, "low–high unit", open limits as
+/// "< LLOQ" / "> ULOQ", "—" without one.
+std::string intervalCell(const UnknownSample& unknown);
+/// The heading of the final column: "Final ({display unit})".
 std::string finalColumnHeading(const QuantResult& result);
 
 /// "= {value}" to 4 significant figures, with " {unit}" when the step has one.

@@ -193,12 +193,14 @@ TEST(ReportComposition, ResultRowsWithTheirFinalCells)
         headings.push_back(column.heading);
     }
     EXPECT_EQ(headings,
-              (std::vector<std::string>{"Sample", "Wells", "Mean", "%CV", "Dilution", "Final (\u00B5g/mL)"}));
+              (std::vector<std::string>{"Sample", "Wells", "Mean", "%CV", "Dilution", "Final (\u00B5g/mL)", "95 % CI"}));
     ASSERT_EQ(table.rows.size(), 4u);
-    EXPECT_EQ(table.rows[0], (std::vector<std::string>{"High", "B5, B6", "1.235", "2.3%", "1", "> ULOQ"}));
-    EXPECT_EQ(table.rows[1], (std::vector<std::string>{"Low", "C1", "0.05000", "\u2014", "2.5", "1.23 \u00B5g/mL"}));
-    EXPECT_EQ(table.rows[2].back(), "< LLOQ");
-    EXPECT_EQ(table.rows[3].back(), "no fit");
+    // Without an interval the last cell is a dash.
+    EXPECT_EQ(table.rows[0], (std::vector<std::string>{"High", "B5, B6", "1.235", "2.3%", "1", "> ULOQ", "\u2014"}));
+    EXPECT_EQ(table.rows[1],
+              (std::vector<std::string>{"Low", "C1", "0.05000", "\u2014", "2.5", "1.23 \u00B5g/mL", "\u2014"}));
+    EXPECT_EQ(table.rows[2][5], "< LLOQ");
+    EXPECT_EQ(table.rows[3][5], "no fit");
 }
 
 TEST(ReportComposition, ExclusionLines)
@@ -280,6 +282,19 @@ TEST(ReportComposition, DemoMethodsParagraphs)
               "squares (R\u00B2 = 0.9877; back-calculated recovery 80\u2013145% of nominal). Sample concentrations "
               "were interpolated from the calibration model. Replicate coefficients of variation were \u2264 2.9%. "
               "Analysis was performed in Kestrine v0.8.0.");
+}
+
+TEST(ReportComposition, DemoIntervalsAndPrecisionProfile)
+{
+    const ReportContent elisa = demoReport(buildDemoWorkbooks().elisa);
+    std::vector<std::string> intervals;
+    for (const auto& row : elisa.results.rows) {
+        intervals.push_back(row.back());
+    }
+    // The last column: the interval as the core writes it, open limits named.
+    EXPECT_EQ(intervals, (std::vector<std::string>{"90.8\u2013245 ng/mL", "< LLOQ\u201373.9 ng/mL",
+                                                   "342 ng/mL\u2013> ULOQ"}));
+    EXPECT_EQ(elisa.precisionProfile, "Precision profile: 100\u2013316 ng/mL (%CV \u2264 20 %, 2 replicates)");
 }
 
 TEST(ReportComposition, ConventionsStateTheFittedModel)

@@ -190,6 +190,32 @@ TEST_F(AnalyzeApp, BothDemosShowTheirVerdictCurveAndUnknownsAndCopyTheirTsv)
     EXPECT_TRUE(remedyShown);
 }
 
+TEST_F(AnalyzeApp, EachUnknownShowsItsIntervalAndTheSummaryItsPrecisionProfile)
+{
+    open(demos.elisa);
+    // The last column of the unknowns table, a table cell for a screen reader.
+    QTableView* grid = findNamed<QTableView>(drawer(), QStringLiteral("Unknown samples"));
+    ASSERT_NE(grid, nullptr);
+    const int last = grid->model()->columnCount() - 1;
+    EXPECT_EQ(grid->model()->headerData(last, Qt::Horizontal).toString(), QStringLiteral("95 % CI"));
+    QStringList intervals;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        intervals << grid->model()->index(row, last).data(Qt::AccessibleTextRole).toString();
+    }
+    EXPECT_EQ(intervals, (QStringList{QStringLiteral("90.8\u2013245 ng/mL"), QStringLiteral("< LLOQ\u201373.9 ng/mL"),
+                                      QStringLiteral("342 ng/mL\u2013> ULOQ")}));
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(grid);
+    ASSERT_NE(table, nullptr);
+    ASSERT_NE(table->tableInterface(), nullptr);
+    QAccessibleInterface* cell = table->tableInterface()->cellAt(0, last);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("90.8\u2013245 ng/mL"));
+
+    // The fit summary ends with the range where the %CV stays at or under 20 %.
+    EXPECT_TRUE(showsText(view(), QStringLiteral("Precision profile")));
+    EXPECT_TRUE(showsText(view(), QStringLiteral("100\u2013316 ng/mL (%CV \u2264 20 %, 2 replicates)")));
+}
+
 TEST_F(AnalyzeApp, SettingsAreFoundByTheirNamesAndWriteTheChangedFieldOnly)
 {
     open(demos.bca);

@@ -103,11 +103,12 @@ struct ReportApp : ::testing::Test {
         return texts;
     }
 
-    void saveShot(const char* name)
+    /// The window (or `widget` whole, scrolled out parts included) as a PNG.
+    void saveShot(const char* name, QWidget* widget = nullptr)
     {
         const QByteArray shots = qgetenv("KESTRINE_SCREENSHOT_DIR");
         if (!shots.isEmpty()) {
-            window->grab().save(QString::fromUtf8(shots) + QLatin1Char('/') + QLatin1String(name));
+            (widget ? widget : window.get())->grab().save(QString::fromUtf8(shots) + QLatin1Char('/') + QLatin1String(name));
         }
     }
 };
@@ -168,7 +169,8 @@ TEST_F(ReportApp, EveryTextOfThePageReachesAScreenReader)
     const ReportContent& content = *view()->page()->content();
     for (const char* expected : {"Quality verdict", "Standard curve", "Results", "Methods", "Exclusions and deviations",
                                  "Assay: ", "Linear quantitation", "SHA-256: ", "Kestrine v0.8.0", "Sample",
-                                 "Final (\u00B5g/mL)"}) {
+                                 "Final (\u00B5g/mL)", "95 % CI",
+                                 "Precision profile: 33.9\u20132000 \u00B5g/mL (%CV \u2264 20 %, 3 replicates)"}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
     }
     EXPECT_TRUE(texts.contains(QString::fromStdString(content.title)));
@@ -188,9 +190,11 @@ TEST_F(ReportApp, EveryTextOfThePageReachesAScreenReader)
     Theme::instance().setMode(ThemeMode::Light);
     QApplication::processEvents();
     saveShot("report-light.png");
+    saveShot("report-page-light.png", view()->page());
     Theme::instance().setMode(ThemeMode::Dark);
     QApplication::processEvents();
     saveShot("report-dark.png");
+    saveShot("report-page-dark.png", view()->page());
 }
 
 TEST_F(ReportApp, PrintsVectorTextFromDarkModeAndTheDialogCancelsWithEscape)

@@ -169,7 +169,7 @@ ReportLayout::ReportLayout(const ReportContent& content, const ChartData& chart,
 {
     addHeader(content);
     addVerdict(content);
-    addChart();
+    addChart(content);
     addResults(content);
     addParagraphs(reportSection::methods, {content.methods}, false);
     if (printed) {
@@ -269,7 +269,7 @@ void ReportLayout::addVerdict(const ReportContent& content)
     push(std::move(block));
 }
 
-void ReportLayout::addChart()
+void ReportLayout::addChart(const ReportContent& content)
 {
     ++m_section;
     ReportBlock block;
@@ -280,6 +280,12 @@ void ReportLayout::addChart()
                            QRectF(0, y, kReportChartWidth * scale, kReportChartHeight * scale),
                            qs(m_chart.accessibleName)});
     block.height = y + kReportChartHeight * scale;
+    if (!content.precisionProfile.empty()) {
+        // The precision profile's range, under the curve it comes from.
+        const double top = block.height + 8;
+        block.height = top + addText(block, content.precisionProfile, ReportFont::Body, ReportInk::Muted,
+                                     QRectF(0, top, m_width, 0));
+    }
     push(std::move(block));
 }
 

@@ -73,7 +73,7 @@ public:
 private:
     void addHeader(const ReportContent& content);
     void addVerdict(const ReportContent& content);
-    void addChart();
+    void addChart(const ReportContent& content);
     void addResults(const ReportContent& content);
     void addParagraphs(const char* heading, const std::vector<std::string>& paragraphs, bool bulleted);
     double addHeading(ReportBlock& block, const char* text, double y) const;

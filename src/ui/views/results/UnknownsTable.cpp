@@ -113,7 +113,7 @@ UnknownsTable::UnknownsTable(QWidget* parent)
     m_view->verticalHeader()->setMinimumSectionSize(kRowHeight);
     QHeaderView* header = m_view->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setStretchLastSection(true);
+    header->setStretchLastSection(false);
     header->setHighlightSections(false);
     header->setSectionsClickable(false);
     header->setFixedHeight(kHeaderHeight);

@@ -48,6 +48,7 @@ UnknownsTableModel::Change UnknownsTableModel::setResult(std::shared_ptr<const Q
             row.cells[Cv] = qs(cvCellText(unknown));
             row.cells[Dilution] = qs(dilutionCellText(unknown));
             row.cells[Final] = qs(finalCellText(unknown, result.displayUnit));
+            row.cells[Interval] = qs(intervalCell(unknown));
             row.italic = unknown.interp.finalConcentration && unknown.interp.extrapolated;
             unknowns.push_back(std::move(row));
         }
@@ -244,6 +245,7 @@ QVariant UnknownsTableModel::headerData(int section, Qt::Orientation orientation
         case Cv: return QStringLiteral("%CV");
         case Dilution: return QStringLiteral("Dil.");
         case Final: return m_finalHeading;
+        case Interval: return QString::fromUtf8(kIntervalColumnHeading);
         default: return {};
         }
     }

@@ -22,7 +22,7 @@ namespace kestrine::ui {
 class UnknownsTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Sample, Wells, Mean, Cv, Dilution, Final, ColumnCount };
+    enum Column { Sample, Wells, Mean, Cv, Dilution, Final, Interval, ColumnCount };
     enum Role {
         TraceRole = Qt::UserRole + 1, ///< true on an arithmetic row
         ItalicRole,                   ///< true on an extrapolated final cell
