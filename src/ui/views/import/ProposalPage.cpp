@@ -17,6 +17,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 
 namespace kestrine::ui {
 
@@ -174,7 +176,12 @@ void ProposalPage::showIssues(const ImportState& state)
         m_issues->addWidget(callout);
         m_issueWidgets.push_back(callout);
     }
+    // A note every read of a long kinetic file carries is shown once.
+    std::set<std::tuple<std::string, std::string, std::optional<std::string>>> shown;
     for (const ImportIssue& issue : state.proposal->warnings) {
+        if (!shown.emplace(issue.severity, issue.message, issue.fix).second) {
+            continue;
+        }
         auto* callout = new Callout(issueTone(issue.severity), qs(issue.message), body);
         if (issue.fix) {
             auto* fix = new TextLabel(qs(*issue.fix), callout, TextSize::Xs, Token::InkMuted);

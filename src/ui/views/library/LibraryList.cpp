@@ -40,6 +40,7 @@ QAbstractScrollArea* LibraryList::scrollArea()
         m_scroll->viewport()->removeEventFilter(this);
         disconnect(m_scroll->verticalScrollBar(), nullptr, this, nullptr);
         m_scroll = nullptr;
+        m_viewport = nullptr;
     }
     if (!m_scroll) {
         for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
@@ -47,6 +48,7 @@ QAbstractScrollArea* LibraryList::scrollArea()
                 m_scroll = area;
                 connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &LibraryList::placeRows);
                 area->viewport()->installEventFilter(this);
+                m_viewport = area->viewport();
                 break;
             }
         }
@@ -56,7 +58,9 @@ QAbstractScrollArea* LibraryList::scrollArea()
 
 bool LibraryList::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+    // Compared as plain objects: the filter also sees the events sent while
+    // the scroll area is being destroyed, when it is no scroll area any more.
+    if (event->type() == QEvent::Resize && watched == m_viewport.data()) {
         placeRows();
     }
     return QWidget::eventFilter(watched, event);
