@@ -1,6 +1,6 @@
 // Timing of the quantitation: each demo with its stored settings, and a
-// full 1536-well plate under 4PL with 1/y² weighting, with the share its
-// confidence intervals and precision profile take.
+// full 1536-well plate under 4PL with 1/y² weighting, with and without its
+// confidence intervals and precision profile.
 
 #include "analysis/PrecisionProfile.h"
 #include "analysis/Quantitation.h"
@@ -73,27 +73,32 @@ void BM_AnalyzeElisaDemo(benchmark::State& state)
 }
 BENCHMARK(BM_AnalyzeElisaDemo)->Unit(benchmark::kMicrosecond);
 
-void BM_Analyze1536WellPlate4PL(benchmark::State& state)
+QuantConfig largePlateConfig()
 {
-    const Plate plate = largePlate();
     QuantConfig config;
     config.modelId = "fourPL";
     config.weighting = "1/y2";
+    return config;
+}
+
+// The whole analysis, with the 95 % intervals and the precision profile
+// (argument 1) and without them (0): the difference is their share.
+void BM_Analyze1536WellPlate4PL(benchmark::State& state)
+{
+    const Plate plate = largePlate();
+    const QuantConfig config = largePlateConfig();
+    const QuantExtras extras{state.range(0) != 0};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(analyzeQuant(plate, config));
+        benchmark::DoNotOptimize(analyzeQuant(plate, config, extras));
     }
 }
-BENCHMARK(BM_Analyze1536WellPlate4PL)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Analyze1536WellPlate4PL)->ArgName("intervals")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 // The part of the above that the 95 % intervals of the 480 unknowns and the
 // precision profile take: the band, its inversion for every unknown, the profile.
 void BM_Intervals1536WellPlate4PL(benchmark::State& state)
 {
-    const Plate plate = largePlate();
-    QuantConfig config;
-    config.modelId = "fourPL";
-    config.weighting = "1/y2";
-    const QuantResult result = analyzeQuant(plate, config);
+    const QuantResult result = analyzeQuant(largePlate(), largePlateConfig());
     const CalibrationModel& model = fourPLModel();
     for (auto _ : state) {
         const CalibrationBand band(model, result.fit, result.calibratedRange);

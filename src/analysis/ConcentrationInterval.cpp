@@ -6,7 +6,9 @@
 #include "fit/Statistics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 namespace kestrine {
 
@@ -20,34 +22,19 @@ constexpr int kInnerSteps = 120;
 constexpr double kOuterGrowth = 1.5;
 constexpr double kLogOuterReach = 18.420680743952367; // ln 1e8
 constexpr double kLinearOuterReach = 1e4;
-// Bisection stops when the bracket is this narrow relative to the limit.
-constexpr double kRelativeTolerance = 1e-12;
-constexpr int kMaxBisections = 200;
-
+// A crossing is solved to this relative precision: the limits are shown to
+// 3 or 4 figures, and the self-test holds them to 9 digits.
+constexpr double kRelativeTolerance = 1e-10;
+constexpr int kMaxIterations = 100;
 bool isLogistic(const std::string& id)
 {
     return id == "fourPL" || id == "fivePL";
 }
 
-double quadraticForm(const Matrix& c, const Vector& g)
-{
-    double sum = 0;
-    const std::size_t n = std::min(c.size(), g.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        double row = 0;
-        for (std::size_t j = 0; j < n; ++j) {
-            row += c.at(i, j) * g[j];
-        }
-        sum += g[i] * row;
-    }
-    return sum;
-}
-
 } // namespace
 
 CalibrationBand::CalibrationBand(const CalibrationModel& model, const FitResult& fit, CalibratedRange range)
-    : m_model(model), m_params(fit.params), m_weighting(fit.weightingScheme), m_range(range),
-      m_log(isLogistic(model.id))
+    : m_model(model), m_params(fit.params), m_range(range), m_log(isLogistic(model.id))
 {
     m_dof = static_cast<int>(fit.xs.size()) - static_cast<int>(fit.params.size());
     if (!fit.converged) {
@@ -62,12 +49,34 @@ CalibrationBand::CalibrationBand(const CalibrationModel& model, const FitResult&
     if (m_unavailable) {
         return;
     }
-    m_covariance = *fit.covariance;
+    const std::size_t p = std::min(fit.covariance->size(), m_params.size());
+    m_covariance.assign(m_params.size() * m_params.size(), 0.0);
+    for (std::size_t i = 0; i < p; ++i) {
+        for (std::size_t j = 0; j < p; ++j) {
+            m_covariance[i * m_params.size() + j] = fit.covariance->at(i, j);
+        }
+    }
+    const std::string& w = fit.weightingScheme;
+    if (w == weightingScheme::inverseY) {
+        m_shape = VarianceShape::signal;
+    } else if (w == weightingScheme::inverseY2 || w == weightingScheme::inverseYHat2) {
+        m_shape = VarianceShape::signalSquared;
+    } else if (w == weightingScheme::inverseX) {
+        m_shape = VarianceShape::concentration;
+    } else if (w == weightingScheme::inverseX2) {
+        m_shape = VarianceShape::concentrationSquared;
+    } else if (w == weightingScheme::replicateVariance && !fit.xs.empty()) {
+        m_shape = VarianceShape::replicates;
+    }
     m_t = kestrine::tQuantile(0.975, m_dof);
     m_s2 = fit.chiSquare / m_dof;
+    if (std::isfinite(m_t) && std::isfinite(m_s2)) {
+        m_tText = formatSigFigs(m_t, kTraceFigures);
+        m_s2Text = formatSigFigs(m_s2, kTraceFigures);
+    }
     m_fitXs = fit.xs;
-    for (double w : fit.weights) {
-        m_fitVarianceFactors.push_back(w > 0 ? 1 / w : 0);
+    for (double weight : fit.weights) {
+        m_fitVarianceFactors.push_back(weight > 0 ? 1 / weight : 0);
     }
     buildGrid();
 }
@@ -77,15 +86,22 @@ double CalibrationBand::varianceFactor(double x, double f) const
     // The variance the weighting assumes at x, relative to the fit's unit
     // weight: the weighting's 1/w with the curve's value in place of y.
     double v = 1;
-    if (m_weighting == weightingScheme::inverseY) {
+    switch (m_shape) {
+    case VarianceShape::constant:
+        break;
+    case VarianceShape::signal:
         v = f;
-    } else if (m_weighting == weightingScheme::inverseY2 || m_weighting == weightingScheme::inverseYHat2) {
+        break;
+    case VarianceShape::signalSquared:
         v = f * f;
-    } else if (m_weighting == weightingScheme::inverseX) {
+        break;
+    case VarianceShape::concentration:
         v = x;
-    } else if (m_weighting == weightingScheme::inverseX2) {
+        break;
+    case VarianceShape::concentrationSquared:
         v = x * x;
-    } else if (m_weighting == weightingScheme::replicateVariance && !m_fitXs.empty()) {
+        break;
+    case VarianceShape::replicates: {
         // The replicate variances of the standards, linear between them and
         // held at the ends.
         std::size_t hi = 0;
@@ -102,18 +118,37 @@ double CalibrationBand::varianceFactor(double x, double f) const
             const double t = x1 > x0 ? (x - x0) / (x1 - x0) : 1;
             v = m_fitVarianceFactors[hi - 1] + t * (m_fitVarianceFactors[hi] - m_fitVarianceFactors[hi - 1]);
         }
+        break;
+    }
     }
     return std::isfinite(v) && v > 0 ? v : 0;
 }
 
-CalibrationBand::Node CalibrationBand::evaluate(double x) const
+CalibrationBand::Node CalibrationBand::evaluate(double u, double x) const
 {
     Node node;
+    node.u = u;
     node.x = x;
     node.f = m_model.fn(x, m_params);
-    node.meanVariance = quadraticForm(m_covariance, m_model.jacobian(x, m_params));
+    const Vector g = m_model.jacobian(x, m_params);
+    const std::size_t n = std::min(g.size(), m_params.size());
+    double sum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double* row = m_covariance.data() + i * m_params.size();
+        double dot = 0;
+        for (std::size_t j = 0; j < n; ++j) {
+            dot += row[j] * g[j];
+        }
+        sum += g[i] * dot;
+    }
+    node.meanVariance = sum;
     node.varianceFactor = varianceFactor(x, node.f);
     return node;
+}
+
+CalibrationBand::Node CalibrationBand::evaluate(double u) const
+{
+    return evaluate(u, m_log ? std::exp(u) : u);
 }
 
 double CalibrationBand::halfWidth(const Node& node, int replicates) const
@@ -130,7 +165,6 @@ double CalibrationBand::excess(const Node& node, double y, int replicates) const
 
 void CalibrationBand::buildGrid()
 {
-    // Search coordinate: ln x for the logistic models, x otherwise.
     double lo = m_range.low;
     const double hi = m_range.high;
     if (m_log && lo <= 0) {
@@ -144,7 +178,6 @@ void CalibrationBand::buildGrid()
         }
         lo = lowestPositive < hi ? lowestPositive : hi * 1e-3;
     }
-    const auto toX = [this](double u) { return m_log ? std::exp(u) : u; };
     const double uLo = m_log ? std::log(lo) : lo;
     const double uHi = m_log ? std::log(hi) : hi;
     const double step = (uHi - uLo) / kInnerSteps;
@@ -165,55 +198,168 @@ void CalibrationBand::buildGrid()
     m_grid.reserve(us.size());
     for (double u : us) {
         // The range's own ends are kept exact.
-        const double x = u == uLo ? lo : (u == uHi ? hi : toX(u));
-        m_grid.push_back(evaluate(x));
+        m_grid.push_back(u == uLo ? evaluate(u, lo) : (u == uHi ? evaluate(u, hi) : evaluate(u)));
     }
+}
+
+double CalibrationBand::tolerance(double uA, double uB) const
+{
+    // In ln x a fixed step is a fixed relative one; on a linear scale it is
+    // relative to the limit, or to the standards' scale near zero.
+    if (m_log) {
+        return kRelativeTolerance;
+    }
+    const double scale = std::max(std::fabs(m_range.high), std::fabs(m_range.low));
+    return kRelativeTolerance * std::max({std::fabs(uA), std::fabs(uB), scale * 1e-9});
 }
 
 double CalibrationBand::bisect(double inside, double outside, double y, int replicates) const
 {
-    // In the search coordinate, so that a bracket spanning decades halves evenly.
-    double a = m_log ? std::log(inside) : inside;
-    double b = m_log ? std::log(outside) : outside;
-    const double scale = std::max(std::fabs(m_range.high), std::fabs(m_range.low));
-    for (int i = 0; i < kMaxBisections; ++i) {
-        const double xa = m_log ? std::exp(a) : a;
-        const double xb = m_log ? std::exp(b) : b;
-        const double tolerance = kRelativeTolerance * std::max({std::fabs(xa), std::fabs(xb), scale * 1e-9});
-        const double mid = 0.5 * (a + b);
-        if (std::fabs(xb - xa) <= tolerance || mid == a || mid == b) {
+    // The fallback where the band is not a number somewhere in the bracket:
+    // halving needs only the sign of each probe.
+    for (int i = 0; i < kMaxIterations; ++i) {
+        const double mid = 0.5 * (inside + outside);
+        if (std::fabs(outside - inside) <= tolerance(inside, outside) || mid == inside || mid == outside) {
             break;
         }
-        const double excessAtMid = excess(evaluate(m_log ? std::exp(mid) : mid), y, replicates);
-        (excessAtMid > 0 ? b : a) = mid;
+        (excess(evaluate(mid), y, replicates) > 0 ? outside : inside) = mid;
     }
-    const double mid = 0.5 * (a + b);
-    return m_log ? std::exp(mid) : mid;
+    return 0.5 * (inside + outside);
 }
 
-BandCrossing CalibrationBand::crossing(double y, double xHat, int replicates, bool upward) const
+namespace {
+
+/// One probe of a crossing search: the search coordinate and the band's excess there.
+struct Probe {
+    double u = 0;
+    double e = 0;
+};
+
+/// Where the excess vanishes by inverse interpolation through the first
+/// `count` probes (u as a polynomial in e); nothing when two excesses coincide.
+std::optional<double> inverseInterpolation(const std::array<Probe, 4>& probes, std::size_t count)
+{
+    double u = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        double term = probes[i].u;
+        for (std::size_t j = 0; j < count; ++j) {
+            if (j != i) {
+                const double gap = probes[i].e - probes[j].e;
+                if (gap == 0) {
+                    return std::nullopt;
+                }
+                term *= -probes[j].e / gap;
+            }
+        }
+        u += term;
+    }
+    return std::isfinite(u) ? std::optional(u) : std::nullopt;
+}
+
+} // namespace
+
+double CalibrationBand::solve(const Node& inside, const Node& outside, const Node* before, const Node* after,
+                              double y, int replicates) const
+{
+    // Bracketed inverse interpolation, of Brent's family. The bracket and its
+    // neighbours come from the grid, so their excess costs no evaluation.
+    // Each round interpolates u(e) through the three and the four probes
+    // nearest the crossing: when the two agree to the tolerance the cubic
+    // is taken, else the cubic is probed (or the quadratic, or the secant of
+    // the bracket; its middle when the last probe gained too little). The excess is taken
+    // with the sign of the side the curve leaves y on, f − y or y − f, so
+    // that it stays smooth through the estimate, where |f − y| has its kink.
+    const double side = outside.f >= y ? 1 : -1;
+    const auto signedExcess = [&](const Node& node) { return side * (node.f - y) - halfWidth(node, replicates); };
+    double a = inside.u;
+    double b = outside.u;
+    double ea = signedExcess(inside);
+    double eb = signedExcess(outside);
+    if (!std::isfinite(ea) || !std::isfinite(eb)) {
+        return bisect(a, b, y, replicates);
+    }
+    const double tol = tolerance(a, b);
+    std::array<Probe, 4> probes;
+    std::size_t count = 0;
+    const auto keep = [&](double u, double e) {
+        if (!std::isfinite(e)) {
+            return;
+        }
+        if (count < probes.size()) {
+            probes[count++] = {u, e};
+        } else if (std::fabs(e) < std::fabs(probes.back().e)) {
+            probes.back() = {u, e};
+        }
+        std::sort(probes.begin(), probes.begin() + static_cast<std::ptrdiff_t>(count),
+                  [](const Probe& l, const Probe& r) { return std::fabs(l.e) < std::fabs(r.e); });
+    };
+    keep(a, ea);
+    keep(b, eb);
+    for (const Node* node : {before, after}) {
+        if (node != nullptr) {
+            keep(node->u, signedExcess(*node));
+        }
+    }
+    // A probe that does not halve the smallest excess so far is followed by a halving of the bracket.
+    double smallest = std::min(std::fabs(ea), std::fabs(eb));
+    bool halve = false;
+    for (int i = 0; i < kMaxIterations && std::fabs(b - a) > tol; ++i) {
+        const double lo = std::min(a, b);
+        const double hi = std::max(a, b);
+        const auto within = [&](const std::optional<double>& u) { return u && *u > lo && *u < hi; };
+        const std::optional<double> quadratic = count >= 3 ? inverseInterpolation(probes, 3) : std::nullopt;
+        const std::optional<double> cubic = count >= 4 ? inverseInterpolation(probes, 4) : std::nullopt;
+        if (within(cubic) && quadratic && std::fabs(*cubic - *quadratic) <= tol) {
+            return *cubic;
+        }
+        double next = 0.5 * (a + b);
+        if (!halve && within(cubic)) {
+            next = *cubic;
+        } else if (!halve && within(quadratic)) {
+            next = *quadratic;
+        } else if (!halve) {
+            next = a - ea * (b - a) / (eb - ea); // false position
+        }
+        // Never probe closer to an end than half the tolerance.
+        next = std::max(lo + 0.5 * tol, std::min(next, hi - 0.5 * tol));
+        const double e = signedExcess(evaluate(next));
+        if (!std::isfinite(e)) {
+            return bisect(a, b, y, replicates);
+        }
+        if (e == 0) {
+            return next;
+        }
+        halve = !(std::fabs(e) < 0.5 * smallest);
+        smallest = std::min(smallest, std::fabs(e));
+        (e > 0 ? b : a) = next;
+        (e > 0 ? eb : ea) = e;
+        keep(next, e);
+    }
+    return std::fabs(ea) < std::fabs(eb) ? a : b;
+}
+
+BandCrossing CalibrationBand::crossing(double y, const Node& estimate, int replicates, bool upward) const
 {
     BandCrossing result;
-    double inside = xHat;
-    auto visit = [&](const Node& node) {
+    const auto size = static_cast<std::ptrdiff_t>(m_grid.size());
+    const std::ptrdiff_t firstAbove =
+        std::upper_bound(m_grid.begin(), m_grid.end(), estimate.x,
+                         [](double x, const Node& node) { return x < node.x; })
+        - m_grid.begin();
+    const auto nodeAt = [&](std::ptrdiff_t i) { return i >= 0 && i < size ? &m_grid[static_cast<std::size_t>(i)] : nullptr; };
+    const std::ptrdiff_t step = upward ? 1 : -1;
+    // Walk outward from the estimate to the first node the band no longer holds.
+    const Node* inside = &estimate;
+    const Node* behind = nodeAt(upward ? firstAbove - 1 : firstAbove);
+    for (std::ptrdiff_t i = upward ? firstAbove : firstAbove - 1; i >= 0 && i < size; i += step) {
+        const Node& node = m_grid[static_cast<std::size_t>(i)];
         if (excess(node, y, replicates) > 0) {
-            result.at = bisect(inside, node.x, y, replicates);
-            return true;
+            const double u = solve(*inside, node, behind, nodeAt(i + step), y, replicates);
+            result.at = m_log ? std::exp(u) : u;
+            break;
         }
-        inside = node.x;
-        return false;
-    };
-    const auto first = std::upper_bound(m_grid.begin(), m_grid.end(), xHat,
-                                        [](double x, const Node& node) { return x < node.x; });
-    bool found = false;
-    if (upward) {
-        for (auto it = first; it != m_grid.end() && !found; ++it) {
-            found = visit(*it);
-        }
-    } else {
-        for (auto it = std::make_reverse_iterator(first); it != m_grid.rend() && !found; ++it) {
-            found = visit(*it);
-        }
+        behind = inside;
+        inside = &node;
     }
     if (!result.at) {
         result.open = OpenLimit::unbounded;
@@ -230,14 +376,14 @@ BandCrossing CalibrationBand::crossing(double y, double xHat, int replicates, bo
 BandInversion CalibrationBand::invert(double y, double xHat, int replicates) const
 {
     BandInversion inversion;
-    const Node estimate = evaluate(xHat);
+    const Node estimate = evaluate(m_log ? std::log(xHat) : xHat, xHat);
     inversion.halfWidthAtEstimate = halfWidth(estimate, replicates);
     if (!std::isfinite(inversion.halfWidthAtEstimate) || !std::isfinite(estimate.f)) {
         inversion.defined = false;
         return inversion;
     }
-    inversion.lower = crossing(y, xHat, replicates, false);
-    inversion.upper = crossing(y, xHat, replicates, true);
+    inversion.lower = crossing(y, estimate, replicates, false);
+    inversion.upper = crossing(y, estimate, replicates, true);
     return inversion;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // How sure a concentration read off the curve is: the 95 % band of a new
 // measurement of n replicates, f(x) ± t·√(s²/(n·w(x)) + ∇fᵀC∇f), inverted at
-// the unknown's signal by bracketing and bisection. Limits outside the
+// the unknown's signal: the crossing is bracketed on a grid tabulated once per
+// fit and solved by Brent's method inside the bracket. Limits outside the
 // standards are reported as open, never as numbers.
 
 #include "fit/CalibrationModel.h"
@@ -12,6 +13,9 @@
 #include <vector>
 
 namespace kestrine {
+
+/// Significant figures of the numbers written into an unknown's trace.
+inline constexpr int kTraceFigures = 4;
 
 /// Why a limit of an interval is not a number.
 enum class OpenLimit {
@@ -62,6 +66,10 @@ public:
     double tQuantile() const { return m_t; }
     double residualVariance() const { return m_s2; }
     int degreesOfFreedom() const { return m_dof; }
+    /// t and s² as every unknown's trace writes them (4 significant figures),
+    /// formatted once; empty when not finite.
+    const std::string& tText() const { return m_tText; }
+    const std::string& residualVarianceText() const { return m_s2Text; }
     const CalibratedRange& range() const { return m_range; }
     /// True when concentrations are spaced on a log scale (the logistic models).
     bool logScale() const { return m_log; }
@@ -71,25 +79,34 @@ public:
     BandInversion invert(double y, double xHat, int replicates) const;
 
 private:
+    /// The band's ingredients at one concentration; u is the search
+    /// coordinate (ln x for the logistic models, x otherwise).
     struct Node {
+        double u = 0;
         double x = 0;
         double f = 0;
-        double meanVariance = 0; ///< ∇fᵀC∇f
+        double meanVariance = 0;   ///< ∇fᵀC∇f
         double varianceFactor = 0; ///< 1/w(x)
     };
+    /// How the weighting's variance changes along the curve.
+    enum class VarianceShape { constant, signal, signalSquared, concentration, concentrationSquared, replicates };
 
-    Node evaluate(double x) const;
+    Node evaluate(double u, double x) const;
+    Node evaluate(double u) const;
     double excess(const Node& node, double y, int replicates) const;
     double halfWidth(const Node& node, int replicates) const;
-    BandCrossing crossing(double y, double xHat, int replicates, bool upward) const;
+    BandCrossing crossing(double y, const Node& estimate, int replicates, bool upward) const;
+    double solve(const Node& inside, const Node& outside, const Node* before, const Node* after, double y,
+                 int replicates) const;
     double bisect(double inside, double outside, double y, int replicates) const;
+    double tolerance(double uA, double uB) const;
     double varianceFactor(double x, double f) const;
     void buildGrid();
 
     const CalibrationModel& m_model;
     Vector m_params;
-    Matrix m_covariance;
-    std::string m_weighting;
+    std::vector<double> m_covariance; ///< p × p, row by row
+    VarianceShape m_shape = VarianceShape::constant;
     Vector m_fitXs;
     Vector m_fitVarianceFactors; ///< 1/w of each fitted point, for replicate-variance weighting
     CalibratedRange m_range;
@@ -97,6 +114,8 @@ private:
     double m_t = 0;
     double m_s2 = 0;
     int m_dof = 0;
+    std::string m_tText;
+    std::string m_s2Text;
     std::optional<std::string> m_unavailable;
     std::vector<Node> m_grid; ///< ascending x
 };

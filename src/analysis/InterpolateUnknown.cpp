@@ -12,8 +12,6 @@ namespace kestrine {
 
 namespace {
 
-constexpr int kTraceFigures = 4;
-
 std::string sig(double value, int figures = kTraceFigures)
 {
     return formatSigFigs(value, figures);
@@ -59,12 +57,15 @@ TraceStep meanStep(const InterpolationInputs& in, double mean, std::string& mean
     return step;
 }
 
-TraceStep blankStep(const InterpolationInputs& in, const std::string& meanText, double y)
+// Writes y's text to yText for the interval's step.
+TraceStep blankStep(const InterpolationInputs& in, const std::string& meanText, double y, std::string& yText)
 {
     TraceStep step;
     step.label = "Subtract the blank";
     step.formula = "y = \u0233 \u2212 blank";
-    step.substituted = "y = " + meanText + " \u2212 " + sig(in.blankMean) + " = " + sig(y);
+    const std::string blankText = sig(in.blankMean);
+    yText = sig(y);
+    step.substituted = "y = " + meanText + " \u2212 " + blankText + " = " + yText;
     step.value = y;
     TraceInput blank{"blank", in.blankMean, std::nullopt};
     if (in.blankWellLabels && !in.blankWellLabels->empty()) {
@@ -89,11 +90,14 @@ InterpolationResult interpolateUnknown(const InterpolationInputs& in)
     result.replicateStats = descriptiveStats(in.replicateValues);
     const double mean = result.replicateStats.mean;
     std::string meanText;
+    // Mean, blank, inversion, dilution, conversion and the interval.
+    result.trace.reserve(6);
     result.trace.push_back(meanStep(in, mean, meanText));
 
     const double y = mean - in.blankMean;
     result.blankCorrectedMean = y;
-    result.trace.push_back(blankStep(in, meanText, y));
+    std::string yText;
+    result.trace.push_back(blankStep(in, meanText, y, yText));
 
     const InverseResult inverse = in.model->inverse(y, in.fitParams, in.calibratedRange);
     if (inverse.status != InverseStatus::ok) {
@@ -152,7 +156,7 @@ InterpolationResult interpolateUnknown(const InterpolationInputs& in)
     if (in.band) {
         UnknownInterval interval = unknownInterval(
             *in.band, {y, x, static_cast<int>(in.replicateValues.size()), in.dilutionFactor, in.assayUnit,
-                       result.displayUnit, in.molecularWeightGPerMol});
+                       result.displayUnit, in.molecularWeightGPerMol, yText, xText});
         if (interval.step) {
             result.trace.push_back(std::move(*interval.step));
         }

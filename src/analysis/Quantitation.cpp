@@ -172,6 +172,11 @@ QcInput qcInputOf(const QuantResult& result, const std::string& assayClassId,
 
 QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config)
 {
+    return analyzeQuant(plate, config, QuantExtras{});
+}
+
+QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const QuantExtras& extras)
+{
     if (plate.reads.empty()) {
         fail("analyzeQuant: the plate has no reads to analyse.");
     }
@@ -246,7 +251,10 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config)
     }
 
     // The band every unknown's interval is read from.
-    const CalibrationBand band(model, result.fit, result.calibratedRange);
+    std::optional<CalibrationBand> band;
+    if (extras.confidenceIntervals) {
+        band.emplace(model, result.fit, result.calibratedRange);
+    }
 
     // Unknowns, group by group.
     const std::vector<std::string> blankLabels = labelsOf(blankWells, plate.format);
@@ -271,7 +279,7 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config)
         inputs.lloq = result.lloq;
         inputs.uloq = result.uloq;
         inputs.molecularWeightGPerMol = config.molecularWeightGPerMol;
-        inputs.band = &band;
+        inputs.band = band ? &*band : nullptr;
 
         UnknownSample unknown;
         unknown.sampleId = group.key;
@@ -290,7 +298,7 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config)
         result.curve.push_back({x, model.fn(x, result.fit.params)});
     }
     result.band = predictionBand(result.fit, model.fn, model.jacobian, grid);
-    if (band.available()) {
+    if (band && band->available()) {
         std::vector<int> replicates = unknownReplicates;
         if (replicates.empty()) {
             for (const StandardLevelResult& standard : result.standards) {
@@ -298,7 +306,7 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config)
             }
         }
         result.precisionProfile =
-            precisionProfile(band, model, result.fit.params, result.lloq, usualReplicateCount(replicates));
+            precisionProfile(*band, model, result.fit.params, result.lloq, usualReplicateCount(replicates));
     }
 
     // Detection limits: from the blanks when there are enough, else from a calibration line.

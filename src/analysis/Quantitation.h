@@ -35,9 +35,16 @@ struct InterpolationInputs {
 /// empty replicate list, a failed unit conversion or a non-finite trace number.
 InterpolationResult interpolateUnknown(const InterpolationInputs& inputs);
 
+/// What an analysis computes beyond the concentrations and the verdict.
+struct QuantExtras {
+    bool confidenceIntervals = true; ///< each unknown's 95 % interval and the precision profile
+};
+
 /// Analyses one plate under a configuration; fails with the sentence the
 /// views show (too few levels, a fit or conversion failure, no reads).
 QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config);
+/// The same with a choice of extras (the intervals can be left out, e.g. to time their share).
+QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const QuantExtras& extras);
 
 /// An analysis outcome for the views: a result, or the message to show.
 struct QuantOutcome {

@@ -9,8 +9,6 @@ namespace kestrine {
 
 namespace {
 
-constexpr int kTraceFigures = 4;
-
 std::string sig(double value)
 {
     return formatSigFigs(value, kTraceFigures);
@@ -49,16 +47,25 @@ UnknownInterval unknownInterval(const CalibrationBand& band, const UnknownInterv
     };
     out.interval = concentrationInterval(inversion, in.dilutionFactor, toDisplayUnit);
 
+    const auto text = [](const std::string& formatted, double value) {
+        return formatted.empty() ? sig(value) : formatted;
+    };
     TraceStep step;
     step.label = "95 % confidence interval";
     step.formula = "f(x) \u00B1 t\u00B7\u221A(s\u00B2/(n\u00B7w(x)) + \u2207f\u1D40C\u2207f) = y";
-    step.substituted = "t = " + sig(band.tQuantile()) + ", s\u00B2 = " + sig(band.residualVariance())
-                       + ", n = " + std::to_string(in.replicates) + "; y = " + sig(in.signal) + " \u00B1 "
-                       + sig(inversion.halfWidthAtEstimate) + " at x = " + sig(in.estimate) + "; limits x = "
-                       + limitText(inversion.lower) + " to " + limitText(inversion.upper) + "; C = "
-                       + limitText(out.interval.lower) + " to " + limitText(out.interval.upper) + " "
-                       + in.displayUnit;
+    std::string& line = step.substituted;
+    line.reserve(160);
+    line.append("t = ").append(text(band.tText(), band.tQuantile()));
+    line.append(", s\u00B2 = ").append(text(band.residualVarianceText(), band.residualVariance()));
+    line.append(", n = ").append(std::to_string(in.replicates));
+    line.append("; y = ").append(text(in.signalText, in.signal));
+    line.append(" \u00B1 ").append(sig(inversion.halfWidthAtEstimate));
+    line.append(" at x = ").append(text(in.estimateText, in.estimate));
+    line.append("; limits x = ").append(limitText(inversion.lower)).append(" to ").append(limitText(inversion.upper));
+    line.append("; C = ").append(limitText(out.interval.lower)).append(" to ").append(limitText(out.interval.upper));
+    line.append(" ").append(in.displayUnit);
     step.value = inversion.halfWidthAtEstimate;
+    step.inputs.reserve(4);
     step.inputs.push_back({"t", band.tQuantile(), "t(0.975, " + std::to_string(band.degreesOfFreedom()) + ")"});
     step.inputs.push_back({"s\u00B2", band.residualVariance(), "residual variance of the fit"});
     step.inputs.push_back({"n", static_cast<double>(in.replicates), std::nullopt});

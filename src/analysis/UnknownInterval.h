@@ -19,6 +19,10 @@ struct UnknownIntervalInputs {
     std::string assayUnit;
     std::string displayUnit;
     std::optional<double> molecularWeightGPerMol;
+    /// The signal and the estimate as the earlier trace steps wrote them;
+    /// formatted here when empty.
+    std::string signalText;
+    std::string estimateText;
 };
 
 struct UnknownInterval {
