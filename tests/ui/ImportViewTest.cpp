@@ -122,7 +122,9 @@ struct ImportApp {
 
 /// With KESTRINE_SHOTS_DIR set, saves the window in both themes as
 /// import-{name}-light.png and import-{name}-dark.png, for looking at.
-void shoot(ImportApp& app, const char* name)
+/// Without `settle`, no queued event is handled first, so a parse that has
+/// just ended is not shown yet (the spinner stays in the picture).
+void shoot(ImportApp& app, const char* name, bool settle = true)
 {
     const QString shots = qEnvironmentVariable("KESTRINE_SHOTS_DIR");
     if (shots.isEmpty()) {
@@ -131,7 +133,9 @@ void shoot(ImportApp& app, const char* name)
     for (bool dark : {false, true}) {
         Theme::instance().setMode(dark ? ThemeMode::Dark : ThemeMode::Light);
         Theme::instance().apply();
-        QApplication::processEvents();
+        if (settle) {
+            QApplication::processEvents();
+        }
         app.window->grab().save(QStringLiteral("%1/import-%2-%3.png")
                                     .arg(shots, QString::fromUtf8(name), dark ? QStringLiteral("dark") : QStringLiteral("light")));
     }
@@ -171,7 +175,7 @@ TEST(ImportView, ChooseConfirmAndChooseTheSameFileAgain)
         EXPECT_EQ(app.kind(), ImportKind::Parsing);
         EXPECT_TRUE(hasNamed<Spinner>(app.root(), QStringLiteral("Reading Run 7.csv…")));
         if (round == 0) {
-            shoot(app, "parsing");
+            shoot(app, "parsing", false);
         }
         app.settle();
         ASSERT_EQ(app.kind(), ImportKind::Proposal);

@@ -33,6 +33,8 @@ Tone issueTone(const std::string& severity)
 }
 
 constexpr int kIssuesMaxHeight = 180;
+constexpr int kScrollBarRoom = 16;
+constexpr int kSideMaxMinimumWidth = 640;
 
 QString qs(const std::string& text)
 {
@@ -88,6 +90,7 @@ ProposalPage::ProposalPage(ImportStore& store, QWidget* parent)
     m_grid->setMinimumHeight(240);
     columns->addWidget(m_grid, 1);
     auto* side = new QScrollArea(this);
+    m_side = side;
     side->setWidgetResizable(true);
     side->setFrameShape(QFrame::NoFrame);
     side->setAccessibleName(QStringLiteral("Preview and reads"));
@@ -153,6 +156,9 @@ void ProposalPage::setState(const ImportState& state)
     m_grid->setGrid(state.raw);
     m_grid->setRegion(shown ? std::optional<Region>(shown->region) : std::nullopt);
     m_preview->setFormat(shown ? shown->format : proposal.suggestedPlateFormat);
+    // Wide enough for the whole preview (the raw table gives way), up to a
+    // point: a 1536-well preview scrolls instead.
+    m_side->setMinimumWidth(std::min(m_preview->sizeHint().width() + kScrollBarRoom, kSideMaxMinimumWidth));
     m_preview->setValues(shown ? shown->values : std::vector<std::optional<double>>{});
     m_reads->setState(state);
 }

@@ -59,6 +59,7 @@ private:
     Callout* m_lowConfidence;
     RawGridView* m_grid;
     PlateMap* m_preview;
+    QWidget* m_side; ///< the preview and the read list, beside the raw table
     ReadList* m_reads;
 };
 

@@ -81,6 +81,7 @@ void RawGridView::applyFonts()
     verticalHeader()->setPalette(p);
     setGridStyle(Qt::SolidLine);
     setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; border: 1px solid %1; background: %4; color: %5; }"
+                                 "QHeaderView { background: %2; border: none; }"
                                  "QHeaderView::section { background: %2; color: %3; border: none;"
                                  " border-right: 1px solid %1; padding: 0 4px; }")
                       .arg(tok(Token::Line).name(), tok(Token::SurfaceSunk).name(), tok(Token::InkFaint).name(),
