@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace kestrine {
 
@@ -29,6 +30,15 @@ constexpr int kMaxIterations = 100;
 bool isLogistic(const std::string& id)
 {
     return id == "fourPL" || id == "fivePL";
+}
+
+// t(0.975, ν) takes two hundred halvings of the t distribution, and every
+// analysis of a plate asks for the same few degrees of freedom again.
+double tQuantile975(int dof)
+{
+    static thread_local std::map<int, double> known;
+    const auto it = known.find(dof);
+    return it != known.end() ? it->second : known.emplace(dof, tQuantile(0.975, dof)).first->second;
 }
 
 } // namespace
@@ -68,7 +78,7 @@ CalibrationBand::CalibrationBand(const CalibrationModel& model, const FitResult&
     } else if (w == weightingScheme::replicateVariance && !fit.xs.empty()) {
         m_shape = VarianceShape::replicates;
     }
-    m_t = kestrine::tQuantile(0.975, m_dof);
+    m_t = tQuantile975(m_dof);
     m_s2 = fit.chiSquare / m_dof;
     if (std::isfinite(m_t) && std::isfinite(m_s2)) {
         m_tText = formatSigFigs(m_t, kTraceFigures);
@@ -235,25 +245,51 @@ struct Probe {
     double e = 0;
 };
 
-/// Where the excess vanishes by inverse interpolation through the first
-/// `count` probes (u as a polynomial in e); nothing when two excesses coincide.
-std::optional<double> inverseInterpolation(const std::array<Probe, 4>& probes, std::size_t count)
+/// Where the excess vanishes, by inverse interpolation (u as a polynomial in
+/// e) through the probes in Newton's form: the quadratic through the first
+/// three, and the cubic through all four, which adds one term to it. Nothing
+/// when two excesses coincide.
+struct InverseEstimates {
+    std::optional<double> quadratic;
+    std::optional<double> cubic;
+};
+
+InverseEstimates inverseInterpolation(const std::array<Probe, 4>& probes, std::size_t count)
 {
-    double u = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        double term = probes[i].u;
-        for (std::size_t j = 0; j < count; ++j) {
-            if (j != i) {
-                const double gap = probes[i].e - probes[j].e;
-                if (gap == 0) {
-                    return std::nullopt;
-                }
-                term *= -probes[j].e / gap;
-            }
-        }
-        u += term;
+    InverseEstimates out;
+    if (count < 3) {
+        return out;
     }
-    return std::isfinite(u) ? std::optional(u) : std::nullopt;
+    // Divided differences of u over e, built up column by column in place.
+    std::array<double, 4> d{};
+    for (std::size_t i = 0; i < count; ++i) {
+        d[i] = probes[i].u;
+    }
+    std::array<double, 4> coefficient{d[0], 0, 0, 0};
+    for (std::size_t order = 1; order < count; ++order) {
+        for (std::size_t i = count - 1; i >= order; --i) {
+            const double gap = probes[i].e - probes[i - order].e;
+            if (gap == 0) {
+                return out;
+            }
+            d[i] = (d[i] - d[i - 1]) / gap;
+        }
+        coefficient[order] = d[order];
+    }
+    // Evaluated at e = 0.
+    double product = 1;
+    double u = coefficient[0];
+    for (std::size_t order = 1; order < count; ++order) {
+        product *= -probes[order - 1].e;
+        u += coefficient[order] * product;
+        if (order == 2 && std::isfinite(u)) {
+            out.quadratic = u;
+        }
+    }
+    if (count == 4 && std::isfinite(u)) {
+        out.cubic = u;
+    }
+    return out;
 }
 
 } // namespace
@@ -285,13 +321,17 @@ double CalibrationBand::solve(const Node& inside, const Node& outside, const Nod
         if (!std::isfinite(e)) {
             return;
         }
-        if (count < probes.size()) {
-            probes[count++] = {u, e};
-        } else if (std::fabs(e) < std::fabs(probes.back().e)) {
-            probes.back() = {u, e};
+        // Ordered by |e|, the nearest first; the farthest of five drops out.
+        std::size_t at = count < probes.size() ? count++ : probes.size();
+        while (at > 0 && std::fabs(probes[at - 1].e) > std::fabs(e)) {
+            if (at < probes.size()) {
+                probes[at] = probes[at - 1];
+            }
+            --at;
         }
-        std::sort(probes.begin(), probes.begin() + static_cast<std::ptrdiff_t>(count),
-                  [](const Probe& l, const Probe& r) { return std::fabs(l.e) < std::fabs(r.e); });
+        if (at < probes.size()) {
+            probes[at] = {u, e};
+        }
     };
     keep(a, ea);
     keep(b, eb);
@@ -307,8 +347,7 @@ double CalibrationBand::solve(const Node& inside, const Node& outside, const Nod
         const double lo = std::min(a, b);
         const double hi = std::max(a, b);
         const auto within = [&](const std::optional<double>& u) { return u && *u > lo && *u < hi; };
-        const std::optional<double> quadratic = count >= 3 ? inverseInterpolation(probes, 3) : std::nullopt;
-        const std::optional<double> cubic = count >= 4 ? inverseInterpolation(probes, 4) : std::nullopt;
+        const auto [quadratic, cubic] = inverseInterpolation(probes, count);
         if (within(cubic) && quadratic && std::fabs(*cubic - *quadratic) <= tol) {
             return *cubic;
         }
