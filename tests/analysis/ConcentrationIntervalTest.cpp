@@ -274,6 +274,94 @@ TEST(ConcentrationInterval, CellText)
     EXPECT_EQ(intervalCellText(std::nullopt, "ng/mL"), "\u2014");
 }
 
+TEST(ConcentrationInterval, CrossingsAgreeWithAFineScan)
+{
+    // Curves that test the search: a steep 4PL, and a 5PL whose variance
+    // follows the standards' replicates (kinks at every standard). Each limit
+    // must be where the band meets the signal, and the first such place
+    // outward from the estimate, as a scan in steps of 1e-3 in ln x finds it.
+    struct Curve {
+        const char* name;
+        const CalibrationModel& model;
+        Vector params;
+        const char* weighting;
+    };
+    const Curve curves[] = {
+        {"steep 4PL", fourPLModel(), {0.05, 8, 120, 3.1}, weightingScheme::none},
+        {"5PL, replicate variance", fivePLModel(), {0.08, 1.3, 90, 2.9, 0.6}, weightingScheme::replicateVariance},
+    };
+    for (const Curve& curve : curves) {
+        SCOPED_TRACE(curve.name);
+        FitResult fit;
+        fit.params = curve.params;
+        fit.converged = true;
+        fit.weightingScheme = curve.weighting;
+        for (double x = 10; x <= 1000; x *= 1.6) {
+            fit.xs.push_back(x);
+            fit.weights.push_back(1 / (0.5 + x / 400));
+        }
+        fit.chiSquare = 0.0004 * static_cast<double>(fit.xs.size());
+        Matrix covariance(curve.params.size());
+        for (std::size_t i = 0; i < curve.params.size(); ++i) {
+            covariance.at(i, i) = 1e-4 * (1 + curve.params[i] * curve.params[i]) * 1e-2;
+        }
+        covariance.at(0, 3) = covariance.at(3, 0) = -2e-6;
+        fit.covariance = covariance;
+        const CalibratedRange range{fit.xs.front(), fit.xs.back()};
+        const CalibrationBand band(curve.model, fit, range);
+        ASSERT_TRUE(band.available());
+        // The band written out afresh: t·√(s²·v(x)/n + ∇fᵀC∇f), v = 1/w
+        // linear between the standards and held at the ends.
+        const double t = band.tQuantile();
+        const double s2 = fit.chiSquare / static_cast<double>(fit.xs.size() - curve.params.size());
+        const auto excessAt = [&](double x, double y, int n) {
+            double v = 1;
+            if (curve.weighting == std::string(weightingScheme::replicateVariance)) {
+                std::size_t k = 0;
+                while (k < fit.xs.size() && fit.xs[k] < x) {
+                    ++k;
+                }
+                const auto inverseWeight = [&](std::size_t i) { return 1 / fit.weights[i]; };
+                v = k == 0 ? inverseWeight(0)
+                    : k == fit.xs.size()
+                        ? inverseWeight(k - 1)
+                        : inverseWeight(k - 1)
+                              + (x - fit.xs[k - 1]) / (fit.xs[k] - fit.xs[k - 1])
+                                    * (inverseWeight(k) - inverseWeight(k - 1));
+            }
+            const Vector g = curve.model.jacobian(x, curve.params);
+            const Vector cg = matVec(covariance, g);
+            double meanVariance = 0;
+            for (std::size_t i = 0; i < g.size(); ++i) {
+                meanVariance += g[i] * cg[i];
+            }
+            return std::fabs(curve.model.fn(x, curve.params) - y) - t * std::sqrt(s2 * v / n + meanVariance);
+        };
+        for (double xHat = 12; xHat < 900; xHat *= 1.37) {
+            for (int n : {1, 3}) {
+                const double y = curve.model.fn(xHat, curve.params);
+                const BandInversion inversion = band.invert(y, xHat, n);
+                ASSERT_TRUE(inversion.defined);
+                for (const auto& [crossing, direction] :
+                     {std::pair{inversion.lower, -1.0}, std::pair{inversion.upper, 1.0}}) {
+                    std::optional<double> scanned;
+                    for (double u = std::log(xHat); std::fabs(u - std::log(xHat)) < 6; u += direction * 1e-3) {
+                        if (excessAt(std::exp(u), y, n) > 0) {
+                            scanned = std::exp(u);
+                            break;
+                        }
+                    }
+                    ASSERT_EQ(crossing.at.has_value(), scanned.has_value()) << xHat << " n " << n;
+                    if (scanned) {
+                        EXPECT_NEAR(*crossing.at, *scanned, 1.01e-3 * *scanned) << xHat << " n " << n;
+                        EXPECT_NEAR(excessAt(*crossing.at, y, n), 0, 1e-9) << xHat << " n " << n;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(PrecisionProfile, SpacingAndRange)
 {
     // The logistic profile is log-spaced across the standards.
