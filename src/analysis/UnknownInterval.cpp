@@ -19,9 +19,14 @@ std::string limitText(const BandCrossing& crossing)
     return crossing.open == OpenLimit::none ? sig(*crossing.at) : openLimitPhrase(crossing.open);
 }
 
-std::string limitText(const std::optional<double>& value)
+// The concentration's limit; without dilution or conversion it is the
+// curve's, whose text is at hand.
+std::string limitText(const std::optional<double>& value, const BandCrossing& crossing, const std::string& curveText)
 {
-    return value ? sig(*value) : "open";
+    if (!value) {
+        return "open";
+    }
+    return crossing.at && *value == *crossing.at ? curveText : sig(*value);
 }
 
 } // namespace
@@ -61,8 +66,11 @@ UnknownInterval unknownInterval(const CalibrationBand& band, const UnknownInterv
     line.append("; y = ").append(text(in.signalText, in.signal));
     line.append(" \u00B1 ").append(sig(inversion.halfWidthAtEstimate));
     line.append(" at x = ").append(text(in.estimateText, in.estimate));
-    line.append("; limits x = ").append(limitText(inversion.lower)).append(" to ").append(limitText(inversion.upper));
-    line.append("; C = ").append(limitText(out.interval.lower)).append(" to ").append(limitText(out.interval.upper));
+    const std::string lowerText = limitText(inversion.lower);
+    const std::string upperText = limitText(inversion.upper);
+    line.append("; limits x = ").append(lowerText).append(" to ").append(upperText);
+    line.append("; C = ").append(limitText(out.interval.lower, inversion.lower, lowerText));
+    line.append(" to ").append(limitText(out.interval.upper, inversion.upper, upperText));
     line.append(" ").append(in.displayUnit);
     step.value = inversion.halfWidthAtEstimate;
     step.inputs.reserve(4);
