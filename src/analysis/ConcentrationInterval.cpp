@@ -300,11 +300,12 @@ double CalibrationBand::solve(const Node& inside, const Node& outside, const Nod
     // Bracketed inverse interpolation, of Brent's family. The bracket and its
     // neighbours come from the grid, so their excess costs no evaluation.
     // Each round interpolates u(e) through the three and the four probes
-    // nearest the crossing: when the two agree to the tolerance the cubic
-    // is taken, else the cubic is probed (or the quadratic, or the secant of
-    // the bracket; its middle when the last probe gained too little). The excess is taken
-    // with the sign of the side the curve leaves y on, f − y or y − f, so
-    // that it stays smooth through the estimate, where |f − y| has its kink.
+    // nearest the crossing: when the two agree to the tolerance the cubic is
+    // taken, else the cubic is probed (or the quadratic, or the secant of the
+    // bracket; its middle when the last probe gained too little). The excess
+    // is taken with the sign of the side the curve leaves y on, f − y or
+    // y − f, so that it stays smooth through the estimate, where |f − y| has
+    // its kink.
     const double side = outside.f >= y ? 1 : -1;
     const auto signedExcess = [&](const Node& node) { return side * (node.f - y) - halfWidth(node, replicates); };
     double a = inside.u;
@@ -318,7 +319,8 @@ double CalibrationBand::solve(const Node& inside, const Node& outside, const Nod
     std::array<Probe, 4> probes;
     std::size_t count = 0;
     const auto keep = [&](double u, double e) {
-        if (!std::isfinite(e)) {
+        const auto known = [u](const Probe& probe) { return probe.u == u; };
+        if (!std::isfinite(e) || std::any_of(probes.begin(), probes.begin() + static_cast<std::ptrdiff_t>(count), known)) {
             return;
         }
         // Ordered by |e|, the nearest first; the farthest of five drops out.
