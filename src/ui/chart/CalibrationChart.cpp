@@ -77,7 +77,13 @@ CalibrationChart::CalibrationChart(QWidget* parent)
 
 void CalibrationChart::setResult(const QuantResult& result)
 {
-    m_result = result;
+    m_result = std::make_shared<const QuantResult>(result);
+    rebuild();
+}
+
+void CalibrationChart::setResult(std::shared_ptr<const QuantResult> result)
+{
+    m_result = std::move(result);
     rebuild();
 }
 

@@ -11,6 +11,7 @@
 #include <QColor>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
     explicit CalibrationChart(QWidget* parent = nullptr);
 
     void setResult(const QuantResult& result);
+    /// The same without a copy of the result (an analysis outcome's, shared).
+    void setResult(std::shared_ptr<const QuantResult> result);
     void clearResult();
     /// The drawing's own size in drawing units (the report uses 520 × 320).
     void setLogicalSize(double width, double height);
@@ -58,7 +61,7 @@ private:
     void rebuild();
     void placePointTargets();
 
-    std::optional<QuantResult> m_result;
+    std::shared_ptr<const QuantResult> m_result; ///< shared, never copied per change
     std::optional<ChartData> m_data;
     double m_width = kChartDefaultWidth;
     double m_height = kChartDefaultHeight;

@@ -119,7 +119,8 @@ void AnalyzeView::refresh()
             m_chart->clearResult();
             return;
         }
-        m_chart->setResult(*outcome.result);
+        // The chart shares the outcome's result rather than copying it.
+        m_chart->setResult(std::shared_ptr<const QuantResult>(state.outcome, &*outcome.result));
         showSummary(*outcome.result);
     } catch (...) {
         ErrorGuard::instance().reportCurrent(this, "AnalyzeView");

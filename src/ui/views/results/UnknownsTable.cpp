@@ -195,14 +195,14 @@ qreal UnknownsTable::widestCell(int column)
         }
         auto it = m_measured.constFind(key);
         if (it == m_measured.constEnd()) {
-            it = m_measured.insert(key, fontMetrics(face).horizontalAdvance(text));
+            it = m_measured.insert(key, metricsFor(face).horizontalAdvance(text));
         }
         widest = std::max(widest, *it);
     }
     return widest;
 }
 
-const QFontMetricsF& UnknownsTable::fontMetrics(FontFace face) const
+const QFontMetricsF& UnknownsTable::metricsFor(FontFace face) const
 {
     switch (face) {
     case FontFace::Sans: return m_sansMetrics;

@@ -48,7 +48,7 @@ private:
     /// Sets each column to its widest text; true when a width changed.
     bool fitColumns();
     qreal widestCell(int column);
-    const QFontMetricsF& fontMetrics(FontFace face) const;
+    const QFontMetricsF& metricsFor(FontFace face) const;
     void refreshTraceRows();
     void placeButtons();
 
