@@ -2,8 +2,9 @@
 // How sure a concentration read off the curve is: the 95 % band of a new
 // measurement of n replicates, f(x) ± t·√(s²/(n·w(x)) + ∇fᵀC∇f), inverted at
 // the unknown's signal: the crossing is bracketed on a grid tabulated once per
-// fit and solved by Brent's method inside the bracket. Limits outside the
-// standards are reported as open, never as numbers.
+// fit and solved inside the bracket by safeguarded inverse interpolation (of
+// Brent's family). Limits outside the standards are reported as open, never
+// as numbers.
 
 #include "fit/CalibrationModel.h"
 
