@@ -237,7 +237,10 @@ void CalibrationChart::paint(QPainter& painter, const QRectF& target, const Char
         painter.drawLine(QPointF(t.position, d.plotBottom), QPointF(t.position, d.plotBottom + 4));
         const QString label = qs(t.label);
         painter.setPen(colors.inkFaint);
-        painter.drawText(QPointF(t.position - tfm.horizontalAdvance(label) / 2, d.plotBottom + 16), label);
+        // Centred under its tick, but kept inside the chart at either end.
+        const double w = tfm.horizontalAdvance(label);
+        const double x = std::max(0.0, std::min(t.position - w / 2, d.width - w));
+        painter.drawText(QPointF(x, d.plotBottom + 16), label);
     }
     for (const ChartTick& t : d.yTicks) {
         painter.setPen(QPen(colors.lineStrong, 1, Qt::SolidLine, Qt::FlatCap));

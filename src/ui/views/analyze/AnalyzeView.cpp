@@ -15,11 +15,14 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kestrine::ui {
 
 namespace {
 
 constexpr int kBlockGap = 32;
+constexpr int kScrollBarRoom = 16;
 
 QString qs(const std::string& text)
 {
@@ -122,6 +125,7 @@ void AnalyzeView::refresh()
         // The chart shares the outcome's result rather than copying it.
         m_chart->setResult(std::shared_ptr<const QuantResult>(state.outcome, &*outcome.result));
         showSummary(*outcome.result);
+        fitBlocks(); // the fit summary's width may have changed
     } catch (...) {
         ErrorGuard::instance().reportCurrent(this, "AnalyzeView");
     }
@@ -189,9 +193,18 @@ void AnalyzeView::arrangeBlocks()
 void AnalyzeView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    fitBlocks();
+}
+
+void AnalyzeView::fitBlocks()
+{
     // Side by side when both fit, one above the other on narrow windows.
     const QMargins margins = m_grid->contentsMargins();
-    const int needed = margins.left() + margins.right() + m_signalBlock->sizeHint().width() + kBlockGap + 360;
+    // The curve's column may shrink to its least width (the chart scales, the
+    // fit summary does not wrap); room is kept for the vertical scroll bar.
+    const int curve = std::max(360, m_curveBlock->minimumSizeHint().width());
+    const int needed = margins.left() + margins.right() + m_signalBlock->sizeHint().width() + kBlockGap + curve +
+        kScrollBarRoom;
     const bool sideBySide = width() >= needed;
     if (sideBySide != m_sideBySide) {
         m_sideBySide = sideBySide;

@@ -43,6 +43,8 @@ private:
     void showSignal(const Plate& plate, const std::shared_ptr<const std::vector<std::optional<double>>>& signal);
     void showSummary(const QuantResult& result);
     void arrangeBlocks();
+    /// Side by side or stacked, whichever the view's width allows.
+    void fitBlocks();
 
     ActivePlateAnalysisAdapter& m_analysis;
     // The heat map selects nothing here; a store of its own keeps it apart
