@@ -23,7 +23,7 @@ TopBar::TopBar(AppActions& actions, QWidget* dialogHost, QWidget* parent)
     slash->setAccessibleName(QString()); // decorative
     slash->setAccessibleDescription(QStringLiteral("hidden"));
     m_title = new TextLabel(QString(), this, TextSize::Sm, Token::Ink, kWeightMedium);
-    m_title->setAccessibleName(QStringLiteral("Current view"));
+    m_title->setAccessibleDescription(QStringLiteral("Current view")); // its name stays the title it shows
     row->addWidget(product);
     row->addWidget(slash);
     row->addWidget(m_title);
