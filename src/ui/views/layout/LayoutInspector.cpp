@@ -499,7 +499,9 @@ void LayoutInspector::syncHistory()
         if (i < m_history->count()) {
             static_cast<TextLabel*>(m_history->itemAt(i)->widget())->setText(labels[i]);
         } else {
-            m_history->addWidget(new TextLabel(labels[i], m_sections, TextSize::Xs, Token::InkFaint));
+            auto* entry = new TextLabel(labels[i], m_sections, TextSize::Xs, Token::InkFaint);
+            entry->setWordWrap(true); // a long template name wraps instead of widening the panel
+            m_history->addWidget(entry);
         }
     }
 }
