@@ -87,8 +87,8 @@ bool wholeWord(const std::string& s, std::string_view word)
     return false;
 }
 
-/// Gen5's "Read 1:450": "\\bread\\s*\\d+\\s*:\\s*\\d{3}\\b", the pattern tried
-/// only where "read" begins a word.
+/// Gen5's "Read 1:450": the word "read", digits, ":" and three digits, with
+/// any spaces between; the pattern is tried only where "read" begins a word.
 bool hasGen5Read(const std::string& lower)
 {
     static const RE2 rest{"read" KESTRINE_SPACE "*\\d+" KESTRINE_SPACE "*:" KESTRINE_SPACE "*\\d{3}\\b"};
