@@ -1,6 +1,7 @@
 #include "ui/chart/CalibrationChart.h"
 
 #include "ui/app/ErrorGuard.h"
+#include "ui/controls/QtText.h"
 #include "ui/controls/Tooltip.h"
 
 #include <QFontMetricsF>
@@ -13,11 +14,6 @@
 namespace kestrine::ui {
 
 namespace {
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 QFont chartFont(int pixelSize, FontFamily family)
 {

@@ -1,5 +1,6 @@
 #include "ui/platemap/PlateMapAccessible.h"
 
+#include "ui/controls/AccessibleFactory.h"
 #include "ui/platemap/PlateMap.h"
 
 #include <QAbstractButton>
@@ -388,23 +389,11 @@ QAccessibleInterface* headerCellOf(PlateMap* map, bool column, int index)
     return iface ? iface->header(column, index) : nullptr;
 }
 
-QAccessibleInterface* plateMapFactory(const QString&, QObject* object)
-{
-    if (auto* map = qobject_cast<PlateMap*>(object)) {
-        return new PlateMapAccessible(map);
-    }
-    return nullptr;
-}
-
 } // namespace
 
 void installPlateMapAccessibility()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(plateMapFactory);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory<PlateMap, PlateMapAccessible>();
 }
 
 QAccessibleInterface* plateMapWellInterface(PlateMap* map, int well)

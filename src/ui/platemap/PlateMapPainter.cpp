@@ -1,5 +1,6 @@
 #include "ui/platemap/PlateMapPainter.h"
 
+#include "ui/controls/QtText.h"
 #include "ui/theme/Theme.h"
 
 #include <QFontMetricsF>
@@ -25,11 +26,6 @@ QFont headerFont(const PlateGeometry& g)
     QFont f = Theme::font(TextSize::Micro, kWeightRegular, FontFamily::Mono);
     f.setPixelSize(std::max(1, static_cast<int>(std::min(11.0, g.headerSize * 0.6))));
     return f;
-}
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
 }
 
 } // namespace

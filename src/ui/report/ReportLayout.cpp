@@ -1,5 +1,6 @@
 #include "ui/report/ReportLayout.h"
 
+#include "ui/controls/QtText.h"
 #include "ui/theme/Theme.h"
 
 #include <QFontMetricsF>
@@ -18,11 +19,6 @@ constexpr double kCellPadY = 5;
 constexpr double kGridGapX = 24;
 constexpr double kGridGapY = 6;
 constexpr double kHuge = 1e6;
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 /// The text broken into lines at spaces only, never after a hyphen: a PDF
 /// reader joins a line ending in "-" with the next and drops the hyphen, so

@@ -8,6 +8,7 @@
 #include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/controls/Checkbox.h"
 #include "ui/controls/Field.h"
+#include "ui/controls/QtText.h"
 #include "ui/controls/Select.h"
 #include "ui/controls/TextLabel.h"
 #include "ui/views/EmptyState.h"
@@ -20,11 +21,6 @@ namespace {
 
 const QString kNoReference = QStringLiteral("none");
 const QString kSameUnit = QStringLiteral("same");
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 std::vector<SelectOption> modelOptions()
 {

@@ -5,6 +5,7 @@
 #include "ui/app/ErrorGuard.h"
 #include "ui/chart/CalibrationChart.h"
 #include "ui/controls/Callout.h"
+#include "ui/controls/QtText.h"
 #include "ui/controls/TextLabel.h"
 #include "ui/frame/Panels.h"
 #include "ui/platemap/PlateMap.h"
@@ -23,11 +24,6 @@ namespace {
 
 constexpr int kBlockGap = 32;
 constexpr int kScrollBarRoom = 16;
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 /// A block of the main area: its title, then its content.
 QWidget* makeBlock(const QString& title, QWidget* parent, QVBoxLayout*& column)

@@ -6,6 +6,7 @@
 #include "ui/app/AppNotices.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
+#include "ui/controls/QtText.h"
 #include "ui/controls/Spinner.h"
 #include "ui/views/import/DropZone.h"
 #include "ui/views/import/ImportSession.h"
@@ -19,11 +20,6 @@
 namespace kestrine::ui {
 
 namespace {
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 /// A widget centred in the view.
 QWidget* centred(QWidget* content, int width)

@@ -5,6 +5,7 @@
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
 #include "ui/controls/Field.h"
+#include "ui/controls/QtText.h"
 #include "ui/controls/TextInput.h"
 #include "ui/controls/TextLabel.h"
 #include "ui/platemap/PlateMap.h"
@@ -35,11 +36,6 @@ Tone issueTone(const std::string& severity)
 constexpr int kIssuesMaxHeight = 180;
 constexpr int kScrollBarRoom = 16;
 constexpr int kSideMaxMinimumWidth = 640;
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // text in reading order (section headings as headings, the rest as static
 // text) and the chart as a graphic named like the chart widget.
 
+#include "ui/controls/AccessibleFactory.h"
 #include "ui/views/report/ReportPage.h"
 
 #include <QAccessibleWidget>
@@ -157,23 +158,11 @@ private:
     mutable std::map<int, QAccessible::Id> m_children;
 };
 
-QAccessibleInterface* reportPageFactory(const QString&, QObject* object)
-{
-    if (auto* page = qobject_cast<ReportPage*>(object)) {
-        return new ReportPageAccessible(page);
-    }
-    return nullptr;
-}
-
 } // namespace
 
 void installReportPageAccessibility()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(reportPageFactory);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory<ReportPage, ReportPageAccessible>();
 }
 
 } // namespace kestrine::ui

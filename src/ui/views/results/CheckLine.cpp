@@ -2,6 +2,8 @@
 
 #include "analysis/QcVerdict.h"
 #include "ui/app/ErrorGuard.h"
+#include "ui/controls/AccessibleFactory.h"
+#include "ui/controls/QtText.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -16,11 +18,6 @@ namespace kestrine::ui {
 
 namespace {
 
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 /// A static text on the bus, named by the line it shows.
 class CheckTextAccessible : public QAccessibleWidget {
 public:
@@ -29,14 +26,6 @@ public:
     {
     }
 };
-
-QAccessibleInterface* checkTextFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("kestrine::ui::CheckText") && object && object->isWidgetType()) {
-        return new CheckTextAccessible(static_cast<QWidget*>(object));
-    }
-    return nullptr;
-}
 
 QFont checkFont()
 {
@@ -56,11 +45,7 @@ Token levelToken(const std::string& level)
 CheckText::CheckText(QWidget* parent)
     : QWidget(parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(checkTextFactory);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory<CheckText, CheckTextAccessible>();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

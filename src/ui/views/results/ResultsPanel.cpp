@@ -7,10 +7,11 @@
 #include "ui/app/ErrorGuard.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
+#include "ui/controls/QtText.h"
 #include "ui/controls/TextLabel.h"
+#include "ui/views/VisibilityBatch.h"
 #include "ui/views/results/CheckLine.h"
 #include "ui/views/results/UnknownsTable.h"
-#include "ui/views/VisibilityBatch.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -18,15 +19,6 @@
 #include <QVBoxLayout>
 
 namespace kestrine::ui {
-
-namespace {
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 ResultsPanel::ResultsPanel(ActivePlateAnalysisAdapter& analysis, QWidget* parent)
     : QWidget(parent)

@@ -1,5 +1,7 @@
 #include "ui/views/results/UnfoldButton.h"
 
+#include "ui/controls/AccessibleFactory.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 
@@ -44,14 +46,6 @@ private:
     UnfoldButton* button() const { return static_cast<UnfoldButton*>(widget()); }
 };
 
-QAccessibleInterface* unfoldButtonFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("kestrine::ui::UnfoldButton") && object && object->isWidgetType()) {
-        return new UnfoldButtonAccessible(static_cast<UnfoldButton*>(object));
-    }
-    return nullptr;
-}
-
 } // namespace
 
 QString unfoldButtonName(const QString& sampleId, bool expanded)
@@ -63,11 +57,7 @@ QString unfoldButtonName(const QString& sampleId, bool expanded)
 UnfoldButton::UnfoldButton(QWidget* parent)
     : IconButton(IconName::ChevronRight, QString(), parent, ButtonVariant::Ghost, ControlSize::Sm)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(unfoldButtonFactory);
-        return true;
-    }();
-    (void)installed;
+    installAccessibleFactory<UnfoldButton, UnfoldButtonAccessible>();
     setSide(24);
 }
 

@@ -2,21 +2,13 @@
 
 #include "analysis/ResultCells.h"
 #include "analysis/ResultText.h"
+#include "ui/controls/QtText.h"
 #include "ui/theme/Theme.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace kestrine::ui {
-
-namespace {
-
-QString qs(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 UnknownsTableModel::UnknownsTableModel(QObject* parent)
     : QAbstractTableModel(parent)
