@@ -23,6 +23,65 @@ QFont chartFont(int pixelSize, FontFamily family)
 }
 
 constexpr int kPointTargetSize = 12;
+constexpr double kBandOpacity = 0.10;
+
+/// The band's colour: the signal at a tenth, or, over a known backdrop, the
+/// opaque colour that blend gives.
+QColor bandColor(const ChartColors& colors, const ChartRaster* raster)
+{
+    QColor fill = colors.signal;
+    fill.setAlphaF(kBandOpacity);
+    if (!raster || !raster->backdrop.isValid()) {
+        return fill;
+    }
+    const int a = qAlpha(fill.rgba());
+    const QRgb under = raster->backdrop.rgb();
+    const auto mix = [a](int over, int back) { return (over * a + back * (255 - a) + 127) / 255; };
+    return QColor(mix(fill.red(), qRed(under)), mix(fill.green(), qGreen(under)), mix(fill.blue(), qBlue(under)));
+}
+
+/// An included standard point: a disc in ink with its one-pixel outline.
+void drawDot(QPainter& painter, const QPointF& at, const QColor& ink)
+{
+    painter.setPen(QPen(ink, 1));
+    painter.setBrush(ink);
+    painter.drawEllipse(at, kChartPointRadius, kChartPointRadius);
+}
+
+/// Stamps the included points from one drawing of a point, each at its
+/// nearest device pixel (half a device pixel at most off).
+void stampDots(QPainter& painter, const ChartData& d, const QColor& ink, ChartRaster& raster)
+{
+    const QTransform toWidget = painter.transform();
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const double scale = std::sqrt(std::abs(toWidget.determinant())) * dpr;
+    const int side = 2 * static_cast<int>(std::ceil((kChartPointRadius + 1) * scale)); // in device pixels
+    if (raster.dot.isNull() || raster.dotScale != scale || raster.dotColor != ink) {
+        QPixmap dot(side, side);
+        dot.fill(Qt::transparent);
+        QPainter p(&dot);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(side / 2.0, side / 2.0);
+        p.scale(scale, scale);
+        drawDot(p, QPointF(0, 0), ink);
+        p.end();
+        dot.setDevicePixelRatio(dpr);
+        raster.dot = dot;
+        raster.dotScale = scale;
+        raster.dotColor = ink;
+    }
+    painter.save();
+    painter.resetTransform();
+    for (const ChartPoint& pt : d.points) {
+        if (pt.excluded) {
+            continue;
+        }
+        const QPointF at = toWidget.map(QPointF(pt.at.x, pt.at.y)) * dpr; // in device pixels
+        const QPointF corner(std::round(at.x()) - side / 2, std::round(at.y()) - side / 2);
+        painter.drawPixmap(corner / dpr, raster.dot);
+    }
+    painter.restore();
+}
 
 } // namespace
 
@@ -185,7 +244,9 @@ void CalibrationChart::paintEvent(QPaintEvent*)
     guardPaint(this, "CalibrationChart", [&] {
         QPainter p(this);
         const double s = scale();
-        paint(p, QRectF(0, 0, m_width * s, m_height * s), *m_data, Theme::instance());
+        const ChartColors colors = ChartColors::fromTheme(Theme::instance());
+        m_raster.backdrop = colors.canvas; // the chart sits on the main area's canvas
+        paint(p, QRectF(0, 0, m_width * s, m_height * s), *m_data, colors, &m_raster);
     });
 }
 
@@ -194,7 +255,8 @@ void CalibrationChart::paint(QPainter& painter, const QRectF& target, const Char
     paint(painter, target, d, ChartColors::fromTheme(theme));
 }
 
-void CalibrationChart::paint(QPainter& painter, const QRectF& target, const ChartData& d, const ChartColors& colors)
+void CalibrationChart::paint(QPainter& painter, const QRectF& target, const ChartData& d, const ChartColors& colors,
+                             ChartRaster* raster)
 {
     if (d.width <= 0 || d.height <= 0 || target.isEmpty()) {
         return;
@@ -214,9 +276,7 @@ void CalibrationChart::paint(QPainter& painter, const QRectF& target, const Char
             band.lineTo(d.band[i].x, d.band[i].y);
         }
         band.closeSubpath();
-        QColor fill = colors.signal;
-        fill.setAlphaF(0.10);
-        painter.fillPath(band, fill);
+        painter.fillPath(band, bandColor(colors, raster));
     }
 
     // 2–3. Axes.
@@ -277,16 +337,18 @@ void CalibrationChart::paint(QPainter& painter, const QRectF& target, const Char
         painter.drawPath(curve);
     }
 
-    // 9. Standard points; excluded ones hollow in the danger colour.
+    // 9. Standard points; excluded ones hollow in the danger colour, on top.
+    if (raster) {
+        stampDots(painter, d, colors.ink, *raster);
+    }
     for (const ChartPoint& pt : d.points) {
         if (pt.excluded) {
             painter.setPen(QPen(colors.danger, 1.5));
             painter.setBrush(colors.canvas);
-        } else {
-            painter.setPen(QPen(colors.ink, 1));
-            painter.setBrush(colors.ink);
+            painter.drawEllipse(QPointF(pt.at.x, pt.at.y), kChartPointRadius, kChartPointRadius);
+        } else if (!raster) {
+            drawDot(painter, QPointF(pt.at.x, pt.at.y), colors.ink);
         }
-        painter.drawEllipse(QPointF(pt.at.x, pt.at.y), kChartPointRadius, kChartPointRadius);
     }
     painter.restore();
 }

@@ -9,6 +9,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QColor>
+#include <QPixmap>
 #include <QWidget>
 
 #include <memory>
@@ -28,6 +29,18 @@ struct ChartColors {
     static ChartColors fromTheme(const Theme& theme);
 };
 
+/// What a chart on screen keeps from paint to paint so a new result costs
+/// little more than its curve: the band is mixed onto the known backdrop
+/// once, so its pixels are written rather than blended, and one standard
+/// point is drawn once and stamped at each point. Printing goes without, so
+/// the PDF keeps its vectors.
+struct ChartRaster {
+    QColor backdrop;  ///< the opaque colour the chart is painted on
+    QPixmap dot;      ///< an included point at the last scale and colour
+    QColor dotColor;
+    double dotScale = 0; ///< drawing scale × device-pixel ratio of `dot`
+};
+
 class CalibrationChart : public QWidget {
     Q_OBJECT
 public:
@@ -45,7 +58,8 @@ public:
 
     /// Paints a chart into `target` (scaled uniformly to fit, top-left aligned)
     /// on any painter: widget, image, printer.
-    static void paint(QPainter& painter, const QRectF& target, const ChartData& data, const ChartColors& colors);
+    static void paint(QPainter& painter, const QRectF& target, const ChartData& data, const ChartColors& colors,
+                      ChartRaster* raster = nullptr);
     static void paint(QPainter& painter, const QRectF& target, const ChartData& data, const Theme& theme);
 
     QSize sizeHint() const override;
@@ -66,6 +80,7 @@ private:
     double m_width = kChartDefaultWidth;
     double m_height = kChartDefaultHeight;
     std::vector<PointTarget*> m_pointTargets;
+    ChartRaster m_raster;
 };
 
 } // namespace kestrine::ui

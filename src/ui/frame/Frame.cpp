@@ -53,6 +53,7 @@ Frame::Frame(AppServices& services, UiStoreAdapter& ui, Navigator& navigator, QW
     , m_navigator(navigator)
 {
     setAccessibleName(QStringLiteral("Kestrine"));
+    setAttribute(Qt::WA_OpaquePaintEvent); // the canvas covers the window
     m_rail = new Rail(this);
     m_topBar = new TopBar(*services.actions, this, this);
     m_notices = new NoticeArea(*services.notices, this);

@@ -12,6 +12,8 @@ Surface::Surface(QWidget* parent, Token fill, int edges)
     , m_fill(fill)
     , m_edges(edges)
 {
+    // Every pixel is painted here: what lies beneath is never painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 }
 

@@ -10,6 +10,7 @@
 #include "ui/frame/Panels.h"
 #include "ui/platemap/PlateMap.h"
 #include "ui/views/EmptyState.h"
+#include "ui/views/LayoutOnly.h"
 #include "ui/views/VisibilityBatch.h"
 
 #include <QGridLayout>
@@ -29,6 +30,7 @@ constexpr int kScrollBarRoom = 16;
 QWidget* makeBlock(const QString& title, QWidget* parent, QVBoxLayout*& column)
 {
     auto* block = new QWidget(parent);
+    markLayoutOnly(block);
     block->setAccessibleName(title);
     column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
@@ -59,6 +61,7 @@ AnalyzeView::AnalyzeView(ActivePlateAnalysisAdapter& analysis, QWidget* parent)
     m_scroll = makeScrollBody(this);
     m_blocks = new QWidget;
     m_blocks->setObjectName(QStringLiteral("analyzeBlocks"));
+    markLayoutOnly(m_blocks);
     m_grid = new QGridLayout(m_blocks);
     m_grid->setContentsMargins(24, 20, 24, 24);
     m_grid->setHorizontalSpacing(kBlockGap);
@@ -81,6 +84,7 @@ AnalyzeView::AnalyzeView(ActivePlateAnalysisAdapter& analysis, QWidget* parent)
     curveColumn->addWidget(m_chart);
     m_summary = new QWidget(m_curveBlock);
     m_summary->setAccessibleName(QStringLiteral("Fit summary"));
+    markLayoutOnly(m_summary);
     m_summaryGrid = new QGridLayout(m_summary);
     m_summaryGrid->setContentsMargins(0, 0, 0, 0);
     m_summaryGrid->setHorizontalSpacing(16);

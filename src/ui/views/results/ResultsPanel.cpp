@@ -9,6 +9,7 @@
 #include "ui/controls/Callout.h"
 #include "ui/controls/QtText.h"
 #include "ui/controls/TextLabel.h"
+#include "ui/views/LayoutOnly.h"
 #include "ui/views/VisibilityBatch.h"
 #include "ui/views/results/CheckLine.h"
 #include "ui/views/results/UnknownsTable.h"
@@ -25,6 +26,7 @@ ResultsPanel::ResultsPanel(ActivePlateAnalysisAdapter& analysis, QWidget* parent
     , m_analysis(analysis)
 {
     setAccessibleName(QStringLiteral("Results panel"));
+    markLayoutOnly(this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 4, 16, 16);
     column->setSpacing(0);
@@ -33,6 +35,7 @@ ResultsPanel::ResultsPanel(ActivePlateAnalysisAdapter& analysis, QWidget* parent
     column->addWidget(m_message);
 
     m_content = new QWidget(this);
+    markLayoutOnly(m_content);
     auto* body = new QVBoxLayout(m_content);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(8);
@@ -40,6 +43,7 @@ ResultsPanel::ResultsPanel(ActivePlateAnalysisAdapter& analysis, QWidget* parent
     body->addWidget(m_headline);
     m_checks = new QWidget(m_content);
     m_checks->setAccessibleName(QStringLiteral("Checks"));
+    markLayoutOnly(m_checks);
     m_checkColumn = new QVBoxLayout(m_checks);
     m_checkColumn->setContentsMargins(0, 0, 0, 0);
     m_checkColumn->setSpacing(4);
