@@ -16,7 +16,9 @@ namespace kestrine {
 namespace {
 
 // Grid intervals across the standards: the bracketing step of the search.
-constexpr int kInnerSteps = 120;
+// At this spacing the cubic through the four nodes around a crossing is
+// close enough that one probe usually settles it.
+constexpr int kInnerSteps = 240;
 // Beyond the standards the grid steps grow by this factor, out to a distance
 // past which a crossing would mean nothing (eight decades for the logistic
 // models, ten thousand times the standards' span for the others).
@@ -27,6 +29,8 @@ constexpr double kLinearOuterReach = 1e4;
 // 3 or 4 figures, and the self-test holds them to 9 digits.
 constexpr double kRelativeTolerance = 1e-10;
 constexpr int kMaxIterations = 100;
+// Models with up to this many parameters evaluate their gradient on the stack.
+constexpr std::size_t kMaxFusedParams = 8;
 bool isLogistic(const std::string& id)
 {
     return id == "fourPL" || id == "fivePL";
@@ -84,6 +88,7 @@ CalibrationBand::CalibrationBand(const CalibrationModel& model, const FitResult&
         m_tText = formatSigFigs(m_t, kTraceFigures);
         m_s2Text = formatSigFigs(m_s2, kTraceFigures);
     }
+    m_tSource = "t(0.975, " + std::to_string(m_dof) + ")";
     m_fitXs = fit.xs;
     for (double weight : fit.weights) {
         m_fitVarianceFactors.push_back(weight > 0 ? 1 / weight : 0);
@@ -139,14 +144,23 @@ CalibrationBand::Node CalibrationBand::evaluate(double u, double x) const
     Node node;
     node.u = u;
     node.x = x;
-    node.f = m_model.fn(x, m_params);
-    const Vector g = m_model.jacobian(x, m_params);
-    const std::size_t n = std::min(g.size(), m_params.size());
+    const std::size_t p = m_params.size();
+    std::array<double, kMaxFusedParams> fused{};
+    Vector allocated;
+    const double* g = fused.data();
+    if (m_model.valueAndGradient != nullptr && p <= fused.size()) {
+        node.f = m_model.valueAndGradient(x, m_params, fused.data());
+    } else {
+        node.f = m_model.fn(x, m_params);
+        allocated = m_model.jacobian(x, m_params);
+        allocated.resize(p, 0.0);
+        g = allocated.data();
+    }
     double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double* row = m_covariance.data() + i * m_params.size();
+    for (std::size_t i = 0; i < p; ++i) {
+        const double* row = m_covariance.data() + i * p;
         double dot = 0;
-        for (std::size_t j = 0; j < n; ++j) {
+        for (std::size_t j = 0; j < p; ++j) {
             dot += row[j] * g[j];
         }
         sum += g[i] * dot;

@@ -71,6 +71,8 @@ public:
     /// formatted once; empty when not finite.
     const std::string& tText() const { return m_tText; }
     const std::string& residualVarianceText() const { return m_s2Text; }
+    /// "t(0.975, ν)", the source of t in every trace.
+    const std::string& tSource() const { return m_tSource; }
     const CalibratedRange& range() const { return m_range; }
     /// True when concentrations are spaced on a log scale (the logistic models).
     bool logScale() const { return m_log; }
@@ -117,6 +119,7 @@ private:
     int m_dof = 0;
     std::string m_tText;
     std::string m_s2Text;
+    std::string m_tSource;
     std::optional<std::string> m_unavailable;
     std::vector<Node> m_grid; ///< ascending x
 };

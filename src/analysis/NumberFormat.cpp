@@ -4,17 +4,19 @@
 #include "util/ExactDecimal.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace kestrine {
 
 void assertDisplayable(double value, std::string_view formatterName)
 {
-    const std::string name(formatterName);
     if (std::isnan(value)) {
-        fail(name + " received NaN \u2014 a NaN must never reach the UI (docs/06 \u00A7Numerical honesty rules).");
+        fail(std::string(formatterName)
+             + " received NaN \u2014 a NaN must never reach the UI (docs/06 \u00A7Numerical honesty rules).");
     }
     if (std::isinf(value)) {
-        fail(name + " received a non-finite value (" + (value > 0 ? "Infinity" : "-Infinity") + ").");
+        fail(std::string(formatterName) + " received a non-finite value (" + (value > 0 ? "Infinity" : "-Infinity")
+             + ").");
     }
 }
 
@@ -27,19 +29,35 @@ std::string formatSigFigs(double value, int figures)
     if (value == 0) {
         return figures == 1 ? "0" : "0." + std::string(static_cast<size_t>(figures - 1), '0');
     }
-    const auto [digits, exponent] = roundSignificant(value, figures);
-    std::string out = value < 0 ? "-" : "";
+    // Trace texts write thousands of numbers per plate: the digits go to the
+    // stack and the text is laid out in one allocation.
+    constexpr int kOnStack = 32;
+    char onStack[kOnStack];
+    std::string onHeap;
+    char* digits = onStack;
+    if (figures > kOnStack) {
+        onHeap.resize(static_cast<size_t>(figures));
+        digits = onHeap.data();
+    }
+    const int exponent = roundSignificantInto(value, figures, digits);
+    const auto count = static_cast<size_t>(figures);
+    std::string out;
+    out.reserve(count + static_cast<size_t>(std::abs(exponent)) + 3);
+    if (value < 0) {
+        out += '-';
+    }
     if (exponent >= figures - 1) {
-        out += digits;
+        out.append(digits, count);
         out.append(static_cast<size_t>(exponent - figures + 1), '0');
     } else if (exponent >= 0) {
-        out += digits.substr(0, static_cast<size_t>(exponent + 1));
+        const auto whole = static_cast<size_t>(exponent + 1);
+        out.append(digits, whole);
         out += '.';
-        out += digits.substr(static_cast<size_t>(exponent + 1));
+        out.append(digits + whole, count - whole);
     } else {
         out += "0.";
         out.append(static_cast<size_t>(-exponent - 1), '0');
-        out += digits;
+        out.append(digits, count);
     }
     return out;
 }

@@ -74,7 +74,7 @@ UnknownInterval unknownInterval(const CalibrationBand& band, const UnknownInterv
     line.append(" ").append(in.displayUnit);
     step.value = inversion.halfWidthAtEstimate;
     step.inputs.reserve(4);
-    step.inputs.push_back({"t", band.tQuantile(), "t(0.975, " + std::to_string(band.degreesOfFreedom()) + ")"});
+    step.inputs.push_back({"t", band.tQuantile(), band.tSource()});
     step.inputs.push_back({"s\u00B2", band.residualVariance(), "residual variance of the fit"});
     step.inputs.push_back({"n", static_cast<double>(in.replicates), std::nullopt});
     step.inputs.push_back({"y", in.signal, std::nullopt});

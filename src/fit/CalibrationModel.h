@@ -42,6 +42,10 @@ struct InverseResult {
     static InverseResult outOfRange(std::string reason) { return {InverseStatus::outOfRange, 0, std::move(reason)}; }
 };
 
+/// f(x) with ∂f/∂paramᵢ written to gradient[0..params.size()), in one pass
+/// and without allocating; the same numbers as `fn` and `jacobian`.
+using ValueGradientFunction = double (*)(double x, const Vector& params, double* gradient);
+
 /// One calibration model: its function, analytic Jacobian, start, bounds and inverse.
 struct CalibrationModel {
     std::string id;                      ///< "linear", "quadratic", "fourPL" or "fivePL"
@@ -52,6 +56,9 @@ struct CalibrationModel {
     std::function<InverseResult(double y, const Vector& params, const std::optional<CalibratedRange>& range)>
         inverse;                         ///< concentration of signal y
     std::optional<ParamBounds> bounds;   ///< present for the logistic models only
+    /// f and its gradient together, for callers that evaluate the curve
+    /// many times per fit (the confidence band).
+    ValueGradientFunction valueAndGradient = nullptr;
 };
 
 /// f(x) = m·x + b.

@@ -7,6 +7,7 @@
 #include "util/Error.h"
 #include "util/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -38,6 +39,13 @@ Vector linearJacobian(double x, const Vector&)
     return {x, 1.0};
 }
 
+double linearValueGradient(double x, const Vector& p, double* gradient)
+{
+    gradient[0] = x;
+    gradient[1] = 1.0;
+    return linearFn(x, p);
+}
+
 Vector linearGuess(const std::vector<DataPoint>& points)
 {
     const LinearCoefficients line = linearRegression(points);
@@ -65,6 +73,14 @@ double quadraticFn(double x, const Vector& p)
 Vector quadraticJacobian(double x, const Vector&)
 {
     return {x * x, x, 1.0};
+}
+
+double quadraticValueGradient(double x, const Vector& p, double* gradient)
+{
+    gradient[0] = x * x;
+    gradient[1] = x;
+    gradient[2] = 1.0;
+    return quadraticFn(x, p);
 }
 
 Vector quadraticGuess(const std::vector<DataPoint>& points)
@@ -150,7 +166,8 @@ double fourPLFn(double x, const Vector& p)
     return d + (a - d) / (1 + std::pow(x / c, b));
 }
 
-Vector fourPLJacobian(double x, const Vector& p)
+// The value is written as fourPLFn writes it, so both give the same bits.
+double fourPLValueGradient(double x, const Vector& p, double* gradient)
 {
     const double a = checkedAt(p, 0);
     const double b = checkedAt(p, 1);
@@ -158,16 +175,30 @@ Vector fourPLJacobian(double x, const Vector& p)
     const double d = checkedAt(p, 3);
     switch (logisticDomain(x, b, c)) {
     case Domain::undefined:
-        return Vector(4, kNaN);
+        std::fill(gradient, gradient + 4, kNaN);
+        return kNaN;
     case Domain::zero:
-        return {1.0, 0.0, 0.0, 0.0};
+        gradient[0] = 1.0;
+        std::fill(gradient + 1, gradient + 4, 0.0);
+        return a;
     case Domain::positive:
         break;
     }
     const double s = std::pow(x / c, b);
     const double q = 1 + s;
     const double l = (a - d) * s / (q * q);
-    return {1 / q, -l * std::log(x / c), l * b / c, s / q};
+    gradient[0] = 1 / q;
+    gradient[1] = -l * std::log(x / c);
+    gradient[2] = l * b / c;
+    gradient[3] = s / q;
+    return d + (a - d) / q;
+}
+
+Vector fourPLJacobian(double x, const Vector& p)
+{
+    Vector gradient(4);
+    fourPLValueGradient(x, p, gradient.data());
+    return gradient;
 }
 
 double fivePLFn(double x, const Vector& p)
@@ -188,7 +219,7 @@ double fivePLFn(double x, const Vector& p)
     return d + (a - d) * std::pow(1 + std::pow(x / c, b), -g);
 }
 
-Vector fivePLJacobian(double x, const Vector& p)
+double fivePLValueGradient(double x, const Vector& p, double* gradient)
 {
     const double a = checkedAt(p, 0);
     const double b = checkedAt(p, 1);
@@ -197,9 +228,12 @@ Vector fivePLJacobian(double x, const Vector& p)
     const double g = checkedAt(p, 4);
     switch (logisticDomain(x, b, c)) {
     case Domain::undefined:
-        return Vector(5, kNaN);
+        std::fill(gradient, gradient + 5, kNaN);
+        return kNaN;
     case Domain::zero:
-        return {1.0, 0.0, 0.0, 0.0, 0.0};
+        gradient[0] = 1.0;
+        std::fill(gradient + 1, gradient + 5, 0.0);
+        return a;
     case Domain::positive:
         break;
     }
@@ -207,7 +241,19 @@ Vector fivePLJacobian(double x, const Vector& p)
     const double q = 1 + s;
     const double u = std::pow(q, -g);
     const double pp = g * (a - d) * s * std::pow(q, -g - 1);
-    return {u, -pp * std::log(x / c), pp * b / c, 1 - u, -(a - d) * u * std::log(q)};
+    gradient[0] = u;
+    gradient[1] = -pp * std::log(x / c);
+    gradient[2] = pp * b / c;
+    gradient[3] = 1 - u;
+    gradient[4] = -(a - d) * u * std::log(q);
+    return d + (a - d) * u;
+}
+
+Vector fivePLJacobian(double x, const Vector& p)
+{
+    Vector gradient(5);
+    fivePLValueGradient(x, p, gradient.data());
+    return gradient;
 }
 
 std::optional<InverseResult> asymptoteCheck(double y, double a, double d)
@@ -283,14 +329,15 @@ ParamBounds logisticBounds(std::size_t paramCount)
 const CalibrationModel& linearModel()
 {
     static const CalibrationModel model{"linear", {"m", "b"}, linearFn, linearJacobian, linearGuess,
-                                        linearInverse, std::nullopt};
+                                        linearInverse, std::nullopt, linearValueGradient};
     return model;
 }
 
 const CalibrationModel& quadraticModel()
 {
     static const CalibrationModel model{"quadratic", {"a", "b", "c"}, quadraticFn, quadraticJacobian,
-                                        quadraticGuess, quadraticInverse, std::nullopt};
+                                        quadraticGuess, quadraticInverse, std::nullopt,
+                                        quadraticValueGradient};
     return model;
 }
 
@@ -303,7 +350,8 @@ const CalibrationModel& fourPLModel()
         fourPLJacobian,
         [](const std::vector<DataPoint>& points) { return logisticInitialGuess(points, "fourPL"); },
         fourPLInverse,
-        logisticBounds(4)};
+        logisticBounds(4),
+        fourPLValueGradient};
     return model;
 }
 
@@ -316,7 +364,8 @@ const CalibrationModel& fivePLModel()
         fivePLJacobian,
         [](const std::vector<DataPoint>& points) { return logisticInitialGuess(points, "fivePL"); },
         fivePLInverse,
-        logisticBounds(5)};
+        logisticBounds(5),
+        fivePLValueGradient};
     return model;
 }
 

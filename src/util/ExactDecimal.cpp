@@ -1,5 +1,6 @@
 #include "util/ExactDecimal.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -55,9 +56,9 @@ private:
 // Adds one unit in the last place of a digit string; returns true when the
 // carry ran out of the front (all nines), in which case digits becomes "1"
 // followed by zeros of the same length.
-bool incrementDigits(std::string& digits)
+bool incrementDigits(char* digits, size_t count)
 {
-    for (size_t i = digits.size(); i-- > 0;) {
+    for (size_t i = count; i-- > 0;) {
         if (digits[i] == '9') {
             digits[i] = '0';
         } else {
@@ -65,9 +66,15 @@ bool incrementDigits(std::string& digits)
             return false;
         }
     }
-    digits.insert(digits.begin(), '1');
-    digits.pop_back();
+    if (count > 0) {
+        digits[0] = '1';
+    }
     return true;
+}
+
+bool incrementDigits(std::string& digits)
+{
+    return incrementDigits(digits.data(), digits.size());
 }
 
 // True when the digits from `from` on are at least half a unit of the
@@ -95,6 +102,15 @@ bool tailDecides(std::string_view tail, bool& up)
     }
     up = tail[0] >= '5';
     return true;
+}
+
+// The exponent after the 'e' of to_chars' scientific form.
+int exponentOf(const char* begin, const char* end)
+{
+    begin += begin < end && *begin == '+' ? 1 : 0;
+    int exponent = 0;
+    std::from_chars(begin, end, exponent);
+    return exponent;
 }
 
 } // namespace
@@ -135,45 +151,52 @@ ExactDecimal exactDecimal(double value)
     return out;
 }
 
+int roundSignificantInto(double value, int figures, char* digits)
+{
+    if (value == 0) {
+        std::fill(digits, digits + figures, '0');
+        return 0;
+    }
+    bool up = false;
+    int exponent = 0;
+    // d.ddd…e±xx with figures + kGuardDigits digits in all.
+    if (figures <= 60) {
+        char buf[128];
+        const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
+                                       figures - 1 + kGuardDigits);
+        const std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
+        const size_t ePos = text.find('e');
+        const auto count = static_cast<size_t>(figures + kGuardDigits);
+        if (res.ec == std::errc() && ePos == count + 1) {
+            char mantissa[64 + kGuardDigits];
+            mantissa[0] = text[0];
+            text.copy(mantissa + 1, count - 1, 2);
+            if (tailDecides(std::string_view(mantissa + figures, static_cast<size_t>(kGuardDigits)), up)) {
+                exponent = exponentOf(buf + ePos + 1, res.ptr);
+                std::copy(mantissa, mantissa + figures, digits);
+                if (up && incrementDigits(digits, static_cast<size_t>(figures))) {
+                    ++exponent;
+                }
+                return exponent;
+            }
+        }
+    }
+    const ExactDecimal exact = exactDecimal(value);
+    const size_t kept = std::min(exact.digits.size(), static_cast<size_t>(figures));
+    std::copy(exact.digits.begin(), exact.digits.begin() + static_cast<std::ptrdiff_t>(kept), digits);
+    std::fill(digits + kept, digits + figures, '0');
+    exponent = exact.pointPosition - 1;
+    if (roundsUp(exact.digits, static_cast<size_t>(figures)) && incrementDigits(digits, static_cast<size_t>(figures))) {
+        ++exponent;
+    }
+    return exponent;
+}
+
 RoundedDigits roundSignificant(double value, int figures)
 {
     RoundedDigits out;
-    if (value == 0) {
-        out.digits.assign(static_cast<size_t>(figures), '0');
-        return out;
-    }
-    std::string digits;
-    int exponent = 0;
-    bool up = false;
-    if (figures <= 60) {
-        char buf[128];
-        auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
-                                 figures - 1 + kGuardDigits);
-        std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
-        auto ePos = text.find('e');
-        std::string mantissa;
-        for (char c : text.substr(0, ePos)) {
-            if (c != '.') {
-                mantissa += c;
-            }
-        }
-        if (res.ec == std::errc() && tailDecides(std::string_view(mantissa).substr(static_cast<size_t>(figures)), up)) {
-            digits = mantissa;
-            exponent = std::atoi(std::string(text.substr(ePos + 1)).c_str());
-        }
-    }
-    if (digits.empty()) {
-        ExactDecimal exact = exactDecimal(value);
-        digits = exact.digits;
-        exponent = exact.pointPosition - 1;
-        up = roundsUp(digits, static_cast<size_t>(figures));
-    }
-    digits.resize(static_cast<size_t>(figures), '0');
-    if (up && incrementDigits(digits)) {
-        ++exponent;
-    }
-    out.digits = digits;
-    out.exponent = exponent;
+    out.digits.assign(static_cast<size_t>(figures), '0');
+    out.exponent = roundSignificantInto(value, figures, out.digits.data());
     return out;
 }
 

@@ -23,6 +23,10 @@ struct RoundedDigits {
     int exponent = 0;
 };
 RoundedDigits roundSignificant(double value, int figures);
+/// roundSignificant written into `digits` (room for `figures` characters,
+/// no terminator), returning the exponent: the formatters call it once per
+/// number written, so it allocates only where the full expansion is needed.
+int roundSignificantInto(double value, int figures, char* digits);
 
 /// |value| written positionally with exactly `decimals` digits after the
 /// point (none and no point when decimals is 0), ties to the larger magnitude.

@@ -54,6 +54,32 @@ TEST(CalibrationModel, AnalyticJacobiansMatchFiniteDifferences)
     }
 }
 
+// The fused evaluation gives the very bits of fn and jacobian, in the domain
+// and at its edges (x = 0, x < 0).
+TEST(CalibrationModel, FusedValueAndGradientMatchTheSeparateCalls)
+{
+    const std::pair<const CalibrationModel*, Vector> cases[] = {
+        {&linearModel(), {2, 1}},
+        {&quadraticModel(), {0.3, -1, 2}},
+        {&fourPLModel(), {0.05, 1.2, 15, 2.4}},
+        {&fivePLModel(), {2, 2.5, 8, 0.1, 1.8}},
+    };
+    for (const auto& [model, params] : cases) {
+        ASSERT_NE(model->valueAndGradient, nullptr) << model->id;
+        for (double x : {-1.0, 0.0, 0.5, 15.0, 1e6}) {
+            SCOPED_TRACE(model->id + " at x=" + std::to_string(x));
+            Vector gradient(params.size());
+            const double value = model->valueAndGradient(x, params, gradient.data());
+            const Vector expected = model->jacobian(x, params);
+            const double expectedValue = model->fn(x, params);
+            EXPECT_TRUE(value == expectedValue || (std::isnan(value) && std::isnan(expectedValue)));
+            for (std::size_t a = 0; a < gradient.size(); ++a) {
+                EXPECT_TRUE(gradient[a] == expected[a] || (std::isnan(gradient[a]) && std::isnan(expected[a])));
+            }
+        }
+    }
+}
+
 TEST(CalibrationModel, LogisticDomain)
 {
     const Vector four{0.1, 1.5, 10, 2.1};
