@@ -4,8 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 namespace kestrine {
 
@@ -201,6 +203,27 @@ std::unique_ptr<SqliteConnection> openAndPrepare(const fs::path& file, const cha
     return connection;
 }
 
+// SQLite answers "database is locked" at once, without waiting, where
+// waiting could deadlock: two programs opening one library at the same
+// moment, each switching it to WAL or taking the write lock while the other
+// reads. Preparing is idempotent, so it is tried again until the busy
+// timeout has passed.
+std::unique_ptr<SqliteConnection> openAndPrepareWaiting(const fs::path& file, const char* createTableSql, int version)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        try {
+            return openAndPrepare(file, createTableSql, version);
+        } catch (const SqliteError& e) {
+            const bool busy = e.code() == SQLITE_BUSY || e.code() == SQLITE_LOCKED;
+            if (!busy || std::chrono::steady_clock::now() >= deadline) {
+                throw;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBusyRetryMs));
+    }
+}
+
 } // namespace
 
 OpenedDatabase openVersionedDatabase(const fs::path& file, const char* createTableSql, int version)
@@ -210,13 +233,13 @@ OpenedDatabase openVersionedDatabase(const fs::path& file, const char* createTab
         opened.setAsideAs = setAside(file);
     }
     try {
-        opened.connection = openAndPrepare(file, createTableSql, version);
+        opened.connection = openAndPrepareWaiting(file, createTableSql, version);
     } catch (const SqliteError& e) {
         if (!isUnreadableFile(e) || opened.setAsideAs) {
             throw;
         }
         opened.setAsideAs = setAside(file);
-        opened.connection = openAndPrepare(file, createTableSql, version);
+        opened.connection = openAndPrepareWaiting(file, createTableSql, version);
     }
     return opened;
 }

@@ -91,5 +91,7 @@ OpenedDatabase openVersionedDatabase(const std::filesystem::path& file, const ch
 
 /// Milliseconds a writer waits for another program's write to finish.
 inline constexpr int kBusyTimeoutMs = 5000;
+/// The pause between two tries of an open that SQLite refused without waiting.
+inline constexpr int kBusyRetryMs = 10;
 
 } // namespace kestrine
