@@ -1,5 +1,6 @@
 #include "ui/controls/TextLabel.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace kestrine::ui {
@@ -27,6 +28,37 @@ void TextLabel::setMicroCaps(bool on)
     f.setCapitalization(on ? QFont::AllUppercase : QFont::MixedCase);
     f.setLetterSpacing(QFont::AbsoluteSpacing, on ? f.pixelSize() * kTrackingMicro : 0);
     setFont(f);
+}
+
+int TextLabel::heightForWidth(int width) const
+{
+    if (!wordWrap()) {
+        return QLabel::heightForWidth(width);
+    }
+    if (m_heightsText != text()) {
+        m_heightsText = text();
+        m_heights.clear();
+    }
+    auto it = m_heights.constFind(width);
+    if (it == m_heights.constEnd()) {
+        it = m_heights.insert(width, QLabel::heightForWidth(width));
+    }
+    return *it;
+}
+
+void TextLabel::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::StyleChange:
+    case QEvent::ContentsRectChange:
+        m_heights.clear(); // what the heights were measured with changed
+        break;
+    default:
+        break;
+    }
+    QLabel::changeEvent(event);
 }
 
 void TextLabel::applyColor()

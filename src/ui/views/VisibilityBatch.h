@@ -7,6 +7,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 namespace kestrine::ui {
 
 class VisibilityBatch {
@@ -17,7 +19,7 @@ public:
     }
     ~VisibilityBatch()
     {
-        if (m_hidden) {
+        if (m_shown.value_or(m_hidden) && m_container->isHidden()) {
             m_container->show();
         }
     }
@@ -36,9 +38,19 @@ public:
         child->setVisible(visible);
     }
 
+    /// Whether the container itself shows once the batch closes.
+    void setShown(bool shown)
+    {
+        m_shown = shown;
+        if (!shown) {
+            m_container->hide();
+        }
+    }
+
 private:
     QWidget* m_container;
     bool m_hidden = false;
+    std::optional<bool> m_shown; ///< unless set, as it was before the batch
 };
 
 } // namespace kestrine::ui

@@ -13,6 +13,7 @@
 #include <QTextLine>
 
 #include <cmath>
+#include <optional>
 
 namespace kestrine::ui {
 
@@ -93,30 +94,65 @@ void CheckText::forget()
 {
     m_layout.reset();
     m_layoutWidth = -1;
+    m_natural.reset();
     m_naturalWidth = -1;
     m_heights.clear();
 }
 
-const QTextLayout& CheckText::layoutAt(int width) const
+namespace {
+
+/// Lays `text` out in lines of `width`, wrapping at words; no width gives
+/// one line as long as the text.
+std::unique_ptr<QTextLayout> layOut(const QString& text, const QFont& font,
+                                    const QList<QTextLayout::FormatRange>& formats, std::optional<int> width)
 {
-    if (m_layout && m_layoutWidth == width) {
-        return *m_layout;
-    }
-    m_layout = std::make_unique<QTextLayout>(m_text, font());
-    m_layout->setFormats(m_formats);
+    auto layout = std::make_unique<QTextLayout>(text, font);
+    layout->setFormats(formats);
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_layout->setTextOption(option);
-    m_layout->setCacheEnabled(true);
-    m_layout->beginLayout();
+    option.setWrapMode(width ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
     qreal y = 0;
-    for (QTextLine line = m_layout->createLine(); line.isValid(); line = m_layout->createLine()) {
-        line.setLineWidth(std::max(1, width));
+    for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+        if (width) {
+            line.setLineWidth(std::max(1, *width));
+        }
         line.setPosition(QPointF(0, y));
         y += line.height();
     }
-    m_layout->endLayout();
-    m_layoutWidth = width;
+    layout->endLayout();
+    return layout;
+}
+
+} // namespace
+
+const QTextLayout& CheckText::naturalLayout() const
+{
+    if (!m_natural) {
+        m_natural = layOut(m_text, font(), m_formats, std::nullopt);
+        m_naturalWidth = m_natural->lineCount() > 0
+            ? static_cast<int>(std::ceil(m_natural->lineAt(0).naturalTextWidth()))
+            : 0;
+    }
+    return *m_natural;
+}
+
+int CheckText::naturalWidth() const
+{
+    naturalLayout();
+    return m_naturalWidth;
+}
+
+const QTextLayout& CheckText::layoutAt(int width) const
+{
+    if (width >= naturalWidth()) {
+        return naturalLayout(); // the one line fits: no wrapping to do
+    }
+    if (!m_layout || m_layoutWidth != width) {
+        m_layout = layOut(m_text, font(), m_formats, width);
+        m_layoutWidth = width;
+    }
     return *m_layout;
 }
 
@@ -132,15 +168,7 @@ int CheckText::heightForWidth(int width) const
 QSize CheckText::sizeHint() const
 {
     // The whole text on one line.
-    if (m_naturalWidth < 0) {
-        QTextLayout unwrapped(m_text, font());
-        unwrapped.setFormats(m_formats);
-        unwrapped.beginLayout();
-        QTextLine line = unwrapped.createLine();
-        m_naturalWidth = line.isValid() ? static_cast<int>(std::ceil(line.naturalTextWidth())) : 0;
-        unwrapped.endLayout();
-    }
-    return {m_naturalWidth, QFontMetrics(font()).lineSpacing()};
+    return {naturalWidth(), QFontMetrics(font()).lineSpacing()};
 }
 
 QSize CheckText::minimumSizeHint() const

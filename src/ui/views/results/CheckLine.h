@@ -2,8 +2,10 @@
 // One line of the QC verdict in the results panel: a dot in the colour of
 // the check's level, then "{label}:" in medium weight, the measured text,
 // the threshold in parentheses (faint) and, unless the check passed,
-// " — {remedy}", wrapping at words. The text is laid out once per width,
-// so a new result only costs the lines whose text changed.
+// " — {remedy}", wrapping at words. The text is shaped once as one line;
+// at any width that holds it whole (the usual case) that line is measured
+// and drawn, and only narrower widths lay the text out again, once each.
+// So a new result only costs the lines whose text changed, once.
 
 #include "analysis/QuantResult.h"
 #include "ui/theme/Theme.h"
@@ -38,12 +40,16 @@ protected:
 private:
     /// The text laid out at `width` (kept for the last width asked).
     const QTextLayout& layoutAt(int width) const;
+    /// The whole text on one line, shaped once per text.
+    const QTextLayout& naturalLayout() const;
+    int naturalWidth() const;
     void forget();
 
     QString m_text;
     QList<QTextLayout::FormatRange> m_formats;
     mutable std::unique_ptr<QTextLayout> m_layout;
     mutable int m_layoutWidth = -1;
+    mutable std::unique_ptr<QTextLayout> m_natural;
     mutable int m_naturalWidth = -1;
     mutable QHash<int, int> m_heights;
 };

@@ -71,7 +71,8 @@ ResultsPanel::ResultsPanel(ActivePlateAnalysisAdapter& analysis, QWidget* parent
     connect(&analysis, &ActivePlateAnalysisAdapter::outcomeChanged, this, &ResultsPanel::refresh);
     connect(&Theme::instance(), &Theme::changed, this, [this] {
         if (m_outcome && m_outcome->result) {
-            showChecks(m_outcome->result->qc); // the markup carries the faint colour
+            VisibilityBatch batch(m_checks);
+            showChecks(m_outcome->result->qc, batch); // the markup carries the faint colour
         }
     });
     refresh();
@@ -104,11 +105,15 @@ void ResultsPanel::setOutcome(std::shared_ptr<const QuantOutcome> outcome)
 
 void ResultsPanel::showResult(const QuantResult& result)
 {
+    // Check lines that come or go are shown when the batch closes, after
+    // everything else has its new text: showing lays the window out on the
+    // spot, and it should do so once, on the final contents.
+    VisibilityBatch batch(m_checks);
     m_headline->setText(qs(result.qc.headline));
     if (m_headline->colorToken() != levelToken(result.qc.overall)) {
         m_headline->setColorToken(levelToken(result.qc.overall));
     }
-    showChecks(result.qc);
+    showChecks(result.qc, batch);
 
     QStringList bullets;
     for (const std::string& warning : result.warnings) {
@@ -125,7 +130,7 @@ void ResultsPanel::showResult(const QuantResult& result)
     m_table->setResult(hasUnknowns ? m_outcome : nullptr);
 }
 
-void ResultsPanel::showChecks(const QcResult& qc)
+void ResultsPanel::showChecks(const QcResult& qc, VisibilityBatch& batch)
 {
     // Lines are kept and reused: only a check whose text changed is laid
     // out again.
@@ -134,16 +139,13 @@ void ResultsPanel::showChecks(const QcResult& qc)
         m_checkColumn->addWidget(line);
         m_checkLines.push_back(line);
     }
-    {
-        VisibilityBatch batch(m_checks);
-        for (std::size_t i = 0; i < m_checkLines.size(); ++i) {
-            if (i < qc.checks.size()) {
-                m_checkLines[i]->setCheck(qc.checks[i]);
-            }
-            batch.setVisible(m_checkLines[i], i < qc.checks.size());
+    for (std::size_t i = 0; i < m_checkLines.size(); ++i) {
+        if (i < qc.checks.size()) {
+            m_checkLines[i]->setCheck(qc.checks[i]);
         }
+        batch.setVisible(m_checkLines[i], i < qc.checks.size());
     }
-    m_checks->setVisible(!qc.checks.empty());
+    batch.setShown(!qc.checks.empty());
 }
 
 void ResultsPanel::copyTsv()

@@ -21,6 +21,7 @@ class Callout;
 class CheckLine;
 class TextLabel;
 class UnknownsTable;
+class VisibilityBatch;
 
 class ResultsPanel : public QWidget {
     Q_OBJECT
@@ -38,7 +39,7 @@ public:
 private:
     void refresh();
     void showResult(const QuantResult& result);
-    void showChecks(const QcResult& qc);
+    void showChecks(const QcResult& qc, VisibilityBatch& batch);
 
     ActivePlateAnalysisAdapter& m_analysis;
     std::shared_ptr<const QuantOutcome> m_outcome;
