@@ -148,7 +148,9 @@ CalibrationBand::Node CalibrationBand::evaluate(double u, double x) const
     std::array<double, kMaxFusedParams> fused{};
     Vector allocated;
     const double* g = fused.data();
-    if (m_model.valueAndGradient != nullptr && p <= fused.size()) {
+    if (m_log && x > 0 && m_model.valueAndGradientAtLn != nullptr && p <= fused.size()) {
+        node.f = m_model.valueAndGradientAtLn(u, m_params, fused.data());
+    } else if (m_model.valueAndGradient != nullptr && p <= fused.size()) {
         node.f = m_model.valueAndGradient(x, m_params, fused.data());
     } else {
         node.f = m_model.fn(x, m_params);

@@ -59,6 +59,10 @@ struct CalibrationModel {
     /// f and its gradient together, for callers that evaluate the curve
     /// many times per fit (the confidence band).
     ValueGradientFunction valueAndGradient = nullptr;
+    /// The same at x = eᵘ, given u = ln x (x > 0): the logistic models, whose
+    /// band is searched in ln x, then need one exponential in place of an
+    /// exponential, a power and a logarithm. Null for the polynomials.
+    ValueGradientFunction valueAndGradientAtLn = nullptr;
 };
 
 /// f(x) = m·x + b.

@@ -194,6 +194,27 @@ double fourPLValueGradient(double x, const Vector& p, double* gradient)
     return d + (a - d) / q;
 }
 
+double fourPLValueGradientAtLn(double u, const Vector& p, double* gradient)
+{
+    const double a = checkedAt(p, 0);
+    const double b = checkedAt(p, 1);
+    const double c = checkedAt(p, 2);
+    const double d = checkedAt(p, 3);
+    if (c <= 0) {
+        std::fill(gradient, gradient + 4, kNaN);
+        return kNaN;
+    }
+    const double logRatio = u - std::log(c); // ln(x/c)
+    const double s = std::exp(b * logRatio);
+    const double q = 1 + s;
+    const double l = (a - d) * s / (q * q);
+    gradient[0] = 1 / q;
+    gradient[1] = -l * logRatio;
+    gradient[2] = l * b / c;
+    gradient[3] = s / q;
+    return d + (a - d) / q;
+}
+
 Vector fourPLJacobian(double x, const Vector& p)
 {
     Vector gradient(4);
@@ -247,6 +268,31 @@ double fivePLValueGradient(double x, const Vector& p, double* gradient)
     gradient[3] = 1 - u;
     gradient[4] = -(a - d) * u * std::log(q);
     return d + (a - d) * u;
+}
+
+double fivePLValueGradientAtLn(double u, const Vector& p, double* gradient)
+{
+    const double a = checkedAt(p, 0);
+    const double b = checkedAt(p, 1);
+    const double c = checkedAt(p, 2);
+    const double d = checkedAt(p, 3);
+    const double g = checkedAt(p, 4);
+    if (c <= 0) {
+        std::fill(gradient, gradient + 5, kNaN);
+        return kNaN;
+    }
+    const double logRatio = u - std::log(c); // ln(x/c)
+    const double s = std::exp(b * logRatio);
+    const double q = 1 + s;
+    const double logQ = std::log1p(s);
+    const double u1 = std::exp(-g * logQ);        // q^−g
+    const double pp = g * (a - d) * s * u1 / q; // g(a − d)·s·q^(−g−1)
+    gradient[0] = u1;
+    gradient[1] = -pp * logRatio;
+    gradient[2] = pp * b / c;
+    gradient[3] = 1 - u1;
+    gradient[4] = -(a - d) * u1 * logQ;
+    return d + (a - d) * u1;
 }
 
 Vector fivePLJacobian(double x, const Vector& p)
@@ -351,7 +397,8 @@ const CalibrationModel& fourPLModel()
         [](const std::vector<DataPoint>& points) { return logisticInitialGuess(points, "fourPL"); },
         fourPLInverse,
         logisticBounds(4),
-        fourPLValueGradient};
+        fourPLValueGradient,
+        fourPLValueGradientAtLn};
     return model;
 }
 
@@ -365,7 +412,8 @@ const CalibrationModel& fivePLModel()
         [](const std::vector<DataPoint>& points) { return logisticInitialGuess(points, "fivePL"); },
         fivePLInverse,
         logisticBounds(5),
-        fivePLValueGradient};
+        fivePLValueGradient,
+        fivePLValueGradientAtLn};
     return model;
 }
 

@@ -80,6 +80,33 @@ TEST(CalibrationModel, FusedValueAndGradientMatchTheSeparateCalls)
     }
 }
 
+// In ln x the logistic models agree with their evaluation at x to rounding,
+// across the curve and far out on both asymptotes. (Where (x/c)^b is tiny the
+// 5PL's ∂f/∂g takes ln(1 + s) more precisely in ln x: hence the absolute floor.)
+TEST(CalibrationModel, LogisticEvaluationInLnXAgreesWithTheEvaluationAtX)
+{
+    EXPECT_EQ(linearModel().valueAndGradientAtLn, nullptr);
+    EXPECT_EQ(quadraticModel().valueAndGradientAtLn, nullptr);
+    const std::pair<const CalibrationModel*, Vector> cases[] = {
+        {&fourPLModel(), {0.05, 1.2, 15, 2.4}},
+        {&fourPLModel(), {2.4, 0.8, 3, 0.05}},
+        {&fivePLModel(), {2, 2.5, 8, 0.1, 1.8}},
+        {&fivePLModel(), {0.05, 1.2, 15, 2.4, 0.7}},
+    };
+    for (const auto& [model, params] : cases) {
+        for (double x : {1e-6, 0.5, 3.0, 15.0, 100.0, 1e6}) {
+            SCOPED_TRACE(model->id + " at x=" + std::to_string(x));
+            Vector atX(params.size());
+            Vector atLn(params.size());
+            const double value = model->valueAndGradient(x, params, atX.data());
+            EXPECT_NEAR(model->valueAndGradientAtLn(std::log(x), params, atLn.data()), value, 1e-13 * std::fabs(value));
+            for (std::size_t a = 0; a < atX.size(); ++a) {
+                EXPECT_NEAR(atLn[a], atX[a], 1e-12 * std::fabs(atX[a]) + 1e-15) << "param " << a;
+            }
+        }
+    }
+}
+
 TEST(CalibrationModel, LogisticDomain)
 {
     const Vector four{0.1, 1.5, 10, 2.1};
