@@ -9,7 +9,6 @@
 #include <array>
 #include <cmath>
 #include <limits>
-#include <map>
 
 namespace kestrine {
 
@@ -34,15 +33,6 @@ constexpr std::size_t kMaxFusedParams = 8;
 bool isLogistic(const std::string& id)
 {
     return id == "fourPL" || id == "fivePL";
-}
-
-// t(0.975, ν) takes two hundred halvings of the t distribution, and every
-// analysis of a plate asks for the same few degrees of freedom again.
-double tQuantile975(int dof)
-{
-    static thread_local std::map<int, double> known;
-    const auto it = known.find(dof);
-    return it != known.end() ? it->second : known.emplace(dof, tQuantile(0.975, dof)).first->second;
 }
 
 } // namespace
@@ -82,7 +72,7 @@ CalibrationBand::CalibrationBand(const CalibrationModel& model, const FitResult&
     } else if (w == weightingScheme::replicateVariance && !fit.xs.empty()) {
         m_shape = VarianceShape::replicates;
     }
-    m_t = tQuantile975(m_dof);
+    m_t = kestrine::tQuantile(0.975, m_dof);
     m_s2 = fit.chiSquare / m_dof;
     if (std::isfinite(m_t) && std::isfinite(m_s2)) {
         m_tText = formatSigFigs(m_t, kTraceFigures);

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <numbers>
+#include <utility>
 
 namespace kestrine {
 namespace {
@@ -106,6 +108,16 @@ double tQuantile(double p, double dof)
     if (p == 0.5) {
         return 0;
     }
+    // A bisection of some sixty rounds of the t distribution each time, and
+    // every analysis of a plate asks for the same few quantiles again: the
+    // fit summary, the prediction band and the intervals all want t(0.975, ν).
+    static thread_local std::map<std::pair<double, double>, double> known;
+    const bool remembered = std::isfinite(dof);
+    if (remembered) {
+        if (const auto it = known.find({p, dof}); it != known.end()) {
+            return it->second;
+        }
+    }
     double low = -10000;
     double high = 10000;
     for (int round = 0; round < 200; ++round) {
@@ -123,7 +135,11 @@ double tQuantile(double p, double dof)
             break;
         }
     }
-    return (low + high) / 2;
+    const double quantile = (low + high) / 2;
+    if (remembered) {
+        known.emplace(std::pair{p, dof}, quantile);
+    }
+    return quantile;
 }
 
 DescriptiveStats descriptiveStats(const std::vector<double>& values)
