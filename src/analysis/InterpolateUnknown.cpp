@@ -36,10 +36,14 @@ TraceStep meanStep(const InterpolationInputs& in, double mean, std::string& mean
     TraceStep step;
     step.label = "Mean the replicates";
     step.formula = "\u0233 = \u03A3y/n";
-    std::vector<std::string> values;
-    for (std::size_t i = 0; i < in.replicateValues.size(); ++i) {
+    const std::size_t count = in.replicateValues.size();
+    std::string& line = step.substituted;
+    line.reserve(24 + 12 * count);
+    line.append("\u0233 = (");
+    step.inputs.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
         const double value = in.replicateValues[i];
-        values.push_back(sig(value));
+        line.append(i > 0 ? " + " : "").append(sig(value));
         TraceInput input;
         input.value = value;
         if (in.wellLabels && i < in.wellLabels->size()) {
@@ -51,8 +55,7 @@ TraceStep meanStep(const InterpolationInputs& in, double mean, std::string& mean
         step.inputs.push_back(std::move(input));
     }
     meanText = sig(mean);
-    step.substituted = "\u0233 = (" + joined(values, " + ") + ")/" + std::to_string(in.replicateValues.size())
-                       + " = " + meanText;
+    line.append(")/").append(std::to_string(count)).append(" = ").append(meanText);
     step.value = mean;
     return step;
 }
@@ -65,7 +68,8 @@ TraceStep blankStep(const InterpolationInputs& in, const std::string& meanText, 
     step.formula = "y = \u0233 \u2212 blank";
     const std::string blankText = sig(in.blankMean);
     yText = sig(y);
-    step.substituted = "y = " + meanText + " \u2212 " + blankText + " = " + yText;
+    step.substituted.reserve(16 + meanText.size() + blankText.size() + yText.size());
+    step.substituted.append("y = ").append(meanText).append(" \u2212 ").append(blankText).append(" = ").append(yText);
     step.value = y;
     TraceInput blank{"blank", in.blankMean, std::nullopt};
     if (in.blankWellLabels && !in.blankWellLabels->empty()) {

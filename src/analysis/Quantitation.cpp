@@ -256,35 +256,35 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
         band.emplace(model, result.fit, result.calibratedRange);
     }
 
-    // Unknowns, group by group.
-    const std::vector<std::string> blankLabels = labelsOf(blankWells, plate.format);
+    // Unknowns, group by group: what they share is set once.
+    InterpolationInputs inputs;
+    inputs.blankMean = result.blankMean;
+    inputs.blankWellLabels = labelsOf(blankWells, plate.format);
+    inputs.model = &model;
+    inputs.fitParams = result.fit.params;
+    inputs.assayUnit = result.assayUnit;
+    inputs.displayUnit = config.displayUnit;
+    inputs.extrapolationAllowed = config.extrapolationAllowed;
+    inputs.calibratedRange = result.calibratedRange;
+    inputs.lloq = result.lloq;
+    inputs.uloq = result.uloq;
+    inputs.molecularWeightGPerMol = config.molecularWeightGPerMol;
+    inputs.band = band ? &*band : nullptr;
     std::vector<int> unknownReplicates;
+    std::vector<int> producing;
     for (const WellGroup& group : groupWellsByRole(plate.layout, "unknown")) {
-        std::vector<int> producing;
-        InterpolationInputs inputs;
+        producing.clear();
         inputs.replicateValues = signals.readings(group.wells, &producing);
         if (inputs.replicateValues.empty()) {
             continue;
         }
         inputs.wellLabels = labelsOf(producing, plate.format);
-        inputs.blankMean = result.blankMean;
-        inputs.blankWellLabels = blankLabels;
-        inputs.model = &model;
-        inputs.fitParams = result.fit.params;
         inputs.dilutionFactor = group.spec.dilutionFactor.value_or(1);
-        inputs.assayUnit = result.assayUnit;
-        inputs.displayUnit = config.displayUnit;
-        inputs.extrapolationAllowed = config.extrapolationAllowed;
-        inputs.calibratedRange = result.calibratedRange;
-        inputs.lloq = result.lloq;
-        inputs.uloq = result.uloq;
-        inputs.molecularWeightGPerMol = config.molecularWeightGPerMol;
-        inputs.band = band ? &*band : nullptr;
 
         UnknownSample unknown;
         unknown.sampleId = group.key;
         unknown.wells = group.wells;
-        unknown.wellLabels = labelsOf(group.wells, plate.format);
+        unknown.wellLabels = producing == group.wells ? *inputs.wellLabels : labelsOf(group.wells, plate.format);
         unknown.dilutionFactor = inputs.dilutionFactor;
         unknown.interp = interpolateUnknown(inputs);
         result.unknowns.push_back(std::move(unknown));
