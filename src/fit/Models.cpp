@@ -166,6 +166,18 @@ double fourPLFn(double x, const Vector& p)
     return d + (a - d) / (1 + std::pow(x / c, b));
 }
 
+// The 4PL's value and gradient from s = (x/c)^b and ln(x/c).
+double fourPLFromPower(double a, double b, double c, double d, double s, double logRatio, double* gradient)
+{
+    const double q = 1 + s;
+    const double l = (a - d) * s / (q * q);
+    gradient[0] = 1 / q;
+    gradient[1] = -l * logRatio;
+    gradient[2] = l * b / c;
+    gradient[3] = s / q;
+    return d + (a - d) / q;
+}
+
 // The value is written as fourPLFn writes it, so both give the same bits.
 double fourPLValueGradient(double x, const Vector& p, double* gradient)
 {
@@ -184,14 +196,7 @@ double fourPLValueGradient(double x, const Vector& p, double* gradient)
     case Domain::positive:
         break;
     }
-    const double s = std::pow(x / c, b);
-    const double q = 1 + s;
-    const double l = (a - d) * s / (q * q);
-    gradient[0] = 1 / q;
-    gradient[1] = -l * std::log(x / c);
-    gradient[2] = l * b / c;
-    gradient[3] = s / q;
-    return d + (a - d) / q;
+    return fourPLFromPower(a, b, c, d, std::pow(x / c, b), std::log(x / c), gradient);
 }
 
 double fourPLValueGradientAtLn(double u, const Vector& p, double* gradient)
@@ -205,14 +210,7 @@ double fourPLValueGradientAtLn(double u, const Vector& p, double* gradient)
         return kNaN;
     }
     const double logRatio = u - std::log(c); // ln(x/c)
-    const double s = std::exp(b * logRatio);
-    const double q = 1 + s;
-    const double l = (a - d) * s / (q * q);
-    gradient[0] = 1 / q;
-    gradient[1] = -l * logRatio;
-    gradient[2] = l * b / c;
-    gradient[3] = s / q;
-    return d + (a - d) / q;
+    return fourPLFromPower(a, b, c, d, std::exp(b * logRatio), logRatio, gradient);
 }
 
 Vector fourPLJacobian(double x, const Vector& p)
@@ -240,6 +238,24 @@ double fivePLFn(double x, const Vector& p)
     return d + (a - d) * std::pow(1 + std::pow(x / c, b), -g);
 }
 
+// The 5PL's four shape parameters a, b, c, d.
+struct FourParams {
+    double a, b, c, d;
+};
+
+// The 5PL's value and gradient from power = q^−g and
+// slope = g(a − d)·s·q^(−g−1), with s = (x/c)^b and q = 1 + s, and from
+// ln(x/c) and ln q.
+double fivePLFromPowers(FourParams p, double power, double slope, double logRatio, double logQ, double* gradient)
+{
+    gradient[0] = power;
+    gradient[1] = -slope * logRatio;
+    gradient[2] = slope * p.b / p.c;
+    gradient[3] = 1 - power;
+    gradient[4] = -(p.a - p.d) * power * logQ;
+    return p.d + (p.a - p.d) * power;
+}
+
 double fivePLValueGradient(double x, const Vector& p, double* gradient)
 {
     const double a = checkedAt(p, 0);
@@ -260,14 +276,8 @@ double fivePLValueGradient(double x, const Vector& p, double* gradient)
     }
     const double s = std::pow(x / c, b);
     const double q = 1 + s;
-    const double u = std::pow(q, -g);
-    const double pp = g * (a - d) * s * std::pow(q, -g - 1);
-    gradient[0] = u;
-    gradient[1] = -pp * std::log(x / c);
-    gradient[2] = pp * b / c;
-    gradient[3] = 1 - u;
-    gradient[4] = -(a - d) * u * std::log(q);
-    return d + (a - d) * u;
+    return fivePLFromPowers({a, b, c, d}, std::pow(q, -g), g * (a - d) * s * std::pow(q, -g - 1), std::log(x / c),
+                            std::log(q), gradient);
 }
 
 double fivePLValueGradientAtLn(double u, const Vector& p, double* gradient)
@@ -283,16 +293,9 @@ double fivePLValueGradientAtLn(double u, const Vector& p, double* gradient)
     }
     const double logRatio = u - std::log(c); // ln(x/c)
     const double s = std::exp(b * logRatio);
-    const double q = 1 + s;
-    const double logQ = std::log1p(s);
-    const double u1 = std::exp(-g * logQ);        // q^−g
-    const double pp = g * (a - d) * s * u1 / q; // g(a − d)·s·q^(−g−1)
-    gradient[0] = u1;
-    gradient[1] = -pp * logRatio;
-    gradient[2] = pp * b / c;
-    gradient[3] = 1 - u1;
-    gradient[4] = -(a - d) * u1 * logQ;
-    return d + (a - d) * u1;
+    const double logQ = std::log1p(s); // ln q, q = 1 + s
+    const double power = std::exp(-g * logQ); // q^−g
+    return fivePLFromPowers({a, b, c, d}, power, g * (a - d) * s * power / (1 + s), logRatio, logQ, gradient);
 }
 
 Vector fivePLJacobian(double x, const Vector& p)
