@@ -246,6 +246,64 @@ TEST_F(AnalyzeApp, SettingsAreFoundByTheirNamesAndWriteTheChangedFieldOnly)
     EXPECT_TRUE(view()->chart()->isVisible());
 }
 
+TEST_F(AnalyzeApp, ASelectsOptionsAreItsChildrenOnTheBusAndPressPicksThem)
+{
+    open(demos.elisa);
+    Select* model = findNamed<Select>(inspector(), QStringLiteral("Curve model"));
+    ASSERT_NE(model, nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(model);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Curve model"));
+    EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("4-parameter logistic"));
+    ASSERT_EQ(face->childCount(), static_cast<int>(model->options().size()));
+
+    // Each option by its label; the chosen one selected; hidden while closed.
+    const auto option = [&](const QString& label) -> QAccessibleInterface* {
+        for (int i = 0; i < face->childCount(); ++i) {
+            if (face->child(i)->text(QAccessible::Name) == label) {
+                return face->child(i);
+            }
+        }
+        return nullptr;
+    };
+    QAccessibleInterface* fourPL = option(QStringLiteral("4-parameter logistic"));
+    QAccessibleInterface* linear = option(QStringLiteral("Linear"));
+    ASSERT_NE(fourPL, nullptr);
+    ASSERT_NE(linear, nullptr);
+    EXPECT_EQ(linear->role(), QAccessible::ListItem);
+    EXPECT_EQ(linear->parent(), face);
+    EXPECT_EQ(face->child(face->indexOfChild(linear)), linear);
+    EXPECT_TRUE(fourPL->state().selected);
+    EXPECT_FALSE(linear->state().selected);
+    EXPECT_TRUE(linear->state().invisible);
+
+    // Open, the options are where their rows are.
+    face->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+    QApplication::processEvents();
+    ASSERT_TRUE(model->list()->isVisible());
+    EXPECT_TRUE(face->state().expanded);
+    EXPECT_FALSE(linear->state().invisible);
+    QWidget* row = findNamed(model->list(), QStringLiteral("Linear"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(linear->rect(), QRect(row->mapToGlobal(QPoint(0, 0)), row->size()));
+
+    // Press picks the option: the setting is written and the list closes.
+    ASSERT_TRUE(linear->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    linear->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_EQ(quantConfig.config().modelId, "linear");
+    EXPECT_FALSE(model->list()->isVisible());
+    EXPECT_TRUE(linear->state().selected);
+    EXPECT_FALSE(fourPL->state().selected);
+    EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("Linear"));
+    EXPECT_TRUE(showsText(drawer(), QStringLiteral("Unknowns \u2014 Linear fit, R\u00B2 0.8122")));
+
+    // Picked while closed, too.
+    fourPL->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QApplication::processEvents();
+    EXPECT_EQ(quantConfig.config().modelId, "fourPL");
+}
+
 TEST_F(AnalyzeApp, ExtrapolationTurnsAWithheldValueIntoAnItalicDaggeredOne)
 {
     open(withLowUnknown(demos.bca));

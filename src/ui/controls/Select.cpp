@@ -3,6 +3,7 @@
 #include "ui/app/ErrorGuard.h"
 #include "ui/controls/Icon.h"
 #include "ui/controls/PopupPanel.h"
+#include "ui/controls/SelectAccessible.h"
 #include "ui/theme/Theme.h"
 
 #include <QKeyEvent>
@@ -63,6 +64,7 @@ Select::Select(std::vector<SelectOption> options, QWidget* parent)
     setFixedHeight(32);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &Select::openList);
+    installSelectAccessibility();
 }
 
 void Select::setPlaceholder(const QString& text)
@@ -76,9 +78,23 @@ void Select::setValue(const QString& value)
     if (m_value == value) {
         return;
     }
+    const QString before = m_value;
     m_value = value;
     update();
+    announceChoice(this, before, value);
     emit valueChanged(value);
+}
+
+void Select::choose(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_options.size()) || m_options[static_cast<std::size_t>(index)].disabled) {
+        return;
+    }
+    setValue(m_options[static_cast<std::size_t>(index)].value);
+    if (m_list && m_list->isVisible()) {
+        m_list->hide();
+        setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QString Select::currentLabel() const
@@ -98,14 +114,10 @@ void Select::openList()
     }
     m_list = new PopupPanel(this);
     m_list->setAccessibleName(accessibleName());
-    for (const SelectOption& option : m_options) {
+    for (std::size_t i = 0; i < m_options.size(); ++i) {
+        const SelectOption& option = m_options[i];
         auto* row = new OptionRow(option, option.value == m_value, m_list);
-        const QString value = option.value;
-        connect(row, &QAbstractButton::clicked, this, [this, value] {
-            setValue(value);
-            m_list->hide();
-            setFocus(Qt::OtherFocusReason);
-        });
+        connect(row, &QAbstractButton::clicked, this, [this, i] { choose(static_cast<int>(i)); });
         m_list->body()->addWidget(row);
     }
     m_list->setMinimumWidth(width() + 2 * PopupPanel::kShadowMargin);

@@ -1,6 +1,9 @@
 #pragma once
 // Select: a 32 px drop-down showing the chosen option's label or "Select…";
-// its list opens 4 px below and marks the chosen option with a check.
+// its list opens 4 px below and marks the chosen option with a check. On
+// the accessibility bus the options are the select's own children, so they
+// can be found and picked by name whether or not the list is open (the
+// list is a popup window, which the bus does not reach).
 
 #include "ui/controls/Interactive.h"
 
@@ -29,6 +32,9 @@ public:
     /// Opens the option list (also on click, Space, Enter, Alt+Down).
     void openList();
     PopupPanel* list() const { return m_list; }
+    /// Picks the option at `index` as a click on its row does: the value
+    /// changes and the list closes. A disabled option is left alone.
+    void choose(int index);
 
     QSize sizeHint() const override { return {200, 32}; }
 

@@ -1,0 +1,214 @@
+#include "ui/controls/SelectAccessible.h"
+
+#include "ui/controls/AccessibleFactory.h"
+#include "ui/controls/PopupPanel.h"
+#include "ui/controls/Select.h"
+
+#include <QAccessibleWidget>
+#include <QLayout>
+#include <QPointer>
+#include <QWindow>
+
+#include <map>
+
+namespace kestrine::ui {
+
+namespace {
+
+/// One option of a select: a list item, selected when chosen; Press picks it.
+class SelectOptionAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    SelectOptionAccessible(Select* select, int index)
+        : m_select(select)
+        , m_index(index)
+    {
+    }
+
+    const SelectOption* option() const
+    {
+        if (!m_select || m_index >= static_cast<int>(m_select->options().size())) {
+            return nullptr;
+        }
+        return &m_select->options()[static_cast<std::size_t>(m_index)];
+    }
+    /// The option's row while the list is open.
+    QWidget* row() const
+    {
+        PopupPanel* list = m_select ? m_select->list() : nullptr;
+        if (!list || !list->isVisible()) {
+            return nullptr;
+        }
+        QLayoutItem* item = list->body()->itemAt(m_index);
+        return item ? item->widget() : nullptr;
+    }
+
+    bool isValid() const override { return option() != nullptr; }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_select ? m_select->window()->windowHandle() : nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_select.data()); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        const SelectOption* o = option();
+        return o && t == QAccessible::Name ? o->label : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (QWidget* r = row()) {
+            return QRect(r->mapToGlobal(QPoint(0, 0)), r->size());
+        }
+        return m_select ? QRect(m_select->mapToGlobal(QPoint(0, 0)), m_select->size()) : QRect();
+    }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        const SelectOption* o = option();
+        if (!o) {
+            s.invalid = true;
+            return s;
+        }
+        s.selectable = true;
+        s.selected = o->value == m_select->value();
+        s.disabled = o->disabled;
+        s.invisible = row() == nullptr; // read while the list is open, found and picked always
+        return s;
+    }
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this) : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        const SelectOption* o = option();
+        return o && !o->disabled ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && m_select) {
+            m_select->choose(m_index);
+        }
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    QPointer<Select> m_select;
+    int m_index;
+};
+
+class SelectAccessible : public QAccessibleWidget {
+public:
+    explicit SelectAccessible(Select* select)
+        : QAccessibleWidget(select, QAccessible::ButtonMenu)
+    {
+    }
+    ~SelectAccessible() override
+    {
+        for (const auto& [index, id] : m_options) {
+            QAccessible::deleteAccessibleInterface(id);
+        }
+    }
+
+    Select* select() const { return static_cast<Select*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Description && select()->accessibleDescription().isEmpty()) {
+            for (const SelectOption& option : select()->options()) {
+                if (option.value == select()->value()) {
+                    return option.label; // what the closed select shows
+                }
+            }
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.hasPopup = true;
+        s.expandable = true;
+        s.expanded = select()->list() && select()->list()->isVisible();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction(), showMenuAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() || name == showMenuAction()) {
+            if (select()->isEnabled()) {
+                select()->openList();
+            }
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+    int childCount() const override { return static_cast<int>(select()->options().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index < 0 || index >= childCount()) {
+            return nullptr;
+        }
+        auto it = m_options.find(index);
+        if (it != m_options.end()) {
+            return QAccessible::accessibleInterface(it->second);
+        }
+        auto* iface = new SelectOptionAccessible(select(), index);
+        m_options.emplace(index, QAccessible::registerAccessibleInterface(iface));
+        return iface;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        for (const auto& [index, id] : m_options) {
+            if (QAccessible::accessibleInterface(id) == child) {
+                return index;
+            }
+        }
+        return -1;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+private:
+    mutable std::map<int, QAccessible::Id> m_options;
+};
+
+} // namespace
+
+void installSelectAccessibility()
+{
+    installAccessibleFactory<Select, SelectAccessible>();
+}
+
+void announceChoice(Select* select, const QString& before, const QString& after)
+{
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(select);
+    if (!face) {
+        return;
+    }
+    QAccessible::State selected;
+    selected.selected = true;
+    const auto& options = select->options();
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (options[i].value == before || options[i].value == after) {
+            if (QAccessibleInterface* option = face->child(static_cast<int>(i))) {
+                QAccessibleStateChangeEvent event(option, selected);
+                QAccessible::updateAccessibility(&event);
+            }
+        }
+    }
+    QAccessibleEvent described(select, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
+}
+
+} // namespace kestrine::ui
