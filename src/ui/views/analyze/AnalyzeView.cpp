@@ -14,6 +14,7 @@
 #include "ui/views/VisibilityBatch.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -78,7 +79,15 @@ AnalyzeView::AnalyzeView(ActivePlateAnalysisAdapter& analysis, QWidget* parent)
     m_curveBlock = makeBlock(QStringLiteral("Standard curve"), m_blocks, curveColumn);
     m_alert = new Callout(Tone::Warn, QString(), m_curveBlock, QStringLiteral("Not enough to fit a curve yet"));
     m_alert->setMaximumWidth(460);
-    curveColumn->addWidget(m_alert);
+    // In a row of its own: a row gives it its capped width before asking its
+    // height, where the column would ask the height of its own full width
+    // and cut the wrapped advice short.
+    // The alert takes all of the row up to its width, the stretch what is
+    // left on the right.
+    auto* alertRow = new QHBoxLayout;
+    alertRow->addWidget(m_alert, 1000);
+    alertRow->addStretch(1);
+    curveColumn->addLayout(alertRow);
     m_chart = new CalibrationChart(m_curveBlock);
     m_chart->setMaximumWidth(460);
     curveColumn->addWidget(m_chart);
