@@ -40,6 +40,52 @@ QColor bandColor(const ChartColors& colors, const ChartRaster* raster)
     return QColor(mix(fill.red(), qRed(under)), mix(fill.green(), qGreen(under)), mix(fill.blue(), qBlue(under)));
 }
 
+/// Writes texts in one font at their baselines: from texts shaped once and
+/// kept, when there is a store for them, else plainly (for printers).
+class TextWriter {
+public:
+    TextWriter(QPainter& painter, const QFont& font, QHash<QString, QStaticText>* kept)
+        : m_painter(painter)
+        , m_metrics(font)
+        , m_kept(kept)
+    {
+        painter.setFont(font);
+        if (m_kept && m_kept->size() > 256) {
+            m_kept->clear(); // labels of many results: start afresh
+        }
+    }
+
+    double advance(const QString& text) const
+    {
+        return m_kept ? shaped(text).size().width() : m_metrics.horizontalAdvance(text);
+    }
+    void draw(const QPointF& baseline, const QString& text) const
+    {
+        if (m_kept) {
+            m_painter.drawStaticText(QPointF(baseline.x(), baseline.y() - m_metrics.ascent()), shaped(text));
+        } else {
+            m_painter.drawText(baseline, text);
+        }
+    }
+
+private:
+    const QStaticText& shaped(const QString& text) const
+    {
+        auto it = m_kept->find(text);
+        if (it == m_kept->end()) {
+            QStaticText st(text);
+            st.setTextFormat(Qt::PlainText);
+            st.prepare(QTransform(), m_painter.font());
+            it = m_kept->insert(text, st);
+        }
+        return *it;
+    }
+
+    QPainter& m_painter;
+    QFontMetricsF m_metrics;
+    QHash<QString, QStaticText>* m_kept;
+};
+
 /// An included standard point: a disc in ink with its one-pixel outline.
 void drawDot(QPainter& painter, const QPointF& at, const QColor& ink)
 {
@@ -285,40 +331,35 @@ void CalibrationChart::paint(QPainter& painter, const QRectF& target, const Char
     painter.drawLine(QPointF(d.plotLeft, d.plotTop), QPointF(d.plotLeft, d.plotBottom));
 
     // 4–5. Ticks and their labels.
-    const QFont tickFont = chartFont(10, FontFamily::Mono);
-    const QFontMetricsF tfm(tickFont);
-    painter.setFont(tickFont);
+    const TextWriter ticks(painter, chartFont(10, FontFamily::Mono), raster ? &raster->tickTexts : nullptr);
     for (const ChartTick& t : d.xTicks) {
         painter.setPen(QPen(colors.lineStrong, 1, Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(QPointF(t.position, d.plotBottom), QPointF(t.position, d.plotBottom + 4));
         const QString label = qs(t.label);
         painter.setPen(colors.inkFaint);
         // Centred under its tick, but kept inside the chart at either end.
-        const double w = tfm.horizontalAdvance(label);
+        const double w = ticks.advance(label);
         const double x = std::max(0.0, std::min(t.position - w / 2, d.width - w));
-        painter.drawText(QPointF(x, d.plotBottom + 16), label);
+        ticks.draw(QPointF(x, d.plotBottom + 16), label);
     }
     for (const ChartTick& t : d.yTicks) {
         painter.setPen(QPen(colors.lineStrong, 1, Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(QPointF(d.plotLeft - 4, t.position), QPointF(d.plotLeft, t.position));
         const QString label = qs(t.label);
         painter.setPen(colors.inkFaint);
-        painter.drawText(QPointF(d.plotLeft - 8 - tfm.horizontalAdvance(label), t.position + 3), label);
+        ticks.draw(QPointF(d.plotLeft - 8 - ticks.advance(label), t.position + 3), label);
     }
 
     // 6–7. Axis titles.
-    const QFont titleFont = chartFont(11, FontFamily::Sans);
-    const QFontMetricsF hfm(titleFont);
-    painter.setFont(titleFont);
+    const TextWriter titles(painter, chartFont(11, FontFamily::Sans), raster ? &raster->titleTexts : nullptr);
     painter.setPen(colors.inkMuted);
     const QString xTitle = qs(d.xTitle);
-    painter.drawText(QPointF((d.plotLeft + d.plotRight) / 2 - hfm.horizontalAdvance(xTitle) / 2, d.height - 4),
-                     xTitle);
+    titles.draw(QPointF((d.plotLeft + d.plotRight) / 2 - titles.advance(xTitle) / 2, d.height - 4), xTitle);
     const QString yTitle = qs(d.yTitle);
     painter.save();
     painter.translate(12, (d.plotTop + d.plotBottom) / 2);
     painter.rotate(-90);
-    painter.drawText(QPointF(-hfm.horizontalAdvance(yTitle) / 2, 0), yTitle);
+    titles.draw(QPointF(-titles.advance(yTitle) / 2, 0), yTitle);
     painter.restore();
 
     // 8. The curve, dashed 4 on 3 off when the fit did not converge.

@@ -9,7 +9,9 @@
 #include "ui/theme/Theme.h"
 
 #include <QColor>
+#include <QHash>
 #include <QPixmap>
+#include <QStaticText>
 #include <QWidget>
 
 #include <memory>
@@ -31,14 +33,17 @@ struct ChartColors {
 
 /// What a chart on screen keeps from paint to paint so a new result costs
 /// little more than its curve: the band is mixed onto the known backdrop
-/// once, so its pixels are written rather than blended, and one standard
-/// point is drawn once and stamped at each point. Printing goes without, so
-/// the PDF keeps its vectors.
+/// once, so its pixels are written rather than blended; one standard point
+/// is drawn once and stamped at each point; each tick label and title is
+/// shaped once and kept. Printing goes without, so the PDF keeps its
+/// vectors and real text.
 struct ChartRaster {
     QColor backdrop;  ///< the opaque colour the chart is painted on
     QPixmap dot;      ///< an included point at the last scale and colour
     QColor dotColor;
     double dotScale = 0; ///< drawing scale × device-pixel ratio of `dot`
+    QHash<QString, QStaticText> tickTexts;  ///< in the tick font
+    QHash<QString, QStaticText> titleTexts; ///< in the title font
 };
 
 class CalibrationChart : public QWidget {
