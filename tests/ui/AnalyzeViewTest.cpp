@@ -19,6 +19,7 @@
 #include "ui/frame/Frame.h"
 #include "ui/frame/Panels.h"
 #include "ui/platemap/PlateMap.h"
+#include "ui/theme/Theme.h"
 #include "ui/views/analyze/AnalyzeView.h"
 #include "ui/views/results/CheckLine.h"
 #include "ui/views/results/ResultsPanel.h"
@@ -30,6 +31,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
@@ -302,6 +304,41 @@ TEST_F(AnalyzeApp, ASelectsOptionsAreItsChildrenOnTheBusAndPressPicksThem)
     fourPL->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QApplication::processEvents();
     EXPECT_EQ(quantConfig.config().modelId, "fourPL");
+}
+
+// The window repaints only what a change dirtied (opaque panels, containers
+// that keep their pixels when they grow or shrink, a chart that stamps its
+// points): whatever it skips must already be right, so after each change
+// the window as painted piecemeal is pixel for pixel the window painted
+// whole. Each step changes how many fit parameters, checks and warnings
+// there are, so rows come and go and everything below them moves.
+TEST_F(AnalyzeApp, PiecemealRepaintsMatchAWholeRepaint)
+{
+    window->resize(1600, 900); // the signal and the curve side by side, the chart in sight
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    open(demos.elisa);
+    const auto shown = [this] { return window->screen()->grabWindow(window->winId()).toImage(); };
+    const struct {
+        const char* model;
+        bool dark;
+    } steps[] = {{"linear", false}, {"fivePL", false}, {"quadratic", true}, {"fourPL", true}, {"linear", true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.model);
+        if (Theme::instance().isDark() != step.dark) {
+            Theme::instance().setMode(step.dark ? ThemeMode::Dark : ThemeMode::Light);
+        }
+        QuantConfigPatch patch;
+        patch.modelId = std::string(step.model);
+        quantConfig.setConfig(patch);
+        QApplication::processEvents(); // laid out and painted where dirty
+        QApplication::processEvents();
+        const QImage piecemeal = shown();
+        window->repaint();
+        const QImage whole = shown();
+        ASSERT_FALSE(whole.isNull());
+        EXPECT_TRUE(piecemeal == whole);
+    }
+    Theme::instance().setMode(ThemeMode::Light);
 }
 
 TEST_F(AnalyzeApp, ExtrapolationTurnsAWithheldValueIntoAnItalicDaggeredOne)

@@ -1,40 +1,37 @@
 #include "ui/controls/SelectAccessible.h"
 
 #include "ui/controls/AccessibleFactory.h"
+#include "ui/controls/AccessiblePart.h"
 #include "ui/controls/PopupPanel.h"
 #include "ui/controls/Select.h"
 
 #include <QAccessibleWidget>
 #include <QLayout>
-#include <QPointer>
-#include <QWindow>
-
-#include <map>
 
 namespace kestrine::ui {
 
 namespace {
 
 /// One option of a select: a list item, selected when chosen; Press picks it.
-class SelectOptionAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class SelectOptionAccessible : public AccessiblePart<Select>, public QAccessibleActionInterface {
 public:
     SelectOptionAccessible(Select* select, int index)
-        : m_select(select)
+        : AccessiblePart(select)
         , m_index(index)
     {
     }
 
     const SelectOption* option() const
     {
-        if (!m_select || m_index >= static_cast<int>(m_select->options().size())) {
+        if (!owner() || m_index >= static_cast<int>(owner()->options().size())) {
             return nullptr;
         }
-        return &m_select->options()[static_cast<std::size_t>(m_index)];
+        return &owner()->options()[static_cast<std::size_t>(m_index)];
     }
     /// The option's row while the list is open.
     QWidget* row() const
     {
-        PopupPanel* list = m_select ? m_select->list() : nullptr;
+        PopupPanel* list = owner() ? owner()->list() : nullptr;
         if (!list || !list->isVisible()) {
             return nullptr;
         }
@@ -43,26 +40,17 @@ public:
     }
 
     bool isValid() const override { return option() != nullptr; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_select ? m_select->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_select.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override
     {
         const SelectOption* o = option();
         return o && t == QAccessible::Name ? o->label : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
         if (QWidget* r = row()) {
             return QRect(r->mapToGlobal(QPoint(0, 0)), r->size());
         }
-        return m_select ? QRect(m_select->mapToGlobal(QPoint(0, 0)), m_select->size()) : QRect();
+        return owner() ? onScreen(owner()->rect()) : QRect();
     }
     QAccessible::Role role() const override { return QAccessible::ListItem; }
     QAccessible::State state() const override
@@ -74,7 +62,7 @@ public:
             return s;
         }
         s.selectable = true;
-        s.selected = o->value == m_select->value();
+        s.selected = o->value == owner()->value();
         s.disabled = o->disabled;
         s.invisible = row() == nullptr; // read while the list is open, found and picked always
         return s;
@@ -91,14 +79,13 @@ public:
     }
     void doAction(const QString& name) override
     {
-        if (name == pressAction() && m_select) {
-            m_select->choose(m_index);
+        if (name == pressAction() && owner()) {
+            owner()->choose(m_index);
         }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QPointer<Select> m_select;
     int m_index;
 };
 
@@ -108,13 +95,6 @@ public:
         : QAccessibleWidget(select, QAccessible::ButtonMenu)
     {
     }
-    ~SelectAccessible() override
-    {
-        for (const auto& [index, id] : m_options) {
-            QAccessible::deleteAccessibleInterface(id);
-        }
-    }
-
     Select* select() const { return static_cast<Select*>(widget()); }
 
     QString text(QAccessible::Text t) const override
@@ -157,27 +137,13 @@ public:
         if (index < 0 || index >= childCount()) {
             return nullptr;
         }
-        auto it = m_options.find(index);
-        if (it != m_options.end()) {
-            return QAccessible::accessibleInterface(it->second);
-        }
-        auto* iface = new SelectOptionAccessible(select(), index);
-        m_options.emplace(index, QAccessible::registerAccessibleInterface(iface));
-        return iface;
+        return m_options.at(index, [&] { return new SelectOptionAccessible(select(), index); });
     }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        for (const auto& [index, id] : m_options) {
-            if (QAccessible::accessibleInterface(id) == child) {
-                return index;
-            }
-        }
-        return -1;
-    }
+    int indexOfChild(const QAccessibleInterface* child) const override { return m_options.indexOf(child); }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
 private:
-    mutable std::map<int, QAccessible::Id> m_options;
+    AccessibleParts m_options;
 };
 
 } // namespace

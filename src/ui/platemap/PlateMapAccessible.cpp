@@ -1,15 +1,13 @@
 #include "ui/platemap/PlateMapAccessible.h"
 
 #include "ui/controls/AccessibleFactory.h"
+#include "ui/controls/AccessiblePart.h"
 #include "ui/platemap/PlateMap.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
-#include <QPointer>
-#include <QWindow>
 
 #include <algorithm>
-#include <map>
 
 namespace kestrine::ui {
 
@@ -20,10 +18,10 @@ QAccessibleInterface* headerCellOf(PlateMap* map, bool column, int index);
 /// A drawn header of the vector renderer: a column header ("5") or a row
 /// header ("C"), exposed so screen readers can announce a well's row and
 /// column. Clicking it is the pointer's business; it takes no focus.
-class HeaderCell : public QAccessibleInterface {
+class HeaderCell : public AccessiblePart<PlateMap> {
 public:
     HeaderCell(PlateMap* map, bool column, int index)
-        : m_map(map)
+        : AccessiblePart(map)
         , m_column(column)
         , m_index(index)
     {
@@ -31,16 +29,9 @@ public:
 
     bool isValid() const override
     {
-        return m_map && !m_map->usesBitmap() && m_index < (m_column ? m_map->plate().cols : m_map->plate().rows);
+        return owner() && !owner()->usesBitmap()
+            && m_index < (m_column ? owner()->plate().cols : owner()->plate().rows);
     }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_map ? m_map->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_map.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override
     {
         if (t != QAccessible::Name || !isValid()) {
@@ -48,15 +39,13 @@ public:
         }
         return m_column ? QString::number(m_index + 1) : QString::fromStdString(rowLetters(m_index));
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
         if (!isValid()) {
             return {};
         }
-        const PlateGeometry& g = m_map->plate();
-        const QRect local = (m_column ? columnHeaderRect(m_index, g) : rowHeaderRect(m_index, g)).toAlignedRect();
-        return QRect(m_map->mapToGlobal(local.topLeft()), local.size());
+        const PlateGeometry& g = owner()->plate();
+        return onScreen((m_column ? columnHeaderRect(m_index, g) : rowHeaderRect(m_index, g)).toAlignedRect());
     }
     QAccessible::Role role() const override { return m_column ? QAccessible::ColumnHeader : QAccessible::RowHeader; }
     QAccessible::State state() const override
@@ -67,43 +56,32 @@ public:
     }
 
 private:
-    QPointer<PlateMap> m_map;
     bool m_column;
     int m_index;
 };
 
-class WellCell : public QAccessibleInterface, public QAccessibleTableCellInterface {
+class WellCell : public AccessiblePart<PlateMap>, public QAccessibleTableCellInterface {
 public:
     WellCell(PlateMap* map, int well)
-        : m_map(map)
+        : AccessiblePart(map)
         , m_well(well)
     {
     }
 
-    bool isValid() const override { return m_map && m_well < wellCount(m_map->format()); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_map ? m_map->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_map.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    bool isValid() const override { return owner() && m_well < wellCount(owner()->format()); }
     QString text(QAccessible::Text t) const override
     {
-        return t == QAccessible::Name && isValid() ? m_map->wellLabel(m_well) : QString();
+        return t == QAccessible::Name && isValid() ? owner()->wellLabel(m_well) : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
         if (!isValid()) {
             return {};
         }
-        const PlateGeometry& g = m_map->plate();
+        const PlateGeometry& g = owner()->plate();
         const QPointF c = wellCenter(m_well, g);
         const double r = g.wellRadius;
-        const QRect local = QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).toAlignedRect();
-        return QRect(m_map->mapToGlobal(local.topLeft()), local.size());
+        return onScreen(QRectF(c.x() - r, c.y() - r, 2 * r, 2 * r).toAlignedRect());
     }
     QAccessible::Role role() const override { return QAccessible::Cell; }
     QAccessible::State state() const override
@@ -117,8 +95,8 @@ public:
         s.multiSelectable = true;
         s.focusable = true;
         s.selected = isSelected();
-        const SelectionState& sel = m_map->selection().state();
-        s.focused = m_map->hasFocus() && sel.format == m_map->format() && sel.focused == m_well;
+        const SelectionState& sel = owner()->selection().state();
+        s.focused = owner()->hasFocus() && sel.format == owner()->format() && sel.focused == m_well;
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -128,27 +106,26 @@ public:
 
     bool isSelected() const override
     {
-        const auto& sel = m_map->shownSelection();
+        const auto& sel = owner()->shownSelection();
         return std::binary_search(sel.begin(), sel.end(), m_well);
     }
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
     QList<QAccessibleInterface*> columnHeaderCells() const override
     {
-        QAccessibleInterface* h = isValid() ? headerCellOf(m_map, true, columnIndex()) : nullptr;
+        QAccessibleInterface* h = isValid() ? headerCellOf(owner(), true, columnIndex()) : nullptr;
         return h ? QList<QAccessibleInterface*>{h} : QList<QAccessibleInterface*>{};
     }
     QList<QAccessibleInterface*> rowHeaderCells() const override
     {
-        QAccessibleInterface* h = isValid() ? headerCellOf(m_map, false, rowIndex()) : nullptr;
+        QAccessibleInterface* h = isValid() ? headerCellOf(owner(), false, rowIndex()) : nullptr;
         return h ? QList<QAccessibleInterface*>{h} : QList<QAccessibleInterface*>{};
     }
-    int columnIndex() const override { return isValid() ? m_well % m_map->plate().cols : -1; }
-    int rowIndex() const override { return isValid() ? m_well / m_map->plate().cols : -1; }
+    int columnIndex() const override { return isValid() ? m_well % owner()->plate().cols : -1; }
+    int rowIndex() const override { return isValid() ? m_well / owner()->plate().cols : -1; }
     QAccessibleInterface* table() const override { return parent(); }
 
 private:
-    QPointer<PlateMap> m_map;
     int m_well;
 };
 
@@ -158,15 +135,9 @@ public:
         : QAccessibleWidget(map, QAccessible::Table)
     {
     }
-    ~PlateMapAccessible() override
-    {
-        for (const auto& [well, id] : m_cells) {
-            QAccessible::deleteAccessibleInterface(id);
-        }
-        for (const auto& [key, id] : m_headers) {
-            QAccessible::deleteAccessibleInterface(id);
-        }
-    }
+    /// Headers are kept by column number, rows after them: the same header
+    /// whatever the plate's format.
+    static constexpr int kRowHeaders = 1 << 16;
 
     /// A header of the vector renderer (none on large plates).
     QAccessibleInterface* header(bool column, int index) const
@@ -175,14 +146,8 @@ public:
         if (map()->usesBitmap() || index < 0 || index >= (column ? g.cols : g.rows)) {
             return nullptr;
         }
-        const auto key = std::make_pair(column, index);
-        auto it = m_headers.find(key);
-        if (it != m_headers.end()) {
-            return QAccessible::accessibleInterface(it->second);
-        }
-        auto* iface = new HeaderCell(map(), column, index);
-        m_headers.emplace(key, QAccessible::registerAccessibleInterface(iface));
-        return iface;
+        return m_headers.at(column ? index : kRowHeaders + index,
+                            [&] { return new HeaderCell(map(), column, index); });
     }
 
     /// Header children after the wells: the invisible header targets of a
@@ -202,13 +167,7 @@ public:
         if (well < 0 || well >= wellCount(map()->format())) {
             return nullptr;
         }
-        auto it = m_cells.find(well);
-        if (it != m_cells.end()) {
-            return QAccessible::accessibleInterface(it->second);
-        }
-        auto* iface = new WellCell(map(), well);
-        m_cells.emplace(well, QAccessible::registerAccessibleInterface(iface));
-        return iface;
+        return m_cells.at(well, [&] { return new WellCell(map(), well); });
     }
 
     int wells() const { return wellCount(map()->format()); }
@@ -238,17 +197,10 @@ public:
             return -1;
         }
         if (child->role() == QAccessible::Cell) {
-            for (const auto& [well, id] : m_cells) {
-                if (QAccessible::accessibleInterface(id) == child) {
-                    return well;
-                }
-            }
-            return -1;
+            return m_cells.indexOf(child);
         }
-        for (const auto& [key, id] : m_headers) {
-            if (QAccessible::accessibleInterface(id) == child) {
-                return wells() + (key.first ? key.second : map()->plate().cols + key.second);
-            }
+        if (const int key = m_headers.indexOf(child); key >= 0) {
+            return wells() + (key < kRowHeaders ? key : map()->plate().cols + key - kRowHeaders);
         }
         const auto& targets = map()->headerTargets();
         for (std::size_t i = 0; i < targets.size(); ++i) {
@@ -379,8 +331,8 @@ public:
     void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
 private:
-    mutable std::map<int, QAccessible::Id> m_cells;
-    mutable std::map<std::pair<bool, int>, QAccessible::Id> m_headers;
+    AccessibleParts m_cells;
+    AccessibleParts m_headers;
 };
 
 QAccessibleInterface* headerCellOf(PlateMap* map, bool column, int index)

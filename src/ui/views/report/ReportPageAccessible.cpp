@@ -3,13 +3,10 @@
 // text) and the chart as a graphic named like the chart widget.
 
 #include "ui/controls/AccessibleFactory.h"
+#include "ui/controls/AccessiblePart.h"
 #include "ui/views/report/ReportPage.h"
 
 #include <QAccessibleWidget>
-#include <QPointer>
-#include <QWindow>
-
-#include <map>
 
 namespace kestrine::ui {
 
@@ -34,55 +31,45 @@ std::vector<std::pair<int, int>> readableItems(const ReportLayout* layout)
     return items;
 }
 
-class ReportText : public QAccessibleInterface {
+class ReportText : public AccessiblePart<ReportPage> {
 public:
     ReportText(ReportPage* page, int index)
-        : m_page(page)
+        : AccessiblePart(page)
         , m_index(index)
     {
     }
 
     const ReportItem* item() const
     {
-        if (!m_page) {
+        if (!owner()) {
             return nullptr;
         }
-        const auto items = readableItems(m_page->layout());
+        const auto items = readableItems(owner()->layout());
         if (m_index >= static_cast<int>(items.size())) {
             return nullptr;
         }
         const auto [b, i] = items[m_index];
-        return &m_page->layout()->blocks()[b].items[i];
+        return &owner()->layout()->blocks()[b].items[i];
     }
     double blockTop() const
     {
-        const auto items = readableItems(m_page->layout());
-        return m_page->layout()->tops()[items[m_index].first];
+        const auto items = readableItems(owner()->layout());
+        return owner()->layout()->tops()[items[m_index].first];
     }
 
     bool isValid() const override { return item() != nullptr; }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_page ? m_page->window()->windowHandle() : nullptr; }
-    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_page.data()); }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface* focusChild() const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QString text(QAccessible::Text t) const override
     {
         const ReportItem* it = item();
         return it && t == QAccessible::Name ? it->text : QString();
     }
-    void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override
     {
         const ReportItem* it = item();
         if (!it) {
             return {};
         }
-        const QRectF local = it->rect.translated(m_page->contentOrigin() + QPointF(0, blockTop()));
-        return QRect(m_page->mapToGlobal(local.toAlignedRect().topLeft()), local.toAlignedRect().size());
+        return onScreen(it->rect.translated(owner()->contentOrigin() + QPointF(0, blockTop())).toAlignedRect());
     }
     QAccessible::Role role() const override
     {
@@ -101,7 +88,6 @@ public:
     }
 
 private:
-    QPointer<ReportPage> m_page;
     int m_index;
 };
 
@@ -111,13 +97,6 @@ public:
         : QAccessibleWidget(page, QAccessible::Document)
     {
     }
-    ~ReportPageAccessible() override
-    {
-        for (const auto& [index, id] : m_children) {
-            QAccessible::deleteAccessibleInterface(id);
-        }
-    }
-
     ReportPage* page() const { return static_cast<ReportPage*>(widget()); }
 
     int childCount() const override { return static_cast<int>(readableItems(page()->layout()).size()); }
@@ -126,23 +105,9 @@ public:
         if (index < 0 || index >= childCount()) {
             return nullptr;
         }
-        auto it = m_children.find(index);
-        if (it != m_children.end()) {
-            return QAccessible::accessibleInterface(it->second);
-        }
-        auto* iface = new ReportText(page(), index);
-        m_children.emplace(index, QAccessible::registerAccessibleInterface(iface));
-        return iface;
+        return m_children.at(index, [&] { return new ReportText(page(), index); });
     }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        for (const auto& [index, id] : m_children) {
-            if (QAccessible::accessibleInterface(id) == child) {
-                return index;
-            }
-        }
-        return -1;
-    }
+    int indexOfChild(const QAccessibleInterface* child) const override { return m_children.indexOf(child); }
     QAccessibleInterface* childAt(int x, int y) const override
     {
         for (int i = 0; i < childCount(); ++i) {
@@ -155,7 +120,7 @@ public:
     }
 
 private:
-    mutable std::map<int, QAccessible::Id> m_children;
+    AccessibleParts m_children;
 };
 
 } // namespace
