@@ -32,6 +32,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QIcon>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdio>
@@ -238,6 +239,13 @@ int main(int argc, char** argv)
         });
     }
 
+    // A screenshot keeps the usual size whatever the screen; a window for
+    // the user fits the screen it opens on.
+    if (options.screenshot.isEmpty()) {
+        if (const QScreen* screen = window.screen()) {
+            window.resize(AppWindow::openingSize(screen->availableGeometry().size()));
+        }
+    }
     window.show();
     if (!options.files.isEmpty()) {
         openGivenFile(services, window.navigator(), options.files.front());

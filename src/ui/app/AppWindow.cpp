@@ -19,6 +19,11 @@
 
 namespace kestrine::ui {
 
+QSize AppWindow::openingSize(const QSize& available)
+{
+    return kInitialSize.boundedTo(available).expandedTo(kMinimumSize);
+}
+
 AppWindow::AppWindow(AppServices& services, const QString& fragment, QWidget* parent)
     : QWidget(parent)
     , m_services(services)

@@ -31,6 +31,11 @@ public:
     static constexpr QSize kInitialSize{1360, 900};
     static constexpr QSize kMinimumSize{960, 640};
 
+    /// The size a new window opens at on a screen whose free area is
+    /// `available`: the usual size where it fits, else the free area (a
+    /// 1280 × 800 laptop), never below the minimum size.
+    static QSize openingSize(const QSize& available);
+
     AppWindow(AppServices& services, const QString& fragment, QWidget* parent = nullptr);
     ~AppWindow() override;
 
