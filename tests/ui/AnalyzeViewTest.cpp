@@ -258,6 +258,11 @@ TEST_F(AnalyzeApp, ASelectsOptionsAreItsChildrenOnTheBusAndPressPicksThem)
     EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Curve model"));
     EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("4-parameter logistic"));
     ASSERT_EQ(face->childCount(), static_cast<int>(model->options().size()));
+    // A field's hint follows the choice, which is read first.
+    Select* reference = findNamed<Select>(inspector(), QStringLiteral("Reference read"));
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(reference)->text(QAccessible::Description),
+              QStringLiteral("None. e.g. 570 nm subtracted from 450 nm"));
 
     // Each option by its label; the chosen one selected; hidden while closed.
     const auto option = [&](const QString& label) -> QAccessibleInterface* {

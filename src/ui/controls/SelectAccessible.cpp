@@ -99,12 +99,16 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Description && select()->accessibleDescription().isEmpty()) {
+        if (t == QAccessible::Description) {
+            // What the closed select shows comes first; a field's hint or
+            // error follows it.
+            const QString own = select()->accessibleDescription();
             for (const SelectOption& option : select()->options()) {
                 if (option.value == select()->value()) {
-                    return option.label; // what the closed select shows
+                    return own.isEmpty() ? option.label : option.label + QStringLiteral(". ") + own;
                 }
             }
+            return own;
         }
         return QAccessibleWidget::text(t);
     }
