@@ -153,43 +153,38 @@ ExactDecimal exactDecimal(double value)
 
 int roundSignificantInto(double value, int figures, char* digits)
 {
+    const auto count = static_cast<size_t>(figures);
+    // The leading digits of |value| (zeros past `available`), rounded up
+    // when `up`; the carry out of all nines moves the exponent.
+    const auto rounded = [&](const char* leading, size_t available, int exponent, bool up) {
+        const size_t kept = std::min(available, count);
+        std::copy(leading, leading + kept, digits);
+        std::fill(digits + kept, digits + count, '0');
+        return up && incrementDigits(digits, count) ? exponent + 1 : exponent;
+    };
     if (value == 0) {
-        std::fill(digits, digits + figures, '0');
+        std::fill(digits, digits + count, '0');
         return 0;
     }
-    bool up = false;
-    int exponent = 0;
     // d.ddd…e±xx with figures + kGuardDigits digits in all.
     if (figures <= 60) {
         char buf[128];
         const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific,
                                        figures - 1 + kGuardDigits);
         const std::string_view text(buf, static_cast<size_t>(res.ptr - buf));
-        const size_t ePos = text.find('e');
-        const auto count = static_cast<size_t>(figures + kGuardDigits);
-        if (res.ec == std::errc() && ePos == count + 1) {
+        const size_t ePos = count + kGuardDigits + 1;
+        if (res.ec == std::errc() && text.size() > ePos && text[ePos] == 'e') {
             char mantissa[64 + kGuardDigits];
             mantissa[0] = text[0];
-            text.copy(mantissa + 1, count - 1, 2);
+            text.copy(mantissa + 1, count + kGuardDigits - 1, 2);
+            bool up = false;
             if (tailDecides(std::string_view(mantissa + figures, static_cast<size_t>(kGuardDigits)), up)) {
-                exponent = exponentOf(buf + ePos + 1, res.ptr);
-                std::copy(mantissa, mantissa + figures, digits);
-                if (up && incrementDigits(digits, static_cast<size_t>(figures))) {
-                    ++exponent;
-                }
-                return exponent;
+                return rounded(mantissa, count, exponentOf(buf + ePos + 1, res.ptr), up);
             }
         }
     }
     const ExactDecimal exact = exactDecimal(value);
-    const size_t kept = std::min(exact.digits.size(), static_cast<size_t>(figures));
-    std::copy(exact.digits.begin(), exact.digits.begin() + static_cast<std::ptrdiff_t>(kept), digits);
-    std::fill(digits + kept, digits + figures, '0');
-    exponent = exact.pointPosition - 1;
-    if (roundsUp(exact.digits, static_cast<size_t>(figures)) && incrementDigits(digits, static_cast<size_t>(figures))) {
-        ++exponent;
-    }
-    return exponent;
+    return rounded(exact.digits.data(), exact.digits.size(), exact.pointPosition - 1, roundsUp(exact.digits, count));
 }
 
 RoundedDigits roundSignificant(double value, int figures)
