@@ -219,12 +219,17 @@ int main(int argc, char** argv)
     });
 
     if (options.quitAfterFirstPaint) {
-        QObject::connect(&window, &AppWindow::firstFramePainted, &window, [] {
+        QObject::connect(&window, &AppWindow::firstFramePainted, &window, [&window] {
             std::printf("first-paint-epoch-ms %lld\npeak-rss-kib %ld\ncpu-ms %ld\n",
                         static_cast<long long>(QDateTime::currentMSecsSinceEpoch()), peakResidentKiB(),
                         static_cast<long>(std::clock() * 1000 / CLOCKS_PER_SEC));
             std::fflush(stdout);
-            QCoreApplication::quit();
+            // Queued behind the icon, so the line says whether it was set.
+            QTimer::singleShot(0, &window, [] {
+                std::printf("window-icon %s\n", QApplication::windowIcon().isNull() ? "unset" : "set");
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
         });
     } else if (!options.screenshot.isEmpty()) {
         QObject::connect(&window, &AppWindow::firstFramePainted, &window, [&window, &options, &services] {

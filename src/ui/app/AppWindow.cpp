@@ -39,6 +39,10 @@ AppWindow::AppWindow(AppServices& services, const QString& fragment, QWidget* pa
     connect(&Theme::instance(), &Theme::changed, this, [this] { setPalette(Theme::instance().palette()); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &AppWindow::flush);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { flush(); });
+    // The frame and its panels paint opaque, so this widget itself may never
+    // paint: the first frame is whichever of the window's widgets paints
+    // first. The filter goes as soon as it has seen it.
+    qApp->installEventFilter(this);
     buildSession(fragment);
 }
 
@@ -54,6 +58,7 @@ ErrorScreen* AppWindow::errorScreen() const
 
 AppWindow::~AppWindow()
 {
+    qApp->removeEventFilter(this);
     delete m_frame.data();
 }
 
@@ -161,14 +166,32 @@ void AppWindow::resizeEvent(QResizeEvent*)
     }
 }
 
+bool AppWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && !m_painted) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) {
+            notePainted();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void AppWindow::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
-    if (!m_painted) {
-        m_painted = true;
-        // Runs once this paint has been flushed to the screen.
-        QTimer::singleShot(0, this, &AppWindow::firstFramePainted);
+    notePainted();
+}
+
+void AppWindow::notePainted()
+{
+    if (m_painted) {
+        return;
     }
+    m_painted = true;
+    qApp->removeEventFilter(this);
+    // The paint under way is flushed to the screen before this runs.
+    QTimer::singleShot(0, this, &AppWindow::firstFramePainted);
 }
 
 } // namespace kestrine::ui

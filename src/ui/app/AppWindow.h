@@ -52,12 +52,12 @@ signals:
     /// Once, right after the first frame has been painted.
     void firstFramePainted();
 
-public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -65,6 +65,7 @@ private:
     void buildSession(const QString& fragment);
     void showErrorScreen(const DrawFailure& failure);
     void flush();
+    void notePainted();
 
     AppServices& m_services;
     std::unique_ptr<UiStore> m_uiStore;
