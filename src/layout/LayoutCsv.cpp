@@ -1,5 +1,7 @@
 #include "layout/LayoutCsv.h"
 
+#include "layout/LayoutRoles.h"
+
 #include "model/Units.h"
 #include "util/Error.h"
 #include "util/NumberText.h"
@@ -12,35 +14,6 @@
 namespace kestrine {
 
 namespace {
-
-struct RoleCode {
-    std::string_view role;
-    std::string_view code;
-};
-
-constexpr std::array<RoleCode, 8> roleCodes{{
-    {"empty", "empty"},
-    {"standard", "standard"},
-    {"unknown", "unknown"},
-    {"blank", "blank"},
-    {"positiveControl", "positive_control"},
-    {"negativeControl", "negative_control"},
-    {"vehicle", "vehicle"},
-    {"reference", "reference"},
-}};
-
-constexpr std::array<RoleCode, 10> roleAliases{{
-    {"standard", "std"},
-    {"unknown", "sample"},
-    {"unknown", ""},
-    {"positiveControl", "pos"},
-    {"positiveControl", "positive"},
-    {"positiveControl", "poscontrol"},
-    {"negativeControl", "neg"},
-    {"negativeControl", "negative"},
-    {"negativeControl", "negcontrol"},
-    {"reference", "ref"},
-}};
 
 std::string csvField(std::string_view value)
 {
@@ -213,24 +186,25 @@ private:
 
 std::string_view layoutRoleCode(std::string_view role)
 {
-    for (const auto& rc : roleCodes) {
-        if (rc.role == role) {
-            return rc.code;
-        }
-    }
-    return role;
+    const LayoutRoleInfo* info = findLayoutRole(role);
+    return info ? info->code : role;
 }
 
 std::optional<std::string_view> roleFromLayoutCode(std::string_view normalisedCode)
 {
-    for (const auto& rc : roleCodes) {
-        if (rc.code == normalisedCode) {
-            return rc.role;
+    if (normalisedCode.empty()) {
+        return "unknown";
+    }
+    for (const auto& info : layoutRoles) {
+        if (info.code == normalisedCode) {
+            return info.role;
         }
     }
-    for (const auto& rc : roleAliases) {
-        if (rc.code == normalisedCode) {
-            return rc.role;
+    for (const auto& info : layoutRoles) {
+        for (std::string_view alias : info.aliases) {
+            if (!alias.empty() && alias == normalisedCode) {
+                return info.role;
+            }
         }
     }
     return std::nullopt;
