@@ -32,7 +32,8 @@ constexpr int kMaxIterations = 100;
 constexpr std::size_t kMaxFusedParams = 8;
 bool isLogistic(const std::string& id)
 {
-    return id == "fourPL" || id == "fivePL";
+    const ModelRegistryEntry* entry = findModel(id);
+    return entry && entry->logConcentration;
 }
 
 } // namespace

@@ -1,16 +1,14 @@
 #include "analysis/ResultText.h"
 
 #include "analysis/NumberFormat.h"
+#include "fit/CalibrationModel.h"
 
 namespace kestrine {
 
 std::string modelDisplayName(const std::string& modelId)
 {
-    if (modelId == "linear") return "Linear";
-    if (modelId == "quadratic") return "Quadratic";
-    if (modelId == "fourPL") return "4-parameter logistic";
-    if (modelId == "fivePL") return "5-parameter logistic";
-    return modelId;
+    const ModelRegistryEntry* entry = findModel(modelId);
+    return entry ? entry->label : modelId;
 }
 
 std::string finalCellText(const UnknownSample& unknown, const std::string& displayUnit)

@@ -135,13 +135,15 @@ FitResult fitFivePL(const std::vector<DataPoint>& points, const FitOptions& opti
 /// A fit driver.
 using FitDriver = FitResult (*)(const std::vector<DataPoint>& points, const FitOptions& options);
 
-/// One registry entry: the model with its label, driver and assay class.
+/// One registry entry: the model with its names, driver and assay class.
 struct ModelRegistryEntry {
     std::string id;                 ///< model id
-    std::string label;              ///< label in the Analyze view
+    std::string label;              ///< label in the Analyze view ("4-parameter logistic")
     const CalibrationModel* model;  ///< the model descriptor
     FitDriver fit;                  ///< its fit driver
     std::string assayClass;         ///< "linearColorimetric" or "ligandBinding" (selects QC thresholds)
+    std::string prose;              ///< the name in running text ("four-parameter logistic")
+    bool logConcentration = false;  ///< works in log concentration: the chart's x axis and the band are logarithmic
 };
 
 /// The four models in display order.
