@@ -64,6 +64,7 @@ int writeReport(const Args&, const std::vector<std::string>& argv)
     std::vector<std::string> words = {"kestrine-cli-report", "report"};
     words.insert(words.end(), argv.begin(), argv.end());
     std::vector<char*> pointers;
+    pointers.reserve(words.size() + 1);
     for (std::string& word : words) {
         pointers.push_back(word.data());
     }

@@ -123,7 +123,7 @@ void stampDots(QPainter& painter, const ChartData& d, const QColor& ink, ChartRa
             continue;
         }
         const QPointF at = toWidget.map(QPointF(pt.at.x, pt.at.y)) * dpr; // in device pixels
-        const QPointF corner(std::round(at.x()) - side / 2, std::round(at.y()) - side / 2);
+        const QPointF corner(std::round(at.x()) - side / 2.0, std::round(at.y()) - side / 2.0);
         painter.drawPixmap(corner / dpr, raster.dot);
     }
     painter.restore();
