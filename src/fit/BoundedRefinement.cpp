@@ -15,6 +15,9 @@ constexpr double kLambdaLimit = 1e15;
 // The refinement starts with little damping: it begins near a solution.
 constexpr double kLambdaStart = 1e-3;
 constexpr double kLambdaFactor = 10;
+// Free Jacobian columns whose correlation leaves a Cholesky pivot below this
+// are numerically one direction (the ill-conditioned NIST problems stay above 1e-9).
+constexpr double kCollinearityLimit = 1e-12;
 
 std::optional<double> lowerOf(const std::optional<ParamBounds>& bounds, std::size_t i)
 {
@@ -131,6 +134,45 @@ double cosineOf(const Linearised& lin, const std::vector<BoundHit>& held)
     return worst;
 }
 
+// The smallest pivot of the Cholesky factor of the free parameters'
+// correlation matrix Aᵢⱼ/√(AᵢᵢAⱼⱼ), squared: 1 for orthogonal Jacobian
+// columns, 0 for columns that are numerically the same direction.
+double collinearity(const Matrix& a, const std::vector<BoundHit>& held)
+{
+    std::vector<std::size_t> free;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!isHeld(held, i)) {
+            free.push_back(i);
+        }
+    }
+    const std::size_t f = free.size();
+    std::vector<double> l(f * f, 0.0);
+    double smallest = 1;
+    for (std::size_t r = 0; r < f; ++r) {
+        for (std::size_t t = 0; t <= r; ++t) {
+            const double arr = a.at(free[r], free[r]);
+            const double att = a.at(free[t], free[t]);
+            if (!(arr > 0) || !(att > 0)) {
+                return 0;
+            }
+            double s = a.at(free[r], free[t]) / std::sqrt(arr * att);
+            for (std::size_t k = 0; k < t; ++k) {
+                s -= l[r * f + k] * l[t * f + k];
+            }
+            if (t == r) {
+                if (!(s > 0)) {
+                    return 0;
+                }
+                smallest = std::min(smallest, s);
+                l[r * f + r] = std::sqrt(s);
+            } else {
+                l[r * f + t] = s / l[t * f + t];
+            }
+        }
+    }
+    return smallest;
+}
+
 } // namespace
 
 double projectedGradientCosine(const LmProblem& problem, const Vector& params, std::vector<BoundHit>* held)
@@ -143,6 +185,23 @@ double projectedGradientCosine(const LmProblem& problem, const Vector& params, s
         *held = std::move(hits);
     }
     return cosine;
+}
+
+Vector relativeStepGradient(const ModelFunction& fn, double x, const Vector& params)
+{
+    Vector gradient(params.size(), 0.0);
+    Vector shifted = params;
+    for (std::size_t a = 0; a < params.size(); ++a) {
+        const double p = checkedAt(params, a);
+        const double h = p == 0 ? 1e-8 : 1e-6 * std::fabs(p);
+        shifted[a] = p + h;
+        const double plus = fn(x, shifted);
+        shifted[a] = p - h;
+        const double minus = fn(x, shifted);
+        shifted[a] = p;
+        gradient[a] = (plus - minus) / ((p + h) - (p - h));
+    }
+    return gradient;
 }
 
 bool onSomeBound(const Vector& params, const std::optional<ParamBounds>& bounds)
@@ -186,8 +245,12 @@ RefineResult refineWithBounds(const LmProblem& problem, const Vector& start, con
             }
         }
         if (gradientSmall || cosineOf(lin, held) < options.tolProjectedGradient) {
-            converged = true;
-            reason = held.empty() ? refineReason::gradient : refineReason::projectedGradient;
+            // A flat gradient where some parameters move the curve the same
+            // way is the end of a ridge, not an optimum.
+            converged = collinearity(lin.a, held) >= kCollinearityLimit;
+            reason = !converged ? refineReason::degenerate
+                     : held.empty() ? refineReason::gradient
+                                    : refineReason::projectedGradient;
             iterations = k;
             break;
         }

@@ -36,6 +36,8 @@ inline constexpr const char* projectedGradient =
 inline constexpr const char* gradient = "Gradient converged: the fit cannot be improved further.";
 inline constexpr const char* step = "Parameters converged: further steps would not move them meaningfully.";
 inline constexpr const char* change = "Residual converged: further steps would not improve the fit meaningfully.";
+inline constexpr const char* degenerate =
+    "The parameters are not determined separately here: some of them change the curve in the same way.";
 } // namespace refineReason
 
 /// Outcome of a refinement: the solver's record plus the bounds held at the end.
@@ -52,6 +54,10 @@ double projectedGradientCosine(const LmProblem& problem, const Vector& params, s
 /// Refines from `start` (in the problem's own parameter space), the problem's
 /// bounds applied; the covariance is computed at the end as the solver does.
 RefineResult refineWithBounds(const LmProblem& problem, const Vector& start, const RefineOptions& options = {});
+
+/// Central differences with a step of 1e-6·|pₐ| (1e-8 for a zero
+/// parameter), for parameters whose scales lie decades apart.
+Vector relativeStepGradient(const ModelFunction& fn, double x, const Vector& params);
 
 /// Whether some parameter of `params` equals one of its bounds.
 bool onSomeBound(const Vector& params, const std::optional<ParamBounds>& bounds);

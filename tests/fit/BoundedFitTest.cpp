@@ -126,3 +126,34 @@ TEST(BoundedFits, DnaseLikeFivePLReachesTheBoundedOptimum)
     std::printf("first run stopped in %d of 22 fits; %d parameters held on a bound\n", firstRunStopped, atBound);
     EXPECT_GE(atBound, 12);
 }
+
+TEST(BoundedFits, FurtherStartsWhenTheFirstDoesNotConverge)
+{
+    // The lower part of a sigmoid with a dip at the fourth level: neither the
+    // first start nor its continuation converges.
+    const std::vector<DataPoint> points{{0.0625, 0.0646}, {0.125, 0.111}, {0.25, 0.1207}, {0.5, 0.1037},
+                                        {1, 0.1749},      {2, 0.3318},    {4, 0.5443},    {8, 0.9482}};
+    const std::vector<FitStart> starts = logisticFallbackStarts(points, "fivePL");
+    ASSERT_EQ(starts.size(), 12U);
+    EXPECT_EQ(starts[0].params, (Vector{0.0646, 1, 0.125, 0.9482, 1}));
+    EXPECT_EQ(starts[0].description, "c at 0.125, a from the lowest concentration and d from the highest");
+    EXPECT_EQ(starts[6].params, (Vector{0.9482, 1, 0.125, 0.0646, 1}));
+    EXPECT_EQ(starts[11].description, "c at 4, a from the highest concentration and d from the lowest");
+    EXPECT_EQ(logisticFallbackStarts(points, "fourPL")[0].params, (Vector{0.0646, 1, 0.125, 0.9482}));
+    EXPECT_TRUE(logisticFallbackStarts({{1, 1}, {1, 2}, {2, 3}}, "fourPL").empty());
+
+    const FitResult fit = fitFivePL(points, {"1/y2"});
+    EXPECT_TRUE(fit.converged) << fit.reason;
+    EXPECT_EQ(fit.startsTried, 13);
+    ASSERT_FALSE(fit.notes.empty());
+    EXPECT_EQ(fit.notes.back(), "Start 11 of 13 gave the lowest weighted RSS that converged (c at 1, a from the "
+                                "highest concentration and d from the lowest).");
+    ASSERT_EQ(fit.atBounds.size(), 1U);
+    EXPECT_EQ(boundHitText(fit.atBounds[0], fit.paramNames), "g at its upper bound 10");
+    EXPECT_LT(freeCosine(fit, 0), 1e-6);
+    EXPECT_LT(freeCosine(fit, 3), 1e-6);
+    // The same data give the same fit, to the last bit.
+    const FitResult again = fitFivePL(points, {"1/y2"});
+    EXPECT_EQ(again.params, fit.params);
+    EXPECT_EQ(again.notes, fit.notes);
+}
