@@ -27,7 +27,7 @@ double normal(std::mt19937& engine)
     return std::sqrt(-2 * std::log(u1)) * std::cos(2 * 3.141592653589793 * u2);
 }
 
-// Eight two-fold levels from 0.0488 to 12.5 in duplicate, a curve whose
+// Eight two-fold levels from 0.0488 to 6.25 in duplicate, a curve whose
 // midpoint lies far above the top standard and whose asymmetry is past the
 // bound of 10; 3 % proportional and 0.004 additive noise.
 std::vector<DataPoint> dnaseLike(std::uint32_t seed)
