@@ -146,8 +146,9 @@ FitResult flatResult(const LogisticSpec& spec, const Vector& xs, const Vector& y
 // weighted by 1/ŷ² from the previous curve and started from it).
 FitResult fitFrom(const CalibrationModel& model, const std::vector<DataPoint>& points, const Vector& xs,
                   const Vector& ys, const FitOptions& options, const std::optional<Vector>& start,
-                  bool continueStopped)
+                  bool continueStopped, bool* continued = nullptr)
 {
+    bool anyContinued = false;
     const std::size_t m = points.size();
     WeightSet weightSet;
     IncludedData fitted;
@@ -155,6 +156,7 @@ FitResult fitFrom(const CalibrationModel& model, const std::vector<DataPoint>& p
     if (options.weighting == weightingScheme::inverseYHat2) {
         solved = runSolver(model, xs, ys, Vector(m, 1.0), start ? *start : logisticInitialGuess(points, model.id),
                            continueStopped);
+        anyContinued = solved.continuedAfter > 0;
         for (int pass = 2; pass <= 3; ++pass) {
             Vector yHat(m);
             for (std::size_t i = 0; i < m; ++i) {
@@ -163,12 +165,17 @@ FitResult fitFrom(const CalibrationModel& model, const std::vector<DataPoint>& p
             weightSet = computeWeights(options.weighting, xs, ys, yHat);
             fitted = keepIncluded(points, weightSet);
             solved = runSolver(model, fitted.xs, fitted.ys, fitted.weights, solved.result.params, continueStopped);
+            anyContinued = anyContinued || solved.continuedAfter > 0;
         }
     } else {
         weightSet = computeWeights(options.weighting, xs, ys, std::nullopt, options.replicateSd);
         fitted = keepIncluded(points, weightSet);
         solved = runSolver(model, fitted.xs, fitted.ys, fitted.weights,
                            start ? *start : logisticInitialGuess(fitted.points, model.id), continueStopped);
+        anyContinued = solved.continuedAfter > 0;
+    }
+    if (continued) {
+        *continued = anyContinued;
     }
 
     FitResult result;
@@ -220,13 +227,23 @@ FitResult fitLogistic(const LogisticSpec& spec, const std::vector<DataPoint>& po
         return flatResult(spec, xs, ys, options);
     }
 
-    // The first run as it stands; where it converges, it is the fit.
-    FitResult first = fitFrom(model, points, xs, ys, options, std::nullopt, false);
-    if (first.converged) {
-        return first;
+    // The first start, each solver run that stops short continued from where
+    // it stopped with the parameters on a bound held. Where no run needed
+    // that, this is the plain fit, to the last bit.
+    bool continued = false;
+    FitResult best = fitFrom(model, points, xs, ys, options, std::nullopt, true, &continued);
+    if (!continued) {
+        if (best.converged) {
+            return best;
+        }
+    } else if (options.weighting == weightingScheme::inverseYHat2) {
+        // A reweighting pass continued before the last: where the plain
+        // passes converge in the end, they are the fit.
+        FitResult plain = fitFrom(model, points, xs, ys, options, std::nullopt, false);
+        if (plain.converged) {
+            return plain;
+        }
     }
-    // Continued from where it stopped, with the parameters on a bound held.
-    FitResult best = fitFrom(model, points, xs, ys, options, std::nullopt, true);
     if (best.converged) {
         return best;
     }
