@@ -115,9 +115,14 @@ InterpolationResult interpolateUnknown(const InterpolationInputs& in)
     invert.label = "Invert the calibration";
     invert.formula = inverseFormula(in.model->id);
     invert.substituted = "x = " + xText;
+    for (std::size_t i = 0; i < in.heldParams.size(); ++i) {
+        invert.substituted += (i == 0 ? ", with " : " and ") + in.heldParams[i].label + " "
+                              + in.heldParams[i].source.value_or("");
+    }
     invert.value = x;
     invert.unit = in.assayUnit;
     invert.inputs.push_back({"y", y, std::nullopt});
+    invert.inputs.insert(invert.inputs.end(), in.heldParams.begin(), in.heldParams.end());
     result.trace.push_back(std::move(invert));
     result.interpolatedAssayUnit = x;
 

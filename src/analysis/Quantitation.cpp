@@ -2,6 +2,7 @@
 
 #include "analysis/Quantitation.h"
 
+#include "analysis/FitDiagnosis.h"
 #include "analysis/PlateSignal.h"
 #include "analysis/QuantHelpers.h"
 #include "analysis/PrecisionProfile.h"
@@ -156,6 +157,10 @@ QcInput qcInputOf(const QuantResult& result, const std::string& assayClassId,
     QcInput input;
     input.assayClass = assayClassId;
     input.rSquared = result.confidence.rSquared;
+    // A fit that was attempted (not a flat signal left unfitted) and did not converge.
+    if (!result.fit.converged && result.fit.iterations > 0) {
+        input.fitFailure = QcFitFailure{result.fit.startsTried};
+    }
     for (const StandardLevelResult& level : result.standards) {
         input.standards.push_back({level.level, level.concentration, level.wells, level.cvPercent,
                                    level.recoveryPercent, level.isLimitLevel});
@@ -270,6 +275,11 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     inputs.uloq = result.uloq;
     inputs.molecularWeightGPerMol = config.molecularWeightGPerMol;
     inputs.band = band ? &*band : nullptr;
+    for (const BoundHit& hit : result.fit.atBounds) {
+        const std::string text = boundHitText(hit, result.fit.paramNames);
+        const std::size_t space = text.find(' ');
+        inputs.heldParams.push_back({text.substr(0, space), hit.bound, text.substr(space + 1)});
+    }
     std::vector<int> unknownReplicates;
     std::vector<int> producing;
     for (const WellGroup& group : groupWellsByRole(plate.layout, "unknown")) {
@@ -334,6 +344,10 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     result.signalByWell.reserve(static_cast<std::size_t>(wells));
     for (int well = 0; well < wells; ++well) {
         result.signalByWell.push_back(signals.signal(well));
+    }
+    result.diagnoses = diagnoseFit(result, plate.format);
+    for (const FitDiagnosis& diagnosis : result.diagnoses) {
+        result.warnings.push_back(diagnosis.sentence);
     }
     return result;
 }

@@ -67,8 +67,9 @@ inline constexpr const char* exclusions = "Exclusions and deviations";
 /// The rows of the results table, one per unknown in the result's order.
 ReportTable reportResultsTable(const QuantResult& result);
 
-/// The lines of the exclusions section: wells marked excluded in the layout
-/// and standard wells outside the accuracy criterion; empty when neither.
+/// The lines of the exclusions section: wells marked excluded in the layout,
+/// standard wells outside the accuracy criterion, the parameters held on a
+/// bound and each diagnosis of the fit; empty when none of these.
 std::vector<std::string> exclusionLines(const Plate& plate, const QuantResult& result);
 
 /// The conventions behind every printed number: the model as fitted with its

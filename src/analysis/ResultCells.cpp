@@ -41,7 +41,25 @@ std::vector<FitSummaryRow> fitSummary(const QuantResult& result)
     if (result.precisionProfile) {
         rows.push_back({kPrecisionProfileLabel, profileRangeText(*result.precisionProfile, result.assayUnit)});
     }
+    if (!result.fit.atBounds.empty()) {
+        rows.push_back({kAtBoundLabel, boundsText(result.fit)});
+    }
+    for (const std::string& note : result.fit.notes) {
+        rows.push_back({kFitNoteLabel, note});
+    }
+    for (const FitDiagnosis& diagnosis : result.diagnoses) {
+        rows.push_back({kDiagnosisLabel, diagnosis.sentence});
+    }
     return rows;
+}
+
+std::string boundsText(const FitResult& fit)
+{
+    std::vector<std::string> parts;
+    for (const BoundHit& hit : fit.atBounds) {
+        parts.push_back(boundHitText(hit, fit.paramNames));
+    }
+    return text::join(parts, "; ");
 }
 
 std::string intervalCell(const UnknownSample& unknown)

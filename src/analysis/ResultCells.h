@@ -21,10 +21,19 @@ inline constexpr const char* kPrecisionProfileLabel = "Precision profile";
 /// The heading of the interval column of the unknowns tables.
 inline constexpr const char* kIntervalColumnHeading = "95 % CI";
 
+/// Labels of the fit summary's rows on how the fit was reached and what is wrong with it.
+inline constexpr const char* kAtBoundLabel = "At a bound";
+inline constexpr const char* kFitNoteLabel = "Fit note";
+inline constexpr const char* kDiagnosisLabel = "Diagnosis";
+
 /// Model (with " (did not converge)"), R², weighting id, each parameter with
 /// its standard error, AICc, residual trend, LLOQ–ULOQ and, when known, the
-/// detection limits and the precision profile's range, in that order.
+/// detection limits and the precision profile's range, in that order; then
+/// the parameters held on a bound, the fit's notes and each diagnosis.
 std::vector<FitSummaryRow> fitSummary(const QuantResult& result);
+
+/// "g at its upper bound 10", several joined with "; ".
+std::string boundsText(const FitResult& fit);
 
 /// "Wells": the labels joined with ", ".
 std::string wellsCellText(const UnknownSample& unknown);

@@ -195,6 +195,8 @@ TEST(DemoAnalysis, Elisa)
         "qc residual-trend pass no trend | residuals scattered randomly []",
         "verdict warn Usable with caveats.",
         "warning No blank wells \u2014 signals are treated as already blank-corrected.",
+        // STD4 reads 132 % of its nominal concentration: far from the curve the other levels share.
+        "warning The standard at 125 ng/mL lies far from the curve (studentized residual 94.8, beyond \u00B16.9 for 8 levels); if well D1, the farthest of its replicates, was mis-pipetted, exclude it and refit \u2014 nothing is excluded automatically.",
         "profile n 2 points 60 within 20% 99.9927 316.216",
                   });
 }

@@ -39,7 +39,8 @@ TEST(ResultCells, FitSummaryOfBothDemos)
                                         "a | -0.05553 \u00B1 0.23", "b | 1.056 \u00B1 0.36", "c | 201.2 \u00B1 72",
                                         "d | 3.428 \u00B1 0.63", "AICc | -13.58", "Residual trend | none",
                                         "LLOQ\u2013ULOQ | 7.81\u20131000 ng/mL",
-                                        "Precision profile | 100\u2013316 ng/mL (%CV \u2264 20 %, 2 replicates)"}));
+                                        "Precision profile | 100\u2013316 ng/mL (%CV \u2264 20 %, 2 replicates)",
+                                        "Diagnosis | The standard at 125 ng/mL lies far from the curve (studentized residual 94.8, beyond \u00B16.9 for 8 levels); if well D1, the farthest of its replicates, was mis-pipetted, exclude it and refit \u2014 nothing is excluded automatically."}));
 }
 
 TEST(ResultCells, NonConvergenceTrendAndMissingStatistics)
