@@ -33,17 +33,86 @@ std::string withoutFinalPeriod(std::string text)
 
 } // namespace
 
+std::string readValuesSha256(const Plate& plate)
+{
+    Json values = Json::array();
+    for (const auto& read : plate.reads) {
+        values.push_back(nullableList(read.values));
+    }
+    return sha256Hex(writeJsonCompact(values));
+}
+
+std::string integrityWarning(const Plate& plate)
+{
+    const std::string prefix = "Integrity check failed for plate \"" + plate.name + "\" \xE2\x80\x94 ";
+    const std::string& failure = plate.source.integrityFailure.value_or(std::string());
+    if (failure == kValuesChanged) {
+        return prefix + "its read values do not match their recorded digest and may have been edited.";
+    }
+    if (failure == kDigestMissing) {
+        return prefix + "the file records no digest of its data, so edits cannot be ruled out.";
+    }
+    return prefix + "the embedded raw data may have been edited.";
+}
+
+std::vector<std::string> integrityWarnings(const Workbook& workbook)
+{
+    std::vector<std::string> warnings;
+    for (const auto& plate : workbook.plates) {
+        if (plate.source.integrityFailure) {
+            warnings.push_back(integrityWarning(plate));
+        }
+    }
+    return warnings;
+}
+
+std::optional<std::string> integrityFailureOf(const Plate& plate, const Json& integrity)
+{
+    auto matches = [&](const char* map, const std::string& actual) -> std::optional<bool> {
+        const Json* digests = jsonMember(integrity, map);
+        const Json* stored = digests ? jsonMember(*digests, plate.id) : nullptr;
+        if (!stored) {
+            return std::nullopt;
+        }
+        return stored->is_string() && stored->get_ref<const std::string&>() == actual;
+    };
+    const std::optional<bool> raw = matches("rawSha256", sha256Hex(plate.source.rawText));
+    if (!raw) {
+        return std::string(kDigestMissing);
+    }
+    if (!*raw) {
+        return std::string(kRawTextChanged);
+    }
+    // Files from before the values digest carry no valuesSha256 map at all;
+    // a map without this plate's entry means the entry was taken out.
+    if (const Json* map = jsonMember(integrity, "valuesSha256"); map && map->is_object()) {
+        const std::optional<bool> values = matches("valuesSha256", readValuesSha256(plate));
+        if (!values) {
+            return std::string(kDigestMissing);
+        }
+        if (!*values) {
+            return std::string(kValuesChanged);
+        }
+    } else if (map && !map->is_null()) {
+        return std::string(kDigestMissing);
+    }
+    return std::nullopt;
+}
+
 Json serializeWorkbookFile(const Workbook& workbook)
 {
     Json file = Json::object();
     file["schemaVersion"] = kWorkbookFileVersion;
     file["workbook"] = toJson(workbook);
     Json hashes = Json::object();
+    Json valueHashes = Json::object();
     for (const auto& plate : workbook.plates) {
         hashes[plate.id] = sha256Hex(plate.source.rawText);
+        valueHashes[plate.id] = readValuesSha256(plate);
     }
     Json integrity = Json::object();
     integrity["rawSha256"] = std::move(hashes);
+    integrity["valuesSha256"] = std::move(valueHashes);
     file["integrity"] = std::move(integrity);
     return file;
 }
@@ -126,21 +195,20 @@ OpenedWorkbook parseWorkbookFile(std::string_view text)
 
     OpenedWorkbook opened;
     opened.workbook = checkedWorkbookRecord(record["workbook"]);
-    const Json* hashes = jsonMember(record["integrity"], "rawSha256");
+    const Json& section = record["integrity"];
+    const Json* hashes = jsonMember(section, "rawSha256");
     if (!opened.workbook.plates.empty() && (!hashes || !hashes->is_object())) {
         fail("This file's integrity section has no rawSha256 map; cannot open this file.");
     }
-    for (const auto& plate : opened.workbook.plates) {
-        const Json* stored = jsonMember(*hashes, plate.id);
-        if (!stored) {
-            continue; // a plate without a hash is not checked
-        }
-        if (!stored->is_string() || stored->get_ref<const std::string&>() != sha256Hex(plate.source.rawText)) {
-            opened.integrityOk = false;
-            opened.warnings.push_back("Integrity check failed for plate \"" + plate.name
-                                      + "\" \xE2\x80\x94 the embedded raw data may have been edited.");
+    // A failure recorded when the workbook was opened before stands: saving
+    // writes fresh digests, which must not turn a failed check into a pass.
+    for (auto& plate : opened.workbook.plates) {
+        if (!plate.source.integrityFailure) {
+            plate.source.integrityFailure = integrityFailureOf(plate, section);
         }
     }
+    opened.warnings = integrityWarnings(opened.workbook);
+    opened.integrityOk = opened.warnings.empty();
     return opened;
 }
 

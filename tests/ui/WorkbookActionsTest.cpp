@@ -193,5 +193,49 @@ TEST(QtTimers, AutosaveOnTheEventLoopWritesOnceAfterTheQuietPeriod)
     EXPECT_EQ(library.health().changes, 1);
 }
 
+TEST_F(WiredApp, AFailedIntegrityCheckComesBackOnEveryOpenAndSurvivesASave)
+{
+    // A workbook file whose read values were edited after it was written.
+    Workbook workbook = buildDemoWorkbooks().bca;
+    workbook.name = "Edited assay";
+    workbook.isDemo.reset();
+    Json record = parseJson(workbookFileText(workbook));
+    record["workbook"]["plates"][0]["reads"][0]["values"][20] = 0.05;
+    const std::filesystem::path edited = dir / "edited.kestrine";
+    writeFileBytes(edited, writeJson(record));
+    const QString warning = QStringLiteral("Integrity check failed for plate \"BCA standards + serum\" — its read "
+                                           "values do not match their recorded digest and may have been edited.");
+
+    actions.openWorkbookFile(QString::fromStdString(edited.string()));
+    ASSERT_TRUE(notices.notice().has_value());
+    EXPECT_EQ(notices.notice()->text, warning);
+    actions.flushPendingWrites();
+
+    // Another workbook clears it; the edited one, read back from the library
+    // (as after a restart) and opened as the Library's entry opens it,
+    // brings it back.
+    actions.openDemo(DemoId::Elisa);
+    EXPECT_FALSE(noticeShown());
+    const std::vector<Workbook> stored = library.listWorkbookRecords();
+    auto entry = std::find_if(stored.begin(), stored.end(), [](const Workbook& w) { return w.name == "Edited assay"; });
+    ASSERT_NE(entry, stored.end());
+    ASSERT_TRUE(actions.openStoredWorkbook(*entry));
+    QApplication::processEvents();
+    ASSERT_TRUE(notices.notice().has_value());
+    EXPECT_EQ(notices.notice()->text, warning);
+    EXPECT_TRUE(noticeShown());
+
+    // Saved with fresh digests, the file still reports the failure.
+    const std::filesystem::path saved = dir / "saved.kestrine";
+    dialogs.answers = {saved};
+    EXPECT_EQ(actions.saveWorkbook(true), SaveResult::SavedToFile);
+    const OpenedWorkbook reopened = parseWorkbookFile(readWorkbookFileText(saved));
+    EXPECT_FALSE(reopened.integrityOk);
+    EXPECT_EQ(reopened.warnings, std::vector<std::string>{warning.toStdString()});
+    actions.openWorkbookFile(QString::fromStdString(saved.string()));
+    ASSERT_TRUE(notices.notice().has_value());
+    EXPECT_EQ(notices.notice()->text, warning);
+}
+
 } // namespace
 } // namespace kestrine::ui::test
