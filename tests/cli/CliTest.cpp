@@ -95,6 +95,39 @@ TEST(Cli, DemosAnalyseToTheNumbersOfTheCore)
     }
 }
 
+TEST(Cli, AnOverflowingReadingFailsTheAnalysisWithASentenceNamingTheWell)
+{
+    fs::path dir = test::makeTempDir("cli-overflow");
+    test::writeFileBytes(dir / "layout.csv", layoutCsv());
+    std::string csv = "Plate 1\n,1,2,3,4,5,6,7,8,9,10,11,12\n";
+    for (int r = 0; r < 8; ++r) {
+        csv += std::string(1, static_cast<char>('A' + r));
+        for (int c = 1; c <= 12; ++c) {
+            csv += r == 1 && c == 2 ? ",1E+200" : "," + std::to_string(0.1 + 0.2 * (7 - r) + 0.01 * c);
+        }
+        csv += "\n";
+    }
+    test::writeFileBytes(dir / "export.csv", csv);
+    const std::string sentence =
+        "The signal of well B2 (1e+200) is too large to analyse without overflow; the largest the analysis takes is "
+        "1e+150.\n";
+    const CliRun direct = cli({"analyze", (dir / "export.csv").string(), "--layout", (dir / "layout.csv").string()});
+    EXPECT_EQ(direct.exitCode, 1);
+    EXPECT_EQ(direct.err, sentence);
+    EXPECT_TRUE(direct.out.empty());
+
+    const fs::path out = dir / "plate.kestrine";
+    ASSERT_EQ(cli({"import", (dir / "export.csv").string(), "--layout", (dir / "layout.csv").string(), "--out",
+                   out.string()})
+                  .exitCode,
+              0);
+    for (const char* format : {"text", "json", "tsv"}) {
+        const CliRun run = cli({"analyze", out.string(), "--format", format});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, sentence);
+    }
+}
+
 TEST(Cli, ImportsARealExportWithALayoutAndAnalysesIt)
 {
     fs::path dir = test::makeTempDir("cli-import");
