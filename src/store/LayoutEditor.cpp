@@ -123,13 +123,17 @@ std::optional<LayoutTemplate> LayoutEditor::saveActiveLayoutAsTemplate(TemplateS
     return templates.saveTemplate(name, plate->format, templatableAssignments(plate->layout));
 }
 
-std::vector<std::string> LayoutEditor::importLayoutCsv(std::string_view text, std::string_view fileName)
+std::vector<std::string> LayoutEditor::importLayoutCsv(std::string_view text, std::string_view fileName,
+                                                       std::size_t* problemLines)
 {
     const Plate* plate = activePlate(m_workbook.state());
     if (plate == nullptr) {
         return {};
     }
     LayoutCsvParse parsed = parseLayoutCsv(text, plate->format);
+    if (problemLines) {
+        *problemLines = parsed.problemLines;
+    }
     if (!parsed.assignments.empty()) {
         replaceLayout(parsed.assignments, importedLayoutLabel(fileName));
     }
