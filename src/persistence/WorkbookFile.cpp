@@ -1,6 +1,7 @@
 #include "persistence/WorkbookFile.h"
 
 #include "util/Error.h"
+#include "util/FileRead.h"
 #include "util/Identity.h"
 #include "util/NumberText.h"
 #include "util/Text.h"
@@ -22,6 +23,83 @@ namespace {
 const char* const kNotJson = "This file is not valid JSON \xE2\x80\x94 it may be corrupted or not a .kestrine file.";
 const char* const kMissingStructure =
     "This file is missing the expected .kestrine structure (schemaVersion, workbook, integrity).";
+
+// Walks JSON text to the first number too large for a double, keeping the
+// path of members and list positions that leads to it.
+class OutOfRangeFinder : public nlohmann::json_sax<Json> {
+public:
+    std::optional<std::string> path;
+    std::string number;
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override { return open(false); }
+    bool key(string_t& key) override
+    {
+        m_frames.back().key = key;
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(true); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& error) override
+    {
+        if (error.id == 406) { // number overflow
+            std::string where;
+            for (const Frame& frame : m_frames) {
+                where += frame.list ? "[" + std::to_string(frame.index) + "]"
+                                    : (where.empty() ? "" : ".") + frame.key;
+            }
+            path = where;
+            number = token.size() <= 24 ? token : token.substr(0, 24) + "\xE2\x80\xA6";
+        }
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool list = false;
+        std::string key;
+        std::size_t index = 0;
+    };
+    std::vector<Frame> m_frames;
+
+    bool value()
+    {
+        if (!m_frames.empty() && m_frames.back().list) {
+            ++m_frames.back().index;
+        }
+        return true;
+    }
+    bool open(bool list)
+    {
+        m_frames.push_back({list, {}, 0});
+        return true;
+    }
+    bool close()
+    {
+        m_frames.pop_back();
+        return value();
+    }
+};
+
+/// The sentence for JSON text that did not parse: which member holds a number
+/// out of range, when that is the fault, else the not-JSON sentence.
+std::string notJsonMessage(std::string_view text)
+{
+    OutOfRangeFinder finder;
+    Json::sax_parse(text.begin(), text.end(), &finder);
+    if (finder.path && !finder.path->empty() && text::isValidUtf8(*finder.path) && finder.path->size() <= 200) {
+        return "This file's member " + *finder.path + " holds the number " + finder.number
+               + ", which is out of range; cannot open this file.";
+    }
+    return kNotJson;
+}
 
 std::string withoutFinalPeriod(std::string text)
 {
@@ -182,7 +260,7 @@ OpenedWorkbook parseWorkbookFile(std::string_view text)
     try {
         record = parseJson(text, kMaxWorkbookFileDepth);
     } catch (const Error&) {
-        fail(kNotJson);
+        fail(notJsonMessage(text));
     }
     const Json* version = jsonMember(record, "schemaVersion");
     const Json* workbook = jsonMember(record, "workbook");
@@ -270,32 +348,9 @@ std::string readWorkbookFileText(const fs::path& path)
     if (fs::file_size(path, ec) > kMaxWorkbookFileBytes && !ec) {
         fail("This file is larger than 256 MiB, more than a .kestrine file may hold; cannot open this file.");
     }
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        fail("The file " + path.filename().string() + " could not be read (" + std::strerror(errno) + ").");
-    }
-    std::string bytes;
-    char buffer[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            int error = errno;
-            ::close(fd);
-            fail("The file " + path.filename().string() + " could not be read (" + std::strerror(error) + ").");
-        }
-        if (n == 0) {
-            break;
-        }
-        if (bytes.size() + static_cast<size_t>(n) > kMaxWorkbookFileBytes) {
-            ::close(fd);
-            fail("This file is larger than 256 MiB, more than a .kestrine file may hold; cannot open this file.");
-        }
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
+    const std::string bytes = readWholeFile(
+        path, kMaxWorkbookFileBytes,
+        "This file is larger than 256 MiB, more than a .kestrine file may hold; cannot open this file.");
     return decodeFileText(bytes);
 }
 

@@ -128,6 +128,17 @@ TEST(Cli, AnOverflowingReadingFailsTheAnalysisWithASentenceNamingTheWell)
     }
 }
 
+TEST(Cli, DetectFailsWhenItFindsNoPlate)
+{
+    fs::path dir = test::makeTempDir("cli-detect-none");
+    test::writeFileBytes(dir / "notes.txt", "Operator notes\nnothing measured today\n");
+    const CliRun none = cli({"detect", (dir / "notes.txt").string()});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.out.find("No plate grid was found in this file."), std::string::npos) << none.out;
+    EXPECT_EQ(cli({"detect", (dir / "notes.txt").string(), "--json"}).exitCode, 1);
+    EXPECT_EQ(cli({"detect", test::fixturePath(kExport).string()}).exitCode, 0);
+}
+
 TEST(Cli, ImportsARealExportWithALayoutAndAnalysesIt)
 {
     fs::path dir = test::makeTempDir("cli-import");

@@ -264,7 +264,15 @@ TEST(WorkbookFile, RefusedFiles)
          "the plate); cannot open this file."},
         {"overflowing number", R"({"schemaVersion":1,"integrity":{},"workbook":{"id":"x","name":"n","updatedAt":"u",)"
                                R"("plates":[],"analyses":[],"extra":1e400}})",
-         notJson},
+         "This file's member workbook.extra holds the number 1e400, which is out of range; cannot open this file."},
+        {"overflowing reading", R"({"schemaVersion":1,"workbook":{"plates":[{"id":"p"},{"reads":[{"values":[0.1,null,)"
+                                R"({"a":[1,2]},-2.5E+4000]}]}]}})",
+         "This file's member workbook.plates[1].reads[0].values[3] holds the number -2.5E+4000, which is out of "
+         "range; cannot open this file."},
+        {"overflowing long number", R"({"a":[)" + std::string("9") + std::string(400, '9') + "]}",
+         "This file's member a[0] holds the number " + std::string(24, '9')
+             + "\xE2\x80\xA6, which is out of range; cannot open this file."},
+        {"overflowing number at the top", "1e999", notJson},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
