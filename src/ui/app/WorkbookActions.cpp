@@ -5,6 +5,7 @@
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
 #include "ui/app/AppNotices.h"
+#include "ui/app/LocalPaths.h"
 
 #include <QStringList>
 
@@ -20,7 +21,7 @@ QString messageOf(const std::exception& error, const char* fallback)
 
 std::filesystem::path toPath(const QString& file)
 {
-    return std::filesystem::path(file.toStdU16String());
+    return localPath(file);
 }
 
 } // namespace
