@@ -65,7 +65,8 @@ int runDetect(const std::vector<std::string>& argv)
     } else {
         printProposal(std::cout, proposal);
     }
-    return ExitDone;
+    // No plate found is a failed detection, as it is a failed import.
+    return proposal.blocks.empty() ? ExitFailed : ExitDone;
 }
 
 } // namespace kestrine::cli

@@ -147,7 +147,7 @@ int main(int argc, char** argv)
     }
     KestrineApplication app(argc, argv);
     // Read again once Qt has taken its own options (-platform NAME …) out.
-    const shell::StartOptions options = shell::parseStartOptions(QCoreApplication::arguments());
+    const shell::StartOptions options = shell::parseStartOptions(shell::argumentList(argc, argv));
 
     registerApplicationFonts();
     QApplication::setFont(Theme::font(TextSize::Sm));

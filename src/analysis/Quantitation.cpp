@@ -7,6 +7,7 @@
 #include "analysis/QuantHelpers.h"
 #include "analysis/PrecisionProfile.h"
 #include "util/Error.h"
+#include "util/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,65 @@ constexpr const char* kDefaultAssayUnit = "\u00B5g/mL";
 constexpr double kSaturationCeiling = 4;
 // Above this no reading is an absorbance: fluorescence counts, luminescence, Cq.
 constexpr double kAbsorbanceScaleMax = 10;
+
+// Larger readings, concentrations or dilutions overflow the sums of squares
+// behind the fit and its statistics: squared and summed over the wells of the
+// largest plate they must stay finite.
+constexpr double kLargestAnalysedMagnitude = 1e150;
+
+/// Fails, naming the well, when a number the analysis uses is too large for
+/// its arithmetic to stay finite, so that no Infinity or NaN reaches a result.
+void requireAnalysableMagnitudes(const Plate& plate, const SignalReader& signals)
+{
+    auto check = [&](int well, const char* what, std::optional<double> value) {
+        if (value && !(std::fabs(*value) <= kLargestAnalysedMagnitude)) {
+            const std::string shown = std::isfinite(*value) ? " (" + plainNumber(*value) + ")" : std::string();
+            fail(std::string("The ") + what + " of well " + indexToLabel(well, plate.format) + shown
+                 + " is too large to analyse without overflow; the largest the analysis takes is "
+                 + plainNumber(kLargestAnalysedMagnitude) + ".");
+        }
+    };
+    for (const auto& [well, spec] : plate.layout.assignments) {
+        if (!isWellRole(spec.role)) {
+            continue;
+        }
+        check(well, "signal", signals.reading(well));
+        if (spec.role == "standard") {
+            check(well, "concentration", spec.concentration);
+        }
+        check(well, "dilution factor", spec.dilutionFactor);
+    }
+}
+
+/// The last line of defence behind requireAnalysableMagnitudes: the numbers
+/// every view formats are finite, or the analysis fails with a sentence of
+/// its own instead of a formatter's.
+void requireFiniteResult(const QuantResult& result)
+{
+    bool finite = std::isfinite(result.blankMean) && std::isfinite(result.confidence.rSquared)
+                  && std::isfinite(result.confidence.residualStandardError);
+    for (double p : result.fit.params) {
+        finite = finite && std::isfinite(p);
+    }
+    for (const StandardLevelResult& level : result.standards) {
+        finite = finite && std::isfinite(level.meanSignal) && std::isfinite(level.blankCorrectedSignal)
+                 && std::isfinite(level.cvPercent.value_or(0)) && std::isfinite(level.recoveryPercent.value_or(0));
+    }
+    for (const UnknownSample& unknown : result.unknowns) {
+        const InterpolationResult& interp = unknown.interp;
+        finite = finite && std::isfinite(interp.replicateStats.mean) && std::isfinite(interp.blankCorrectedMean)
+                 && std::isfinite(interp.replicateStats.cv.value_or(0))
+                 && std::isfinite(interp.replicateStats.sd.value_or(0))
+                 && std::isfinite(interp.finalConcentration.value_or(0));
+    }
+    for (const CurvePoint& point : result.curve) {
+        finite = finite && std::isfinite(point.y);
+    }
+    if (!finite) {
+        fail("The analysis of this plate overflowed: its readings, concentrations or dilutions are too far apart "
+             "in size to fit a curve to.");
+    }
+}
 
 std::vector<std::string> labelsOf(const std::vector<int>& wells, PlateFormat format)
 {
@@ -193,6 +253,7 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     const Read& primary = *primaryRead(plate, config);
     const SignalReader signals(plate, primary, findRead(plate, config.referenceReadId));
     const int wells = plateWellCount(plate, primary);
+    requireAnalysableMagnitudes(plate, signals);
 
     QuantResult result;
     result.modelId = config.modelId;
@@ -340,6 +401,7 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     qc.structural.emptyWithSignalWells = emptyWellsWithSignal(plate, signals, blankReadings, result.blankMean, wells);
     qc.structural.residualTrendSignificant = result.confidence.runsTest.significant;
     result.qc = evaluateQc(qc);
+    requireFiniteResult(result);
 
     result.signalByWell.reserve(static_cast<std::size_t>(wells));
     for (int well = 0; well < wells; ++well) {

@@ -6,10 +6,10 @@
 #include "import/ParserProfiles.h"
 #include "import/TextDecoding.h"
 #include "util/Error.h"
+#include "util/FileRead.h"
 #include "util/Text.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <system_error>
 
@@ -42,34 +42,10 @@ ImportedFile readImportFile(const std::filesystem::path& path)
     const size_t limit = spreadsheet ? maxSpreadsheetBytes : maxTextFileBytes;
     const std::string tooLarge = spreadsheet ? "This file is too large to import: spreadsheets are limited to 64 MiB."
                                              : "This file is too large to import: text files are limited to 64 MiB.";
-    uintmax_t size = fs::file_size(path, ec);
-    if (ec) {
-        fail("The file " + name + " could not be read.");
-    }
-    if (size > limit) {
-        fail(tooLarge);
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fail("The file " + name + " could not be read.");
-    }
     ImportedFile file;
     file.name = name;
-    // Read at most one byte past the limit: the file may have grown.
-    file.bytes.resize(static_cast<size_t>(size) + 1);
-    in.read(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
-    file.bytes.resize(static_cast<size_t>(in.gcount()));
-    if (in.bad()) {
-        fail("The file " + name + " could not be read.");
-    }
-    while (file.bytes.size() <= limit && in) {
-        char chunk[65536];
-        in.read(chunk, sizeof chunk);
-        file.bytes.append(chunk, static_cast<size_t>(in.gcount()));
-    }
-    if (file.bytes.size() > limit) {
-        fail(tooLarge);
-    }
+    // Refuses a file cut short or rewritten while it is read.
+    file.bytes = readWholeFile(path, limit, tooLarge);
     file.size = static_cast<double>(file.bytes.size());
     return file;
 }

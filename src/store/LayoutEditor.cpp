@@ -1,10 +1,12 @@
 #include "store/LayoutEditor.h"
 
+#include "util/FileRead.h"
+
 #include "layout/LayoutCsv.h"
 #include "persistence/Downloads.h"
 #include "util/Error.h"
+#include "util/FileRead.h"
 
-#include <fstream>
 
 namespace kestrine {
 
@@ -123,13 +125,17 @@ std::optional<LayoutTemplate> LayoutEditor::saveActiveLayoutAsTemplate(TemplateS
     return templates.saveTemplate(name, plate->format, templatableAssignments(plate->layout));
 }
 
-std::vector<std::string> LayoutEditor::importLayoutCsv(std::string_view text, std::string_view fileName)
+std::vector<std::string> LayoutEditor::importLayoutCsv(std::string_view text, std::string_view fileName,
+                                                       std::size_t* problemLines)
 {
     const Plate* plate = activePlate(m_workbook.state());
     if (plate == nullptr) {
         return {};
     }
     LayoutCsvParse parsed = parseLayoutCsv(text, plate->format);
+    if (problemLines) {
+        *problemLines = parsed.problemLines;
+    }
     if (!parsed.assignments.empty()) {
         replaceLayout(parsed.assignments, importedLayoutLabel(fileName));
     }
@@ -166,20 +172,8 @@ std::string readLayoutFile(const std::filesystem::path& path)
     if (!fs::is_regular_file(status)) {
         fail(name + " is not a regular file, so it cannot be read as a layout.");
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fail("The file " + name + " could not be read.");
-    }
-    // One byte past the limit is enough to know the file is too large.
-    std::string text(kLayoutCsvMaxBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) {
-        fail("The file " + name + " could not be read.");
-    }
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kLayoutCsvMaxBytes) {
-        fail("The file " + name + " is too large for a layout file (at most 8 MiB).");
-    }
+    std::string text = readWholeFile(path, kLayoutCsvMaxBytes,
+                                     "The file " + name + " is too large for a layout file (at most 8 MiB).");
     return text;
 }
 

@@ -54,7 +54,8 @@ public:
     /// Reads a layout file for the active plate and, when at least one well
     /// was read, replaces the layout ("Imported layout · {file name}").
     /// Returns the reader's messages (none without an active plate).
-    std::vector<std::string> importLayoutCsv(std::string_view text, std::string_view fileName);
+    std::vector<std::string> importLayoutCsv(std::string_view text, std::string_view fileName,
+                                             std::size_t* problemLines = nullptr);
     /// The active layout as a layout file, or none without an active plate.
     std::optional<std::string> exportLayoutCsv() const;
     /// "{plate name}-layout.csv", made safe as a file name, or none without

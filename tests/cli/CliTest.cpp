@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <functional>
 #include <cstdio>
 
 namespace kestrine {
@@ -92,6 +93,50 @@ TEST(Cli, DemosAnalyseToTheNumbersOfTheCore)
         EXPECT_NE(text.out.find(expected.qc.headline), std::string::npos);
         EXPECT_EQ(cli({"verify", file.string()}).exitCode, 0);
     }
+}
+
+TEST(Cli, AnOverflowingReadingFailsTheAnalysisWithASentenceNamingTheWell)
+{
+    fs::path dir = test::makeTempDir("cli-overflow");
+    test::writeFileBytes(dir / "layout.csv", layoutCsv());
+    std::string csv = "Plate 1\n,1,2,3,4,5,6,7,8,9,10,11,12\n";
+    for (int r = 0; r < 8; ++r) {
+        csv += std::string(1, static_cast<char>('A' + r));
+        for (int c = 1; c <= 12; ++c) {
+            csv += r == 1 && c == 2 ? ",1E+200" : "," + std::to_string(0.1 + 0.2 * (7 - r) + 0.01 * c);
+        }
+        csv += "\n";
+    }
+    test::writeFileBytes(dir / "export.csv", csv);
+    const std::string sentence =
+        "The signal of well B2 (1e+200) is too large to analyse without overflow; the largest the analysis takes is "
+        "1e+150.\n";
+    const CliRun direct = cli({"analyze", (dir / "export.csv").string(), "--layout", (dir / "layout.csv").string()});
+    EXPECT_EQ(direct.exitCode, 1);
+    EXPECT_EQ(direct.err, sentence);
+    EXPECT_TRUE(direct.out.empty());
+
+    const fs::path out = dir / "plate.kestrine";
+    ASSERT_EQ(cli({"import", (dir / "export.csv").string(), "--layout", (dir / "layout.csv").string(), "--out",
+                   out.string()})
+                  .exitCode,
+              0);
+    for (const char* format : {"text", "json", "tsv"}) {
+        const CliRun run = cli({"analyze", out.string(), "--format", format});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err, sentence);
+    }
+}
+
+TEST(Cli, DetectFailsWhenItFindsNoPlate)
+{
+    fs::path dir = test::makeTempDir("cli-detect-none");
+    test::writeFileBytes(dir / "notes.txt", "Operator notes\nnothing measured today\n");
+    const CliRun none = cli({"detect", (dir / "notes.txt").string()});
+    EXPECT_EQ(none.exitCode, 1);
+    EXPECT_NE(none.out.find("No plate grid was found in this file."), std::string::npos) << none.out;
+    EXPECT_EQ(cli({"detect", (dir / "notes.txt").string(), "--json"}).exitCode, 1);
+    EXPECT_EQ(cli({"detect", test::fixturePath(kExport).string()}).exitCode, 0);
 }
 
 TEST(Cli, ImportsARealExportWithALayoutAndAnalysesIt)
@@ -224,6 +269,85 @@ TEST(Cli, VerifyFailsOnATamperedFile)
     CliRun run = cli({"verify", file.string()});
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_NE(run.out.find("FAILED"), std::string::npos);
+}
+
+TEST(Cli, VerifyCoversValuesMissingDigestsAndEarlierFailures)
+{
+    fs::path dir = test::makeTempDir("cli-verify-table");
+    fs::path demo = dir / "bca.kestrine";
+    ASSERT_EQ(cli({"demo", "bca", "--out", demo.string()}).exitCode, 0);
+    const Json good = parseJson(test::readFileBytes(demo));
+    const std::string plateId = good["workbook"]["plates"][0]["id"];
+    struct Tamper {
+        const char* name;
+        std::function<void(Json&)> change;
+        int code;
+        std::string line; // after the plate's name and id
+    } cases[] = {
+        {"untouched", [](Json&) {}, 0, "\n"},
+        {"value edited", [](Json& j) { j["workbook"]["plates"][0]["reads"][0]["values"][10] = 0.9; }, 3,
+         ": read values do not match their recorded digest\n"},
+        {"raw hash removed", [&](Json& j) { j["integrity"]["rawSha256"].erase(plateId); }, 3,
+         ": no digest recorded\n"},
+        {"values hash removed", [&](Json& j) { j["integrity"]["valuesSha256"].erase(plateId); }, 3,
+         ": no digest recorded\n"},
+        // What a save writes after a failed open: fresh digests, the failure kept.
+        {"saved after a failed check",
+         [](Json& j) { j["workbook"]["plates"][0]["source"]["integrityFailure"] = "valuesChanged"; }, 3,
+         ": failed an integrity check when the workbook was opened before; import the raw data again\n"},
+        {"written before the values digest", [](Json& j) { j["integrity"].erase("valuesSha256"); }, 0,
+         ": raw data only; this file records no digest of the read values\n"},
+    };
+    for (const Tamper& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json j = good;
+        c.change(j);
+        const fs::path file = dir / "tampered.kestrine";
+        test::writeFileBytes(file, writeJson(j));
+        const CliRun run = cli({"verify", file.string()});
+        EXPECT_EQ(run.exitCode, c.code) << run.out << run.err;
+        EXPECT_NE(run.out.find(std::string(c.code == 0 ? "ok      " : "FAILED  ") + "BCA standards + serum ("
+                               + plateId + ")" + c.line),
+                  std::string::npos)
+            << run.out;
+        // The analysis still runs on a failed file and repeats the warning.
+        const CliRun analyzed = cli({"analyze", file.string()});
+        EXPECT_EQ(analyzed.exitCode, 0) << analyzed.err;
+        EXPECT_EQ(analyzed.err.find("Integrity check failed") != std::string::npos, c.code != 0) << analyzed.err;
+    }
+}
+
+TEST(Cli, UnknownModelOrWeightingRefusesTheFile)
+{
+    fs::path dir = test::makeTempDir("cli-unknown-model");
+    fs::path demo = dir / "bca.kestrine";
+    ASSERT_EQ(cli({"demo", "bca", "--out", demo.string()}).exitCode, 0);
+    const Json good = parseJson(test::readFileBytes(demo));
+    struct Setting {
+        const char* key;
+        Json value;
+        std::string message;
+    } cases[] = {
+        {"modelId", "sixPL", "analyses[0].config.modelId \"sixPL\" is not a model this version knows"},
+        {"modelId", 4, "analyses[0].config.modelId is not a text"},
+        {"weighting", "1/x3", "analyses[0].config.weighting \"1/x3\" is not a weighting this version knows"},
+        {"weighting", Json::array(), "analyses[0].config.weighting is not a text"},
+    };
+    for (const Setting& c : cases) {
+        SCOPED_TRACE(c.message);
+        Json j = good;
+        j["workbook"]["analyses"][0]["config"][c.key] = c.value;
+        const fs::path file = dir / "odd.kestrine";
+        test::writeFileBytes(file, writeJson(j));
+        for (const char* command : {"analyze", "verify"}) {
+            const CliRun run = cli({command, file.string()});
+            EXPECT_EQ(run.exitCode, 3);
+            EXPECT_NE(run.err.find("This file's workbook record is incomplete or damaged (" + c.message
+                                   + "); cannot open this file."),
+                      std::string::npos)
+                << run.err;
+        }
+    }
 }
 
 TEST(Cli, ReportWritesAPdfWithoutADisplay)

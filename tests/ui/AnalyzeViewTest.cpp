@@ -9,6 +9,7 @@
 #include "store/ActivePlateAnalysis.h"
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
+#include "util/NumberText.h"
 #include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/chart/CalibrationChart.h"
 #include "ui/controls/Button.h"
@@ -18,6 +19,7 @@
 #include "ui/controls/Select.h"
 #include "ui/frame/Frame.h"
 #include "ui/frame/Panels.h"
+#include "ui/frame/Rail.h"
 #include "ui/platemap/PlateMap.h"
 #include "ui/theme/Theme.h"
 #include "ui/views/analyze/AnalyzeView.h"
@@ -35,6 +37,8 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+
+#include <tuple>
 
 namespace kestrine::ui::test {
 namespace {
@@ -477,6 +481,32 @@ TEST_F(AnalyzeApp, StandardsWithoutUnknownsTooFewLevelsAndAFlatCurve)
     ASSERT_NE(warnings, nullptr);
     EXPECT_TRUE(warnings->message().contains(QStringLiteral("The fit did not converge: ")));
     EXPECT_TRUE(view()->chart()->data().has_value());
+}
+
+TEST_F(AnalyzeApp, AReadingThatOverflowsIsTheAnalysisErrorAndEveryViewStillOpens)
+{
+    // 1.7e308 in a standard well and 1e200 in an unknown: their squares overflow.
+    for (const auto& [well, value, label] : {std::tuple{12, 1.7e308, "B1"}, std::tuple{16, 1e200, "B5"}}) {
+        SCOPED_TRACE(label);
+        Workbook workbook = demos.bca;
+        workbook.plates[0].reads[0].values[well] = value;
+        open(workbook);
+        for (ViewId view : kRailViews) {
+            window->frame()->rail()->button(view)->click();
+            QApplication::processEvents();
+            EXPECT_EQ(window->errorScreen(), nullptr) << viewIdText(view);
+            EXPECT_EQ(window->frame()->currentView(), view);
+        }
+        window->frame()->rail()->button(ViewId::Analyze)->click();
+        QApplication::processEvents();
+        const QString sentence = QStringLiteral("The signal of well %1 (%2) is too large to analyse without overflow; "
+                                                "the largest the analysis takes is 1e+150.")
+                                     .arg(QString::fromUtf8(label), QString::fromStdString(plainNumber(value)));
+        const QList<Callout*> callouts = window->findChildren<Callout*>();
+        EXPECT_TRUE(std::any_of(callouts.begin(), callouts.end(), [&](const Callout* callout) {
+            return callout->isVisible() && callout->message().contains(sentence);
+        })) << sentence.toStdString();
+    }
 }
 
 } // namespace

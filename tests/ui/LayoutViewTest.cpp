@@ -373,6 +373,23 @@ TEST_F(LayoutView, LayoutFileRoundTripAndSkippedRows)
         titled = titled || (c->isVisible() && c->title() == QStringLiteral("3 rows skipped"));
     }
     EXPECT_TRUE(titled);
+
+    // Past the messages the reader lists, the title still counts every row.
+    std::string many = "A1,blank\n";
+    for (int i = 0; i < 5000; ++i) {
+        many += "Z1,blank\n";
+    }
+    {
+        std::ofstream out(dir / "many.csv", std::ios::binary);
+        out << many;
+    }
+    inspector->importLayoutFile(dir / "many.csv");
+    QApplication::processEvents();
+    titled = false;
+    for (Callout* c : window->findChildren<Callout*>()) {
+        titled = titled || (c->isVisible() && c->title() == QStringLiteral("5000 rows skipped"));
+    }
+    EXPECT_TRUE(titled);
 }
 
 } // namespace

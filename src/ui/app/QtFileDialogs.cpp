@@ -1,6 +1,7 @@
 #include "ui/app/QtFileDialogs.h"
 
 #include "persistence/WorkbookFile.h"
+#include "ui/app/LocalPaths.h"
 #include "util/Error.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@ QString filterFor(const FileType& type)
 
 std::filesystem::path toPath(const QString& file)
 {
-    return std::filesystem::path(file.toStdU16String());
+    return localPath(file);
 }
 
 QString startFolder()

@@ -5,6 +5,7 @@
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
 #include "ui/app/AppNotices.h"
+#include "ui/app/LocalPaths.h"
 
 #include <QStringList>
 
@@ -20,7 +21,7 @@ QString messageOf(const std::exception& error, const char* fallback)
 
 std::filesystem::path toPath(const QString& file)
 {
-    return std::filesystem::path(file.toStdU16String());
+    return localPath(file);
 }
 
 } // namespace
@@ -121,7 +122,7 @@ bool WorkbookActions::openStoredWorkbook(const Workbook& workbook)
                               messageOf(error, "Could not open that workbook.")});
         return false;
     }
-    m_notices.clearNotice();
+    showIntegrity(integrityWarnings(workbook));
     return true;
 }
 
@@ -150,12 +151,19 @@ void WorkbookActions::flushPendingWrites()
 void WorkbookActions::openRead(const OpenedWorkbook& opened)
 {
     openWorkbook(m_workbooks, m_quantConfig, opened.workbook);
-    if (opened.integrityOk) {
+    showIntegrity(opened.warnings);
+}
+
+void WorkbookActions::showIntegrity(const std::vector<std::string>& integrityWarnings)
+{
+    // A plate that failed its check carries the failure, so the warning
+    // comes back on every open until its raw data are imported again.
+    if (integrityWarnings.empty()) {
         m_notices.clearNotice();
         return;
     }
     QStringList warnings;
-    for (const std::string& warning : opened.warnings) {
+    for (const std::string& warning : integrityWarnings) {
         warnings << QString::fromStdString(warning);
     }
     m_notices.showNotice({Tone::Warn, QStringLiteral("Opened with a warning"), warnings.join(QLatin1Char(' '))});

@@ -344,7 +344,7 @@ void LayoutInspector::buildLayoutFile(QVBoxLayout* into)
 void LayoutInspector::importLayoutFile(const std::filesystem::path& path)
 {
     const std::string text = readLayoutFile(path);
-    m_importErrors = m_editor.importLayoutCsv(text, path.filename().string());
+    m_importErrors = m_editor.importLayoutCsv(text, path.filename().string(), &m_importProblemLines);
     syncSkipped();
 }
 
@@ -478,7 +478,8 @@ void LayoutInspector::syncSkipped()
         lines << QString::fromStdString(m_importErrors[i]);
     }
     m_skipped->layout()->addWidget(new Callout(Tone::Warn, lines.join(QLatin1Char('\n')), m_skipped,
-                                               QString::fromStdString(skippedRowsTitle(m_importErrors.size()))));
+                                               QString::fromStdString(skippedRowsTitle(
+                                                   m_importProblemLines > 0 ? m_importProblemLines : m_importErrors.size()))));
 }
 
 void LayoutInspector::syncHistory()

@@ -66,6 +66,7 @@ private:
     Button* m_saveTemplate;
     QWidget* m_skipped;
     std::vector<std::string> m_importErrors;
+    std::size_t m_importProblemLines = 0; // every line with a problem, beyond those listed
     QWidget* m_historySection;
     QVBoxLayout* m_history;
     PlateFormat m_templatesFormat = 0;
