@@ -5,6 +5,7 @@
 #include "import/EmbeddedLayout.h"
 #include "import/FileIntake.h"
 #include "import/InstrumentResults.h"
+#include "layout/LayoutCsv.h"
 #include "util/Text.h"
 
 #include "support/TestSupport.h"
@@ -203,6 +204,27 @@ TEST(EmbeddedLayout, QpcrSampleTablesGiveTasksSamplesAndQuantities)
         const RawGrid grid = exportGrid("cfx/raw data.csv");
         EXPECT_THROW_MSG(qpcrLayoutFromTable(grid, sectionAfter(grid, "Well"), 96),
                          "Well A1 is listed twice in the layout table, with different contents.");
+    }
+}
+
+TEST(EmbeddedLayout, TheLayoutCsvWrittenFromAnEmbeddedLayoutReadsBackTheSame)
+{
+    struct Case {
+        const char* file;
+        const char* title;
+        PlateFormat format;
+    };
+    for (const Case& c : {Case{"gen5/endpoint_stdcurve_multiplate.txt", "Layout", 96},
+                          Case{"softmax/MD_SMP_absorbance_endpoint_example01.txt", "Group: Standards", 96},
+                          Case{"quantstudio/2019-04-25_124559-GAPDH.csv", "Well", 96},
+                          Case{"quantstudio/example_quantsudio_results_only.txt", "Well", 96}}) {
+        SCOPED_TRACE(c.file);
+        const RawGrid grid = exportGrid(c.file);
+        auto layout = embeddedLayoutFromTable(grid, sectionAfter(grid, c.title), c.format);
+        ASSERT_TRUE(layout);
+        const LayoutCsvParse back = parseLayoutCsv(layoutToCsv(*layout, c.format), c.format);
+        EXPECT_TRUE(back.errors.empty()) << (back.errors.empty() ? "" : back.errors.front());
+        EXPECT_EQ(back.assignments, layout->assignments);
     }
 }
 
