@@ -335,6 +335,10 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     for (int well = 0; well < wells; ++well) {
         result.signalByWell.push_back(signals.signal(well));
     }
+    result.instrumentAgreement = instrumentAgreement(plate, config, result);
+    if (result.instrumentAgreement && result.instrumentAgreement->warning) {
+        result.warnings.push_back(*result.instrumentAgreement->warning);
+    }
     return result;
 }
 

@@ -2,6 +2,7 @@
 // tables: Gen5's Layout and [Concentration] rows, SoftMax Pro's groups, the
 // qPCR sample tables; and the refusals of a table that contradicts itself.
 
+#include "analysis/Quantitation.h"
 #include "import/EmbeddedLayout.h"
 #include "import/FileIntake.h"
 #include "import/InstrumentResults.h"
@@ -226,6 +227,62 @@ TEST(EmbeddedLayout, TheLayoutCsvWrittenFromAnEmbeddedLayoutReadsBackTheSame)
         EXPECT_TRUE(back.errors.empty()) << (back.errors.empty() ? "" : back.errors.front());
         EXPECT_EQ(back.assignments, layout->assignments);
     }
+}
+
+// A Gen5 plate as the file alone gives it: the raw read, the embedded layout
+// and the instrument's [Concentration] values.
+Plate gen5Plate(const RawGrid& grid, int plate)
+{
+    Plate p;
+    p.id = "p" + std::to_string(plate);
+    p.name = "Plate " + std::to_string(plate + 1);
+    const Region results = sectionAfter(grid, "Results", plate);
+    Read read;
+    read.id = "r";
+    read.label = "630 nm";
+    read.values = gen5ResultsFromTable(grid, results, 96, "630nmAbsRead:630")->values;
+    p.reads = {read};
+    p.layout = gen5LayoutFromTable(grid, sectionAfter(grid, "Layout", plate), 96);
+    p.instrumentResults = gen5ResultsFromTable(grid, results, 96);
+    return p;
+}
+
+TEST(EmbeddedLayout, Gen5PlatesAnalysedFromTheFileAloneAgreeWithTheInstrument)
+{
+    const RawGrid grid = exportGrid("gen5/endpoint_stdcurve_multiplate.txt");
+    QuantConfig config;
+    config.modelId = "linear";
+    for (int plate = 0; plate < 3; ++plate) {
+        SCOPED_TRACE(plate);
+        const Plate p = gen5Plate(grid, plate);
+        const QuantResult result = analyzeQuant(p, config);
+        ASSERT_EQ(result.unknowns.size(), 24u); // SPL1:1 … SPL6:4, three wells each
+        for (const UnknownSample& u : result.unknowns) {
+            SCOPED_TRACE(u.sampleId);
+            ASSERT_EQ(u.wells.size(), 3u);
+            // The instrument's [Concentration] ÷ the Conc/Dil fraction.
+            double theirs = 0;
+            for (int well : u.wells) {
+                theirs += *p.instrumentResults->values[static_cast<size_t>(well)] / 3.0;
+            }
+            theirs *= u.dilutionFactor;
+            ASSERT_TRUE(u.interp.finalConcentration);
+            EXPECT_NEAR(*u.interp.finalConcentration / theirs, 1.0, 0.005);
+        }
+        ASSERT_TRUE(result.instrumentAgreement);
+        const InstrumentAgreement& agreement = *result.instrumentAgreement;
+        EXPECT_EQ(agreement.samples.size(), 24u);
+        EXPECT_LT(agreement.worstRelativeDifference, 0.005);
+        EXPECT_LE(agreement.medianRelativeDifference, agreement.worstRelativeDifference);
+        EXPECT_FALSE(agreement.warning);
+        EXPECT_TRUE(text::startsWith(instrumentAgreementLine(agreement), "Agreement with the instrument: median "));
+    }
+    // Plate 1's first sample, neat: about 1231 as the instrument has it.
+    const QuantResult first = analyzeQuant(gen5Plate(grid, 0), config);
+    EXPECT_EQ(first.unknowns[0].sampleId, "SPL1:1");
+    EXPECT_NEAR(*first.unknowns[0].interp.finalConcentration, (1230.953 + 1209.038 + 1217.546) / 3, 5.0);
+    EXPECT_EQ(first.unknowns[1].sampleId, "SPL2:1");
+    EXPECT_NEAR(first.instrumentAgreement->samples[0].instrumentConcentration, (1230.953 + 1209.038 + 1217.546) / 3, 1e-9);
 }
 
 // A small Gen5 layout table, rows joined by '\n' and cells by '\t'.
