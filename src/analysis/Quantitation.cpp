@@ -5,6 +5,7 @@
 #include "analysis/PlateSignal.h"
 #include "analysis/QuantHelpers.h"
 #include "analysis/PrecisionProfile.h"
+#include "model/SampleDilutions.h"
 #include "util/Error.h"
 
 #include <algorithm>
@@ -206,6 +207,14 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
         result.blankMean = descriptiveStats(blankReadings).mean;
     }
     result.blankN = static_cast<int>(blankReadings.size());
+
+    // Wells one name pools although they differ, and factors below 1.
+    for (const MixedSample& mixed : mixedSamples(plate.layout, plate.format)) {
+        result.warnings.push_back(mixed.message);
+    }
+    if (const std::vector<int> below = wellsWithDilutionBelowOne(plate.layout); !below.empty()) {
+        result.warnings.push_back(dilutionBelowOneMessage(below, plate.format));
+    }
 
     const std::vector<WellGroup> standardGroups = groupWellsByRole(plate.layout, "standard");
     result.assayUnit = assayUnitOf(standardGroups);

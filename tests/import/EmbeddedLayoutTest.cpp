@@ -285,6 +285,30 @@ TEST(EmbeddedLayout, Gen5PlatesAnalysedFromTheFileAloneAgreeWithTheInstrument)
     EXPECT_NEAR(first.instrumentAgreement->samples[0].instrumentConcentration, (1230.953 + 1209.038 + 1217.546) / 3, 1e-9);
 }
 
+TEST(EmbeddedLayout, OneNameOverFourDilutionsIsPooledWithAWarningNamingIt)
+{
+    const RawGrid grid = exportGrid("gen5/endpoint_stdcurve_multiplate.txt");
+    Plate plate = gen5Plate(grid, 0);
+    for (auto& [well, spec] : plate.layout.assignments) {
+        if (spec.sampleId && text::startsWith(*spec.sampleId, "SPL1:")) {
+            spec.sampleId = "SPL1";
+        }
+    }
+    QuantConfig config;
+    config.modelId = "linear";
+    const QuantResult result = analyzeQuant(plate, config);
+    // Still one sample of 12 wells at the first well's dilution, as stored
+    // files and results rely on, but not without a word.
+    ASSERT_EQ(result.unknowns[0].sampleId, "SPL1");
+    EXPECT_EQ(result.unknowns[0].wells.size(), 12u);
+    EXPECT_NEAR(*result.unknowns[0].interp.finalConcentration, 571.5, 1.0);
+    EXPECT_NE(std::find(result.warnings.begin(), result.warnings.end(),
+                        "Sample SPL1 has wells at different dilutions (1, 2, 4, 8; A4, A5, A6, B4, B5, B6, C4, C5, "
+                        "\u2026), which are pooled as one at the first well's dilution; name each dilution, e.g. "
+                        "SPL1:2."),
+              result.warnings.end());
+}
+
 // A small Gen5 layout table, rows joined by '\n' and cells by '\t'.
 RawGrid gridOf(std::initializer_list<const char*> rows)
 {
