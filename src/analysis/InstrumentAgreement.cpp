@@ -150,12 +150,17 @@ std::optional<InstrumentAgreement> instrumentAgreement(const Plate& plate, const
     return out;
 }
 
-std::string instrumentAgreementLine(const InstrumentAgreement& agreement)
+std::string instrumentAgreementValue(const InstrumentAgreement& agreement)
 {
     const size_t n = agreement.samples.size();
-    return "Agreement with the instrument: median " + percentText(agreement.medianRelativeDifference) + ", worst " +
+    return "median " + percentText(agreement.medianRelativeDifference) + ", worst " +
            percentText(agreement.worstRelativeDifference) + " (" + agreement.worstSample + "), " + std::to_string(n) +
-           (n == 1 ? " sample." : " samples.");
+           (n == 1 ? " sample" : " samples");
+}
+
+std::string instrumentAgreementLine(const InstrumentAgreement& agreement)
+{
+    return std::string(kInstrumentAgreementLabel) + ": " + instrumentAgreementValue(agreement) + ".";
 }
 
 Json toJson(const InstrumentAgreement& agreement)

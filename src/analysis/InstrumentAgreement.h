@@ -45,6 +45,11 @@ struct InstrumentAgreement {
 std::optional<InstrumentAgreement> instrumentAgreement(const Plate& plate, const QuantConfig& config,
                                                        const QuantResult& result);
 
+/// The label the fit summary and the report give the comparison.
+inline constexpr const char* kInstrumentAgreementLabel = "Agreement with the instrument";
+
+/// "median 0.04%, worst 0.15% (SPL3:4), 24 samples"
+std::string instrumentAgreementValue(const InstrumentAgreement& agreement);
 /// "Agreement with the instrument: median 0.04%, worst 0.15% (SPL3:4), 24 samples."
 std::string instrumentAgreementLine(const InstrumentAgreement& agreement);
 

@@ -23,7 +23,8 @@ inline constexpr const char* kIntervalColumnHeading = "95 % CI";
 
 /// Model (with " (did not converge)"), R², weighting id, each parameter with
 /// its standard error, AICc, residual trend, LLOQ–ULOQ and, when known, the
-/// detection limits and the precision profile's range, in that order.
+/// detection limits, the precision profile's range and the agreement with
+/// the instrument's own concentrations, in that order.
 std::vector<FitSummaryRow> fitSummary(const QuantResult& result);
 
 /// "Wells": the labels joined with ", ".

@@ -5,6 +5,8 @@
 #include "analysis/InstrumentAgreement.h"
 #include "analysis/Quantitation.h"
 #include "analysis/QuantResult.h"
+#include "analysis/Report.h"
+#include "analysis/ResultCells.h"
 
 #include "support/TestSupport.h"
 
@@ -136,6 +138,24 @@ TEST(InstrumentAgreement, NoneWithoutTheInstrumentsValuesAndTheJsonMemberComesLa
     EXPECT_EQ(last, "instrumentAgreement");
     EXPECT_EQ(json["instrumentAgreement"]["worstSample"], "U1");
     EXPECT_EQ(json["instrumentAgreement"]["samples"].size(), 2u);
+}
+
+TEST(InstrumentAgreement, TheFitSummaryAndTheReportShowIt)
+{
+    const Plate plate = linePlate(49.0, 5.2);
+    const QuantResult result = analyzeQuant(plate, linear());
+    EXPECT_EQ(fitSummary(result).back(),
+              (FitSummaryRow{"Agreement with the instrument", "median 1.02%, worst 2.04% (U1), 2 samples"}));
+    Workbook workbook;
+    workbook.plates = {plate};
+    EXPECT_EQ(composeReport(workbook, plate, linear(), result).instrumentAgreement,
+              "Agreement with the instrument: median 1.02%, worst 2.04% (U1), 2 samples.");
+
+    Plate without = plate;
+    without.instrumentResults.reset();
+    const QuantResult plain = analyzeQuant(without, linear());
+    EXPECT_NE(fitSummary(plain).back().label, "Agreement with the instrument");
+    EXPECT_EQ(composeReport(workbook, without, linear(), plain).instrumentAgreement, "");
 }
 
 TEST(InstrumentAgreement, WrittenDecimals)
