@@ -95,17 +95,13 @@ Layout gen5LayoutFromTable(const RawGrid& grid, const Region& regionIn, PlateFor
     const PlateDimensions dims = plateDimensions(format);
     // The matrix's columns: after the column numbers when there are any,
     // else right of the row letters.
-    int firstCol = region.c0 + 1;
-    int startRow = region.r0;
-    int cols = dims.cols;
-    if (auto numbers = et::findColumnNumbers(grid, region)) {
-        firstCol = numbers->firstCol;
-        startRow = numbers->row + 1;
-        cols = numbers->count;
-        if (numbers->count > dims.cols) {
-            fail("The layout table has " + std::to_string(numbers->count) + " columns, more than the plate's " +
-                 std::to_string(dims.cols) + ".");
-        }
+    const et::MatrixFrame frame = et::matrixFrame(grid, region, format);
+    const int firstCol = frame.firstCol;
+    const int startRow = frame.startRow;
+    const int cols = frame.cols;
+    if (cols > dims.cols) {
+        fail("The layout table has " + std::to_string(cols) + " columns, more than the plate's " +
+             std::to_string(dims.cols) + ".");
     }
     const int letterCol = firstCol - 1;
     const int labelCol = firstCol + cols;

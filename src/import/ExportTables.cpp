@@ -163,6 +163,23 @@ std::optional<int> rowLetterIndex(std::string_view trimmed, PlateFormat format)
     return static_cast<int>(index);
 }
 
+MatrixFrame matrixFrame(const RawGrid& grid, const Region& regionIn, PlateFormat format)
+{
+    const Region region = clip(grid, regionIn);
+    const int plateCols = plateDimensions(format).cols;
+    if (auto numbers = findColumnNumbers(grid, region)) {
+        return {numbers->row + 1, numbers->firstCol, numbers->count, true};
+    }
+    for (int r = region.r0; r <= region.r1 && r <= region.r0 + 4; ++r) {
+        for (int c = std::max(0, region.c0 - 1); c <= region.c0 + 1; ++c) {
+            if (rowLetterIndex(cell(grid, r, c), format)) {
+                return {region.r0, c + 1, plateCols, false};
+            }
+        }
+    }
+    return {region.r0, region.c0 + 1, plateCols, false};
+}
+
 std::string wellName(int well, PlateFormat format)
 {
     return "Well " + indexToLabel(well, format);

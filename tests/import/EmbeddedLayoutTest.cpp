@@ -92,6 +92,15 @@ TEST(EmbeddedLayout, Gen5LayoutOfEachPlateGivesStandardsSamplesBlanksAndDilution
         }
         EXPECT_EQ(samples, 72);
     }
+    // A region of the matrix alone, from its first value column or from its
+    // row letters, reads the same.
+    const Region whole = sectionAfter(grid, "Layout", 0);
+    const Layout expected = gen5LayoutFromTable(grid, whole, 96);
+    EXPECT_EQ(gen5LayoutFromTable(grid, Region{whole.r0 + 2, whole.r1, 1, 13}, 96), expected);
+    EXPECT_EQ(gen5LayoutFromTable(grid, Region{whole.r0 + 2, whole.r1, 0, 13}, 96), expected);
+    const Region results = sectionAfter(grid, "Results", 0);
+    EXPECT_EQ(gen5ResultsFromTable(grid, Region{results.r0 + 2, results.r1, 1, 13}, 96),
+              gen5ResultsFromTable(grid, results, 96));
     // The dispatcher finds the same layout; the Results section is not a layout.
     EXPECT_EQ(embeddedLayoutFromTable(grid, sectionAfter(grid, "Layout", 1), 96),
               gen5LayoutFromTable(grid, sectionAfter(grid, "Layout", 1), 96));
