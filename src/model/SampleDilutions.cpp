@@ -3,7 +3,9 @@
 #include "util/NumberText.h"
 
 #include <algorithm>
-#include <map>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace kestrine {
 
@@ -35,68 +37,114 @@ std::string valueList(std::vector<double> values)
     return out;
 }
 
+// One name of one role as the first pass sees it: the first well's values
+// and whether any later well differs.
 struct Seen {
-    std::string role;
-    std::vector<int> wells;
-    std::vector<double> dilutions;      // each well's factor, 1 when it has none
-    std::vector<double> concentrations; // of the wells that have one
+    std::string_view role;
+    std::string_view sampleId;
+    double dilution = 1;
+    std::optional<double> concentration;
+    bool mixedDilutions = false;
+    bool mixedConcentrations = false;
 };
 
 } // namespace
 
 std::vector<MixedSample> mixedSamples(const Layout& layout, PlateFormat format)
 {
-    // Per role and name, as the analysis groups them.
-    std::map<std::pair<std::string, std::string>, Seen> byName;
-    std::vector<std::pair<std::string, std::string>> order;
+    // Per role and name, as the analysis groups them. The first pass keeps
+    // only what tells a mixed name; the lists are gathered for those alone.
+    std::vector<std::pair<std::string_view, std::unordered_map<std::string_view, size_t>>> byRole;
+    std::vector<Seen> seen;
+    std::vector<size_t> keyOfWell; // per assignment in order, or npos
+    keyOfWell.reserve(layout.assignments.size());
+    bool anyMixed = false;
     for (const auto& [well, spec] : layout.assignments) {
         if (!spec.sampleId || spec.sampleId->empty() || spec.role == "empty" || spec.role == "blank") {
+            keyOfWell.push_back(std::string::npos);
             continue;
         }
-        const auto key = std::make_pair(spec.role, *spec.sampleId);
-        auto [it, inserted] = byName.try_emplace(key);
+        const double dilution = spec.dilutionFactor.value_or(1);
+        // Replicates mostly stand side by side: the previous well's name is
+        // tried before the table.
+        size_t key = keyOfWell.empty() ? std::string::npos : keyOfWell.back();
+        bool inserted = false;
+        if (key == std::string::npos || seen[key].sampleId != *spec.sampleId || seen[key].role != spec.role) {
+            auto role =
+                std::find_if(byRole.begin(), byRole.end(), [&](const auto& r) { return r.first == spec.role; });
+            if (role == byRole.end()) {
+                byRole.emplace_back(spec.role, std::unordered_map<std::string_view, size_t>{});
+                role = byRole.end() - 1;
+                role->second.reserve(layout.assignments.size());
+            }
+            auto found = role->second.try_emplace(*spec.sampleId, seen.size());
+            key = found.first->second;
+            inserted = found.second;
+        }
         if (inserted) {
-            it->second.role = spec.role;
-            order.push_back(key);
+            seen.push_back({spec.role, *spec.sampleId, dilution, spec.concentration, false, false});
+        } else {
+            Seen& s = seen[key];
+            s.mixedDilutions = s.mixedDilutions || dilution != s.dilution;
+            if (spec.concentration) {
+                if (!s.concentration) {
+                    s.concentration = spec.concentration;
+                } else if (*spec.concentration != *s.concentration) {
+                    s.mixedConcentrations = true;
+                }
+            }
+            anyMixed = anyMixed || s.mixedDilutions || s.mixedConcentrations;
         }
-        it->second.wells.push_back(well);
-        it->second.dilutions.push_back(spec.dilutionFactor.value_or(1));
-        if (spec.concentration) {
-            it->second.concentrations.push_back(*spec.concentration);
-        }
+        keyOfWell.push_back(key);
     }
     std::vector<MixedSample> out;
-    for (const auto& key : order) {
-        const Seen& seen = byName.at(key);
-        auto differ = [](const std::vector<double>& v) {
-            return !v.empty() && std::any_of(v.begin(), v.end(), [&](double x) { return x != v.front(); });
-        };
-        MixedSample mixed;
-        mixed.sampleId = key.second;
-        mixed.role = seen.role;
-        mixed.wells = seen.wells;
-        mixed.mixedDilutions = differ(seen.dilutions);
-        // A replicate without a concentration of its own takes its level's:
-        // only two different values disagree.
-        mixed.mixedConcentrations = differ(seen.concentrations);
-        if (!mixed.mixedDilutions && !mixed.mixedConcentrations) {
+    if (!anyMixed) {
+        return out;
+    }
+    // Second pass: the wells and values of the mixed names, in the order of
+    // their first well.
+    std::vector<size_t> slot(seen.size(), std::string::npos);
+    std::vector<std::vector<double>> dilutions;
+    std::vector<std::vector<double>> concentrations;
+    size_t i = 0;
+    for (const auto& [well, spec] : layout.assignments) {
+        const size_t key = keyOfWell[i++];
+        if (key == std::string::npos || (!seen[key].mixedDilutions && !seen[key].mixedConcentrations)) {
             continue;
         }
-        const std::string noun = seen.role == "standard" ? "Standard " : "Sample ";
+        if (slot[key] == std::string::npos) {
+            slot[key] = out.size();
+            MixedSample mixed;
+            mixed.sampleId = std::string(seen[key].sampleId);
+            mixed.role = std::string(seen[key].role);
+            mixed.mixedDilutions = seen[key].mixedDilutions;
+            mixed.mixedConcentrations = seen[key].mixedConcentrations;
+            out.push_back(std::move(mixed));
+            dilutions.emplace_back();
+            concentrations.emplace_back();
+        }
+        const size_t at = slot[key];
+        out[at].wells.push_back(well);
+        dilutions[at].push_back(spec.dilutionFactor.value_or(1));
+        if (spec.concentration) {
+            concentrations[at].push_back(*spec.concentration);
+        }
+    }
+    for (size_t k = 0; k < out.size(); ++k) {
+        MixedSample& mixed = out[k];
+        const std::string noun = mixed.role == "standard" ? "Standard " : "Sample ";
         if (mixed.mixedDilutions) {
-            mixed.message = noun + mixed.sampleId + " has wells at different dilutions (" + valueList(seen.dilutions) +
-                            "; " + wellList(seen.wells, format) +
+            mixed.message = noun + mixed.sampleId + " has wells at different dilutions (" + valueList(dilutions[k]) +
+                            "; " + wellList(mixed.wells, format) +
                             "), which are pooled as one at the first well's dilution; name each dilution, e.g. " +
                             mixed.sampleId + ":2.";
         } else {
-            std::vector<double> values = seen.concentrations;
-            mixed.message = noun + mixed.sampleId + " has wells with different concentrations (" + valueList(values) +
-                            "; " + wellList(seen.wells, format) +
+            mixed.message = noun + mixed.sampleId + " has wells with different concentrations (" +
+                            valueList(concentrations[k]) + "; " + wellList(mixed.wells, format) +
                             "), which are pooled as one at the first well's concentration; give each its own name, "
                             "e.g. " +
                             mixed.sampleId + ":2.";
         }
-        out.push_back(std::move(mixed));
     }
     return out;
 }
