@@ -79,6 +79,24 @@ std::optional<int> wellIndex(std::string_view trimmed, PlateFormat format)
     }
 }
 
+bool looksLikeWellLabel(std::string_view t)
+{
+    size_t letters = 0;
+    while (letters < t.size() && text::isAsciiLetter(t[letters])) {
+        ++letters;
+    }
+    const size_t digits = t.size() - letters;
+    if (letters < 1 || letters > 2 || digits < 1 || digits > 3) {
+        return false;
+    }
+    for (size_t i = letters; i < t.size(); ++i) {
+        if (!text::isDigit(t[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<int> Headings::find(std::initializer_list<std::string_view> names, bool prefix) const
 {
     for (std::string_view name : names) {

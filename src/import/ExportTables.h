@@ -35,6 +35,10 @@ int decimalsOf(std::string_view trimmed);
 /// The well index of a label ("A1", "a01", "P24") on the plate, or none.
 std::optional<int> wellIndex(std::string_view trimmed, PlateFormat format);
 
+/// Whether the text has the shape of a well label (one or two letters, then
+/// one to three digits), on whatever plate.
+bool looksLikeWellLabel(std::string_view trimmed);
+
 /// A heading row: the column of each heading, by its text.
 struct Headings {
     int row = -1;

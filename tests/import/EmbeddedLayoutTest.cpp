@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <filesystem>
+
 namespace kestrine {
 namespace {
 
@@ -379,10 +384,60 @@ TEST(EmbeddedLayout, ATableThatContradictsItselfIsRefusedWithASentence)
                                              gen5LayoutFromTable(gridOf({"\t1", "A\tSPL1\tWell ID"}), all, 96)},
                                             96),
                      "Well A1 is listed twice in the layout tables, with different contents.");
+    // A well label off the plate is refused; a summary row among the wells is not a well.
+    EXPECT_THROW_MSG(qpcrLayoutFromTable(gridOf({"Well\tSample Name\tTask", "A1\tx\tUNKNOWN", "M13\tx\tUNKNOWN"}),
+                                         all, 96),
+                     "The layout table names well M13, which is not on a 96-well plate.");
+    const Layout withSummary = softMaxGroupLayoutFromTable(
+        gridOf({"Group: Unknowns", "Sample\tWells\tConc", "01\tA1\t5", "\tAverage\t5"}), all, 96);
+    EXPECT_EQ(withSummary.assignments.size(), 1u);
+    // Tables of the right kind that assign nothing are no layout to the
+    // dispatcher, and a Sample/Well table without a group title is not a group.
+    EXPECT_FALSE(embeddedLayoutFromTable(gridOf({"Layout", "\t1\t2", "A\t\t\tWell ID"}), all, 96));
+    EXPECT_FALSE(embeddedLayoutFromTable(gridOf({"Well\tSample Name\tTask", "A1\tx\t"}), all, 96));
+    EXPECT_FALSE(embeddedLayoutKind(gridOf({"Sample\tWell\tValue", "Average\tA1\t5"}), all));
     // One row per target of a well that agree are one assignment.
     const Layout multiplex = qpcrLayoutFromTable(
         gridOf({"Well\tSample Name\tTask\tQuantity", "A1\tx\tUNKNOWN\t", "A1\tx\tUNKNOWN\t", "A2\t\tNTC\t"}), all, 96);
     EXPECT_EQ(multiplex.assignments.size(), 2u);
+}
+
+TEST(EmbeddedLayout, EveryRealExportReadsAsATableOrNotWithinTheTimeBound)
+{
+    // The whole sheet as the region: a table that is one of the three kinds
+    // reads or is refused with a sentence; nothing else escapes.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(test::fixturePath("exports"))) {
+        if (!entry.is_regular_file() || entry.path().filename() == "PROVENANCE.md") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().string());
+        RawGrid grid;
+        try {
+            grid = parseFile(readImportFile(entry.path())).raw;
+        } catch (const Error&) {
+            continue;
+        }
+        const Region all{0, static_cast<int>(grid.size()) - 1, 0, static_cast<int>(widestRow(grid)) - 1};
+        const std::clock_t start = std::clock();
+        std::string outcome;
+        for (PlateFormat format : {96, 384}) {
+            outcome += " [" + std::to_string(format) + ": ";
+            try {
+                auto layout = embeddedLayoutFromTable(grid, all, format);
+                outcome += layout ? std::to_string(layout->assignments.size()) + " wells laid out" : "no layout";
+            } catch (const Error& e) {
+                EXPECT_TRUE(text::endsWith(e.what(), ".")) << e.what();
+                outcome += e.what();
+            }
+            auto results = instrumentResultsFromTable(grid, all, format);
+            outcome += results ? "; results \"" + results->label + "\"]" : "]";
+        }
+        if (std::getenv("KESTRINE_IMPORT_SURVEY") != nullptr) {
+            std::cout << entry.path().filename().string() << ":" << outcome << "\n";
+        }
+        const double ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        EXPECT_LT(ms, 1000.0 * test::timeFactor);
+    }
 }
 
 TEST(EmbeddedLayout, MalformedTablesNeverCrash)
