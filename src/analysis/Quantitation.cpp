@@ -6,6 +6,7 @@
 #include "analysis/PlateSignal.h"
 #include "analysis/QuantHelpers.h"
 #include "analysis/PrecisionProfile.h"
+#include "model/SampleDilutions.h"
 #include "util/Error.h"
 #include "util/NumberText.h"
 
@@ -273,6 +274,14 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     }
     result.blankN = static_cast<int>(blankReadings.size());
 
+    // Wells one name pools although they differ, and factors below 1.
+    for (const MixedSample& mixed : mixedSamples(plate.layout, plate.format)) {
+        result.warnings.push_back(mixed.message);
+    }
+    if (const std::vector<int> below = wellsWithDilutionBelowOne(plate.layout); !below.empty()) {
+        result.warnings.push_back(dilutionBelowOneMessage(below, plate.format));
+    }
+
     const std::vector<WellGroup> standardGroups = groupWellsByRole(plate.layout, "standard");
     result.assayUnit = assayUnitOf(standardGroups);
     result.displayUnit = config.displayUnit.value_or(result.assayUnit);
@@ -410,6 +419,10 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     result.diagnoses = diagnoseFit(result, plate.format);
     for (const FitDiagnosis& diagnosis : result.diagnoses) {
         result.warnings.push_back(diagnosis.sentence);
+    }
+    result.instrumentAgreement = instrumentAgreement(plate, config, result);
+    if (result.instrumentAgreement && result.instrumentAgreement->warning) {
+        result.warnings.push_back(*result.instrumentAgreement->warning);
     }
     return result;
 }

@@ -41,6 +41,9 @@ std::vector<FitSummaryRow> fitSummary(const QuantResult& result)
     if (result.precisionProfile) {
         rows.push_back({kPrecisionProfileLabel, profileRangeText(*result.precisionProfile, result.assayUnit)});
     }
+    if (result.instrumentAgreement) {
+        rows.push_back({kInstrumentAgreementLabel, instrumentAgreementValue(*result.instrumentAgreement)});
+    }
     if (!result.fit.atBounds.empty()) {
         rows.push_back({kAtBoundLabel, boundsText(result.fit)});
     }

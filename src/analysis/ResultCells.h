@@ -28,8 +28,9 @@ inline constexpr const char* kDiagnosisLabel = "Diagnosis";
 
 /// Model (with " (did not converge)"), R², weighting id, each parameter with
 /// its standard error, AICc, residual trend, LLOQ–ULOQ and, when known, the
-/// detection limits and the precision profile's range, in that order; then
-/// the parameters held on a bound, the fit's notes and each diagnosis.
+/// detection limits, the precision profile's range and the agreement with
+/// the instrument's own concentrations, in that order; then the parameters
+/// held on a bound, the fit's notes and each diagnosis.
 std::vector<FitSummaryRow> fitSummary(const QuantResult& result);
 
 /// "g at its upper bound 10", several joined with "; ".
