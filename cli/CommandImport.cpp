@@ -26,8 +26,9 @@ int runImport(const std::vector<std::string>& argv)
     options.name = args.value("name");
     Workbook workbook = workbookFromExport(args.positional()[0], options);
     if (auto layoutPath = args.value("layout")) {
-        Plate& plate = workbook.plates.front();
-        plate.layout = applyLayoutFile(*layoutPath, plate.format, plate.layout);
+        for (Plate& plate : workbook.plates) {
+            plate.layout = applyLayoutFile(*layoutPath, plate.format, plate.layout);
+        }
     }
     writeWorkbookFile(*out, workbook);
     return ExitDone;

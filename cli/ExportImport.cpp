@@ -103,6 +103,12 @@ Workbook workbookFromExport(const std::string& path, const ExportImportOptions& 
             if (index >= count) {
                 throw std::runtime_error(missingBlockMessage(index, count, store.state().fileName));
             }
+            if (!becomesRead(store.state().proposal->blocks[static_cast<size_t>(index)])) {
+                const std::string& category = store.state().proposal->blocks[static_cast<size_t>(index)].category;
+                throw std::runtime_error("Block " + std::to_string(index) + " of " + store.state().fileName + " is " +
+                                         (category == "layout" ? "a layout table" : "the instrument's own results") +
+                                         ", which never becomes a read.");
+            }
             if (!store.toggleBlock(index)) {
                 throw std::runtime_error("importPlate: all selected blocks must share the same plate format to become one Plate.");
             }

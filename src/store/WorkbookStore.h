@@ -66,6 +66,10 @@ public:
     Plate importPlate(const ImportedFile& file, const ImportProposal& proposal,
                       const std::vector<int>& selectedBlockIndices, const std::string& plateName,
                       bool userCorrected) override;
+    /// Every plate in one step: one new state, one autosave.
+    std::vector<Plate> importPlates(const ImportedFile& file, const ImportProposal& proposal,
+                                    const std::vector<PlateHandover>& plates, const std::string& workbookName,
+                                    bool userCorrected) override;
     /// Records the settings as the active plate's quant analysis; does nothing
     /// when they are already recorded.
     void upsertQuantAnalysis(const QuantConfig& config, const std::vector<std::string>& readIds);
