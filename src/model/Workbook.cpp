@@ -182,6 +182,20 @@ Json toJson(const Layout& layout)
     return out;
 }
 
+Json toJson(const InstrumentResults& results)
+{
+    Json out = Json::object();
+    out["label"] = results.label;
+    Json values = Json::array();
+    for (const auto& v : results.values) {
+        values.push_back(v && std::isfinite(*v) ? Json(*v) : Json());
+    }
+    out["values"] = std::move(values);
+    putOptional(out, "decimals", results.decimals);
+    putOtherMembers(out, results.otherMembers);
+    return out;
+}
+
 Json toJson(const Plate& plate)
 {
     Json out = Json::object();
@@ -191,6 +205,9 @@ Json toJson(const Plate& plate)
     out["reads"] = recordList(plate.reads);
     out["layout"] = toJson(plate.layout);
     out["source"] = toJson(plate.source);
+    if (plate.instrumentResults) {
+        out["instrumentResults"] = toJson(*plate.instrumentResults);
+    }
     putOtherMembers(out, plate.otherMembers);
     return out;
 }
@@ -390,6 +407,36 @@ Read readFromJson(const Json& json, PlateFormat format, const std::string& path)
     return read;
 }
 
+InstrumentResults instrumentResultsFromJson(const Json& json, PlateFormat format, const std::string& path)
+{
+    requireObject(json, path);
+    InstrumentResults results;
+    results.label = stringOr(json, "label", "");
+    const Json& values = requireArray(json, path, "values");
+    if (values.size() > static_cast<size_t>(wellCount(format))) {
+        bad(path + ".values", "holds more values than the plate has wells.");
+    }
+    results.values.reserve(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        const Json& v = values[i];
+        if (v.is_null()) {
+            results.values.emplace_back(std::nullopt);
+        } else if (v.is_number() && std::isfinite(v.get<double>())) {
+            results.values.emplace_back(v.get<double>());
+        } else {
+            bad(at(path + ".values", i), "is not a number or null.");
+        }
+    }
+    if (const Json* decimals = jsonMember(json, "decimals"); decimals && !decimals->is_null()) {
+        if (!decimals->is_number_integer() || decimals->get<long long>() < 0 || decimals->get<long long>() > 30) {
+            bad(path + ".decimals", "is not a count of decimals.");
+        }
+        results.decimals = static_cast<int>(decimals->get<long long>());
+    }
+    results.otherMembers = otherMembers(json, {"label", "values", "decimals"});
+    return results;
+}
+
 WellSpec wellSpecFromJson(const Json& json, const std::string& path)
 {
     requireObject(json, path);
@@ -469,7 +516,11 @@ Plate plateFromJson(const Json& json, const std::string& path)
     plate.source.userCorrected = corrected && corrected->is_boolean() && corrected->get<bool>();
     plate.source.otherMembers = otherMembers(source, {"fileName", "fileSize", "sha256", "importedAt", "parserId",
                                                       "parserVersion", "rawText", "detectedRegion", "userCorrected"});
-    plate.otherMembers = otherMembers(json, {"id", "name", "format", "reads", "layout", "source"});
+    if (const Json* results = jsonMember(json, "instrumentResults"); results && !results->is_null()) {
+        plate.instrumentResults = instrumentResultsFromJson(*results, plate.format, path + ".instrumentResults");
+    }
+    plate.otherMembers =
+        otherMembers(json, {"id", "name", "format", "reads", "layout", "source", "instrumentResults"});
     return plate;
 }
 
