@@ -2,6 +2,8 @@
 #include "Commands.h"
 #include "ExportImport.h"
 
+#include <iostream>
+
 namespace kestrine::cli {
 
 int runImport(const std::vector<std::string>& argv)
@@ -28,6 +30,12 @@ int runImport(const std::vector<std::string>& argv)
     if (auto layoutPath = args.value("layout")) {
         for (Plate& plate : workbook.plates) {
             plate.layout = applyLayoutFile(*layoutPath, plate.format, plate.layout);
+        }
+    } else {
+        for (const Plate& plate : workbook.plates) {
+            if (!plate.layout.assignments.empty()) {
+                std::cerr << embeddedLayoutNotice(plate) << "\n";
+            }
         }
     }
     writeWorkbookFile(*out, workbook);

@@ -7,6 +7,7 @@
 #include "import/ExportRemarks.h"
 #include "import/GridDetection.h"
 #include "import/ParserProfiles.h"
+#include "import/PlateTables.h"
 #include "import/TextDecoding.h"
 #include "util/Error.h"
 #include "util/Text.h"
@@ -132,7 +133,9 @@ ImportProposal buildProposal(RawGrid grid)
     classifyBlocks(proposal.blocks, grid);
     proposal.suggestedPlateFormat = suggestPlateFormat(proposal.blocks);
     proposal.plates = proposePlates(grid, proposal.blocks);
-    proposal.fileIssues = fileIssuesOf(grid, proposal);
+    proposal.fileIssues = readPlateTables(grid, proposal.blocks, proposal.plates);
+    const std::vector<ImportIssue> remarks = fileIssuesOf(grid, proposal);
+    proposal.fileIssues.insert(proposal.fileIssues.end(), remarks.begin(), remarks.end());
     proposal.warnings = collectIssues(proposal.blocks);
     proposal.warnings.insert(proposal.warnings.end(), proposal.fileIssues.begin(), proposal.fileIssues.end());
     proposal.raw = std::move(grid);

@@ -77,6 +77,12 @@ Json toJson(const ProposedPlate& plate)
     Json out = Json::object();
     out["name"] = plate.name;
     out["blocks"] = plate.blocks;
+    if (plate.layout) {
+        out["layout"] = toJson(*plate.layout);
+    }
+    if (plate.instrumentResults) {
+        out["instrumentResults"] = toJson(*plate.instrumentResults);
+    }
     return out;
 }
 

@@ -63,6 +63,12 @@ bool becomesRead(const DetectedBlock& block);
 struct ProposedPlate {
     std::string name;
     std::vector<int> blocks;
+    /// The layout the export's own tables give the plate (Gen5 Layout,
+    /// SoftMax Pro groups, qPCR sample tables), applied on import; none when
+    /// it has none or when they contradict themselves.
+    std::optional<Layout> layout;
+    /// The concentrations the instrument computed, kept with the plate.
+    std::optional<InstrumentResults> instrumentResults;
     bool operator==(const ProposedPlate&) const = default;
 };
 

@@ -5,6 +5,7 @@
 #include "model/ImportRecords.h"
 #include "model/Workbook.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct ImportedFile {
 struct PlateHandover {
     std::string name;
     std::vector<int> blocks;
+    /// The layout the export carries for the plate, applied as it is made.
+    std::optional<Layout> layout;
+    std::optional<InstrumentResults> instrumentResults;
 };
 
 class PlateImportTarget {

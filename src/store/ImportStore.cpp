@@ -94,12 +94,17 @@ std::vector<PlateHandover> plateHandovers(const ImportState& state, const std::s
         if (state.selection.empty()) {
             return {};
         }
-        return {{singleName, state.selection}};
+        PlateHandover only{singleName, state.selection, std::nullopt, std::nullopt};
+        if (state.proposal && state.proposal->plates.size() == 1 && !state.manualRegion) {
+            only.layout = state.proposal->plates.front().layout;
+            only.instrumentResults = state.proposal->plates.front().instrumentResults;
+        }
+        return {only};
     }
     std::vector<PlateHandover> plates;
     for (int p : state.checkedPlates) {
         const ProposedPlate& proposed = state.proposal->plates[static_cast<size_t>(p)];
-        PlateHandover handover{proposed.name, {}};
+        PlateHandover handover{proposed.name, {}, proposed.layout, proposed.instrumentResults};
         for (int index : state.selection) {
             if (std::binary_search(proposed.blocks.begin(), proposed.blocks.end(), index)) {
                 handover.blocks.push_back(index);
@@ -332,7 +337,8 @@ bool ImportStore::confirm()
         ImportProposal handover = *now.proposal;
         handover.raw = *now.raw;
         std::vector<Plate> made;
-        if (plates.size() == 1 && !importsSeveralPlates(now)) {
+        if (plates.size() == 1 && !importsSeveralPlates(now) && !plates.front().layout &&
+            !plates.front().instrumentResults) {
             made.push_back(m_target.importPlate(*now.file, handover, plates.front().blocks, plates.front().name,
                                                 now.manualRegion.has_value()));
         } else {

@@ -163,7 +163,8 @@ Plate plateFromHandover(const ImportedFile& file, const std::string& sha256, con
         plate.reads.push_back(readFromBlock(*blocks[i], static_cast<int>(i)));
     }
     distinguishReadLabels(plate.reads);
-    plate.layout = emptyLayout();
+    plate.layout = handover.layout ? cloneLayout(*handover.layout) : emptyLayout();
+    plate.instrumentResults = handover.instrumentResults;
     plate.source.fileName = file.name;
     plate.source.fileSize = file.size;
     plate.source.sha256 = sha256;
@@ -196,6 +197,10 @@ std::vector<Plate> WorkbookStore::importPlates(const ImportedFile& file, const I
     WorkbookState next;
     next.workbook = std::make_shared<const Workbook>(std::move(copy));
     next.activePlateId = plates.front().id;
+    if (!plates.front().layout.assignments.empty()) {
+        // The export's layout is one step of the active plate's history.
+        next.undoStack.push_back(std::make_shared<const UndoEntry>(UndoEntry{emptyLayout(), embeddedLayoutStep}));
+    }
     auto imported = next.workbook;
     publish(std::move(next));
     autosave(imported);

@@ -36,6 +36,9 @@ struct WorkbookState {
     std::shared_ptr<const Layout> strokeBase;
 };
 
+/// The history label of applying the layout an export carries.
+inline constexpr const char* embeddedLayoutStep = "Apply the export's layout";
+
 /// The plate of the open workbook named by activePlateId, or null.
 const Plate* activePlate(const WorkbookState& state);
 inline bool canUndo(const WorkbookState& state) { return !state.undoStack.empty(); }
