@@ -8,6 +8,7 @@
 #include "import/GridDetection.h"
 #include "import/ParserProfiles.h"
 #include "import/PlateTables.h"
+#include "import/ReadNames.h"
 #include "import/TextDecoding.h"
 #include "util/Error.h"
 #include "util/Text.h"
@@ -130,6 +131,7 @@ ImportProposal buildProposal(RawGrid grid)
     proposal.parserId = profiled.profile->id;
     proposal.parserVersion = profiled.profile->version;
     proposal.blocks = std::move(profiled.blocks);
+    nameReadsByMeasurement(proposal.blocks, grid);
     classifyBlocks(proposal.blocks, grid);
     proposal.suggestedPlateFormat = suggestPlateFormat(proposal.blocks);
     proposal.plates = proposePlates(grid, proposal.blocks);

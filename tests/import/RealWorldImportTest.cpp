@@ -111,9 +111,9 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"generic/victorx3_output.txt", "generic", "51M", 1, 51, 25, 96, "long", "Absorbance @ 600 (A) (Repeat 9)", std::nullopt, std::nullopt, std::nullopt, {0, 0.142}, {95, 0.039}},
         {"magellan/191219_calibration_membrane.csv", "magellan", "22M", 1, 22, 11, 96, "long", "Time [ms]", std::nullopt, std::nullopt, std::nullopt, {0, 0}, {95, 56321}},
         {"magellan/200228_example_data.csv", "magellan", "192M", 1, 192, 96, 96, "kinetic", "GFP", std::nullopt, 0, 35.5, {24, 7984}, {59, 6756}},
-        {"magellan/SLA01P01_ELISA.xlsx", "magellan", "2M", 1, 2, 0, 384, "long", "24.8 °C", std::nullopt, std::nullopt, std::nullopt, {0, 0.06}, {383, 0.04}},
+        {"magellan/SLA01P01_ELISA.xlsx", "magellan", "2M", 1, 2, 0, 384, "long", "485 nm", 485, std::nullopt, 24.8, {0, 0.06}, {383, 0.04}},
         {"magellan/SLA01P01_OD.xlsx", "magellan", "M", 1, 1, 0, 96, "long", "Raw data", std::nullopt, std::nullopt, std::nullopt, {0, 0.15}, {95, 0.05}},
-        {"magellan/SLA01P01_assay.xlsx", "magellan", "2M", 1, 2, 0, 384, "long", "24.8 °C", std::nullopt, std::nullopt, std::nullopt, {0, 0.4}, {383, 0.11}},
+        {"magellan/SLA01P01_assay.xlsx", "magellan", "2M", 1, 2, 0, 384, "long", "535 nm", 535, std::nullopt, 24.8, {0, 0.4}, {383, 0.11}},
         {"magellan/Sunrise_180515_0916.xlsx", "magellan", "M", 1, 1, 0, 96, "matrix", std::nullopt, 600, std::nullopt, std::nullopt, {0, 0.133}, {95, 0.099}},
         {"magellan/Tecan_280715.xlsx", "magellan", "312M", 1, 312, 156, 96, "kinetic", "Red", std::nullopt, 1677.2, 30.1, {0, 8158}, {95, 6978}},
         {"magellan/magellan.xlsx", "magellan", "2M", 1, 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {3, 0.5}, {95, 0}},
@@ -551,6 +551,33 @@ TEST(RealWorldImport, InstrumentHeadersBeyondTheStandardSignatures)
             EXPECT_TRUE(notes.empty() || notes.back().rfind("Recognised as", 0) != 0);
         }
     }
+}
+
+TEST(RealWorldImport, AReadIsNamedByItsMeasurementBeforeItsTemperature)
+{
+    std::string text = "Well positions,Label1,Label2\n,0s,0s\n,24.8 \u00B0C,25.1 \u00B0C\n";
+    for (char row = 'A'; row <= 'H'; ++row) {
+        for (int col = 1; col <= 12; ++col) {
+            text += std::string(1, row) + std::to_string(col) + ",0." + std::to_string(col + 10) + ",1." +
+                std::to_string(col + 10) + "\n";
+        }
+    }
+    const std::string measurements = "\nMeasurement 1:\nMeasurement mode: Absorbance\nMeasurement wavelength: 485 nm\n"
+                                     "\nMeasurement 2:\nMeasurement mode: Luminescence\n";
+    ImportProposal p = parsePastedText(text + measurements);
+    ASSERT_EQ(p.blocks.size(), 2u);
+    EXPECT_EQ(p.blocks[0].label, "485 nm");
+    EXPECT_EQ(p.blocks[0].wavelengthNm, 485);
+    EXPECT_EQ(p.blocks[0].temperatureC, 24.8);
+    EXPECT_EQ(p.blocks[0].notes.back(),
+              "Read named by its measurement: \"485 nm\" (the export heads it \"Label1\", read at 24.8 \u00B0C).");
+    // A measurement without a wavelength keeps the export's own name for it.
+    EXPECT_EQ(p.blocks[1].label, "Label2");
+    EXPECT_EQ(p.blocks[1].temperatureC, 25.1);
+    // Without the labels above, a temperature stays the label it was.
+    ImportProposal bare = parsePastedText(text.substr(text.find('\n') + 1));
+    ASSERT_FALSE(bare.blocks.empty());
+    EXPECT_EQ(bare.blocks[0].label, "24.8 \u00B0C");
 }
 
 } // namespace
