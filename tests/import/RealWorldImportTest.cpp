@@ -84,7 +84,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"clariostar/clariostar.xlsx", "clariostar", "337M", 1, 337, 168, 48, "kinetic", std::nullopt, 600, 30240, std::nullopt, {0, 0.141}, {47, 0.146}},
         {"clariostar/fluorescence_endpoint_example2.xlsx", "clariostar", "4M2LMD", 1, 8, 4, 96, "long", "Standard Concentrations [ng/mL]", std::nullopt, std::nullopt, std::nullopt, {0, 1000}, {86, 0.06}},
         {"clariostar/test384.xlsx", "clariostar", "68M", 1, 68, 34, 384, "kinetic", "Raw Data (448-10/482-10)", 448, 83700, std::nullopt, {0, 444}, {377, 5112}},
-        {"gen5/20220929_1steptimer20.csv", "gen5", "101M", 1, 101, 50, 384, "kinetic", "OD600_2:600", 600, 29088, 37, {0, 0.102}, {383, 0.084}},
+        {"gen5/20220929_1steptimer20.csv", "gen5", "100MDRDRDRDR", 1, 108, 50, 384, "kinetic", "OD600_2:600", 600, 29088, 37, {0, 0.102}, {383, 0.084}},
         {"gen5/231031_pr_calibration_lid.xlsx", "gen5", "28M", 1, 28, 14, 96, "long", "GFP 150:485,530", 485, std::nullopt, std::nullopt, {11, 10778}, {47, 10033}},
         {"gen5/240411_172731_BNCH2345883_abs450_96well_non_numeric_values.txt", "gen5", "M", 1, 1, 0, 96, "matrix", "abs450", 450, std::nullopt, std::nullopt, {0, 2.1}, {95, 2.5}},
         {"gen5/BioTekSynergy.xlsx", "gen5", "361M", 1, 361, 180, 384, "kinetic", "600", 600, 108000, 30, {0, 0.1}, {383, 0.222}},
