@@ -3,6 +3,7 @@
 #include "analysis/Quantitation.h"
 
 #include "analysis/FitDiagnosis.h"
+#include "analysis/SignalReadGuard.h"
 #include "analysis/PlateSignal.h"
 #include "analysis/QuantHelpers.h"
 #include "analysis/PrecisionProfile.h"
@@ -252,6 +253,9 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     }
     const CalibrationModel& model = *entry->model;
     const Read& primary = *primaryRead(plate, config);
+    if (const std::optional<std::string> refusal = refusedSignalRead(plate, primary)) {
+        fail(*refusal);
+    }
     const SignalReader signals(plate, primary, findRead(plate, config.referenceReadId));
     const int wells = plateWellCount(plate, primary);
     requireAnalysableMagnitudes(plate, signals);

@@ -1,9 +1,14 @@
 #include "import/FileIntake.h"
 
+#include "import/BlockCategories.h"
 #include "import/CellValue.h"
 #include "import/DelimitedText.h"
+#include "import/ExportPlates.h"
+#include "import/ExportRemarks.h"
 #include "import/GridDetection.h"
 #include "import/ParserProfiles.h"
+#include "import/PlateTables.h"
+#include "import/ReadNames.h"
 #include "import/TextDecoding.h"
 #include "util/Error.h"
 #include "util/FileRead.h"
@@ -102,8 +107,15 @@ ImportProposal buildProposal(RawGrid grid)
     proposal.parserId = profiled.profile->id;
     proposal.parserVersion = profiled.profile->version;
     proposal.blocks = std::move(profiled.blocks);
+    nameReadsByMeasurement(proposal.blocks, grid);
+    classifyBlocks(proposal.blocks, grid);
     proposal.suggestedPlateFormat = suggestPlateFormat(proposal.blocks);
+    proposal.plates = proposePlates(grid, proposal.blocks);
+    proposal.fileIssues = readPlateTables(grid, proposal.blocks, proposal.plates);
+    const std::vector<ImportIssue> remarks = fileIssuesOf(grid, proposal);
+    proposal.fileIssues.insert(proposal.fileIssues.end(), remarks.begin(), remarks.end());
     proposal.warnings = collectIssues(proposal.blocks);
+    proposal.warnings.insert(proposal.warnings.end(), proposal.fileIssues.begin(), proposal.fileIssues.end());
     proposal.raw = std::move(grid);
     return proposal;
 }
@@ -132,12 +144,11 @@ std::vector<ImportIssue> collectIssues(const std::vector<DetectedBlock>& blocks)
 
 PlateFormat suggestPlateFormat(const std::vector<DetectedBlock>& blocks)
 {
-    if (blocks.empty()) {
-        return 96;
-    }
     std::map<PlateFormat, int> counts; // ascending formats
     for (const auto& block : blocks) {
-        ++counts[block.format];
+        if (becomesRead(block)) {
+            ++counts[block.format];
+        }
     }
     PlateFormat best = 96;
     int bestCount = 0;

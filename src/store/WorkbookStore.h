@@ -36,6 +36,9 @@ struct WorkbookState {
     std::shared_ptr<const Layout> strokeBase;
 };
 
+/// The history label of applying the layout an export carries.
+inline constexpr const char* embeddedLayoutStep = "Apply the export's layout";
+
 /// The plate of the open workbook named by activePlateId, or null.
 const Plate* activePlate(const WorkbookState& state);
 inline bool canUndo(const WorkbookState& state) { return !state.undoStack.empty(); }
@@ -66,6 +69,10 @@ public:
     Plate importPlate(const ImportedFile& file, const ImportProposal& proposal,
                       const std::vector<int>& selectedBlockIndices, const std::string& plateName,
                       bool userCorrected) override;
+    /// Every plate in one step: one new state, one autosave.
+    std::vector<Plate> importPlates(const ImportedFile& file, const ImportProposal& proposal,
+                                    const std::vector<PlateHandover>& plates, const std::string& workbookName,
+                                    bool userCorrected) override;
     /// Records the settings as the active plate's quant analysis; does nothing
     /// when they are already recorded.
     void upsertQuantAnalysis(const QuantConfig& config, const std::vector<std::string>& readIds);

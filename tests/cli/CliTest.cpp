@@ -12,6 +12,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <cstdio>
@@ -443,6 +444,84 @@ TEST(Cli, ReportWritesAPdfWithoutADisplay)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         EXPECT_EQ(cli(c.args).exitCode, c.code);
+    }
+}
+
+// The instrument's own [Concentration] of every sample well (columns 4 to 12,
+// rows A to H) of the three plates of the Gen5 export, as the file writes
+// them; each row's Conc/Dil fraction is 1, 0.5, 0.25, 0.125 (rows A-D, E-H).
+const double kGen5Concentrations[3][8][9] = {
+    {
+        1230.953, 1209.038, 1217.546, 1649.111, 1677.497, 1649.190, 1662.099, 1705.671, 1700.595,
+        615.476, 604.519, 608.773, 824.555, 838.748, 824.595, 831.049, 852.836, 850.298,
+        307.738, 302.259, 304.386, 412.278, 419.374, 412.297, 415.525, 426.418, 425.149,
+        153.869, 151.130, 152.193, 206.139, 209.687, 206.149, 207.762, 213.209, 212.574,
+        1606.718, 1569.322, 1577.522, 1369.957, 1344.180, 1362.872, 1191.336, 1199.137, 1227.458,
+        803.359, 784.661, 788.761, 684.979, 672.090, 681.436, 595.668, 599.568, 613.729,
+        401.680, 392.331, 394.380, 342.489, 336.045, 340.718, 297.834, 299.784, 306.865,
+        200.840, 196.165, 197.190, 171.245, 168.022, 170.359, 148.917, 149.892, 153.432,
+    },
+    {
+        1618.425, 1595.738, 1587.594, 1548.272, 1574.796, 1565.506, 1351.155, 1328.233, 1330.832,
+        809.212, 797.869, 793.797, 774.135, 787.398, 782.753, 675.577, 664.116, 665.416,
+        404.606, 398.934, 396.898, 387.067, 393.698, 391.376, 337.788, 332.058, 332.707,
+        202.302, 199.467, 198.449, 193.533, 196.849, 195.688, 168.894, 166.029, 166.353,
+        1406.904, 1453.438, 1446.623, 1402.282, 1434.802, 1425.004, 1451.057, 1416.155, 1445.637,
+        703.452, 726.719, 723.311, 701.140, 717.400, 712.502, 725.528, 708.077, 722.818,
+        351.725, 363.359, 361.655, 350.570, 358.700, 356.251, 362.764, 354.038, 361.409,
+        175.862, 181.679, 180.827, 175.285, 179.350, 178.125, 181.381, 177.019, 180.704,
+    },
+    {
+        1736.746, 1736.960, 1813.515, 1417.507, 1373.636, 1375.905, 1659.703, 1618.911, 1627.016,
+        868.373, 868.480, 906.758, 708.754, 686.818, 687.953, 829.852, 809.456, 813.508,
+        434.187, 434.240, 453.379, 354.377, 343.410, 343.977, 414.926, 404.728, 406.754,
+        217.094, 217.121, 226.690, 177.189, 171.705, 171.989, 207.463, 202.364, 203.378,
+        1715.758, 1698.860, 1772.900, 1637.941, 1631.254, 1581.708, 1162.121, 1125.754, 1128.738,
+        857.879, 849.430, 886.450, 818.971, 815.627, 790.854, 581.061, 562.877, 564.369,
+        428.940, 424.715, 443.225, 409.486, 407.814, 395.427, 290.531, 281.439, 282.185,
+        214.470, 212.358, 221.613, 204.743, 203.907, 197.714, 145.266, 140.720, 141.093,
+    },
+};
+
+TEST(Cli, AGen5ExportOfThreePlatesAgreesWithTheInstrumentWithNothingButTheFile)
+{
+    fs::path dir = test::makeTempDir("cli-gen5");
+    fs::path out = dir / "run.kestrine";
+    CliRun imported =
+        cli({"import", test::fixturePath("exports/gen5/endpoint_stdcurve_multiplate.txt").string(), "--out", out.string()});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_NE(imported.err.find("Plate 2: the layout written in the export was applied (96 wells: 21 standards, 72 "
+                                "unknowns, 3 blanks); give --layout FILE to use another."),
+              std::string::npos)
+        << imported.err;
+    const double fractions[8] = {1, 0.5, 0.25, 0.125, 1, 0.5, 0.25, 0.125};
+    for (int p = 0; p < 3; ++p) {
+        SCOPED_TRACE("plate " + std::to_string(p + 1));
+        // By position, and by the name the export gives the plate.
+        const std::string plateArg = p == 1 ? std::string("Plate 2") : std::to_string(p + 1);
+        CliRun run = cli({"analyze", out.string(), "--plate", plateArg, "--model", "linear", "--format", "json"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        Json result = parseJson(run.out);
+        std::vector<int> covered;
+        for (const Json& unknown : result["unknowns"]) {
+            double expected = 0;
+            int n = 0;
+            for (const Json& well : unknown["wells"]) {
+                const int w = well.get<int>();
+                const int row = w / 12;
+                const int col = w % 12;
+                ASSERT_GE(col, 3);
+                expected += kGen5Concentrations[p][row][col - 3] / fractions[row];
+                covered.push_back(w);
+                ++n;
+            }
+            expected /= n;
+            const double neat = unknown["interp"]["finalConcentration"].get<double>();
+            EXPECT_NEAR(neat / expected, 1.0, 0.005) << unknown["sampleId"].get<std::string>();
+        }
+        std::sort(covered.begin(), covered.end());
+        ASSERT_EQ(covered.size(), 72u);
+        EXPECT_EQ(std::adjacent_find(covered.begin(), covered.end()), covered.end());
     }
 }
 

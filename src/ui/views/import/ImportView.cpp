@@ -107,9 +107,15 @@ QWidget* ImportView::buildPage(const ImportState& state)
         auto* column = new QVBoxLayout(done);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(16);
-        column->addWidget(new Callout(
-            Tone::Ok, qs(importedMessage(state.importedPlateName, state.importedFormat, state.importedReadCount)),
-            done, QStringLiteral("Plate imported")));
+        if (state.importedPlateCount > 1) {
+            column->addWidget(new Callout(
+                Tone::Ok, qs(importedPlatesMessage(state.importedPlateCount, state.importedFormat, state.importedReadCount)),
+                done, QStringLiteral("Plates imported")));
+        } else {
+            column->addWidget(new Callout(
+                Tone::Ok, qs(importedMessage(state.importedPlateName, state.importedFormat, state.importedReadCount)),
+                done, QStringLiteral("Plate imported")));
+        }
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(8);
         auto* layoutButton = new Button(QStringLiteral("Continue to layout"), done, ButtonVariant::Primary);

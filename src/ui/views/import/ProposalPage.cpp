@@ -125,6 +125,11 @@ ProposalPage::ProposalPage(ImportStore& store, QWidget* parent)
             m_reads->setState(m_store.state()); // refused: show the selection as it is
         }
     });
+    connect(m_reads, &ReadList::plateToggled, this, [this](int index) {
+        if (!m_store.togglePlate(index)) {
+            m_reads->setState(m_store.state());
+        }
+    });
     connect(m_grid, &RawGridView::regionDragged, this, [this](const Region& region) { m_store.addManualRegion(region); });
 }
 
@@ -139,12 +144,28 @@ void ProposalPage::setState(const ImportState& state)
         return;
     }
     const ImportProposal& proposal = *state.proposal;
-    m_summary->setText(qs(selectionSummary(state.fileName, proposal.blocks, state.selection)));
+    const bool several = importsSeveralPlates(state);
+    if (several) {
+        PlateFormat format = proposal.suggestedPlateFormat;
+        if (const DetectedBlock* shown = shownBlock(state)) {
+            format = shown->format;
+        }
+        size_t reads = 0;
+        for (const PlateHandover& plate : plateHandovers(state, std::string())) {
+            reads += plate.blocks.size();
+        }
+        m_summary->setText(qs(severalPlatesSummary(state.fileName, proposal.plates.size(), state.checkedPlates.size(),
+                                                   format, reads)));
+    } else {
+        m_summary->setText(qs(selectionSummary(state.fileName, proposal.blocks, state.selection)));
+    }
+    // The export names each of its plates; the field names a single plate.
+    m_plateName->setEnabled(!several);
     if (m_plateName->text().toStdString() != state.plateNameText) {
         const QSignalBlocker quiet(m_plateName);
         m_plateName->setText(qs(state.plateNameText));
     }
-    m_confirm->setEnabled(!state.selection.empty());
+    m_confirm->setEnabled(!plateHandovers(state, std::string()).empty());
     showIssues(state);
     m_lowConfidence->setVisible(selectionHasLowConfidence(state));
 
@@ -156,6 +177,15 @@ void ProposalPage::setState(const ImportState& state)
     // point: a 1536-well preview scrolls instead.
     m_side->setMinimumWidth(std::min(m_preview->sizeHint().width() + kScrollBarRoom, kSideMaxMinimumWidth));
     m_preview->setValues(shown ? shown->values : std::vector<std::optional<double>>{});
+    // The layout the export carries for the shown read's plate, as it will be applied.
+    std::optional<Layout> layout;
+    if (!state.manualRegion && !state.selection.empty()) {
+        const int plate = plateOfBlock(proposal, state.selection.front());
+        if (plate >= 0) {
+            layout = proposal.plates[static_cast<size_t>(plate)].layout;
+        }
+    }
+    m_preview->setPlateLayout(layout);
     m_reads->setState(state);
 }
 
