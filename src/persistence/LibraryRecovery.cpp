@@ -161,8 +161,15 @@ bool writeRepairedCopy(const std::filesystem::path& file, const std::filesystem:
         }
         bytes.replace(0, first.size(), first);
     }
-    const uint32_t pages = static_cast<uint32_t>(bytes.size() / static_cast<size_t>(pageSize));
-    bytes.resize(static_cast<size_t>(pages) * static_cast<size_t>(pageSize));
+    // Pages past the end read as zeros (a damaged page, which stops only
+    // the records on it), and a page count the file cannot hold is its own.
+    const size_t page = static_cast<size_t>(pageSize);
+    uint32_t pages = static_cast<uint32_t>((bytes.size() + page - 1) / page);
+    const uint32_t stated = header ? bigEndian32(bytes, 28) : 0;
+    if (stated > pages && stated <= pages * 2 + 16) {
+        pages = stated;
+    }
+    bytes.resize(static_cast<size_t>(pages) * page, '\0');
     putBigEndian32(bytes, 28, pages);
     putBigEndian32(bytes, 92, bigEndian32(bytes, 24)); // the page count is valid for this change
     bytes[18] = bytes[19] = 1; // a rollback journal: the copy has no WAL of its own

@@ -6,12 +6,14 @@
 #include "UiTestSupport.h"
 
 #include "support/TestSupport.h"
+#include "persistence/SampleWorkbook.h"
 #include "model/DemoWorkbooks.h"
 #include "persistence/Autosave.h"
 #include "persistence/LibraryDatabase.h"
 #include "persistence/WorkbookFile.h"
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
+#include "store/uiStore.h"
 #include "ui/app/WorkbookActions.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
@@ -24,6 +26,7 @@
 #include "ui/views/library/LibraryListModel.h"
 #include "util/Json.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -169,6 +172,25 @@ struct LibraryFlow : ::testing::Test {
         }
         return names;
     }
+    /// Saves the window at 1280 × 800 in both themes as NAME-light.png and
+    /// NAME-dark.png when KESTRINE_SHOTS_DIR names a folder.
+    void shoot(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("KESTRINE_SHOTS_DIR");
+        if (folder.isEmpty() || !window) {
+            return;
+        }
+        QDir().mkpath(folder);
+        window->resize(1280, 800);
+        for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
+            window->uiStore().setThemeMode(mode);
+            QApplication::processEvents();
+            window->grab().save(folder + QLatin1Char('/') + name
+                                + (mode == ThemeMode::Light ? QStringLiteral("-light.png") : QStringLiteral("-dark.png")));
+        }
+        window->uiStore().setThemeMode(ThemeMode::Light);
+        QApplication::processEvents();
+    }
     std::filesystem::path tamperedFile()
     {
         Json record = parseJson(workbookFileText(buildDemoWorkbooks().bca));
@@ -212,6 +234,76 @@ TEST_F(LibraryFlow, ALibraryThatCannotBeReadShowsTheEmptyTextAndSaysSo)
     EXPECT_TRUE(message().startsWith(QStringLiteral("The workbooks kept on this computer could not be read. ")))
         << message().toStdString();
     EXPECT_EQ(view()->messageCallout()->tone(), Tone::Warn);
+    window.reset();
+}
+
+/// Presses Tab until the control named `name` has the focus.
+bool tabTo(const QString& name)
+{
+    for (int i = 0; i < 80; ++i) {
+        if (QApplication::focusWidget() && QApplication::focusWidget()->accessibleName() == name) {
+            return true;
+        }
+        pressKey(Qt::Key_Tab);
+    }
+    return false;
+}
+
+TEST_F(LibraryFlow, ADamagedLibraryIsNamedWithItsFolderAndItsWorkbooksCanBeReadBackByKeyboard)
+{
+    const std::filesystem::path file = dir / "damaged" / "kestrine.db";
+    std::filesystem::create_directories(file.parent_path());
+    {
+        LibraryDatabase before(file);
+        for (int i = 0; i < 12; ++i) {
+            before.putWorkbookRecord(kestrine::test::sampleWorkbook("wb-" + std::to_string(10 + i), 384, 1,
+                                                                    "Assay " + std::to_string(i)));
+        }
+    }
+    const std::string bytes = kestrine::test::readFileBytes(file);
+    writeFileBytes(file, bytes.substr(0, bytes.size() * 3 / 4));
+    LibraryDatabase damaged(file);
+    services.library = &damaged;
+    std::vector<QString> shownFolders;
+    services.showFolder = [&](const QString& folder) { shownFolders.push_back(folder); };
+    start();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(showsText(view(), kEmptyText));
+    Callout* kept = findNamed<Callout>(view(), QStringLiteral("Library file set aside"));
+    ASSERT_NE(kept, nullptr);
+    ASSERT_TRUE(damaged.health().keptFile);
+    const QString keptName = QString::fromStdString(damaged.health().keptFile->filename().string());
+    EXPECT_TRUE(keptName.startsWith(QStringLiteral("kestrine.db.unreadable-")));
+    const QString folder = QString::fromStdString(file.parent_path().string());
+    EXPECT_EQ(kept->tone(), Tone::Warn);
+    EXPECT_EQ(kept->title(), QStringLiteral("The library file could not be read"));
+    EXPECT_EQ(kept->message(), QStringLiteral("It is kept as %1 in the folder %2, and a new, empty library was started. "
+                                              "The workbooks in the kept file can be read back into the library.")
+                                   .arg(keptName, folder));
+    EXPECT_EQ(kept->accessibleDescription(), kept->message());
+
+    shoot(QStringLiteral("library-kept-file"));
+    window->activateWindow();
+    view()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(tabTo(QStringLiteral("Read the workbooks back")));
+    pressKey(Qt::Key_Space);
+    const int readBack = view()->model().rowCount();
+    EXPECT_GE(readBack, 6) << kept->message().toStdString();
+    EXPECT_LT(readBack, 12);
+    EXPECT_TRUE(kept->message().contains(
+        QStringLiteral(" started. %1 workbooks were read back from %2 into the library.").arg(readBack).arg(keptName)))
+        << kept->message().toStdString();
+    EXPECT_FALSE(hasNamed(view(), QStringLiteral("Read the workbooks back")));
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Open the folder"));
+    shoot(QStringLiteral("library-kept-file-read-back"));
+    pressKey(Qt::Key_Space);
+    ASSERT_EQ(shownFolders.size(), 1u);
+    EXPECT_EQ(shownFolders.front(), folder);
+
+    ASSERT_TRUE(tabTo(QStringLiteral("Dismiss the library warning")));
+    pressKey(Qt::Key_Space);
+    EXPECT_FALSE(hasNamed(view(), QStringLiteral("Library file set aside")));
     window.reset();
 }
 
