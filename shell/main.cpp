@@ -32,6 +32,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QIcon>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -94,7 +95,8 @@ void openForScreenshot(Frame* frame, AppActions& actions, const QString& which)
 /// with no workbook open. A new store or service is one member here and one
 /// line handing it to the window.
 struct Session {
-    Session(AppServices& services, AutosaveScheduler& autosave, QtFileDialogs& dialogs)
+    Session(AppServices& services, AutosaveScheduler& autosave, QtFileDialogs& dialogs,
+            std::function<QWidget*()> dialogHost)
         : workbooks(autosave)
         , quantConfig(workbooks)
         , analysis(workbooks, quantConfig)
@@ -104,6 +106,9 @@ struct Session {
     {
         actions.setDownloadLocation(
             [&dialogs] { return QString::fromStdU16String(dialogs.lastDownload().u16string()); });
+        actions.setLibrary(services.library, [dialogHost](const Workbook& file, const Workbook& stored) {
+            return askAboutOlderCopy(dialogHost(), file, stored);
+        });
         services.workbooks = &workbooks;
         services.quantConfig = &quantConfig;
         services.analysis = &analysisAdapter;
@@ -178,9 +183,11 @@ int main(int argc, char** argv)
     services.library = &localLibrary();
     services.autosave = &autosave;
     std::unique_ptr<Session> session;
+    QPointer<AppWindow> mainWindow;
+    const auto dialogHost = [&mainWindow]() -> QWidget* { return mainWindow ? mainWindow->frame() : nullptr; };
     services.resetSession = [&] {
         session.reset();
-        session = std::make_unique<Session>(services, autosave, dialogs);
+        session = std::make_unique<Session>(services, autosave, dialogs, dialogHost);
     };
     services.resetSession();
     // A library that cannot be written stays on screen until a write succeeds.
@@ -194,6 +201,7 @@ int main(int argc, char** argv)
         });
 
     AppWindow window(services, options.fragment);
+    mainWindow = &window;
     // A file dropped on the window or named on the command line goes to the
     // Import view, unless an import is already under way there.
     services.startImport = [&window, &services](const QString& path) {

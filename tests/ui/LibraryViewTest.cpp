@@ -16,7 +16,9 @@
 #include "store/uiStore.h"
 #include "ui/app/WorkbookActions.h"
 #include "ui/controls/Button.h"
+#include "ui/app/ChoiceDialog.h"
 #include "ui/controls/Callout.h"
+#include "ui/controls/Dialog.h"
 #include "ui/controls/IconButton.h"
 #include "ui/frame/Frame.h"
 #include "ui/views/LibraryView.h"
@@ -31,6 +33,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <deque>
@@ -65,6 +68,9 @@ struct LibraryFlow : ::testing::Test {
             app.services.workbooks = &workbooks;
             app.services.quantConfig = &quantConfig;
             app.services.actions = &actions;
+            actions.setLibrary(&app.library, [&app](const Workbook& file, const Workbook& stored) {
+                return askAboutOlderCopy(app.window ? app.window->frame() : nullptr, file, stored);
+            });
         }
         WorkbookStore workbooks;
         QuantConfigStore quantConfig;
@@ -305,6 +311,90 @@ TEST_F(LibraryFlow, ADamagedLibraryIsNamedWithItsFolderAndItsWorkbooksCanBeReadB
     pressKey(Qt::Key_Space);
     EXPECT_FALSE(hasNamed(view(), QStringLiteral("Library file set aside")));
     window.reset();
+}
+
+/// Runs `keys` on the dialog named `title` once it has opened (it waits for
+/// its answer in an event loop of its own); true when it was found.
+std::shared_ptr<bool> answerDialog(const QWidget* window, const QString& title, std::vector<Qt::Key> keys,
+                                   std::function<void()> first = {})
+{
+    auto found = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [window, title, keys, found, first] {
+        QWidget* focus = QApplication::focusWidget();
+        for (QWidget* w = focus; w; w = w->parentWidget()) {
+            if (w->accessibleName() == title && qobject_cast<Dialog*>(w) && w->isVisible()) {
+                *found = true;
+            }
+        }
+        if (!*found) {
+            ADD_FAILURE() << "The focus is not in the dialog " << title.toStdString();
+            if (auto* dialog = findNamed<Dialog>(window, title)) {
+                dialog->close();
+            }
+            return;
+        }
+        if (first) {
+            first();
+        }
+        for (Qt::Key key : keys) {
+            pressKey(key);
+        }
+    });
+    return found;
+}
+
+TEST_F(LibraryFlow, OpeningAnOlderCopyOfAStoredWorkbookAsksWhichToKeep)
+{
+    struct Case {
+        const char* answer;
+        std::vector<Qt::Key> keys;
+        const char* openName; // empty: nothing opens
+        std::vector<std::string> storedAfter;
+    };
+    const std::vector<Case> cases = {
+        {"Enter keeps the library's", {Qt::Key_Return}, "Newer", {"Newer"}},
+        {"Replace it", {Qt::Key_Tab, Qt::Key_Return}, "Older", {"Older"}},
+        {"Open as a copy", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, "Older (copy)", {"Newer", "Older (copy)"}},
+        {"Escape cancels", {Qt::Key_Escape}, "", {"Newer"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        for (const Workbook& stored : library.listWorkbookRecords()) {
+            library.deleteWorkbookRecord(stored.id);
+        }
+        library.putWorkbookRecord(storedWorkbook("w", "Newer", "2026-06-01T09:00:00.000Z"));
+        const std::filesystem::path file = dir / "older.kestrine";
+        writeFileBytes(file, workbookFileText(storedWorkbook("w", "Older", "2026-03-01T09:00:00.000Z")));
+        start();
+        dialogs.answers.push_back(file);
+        auto asked = answerDialog(window.get(), QStringLiteral("This file is an older copy"), c.keys,
+                                  [&] { shoot(QStringLiteral("older-copy-question")); });
+        click(QStringLiteral("Open .kestrine"));
+        EXPECT_TRUE(*asked);
+        if (*c.openName) {
+            EXPECT_EQ(current(), ViewId::Analyze);
+            ASSERT_NE(openWorkbook(), nullptr);
+            EXPECT_EQ(openWorkbook()->name, c.openName);
+        } else {
+            EXPECT_EQ(current(), ViewId::Library);
+            EXPECT_EQ(openWorkbook(), nullptr);
+            EXPECT_EQ(message(), QString());
+        }
+        autosave.flushPendingWrites();
+        std::vector<std::string> names = storedNames();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.storedAfter);
+        window.reset();
+        services.resetSession();
+    }
+
+    // A file as new as the library's copy opens without a question.
+    start();
+    writeFileBytes(dir / "same.kestrine", workbookFileText(storedWorkbook("w", "Newer", "2026-06-01T09:00:00.000Z")));
+    dialogs.answers.push_back(dir / "same.kestrine");
+    click(QStringLiteral("Open .kestrine"));
+    EXPECT_EQ(current(), ViewId::Analyze);
+    EXPECT_FALSE(hasNamed(window.get(), QStringLiteral("This file is an older copy")));
 }
 
 TEST_F(LibraryFlow, StoredWorkbooksListNewestFirstAndTheOpenOneIsMarked)

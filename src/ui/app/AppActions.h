@@ -30,7 +30,8 @@ enum class SaveResult { SavedToFile, Downloaded, Cancelled, Failed };
 
 /// How an attempt to open a workbook file ended.
 struct OpenResult {
-    enum class Kind { Opened, NothingChosen, Failed };
+    /// Cancelled: a question on the way (which copy to keep) was cancelled.
+    enum class Kind { Opened, NothingChosen, Failed, Cancelled };
     Kind kind = Kind::NothingChosen;
     QString failure; ///< the failure's sentence when Failed
 

@@ -2,6 +2,9 @@
 
 #include "model/DemoWorkbooks.h"
 #include "persistence/Autosave.h"
+#include "persistence/LibraryDatabase.h"
+#include "ui/app/ChoiceDialog.h"
+#include "util/Identity.h"
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
 #include "ui/app/AppNotices.h"
@@ -23,7 +26,41 @@ std::filesystem::path toPath(const QString& file)
     return std::filesystem::path(file.toStdU16String());
 }
 
+/// "2026-03-02 09:00" from an ISO timestamp, or the text as it is.
+QString shownTime(const std::string& iso)
+{
+    QString text = QString::fromStdString(iso);
+    if (text.size() >= 16 && text[10] == QLatin1Char('T')) {
+        text = text.left(10) + QLatin1Char(' ') + text.mid(11, 5);
+    }
+    return text;
+}
+
 } // namespace
+
+OlderCopyChoice askAboutOlderCopy(QWidget* host, const Workbook& file, const Workbook& stored)
+{
+    const QString description
+        = QStringLiteral("The library holds a newer copy of “%1” (updated %2) than this file (updated %3). Keep the "
+                         "library's copy, replace it with the file's, or open the file as a separate copy.")
+              .arg(QString::fromStdString(stored.name), shownTime(stored.updatedAt), shownTime(file.updatedAt));
+    const std::optional<int> answer = askChoice(host, QStringLiteral("This file is an older copy"), description,
+                                                {{QStringLiteral("Keep the library's"), ButtonVariant::Primary},
+                                                 {QStringLiteral("Replace it"), ButtonVariant::Secondary},
+                                                 {QStringLiteral("Open as a copy"), ButtonVariant::Secondary}},
+                                                0);
+    if (!answer) {
+        return OlderCopyChoice::Cancel;
+    }
+    switch (*answer) {
+    case 0:
+        return OlderCopyChoice::KeepLibrary;
+    case 1:
+        return OlderCopyChoice::ReplaceWithFile;
+    default:
+        return OlderCopyChoice::OpenAsCopy;
+    }
+}
 
 WorkbookActions::WorkbookActions(AppNotices& notices, WorkbookStore& workbooks, QuantConfigStore& quantConfig,
                                  AutosaveScheduler& autosave, FileDialogs& dialogs, QObject* parent)
@@ -95,7 +132,9 @@ OpenResult WorkbookActions::openWorkbookFromDialog(FailureReport report)
         if (!opened) {
             return {};
         }
-        openRead(*opened);
+        if (!openRead(*opened)) {
+            return {OpenResult::Kind::Cancelled, {}};
+        }
         return {OpenResult::Kind::Opened, {}};
     } catch (const std::exception& error) {
         return openFailed(error, report);
@@ -105,7 +144,9 @@ OpenResult WorkbookActions::openWorkbookFromDialog(FailureReport report)
 OpenResult WorkbookActions::openWorkbookFile(const QString& path, FailureReport report)
 {
     try {
-        openRead(m_files.openWorkbookFromFile(toPath(path)));
+        if (!openRead(m_files.openWorkbookFromFile(toPath(path)))) {
+            return {OpenResult::Kind::Cancelled, {}};
+        }
         return {OpenResult::Kind::Opened, {}};
     } catch (const std::exception& error) {
         return openFailed(error, report);
@@ -147,18 +188,51 @@ void WorkbookActions::flushPendingWrites()
     m_autosave.flushPendingWrites();
 }
 
-void WorkbookActions::openRead(const OpenedWorkbook& opened)
+bool WorkbookActions::openRead(const OpenedWorkbook& opened)
 {
+    std::optional<Workbook> stored;
+    if (m_library) {
+        // The library is compared as it will be once pending writes land.
+        flushPendingWrites();
+        try {
+            stored = m_library->findWorkbookRecord(opened.workbook.id);
+        } catch (const std::exception&) {
+            stored.reset(); // an unreadable library has nothing to lose here
+        }
+    }
+    if (stored && stored->updatedAt > opened.workbook.updatedAt) {
+        const OlderCopyChoice choice = m_olderCopyQuestion ? m_olderCopyQuestion(opened.workbook, *stored)
+                                                           : OlderCopyChoice::KeepLibrary;
+        switch (choice) {
+        case OlderCopyChoice::Cancel:
+            return false;
+        case OlderCopyChoice::KeepLibrary:
+            openWorkbook(m_workbooks, m_quantConfig, *stored);
+            m_notices.showNotice({Tone::Info, QStringLiteral("Opened the library's copy"),
+                                  QStringLiteral("The library's copy of this workbook is newer than the file, so it "
+                                                 "was opened; the file is unchanged.")});
+            return true;
+        case OlderCopyChoice::OpenAsCopy: {
+            OpenedWorkbook copy = opened;
+            copy.workbook.id = newUuid();
+            copy.workbook.name += " (copy)";
+            return openRead(copy);
+        }
+        case OlderCopyChoice::ReplaceWithFile:
+            break;
+        }
+    }
     openWorkbook(m_workbooks, m_quantConfig, opened.workbook);
     if (opened.integrityOk) {
         m_notices.clearNotice();
-        return;
+        return true;
     }
     QStringList warnings;
     for (const std::string& warning : opened.warnings) {
         warnings << QString::fromStdString(warning);
     }
     m_notices.showNotice({Tone::Warn, QStringLiteral("Opened with a warning"), warnings.join(QLatin1Char(' '))});
+    return true;
 }
 
 OpenResult WorkbookActions::openFailed(const std::exception& error, FailureReport report)
