@@ -4,6 +4,7 @@
 #include "StartOptions.h"
 
 #include "persistence/Autosave.h"
+#include "persistence/DataFolder.h"
 #include "persistence/LibraryDatabase.h"
 #include "store/ActivePlateAnalysis.h"
 #include "store/LayoutBrushStore.h"
@@ -17,6 +18,7 @@
 #include "ui/app/AppNotices.h"
 #include "ui/app/AppServices.h"
 #include "ui/app/AppWindow.h"
+#include "ui/app/InstanceLock.h"
 #include "ui/app/KestrineApplication.h"
 #include "ui/app/PreferencesStorage.h"
 #include "ui/app/QtFileDialogs.h"
@@ -31,6 +33,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPointer>
 #include <QScreen>
@@ -154,6 +157,32 @@ int main(int argc, char** argv)
     // Read again once Qt has taken its own options (-platform NAME …) out.
     const shell::StartOptions options = shell::parseStartOptions(QCoreApplication::arguments());
 
+    // One program per data folder: a later one hands its file to the first
+    // and ends. Screenshot and timing runs look and leave, and take no part.
+    QString dataFolder;
+    try {
+        dataFolder = QString::fromStdU16String(ensureDataFolder().u16string());
+    } catch (const std::exception&) {
+        // The library's open fails and says so.
+    }
+    InstanceLock instanceLock(dataFolder);
+    if (options.screenshot.isEmpty() && !options.quitAfterFirstPaint
+        && instanceLock.acquire() == InstanceLock::Role::Other) {
+        QStringList files;
+        for (const QString& file : options.files) {
+            files << QFileInfo(file).absoluteFilePath();
+        }
+        if (instanceLock.handOver(files)) {
+            std::fprintf(stderr, "kestrine: Kestrine is already open on %s; %s\n", dataFolder.toUtf8().constData(),
+                         files.isEmpty() ? "its window was brought forward." : "the file was handed to it.");
+            return 0;
+        }
+        std::fprintf(stderr,
+                     "kestrine: Kestrine is already open on %s but did not answer; close it or try again.\n",
+                     dataFolder.toUtf8().constData());
+        return 1;
+    }
+
     registerApplicationFonts();
     QApplication::setFont(Theme::font(TextSize::Sm));
 
@@ -263,6 +292,16 @@ int main(int argc, char** argv)
     if (!options.files.isEmpty()) {
         openGivenFile(services, window.navigator(), options.files.front());
     }
+    // A later program on this data folder hands its file over.
+    QObject::connect(&instanceLock, &InstanceLock::handedOver, &window, [&window, &services](const QStringList& files) {
+        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window.show();
+        window.raise();
+        window.activateWindow();
+        if (!files.isEmpty()) {
+            openGivenFile(services, window.navigator(), files.front());
+        }
+    });
     const int status = QApplication::exec();
     // The window flushes on close; this catches every other way out.
     autosave.flushPendingWrites();
