@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <sqlite3.h>
+
 #include <deque>
 
 namespace kestrine::ui::test {
@@ -395,6 +397,54 @@ TEST_F(LibraryFlow, OpeningAnOlderCopyOfAStoredWorkbookAsksWhichToKeep)
     click(QStringLiteral("Open .kestrine"));
     EXPECT_EQ(current(), ViewId::Analyze);
     EXPECT_FALSE(hasNamed(window.get(), QStringLiteral("This file is an older copy")));
+}
+
+TEST_F(LibraryFlow, ClosingWhileTheLibraryCannotBeWrittenOffersToSaveTheWorkbookAsAFile)
+{
+    // Every write into the library fails.
+    library.listWorkbookRecords();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "kestrine.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON workbooks BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    struct Case {
+        const char* answer;
+        std::vector<Qt::Key> keys;
+        bool closes;
+        bool saved;
+    };
+    const std::vector<Case> cases = {
+        {"Enter saves as a file", {Qt::Key_Return}, true, true},
+        {"Close without saving", {Qt::Key_Tab, Qt::Key_Return}, true, false},
+        {"Escape stays open", {Qt::Key_Escape}, false, false},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::filesystem::path target = dir / ("kept-" + std::to_string(++round) + ".kestrine");
+        start();
+        click(QStringLiteral("Demo — BCA"));
+        ASSERT_NE(openWorkbook(), nullptr);
+        autosave.flushPendingWrites();
+        ASSERT_TRUE(library.health().failure);
+        dialogs.answers.push_back(target);
+        auto asked = answerDialog(window.get(), QStringLiteral("Save before closing?"), c.keys,
+                                  [&] { shoot(QStringLiteral("close-unsaved-question")); });
+        window->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(*asked);
+        ASSERT_TRUE(library.health().failure);
+        EXPECT_EQ(!window->isVisible(), c.closes);
+        EXPECT_EQ(std::filesystem::exists(target), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(parseWorkbookFile(kestrine::test::readFileBytes(target)).workbook.id, openWorkbook()->id);
+        }
+        dialogs.answers.clear();
+        window.reset();
+        services.resetSession();
+    }
 }
 
 TEST_F(LibraryFlow, StoredWorkbooksListNewestFirstAndTheOpenOneIsMarked)
