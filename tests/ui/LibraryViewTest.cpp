@@ -20,7 +20,11 @@
 #include "ui/controls/Callout.h"
 #include "ui/controls/Dialog.h"
 #include "ui/controls/IconButton.h"
+#include "ui/controls/PopupPanel.h"
+#include "ui/controls/Select.h"
+#include "ui/controls/TextLabel.h"
 #include "ui/frame/Frame.h"
+#include "ui/frame/TopBar.h"
 #include "ui/views/LibraryView.h"
 #include "ui/views/library/LibraryCards.h"
 #include "ui/views/library/LibraryEntryRow.h"
@@ -29,6 +33,8 @@
 #include "util/Json.h"
 
 #include <QDir>
+#include <QPainter>
+#include <QPixmap>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -193,7 +199,13 @@ struct LibraryFlow : ::testing::Test {
         for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
             window->uiStore().setThemeMode(mode);
             QApplication::processEvents();
-            window->grab().save(folder + QLatin1Char('/') + name
+            QPixmap picture = window->grab();
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                // A popup is a window of its own: drawn where it stands.
+                QPainter painter(&picture);
+                painter.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+            }
+            picture.save(folder + QLatin1Char('/') + name
                                 + (mode == ThemeMode::Light ? QStringLiteral("-light.png") : QStringLiteral("-dark.png")));
         }
         window->uiStore().setThemeMode(ThemeMode::Light);
@@ -445,6 +457,74 @@ TEST_F(LibraryFlow, ClosingWhileTheLibraryCannotBeWrittenOffersToSaveTheWorkbook
         window.reset();
         services.resetSession();
     }
+}
+
+TEST_F(LibraryFlow, AWorkbookOfSeveralPlatesSwitchesPlatesFromTheTopBarAndOpensOnTheLastOne)
+{
+    Workbook three = storedWorkbook("three", "Three plates", "2026-03-02T09:00:00.000Z");
+    for (int n = 2; n <= 3; ++n) {
+        Plate plate = three.plates.front();
+        plate.id = "plate-" + std::to_string(n);
+        plate.name = "Plate " + std::to_string(n);
+        three.plates.push_back(plate);
+    }
+    three.plates.front().name = "Plate 1";
+    library.putWorkbookRecord(storedWorkbook("one", "One plate", "2026-03-01T09:00:00.000Z"));
+    library.putWorkbookRecord(three);
+    start();
+    TopBar* bar = window->frame()->findChild<TopBar*>();
+    ASSERT_NE(bar, nullptr);
+
+    QTest::mouseClick(entry(QStringLiteral("One plate"))->openButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->plateSwitcher(), nullptr);
+    EXPECT_TRUE(bar->statusLabel()->text().endsWith(QStringLiteral(" · 96-well")));
+
+    goTo(ViewId::Library);
+    QTest::mouseClick(entry(QStringLiteral("Three plates"))->openButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    Select* switcher = findNamed<Select>(bar, QStringLiteral("Plate"));
+    ASSERT_NE(switcher, nullptr);
+    EXPECT_EQ(bar->statusLabel()->text(), QStringLiteral("Three plates ·"));
+    EXPECT_EQ(switcher->value(), QString::fromStdString(three.plates.front().id));
+    ASSERT_EQ(switcher->options().size(), 3u);
+    EXPECT_EQ(switcher->options()[1].label, QStringLiteral("Plate 2 · 96-well"));
+    shoot(QStringLiteral("plate-switcher"));
+
+    // By keyboard: Tab reaches it, Enter opens its list, Tab moves to the
+    // next plate and Space picks it.
+    window->activateWindow();
+    window->frame()->mainView()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(tabTo(QStringLiteral("Plate")));
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(switcher->list() && switcher->list()->isVisible());
+    shoot(QStringLiteral("plate-switcher-open"));
+    // Keys go to the open list, a popup of its own.
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    const auto inList = [popup] { return popup->focusWidget() ? popup->focusWidget() : popup; };
+    for (int i = 0; i < 6 && inList()->accessibleName() != QStringLiteral("Plate 3 · 96-well"); ++i) {
+        QTest::keyClick(inList(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(inList()->accessibleName(), QStringLiteral("Plate 3 · 96-well"));
+    QTest::keyClick(inList(), Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_EQ(session->workbooks.state().activePlateId, "plate-3");
+    EXPECT_EQ(switcher->value(), QStringLiteral("plate-3"));
+
+    // Remembered with the workbook, without counting as an edit.
+    QApplication::processEvents();
+    autosave.flushPendingWrites();
+    const std::optional<Workbook> stored = library.findWorkbookRecord("three");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->updatedAt, three.updatedAt);
+    EXPECT_EQ(rememberedPlateId(*stored), "plate-3");
+    window->reload();
+    QApplication::processEvents();
+    goTo(ViewId::Library);
+    QTest::mouseClick(entry(QStringLiteral("Three plates"))->openButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(session->workbooks.state().activePlateId, "plate-3");
 }
 
 TEST_F(LibraryFlow, StoredWorkbooksListNewestFirstAndTheOpenOneIsMarked)

@@ -10,6 +10,7 @@
 #include "ui/app/AppNotices.h"
 
 #include <QStringList>
+#include <QTimer>
 
 namespace kestrine::ui {
 
@@ -78,6 +79,11 @@ WorkbookActions::WorkbookActions(AppNotices& notices, WorkbookStore& workbooks, 
         if (idOf(now) != idOf(before)) {
             m_notices.clearNotice();
         }
+        // The workbook remembers its active plate, written once this
+        // change has reached every subscriber.
+        if (now.workbook && now.activePlateId && now.activePlateId != rememberedPlateId(*now.workbook)) {
+            QTimer::singleShot(0, this, [this] { m_workbooks.rememberActivePlate(); });
+        }
         emit workbookChanged();
     });
 }
@@ -95,6 +101,11 @@ std::optional<WorkbookStatus> WorkbookActions::status() const
     if (const Plate* plate = activePlate(state)) {
         status.plateName = QString::fromStdString(plate->name);
         status.plateFormat = static_cast<int>(plate->format);
+        status.activePlateId = QString::fromStdString(plate->id);
+    }
+    for (const Plate& plate : state.workbook->plates) {
+        status.plates.push_back(
+            {QString::fromStdString(plate.id), QString::fromStdString(plate.name), static_cast<int>(plate.format)});
     }
     return status;
 }
@@ -180,6 +191,20 @@ bool WorkbookActions::openDemo(DemoId demo)
     }
     m_notices.clearNotice();
     return true;
+}
+
+void WorkbookActions::setActivePlate(const QString& plateId)
+{
+    const WorkbookState& state = m_workbooks.state();
+    if (!state.workbook) {
+        return;
+    }
+    for (const Plate& plate : state.workbook->plates) {
+        if (plate.id == plateId.toStdString()) {
+            m_workbooks.setActivePlate(plate.id);
+            return;
+        }
+    }
 }
 
 void WorkbookActions::flushPendingWrites()

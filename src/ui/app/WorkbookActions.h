@@ -47,6 +47,7 @@ public:
     bool openStoredWorkbook(const Workbook& workbook) override;
     bool openDemo(DemoId demo) override;
     void flushPendingWrites() override;
+    void setActivePlate(const QString& plateId) override;
 
     const WorkbookFiles& files() const { return m_files; }
     /// The library a file's workbook is compared with before it opens: a
