@@ -25,6 +25,31 @@ const Plate* activePlate(const WorkbookState& state)
     return nullptr;
 }
 
+namespace {
+
+const char* const kRememberedPlate = "activePlateId";
+
+} // namespace
+
+std::optional<std::string> rememberedPlateId(const Workbook& workbook)
+{
+    if (workbook.plates.empty()) {
+        return std::nullopt;
+    }
+    if (workbook.otherMembers.is_object()) {
+        auto found = workbook.otherMembers.find(kRememberedPlate);
+        if (found != workbook.otherMembers.end() && found->is_string()) {
+            const std::string id = found->get<std::string>();
+            for (const Plate& plate : workbook.plates) {
+                if (plate.id == id) {
+                    return id;
+                }
+            }
+        }
+    }
+    return workbook.plates.front().id;
+}
+
 WorkbookStore::WorkbookStore(AutosaveFn autosave)
     : m_autosave(std::move(autosave))
 {
@@ -70,9 +95,7 @@ void WorkbookStore::loadWorkbook(const Workbook& workbook)
 {
     WorkbookState next;
     next.workbook = std::make_shared<const Workbook>(workbook);
-    if (!workbook.plates.empty()) {
-        next.activePlateId = workbook.plates.front().id;
-    }
+    next.activePlateId = rememberedPlateId(workbook);
     auto opened = next.workbook;
     publish(std::move(next));
     autosave(opened);
@@ -251,6 +274,25 @@ void WorkbookStore::setActivePlate(const std::optional<std::string>& plateId)
     next.workbook = state().workbook;
     next.activePlateId = plateId;
     publish(std::move(next));
+}
+
+void WorkbookStore::rememberActivePlate()
+{
+    const WorkbookState& s = state();
+    const Plate* plate = activePlate(s);
+    if (!plate || rememberedPlateId(*s.workbook) == plate->id) {
+        return;
+    }
+    Workbook copy = *s.workbook;
+    if (!copy.otherMembers.is_object()) {
+        copy.otherMembers = Json::object();
+    }
+    copy.otherMembers[kRememberedPlate] = plate->id;
+    WorkbookState next = s;
+    next.workbook = std::make_shared<const Workbook>(std::move(copy));
+    auto changed = next.workbook;
+    publish(std::move(next));
+    autosave(changed);
 }
 
 void WorkbookStore::editLayout(const std::function<Layout(Layout)>& edit, const std::string& label)

@@ -41,6 +41,9 @@ inline constexpr const char* embeddedLayoutStep = "Apply the export's layout";
 
 /// The plate of the open workbook named by activePlateId, or null.
 const Plate* activePlate(const WorkbookState& state);
+/// The plate a workbook opens on: the one it remembers (member
+/// "activePlateId") when it has that plate, else its first; none without plates.
+std::optional<std::string> rememberedPlateId(const Workbook& workbook);
 inline bool canUndo(const WorkbookState& state) { return !state.undoStack.empty(); }
 inline bool canRedo(const WorkbookState& state) { return !state.redoStack.empty(); }
 
@@ -58,8 +61,8 @@ public:
     StateCell<WorkbookState>::Ptr snapshot() const { return m_state.snapshot(); }
     [[nodiscard]] Subscription subscribe(Listeners<WorkbookState>::Fn fn) { return m_listeners.add(std::move(fn)); }
 
-    /// Opens the workbook unchanged, its first plate active, and schedules
-    /// its autosave.
+    /// Opens the workbook unchanged, the plate it remembers (else its first)
+    /// active, and schedules its autosave.
     void loadWorkbook(const Workbook& workbook);
     /// Opens a new empty workbook (not autosaved until something is added).
     Workbook newWorkbook(const std::string& name);
@@ -77,6 +80,10 @@ public:
     /// when they are already recorded.
     void upsertQuantAnalysis(const QuantConfig& config, const std::vector<std::string>& readIds);
     void setActivePlate(const std::optional<std::string>& plateId);
+    /// Records the active plate in the open workbook, so that it opens on
+    /// that plate again: updatedAt stays, the history stays, and the change
+    /// is autosaved. Does nothing when it is the plate the workbook opens on.
+    void rememberActivePlate();
     /// Replaces the active layout by edit(copy of it), as one undo step. An
     /// edit that throws leaves everything as it was.
     void editLayout(const std::function<Layout(Layout)>& edit, const std::string& label);
