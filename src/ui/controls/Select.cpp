@@ -3,7 +3,6 @@
 #include "ui/app/ErrorGuard.h"
 #include "ui/controls/Icon.h"
 #include "ui/controls/PopupPanel.h"
-#include "ui/controls/SelectAccessible.h"
 #include "ui/theme/Theme.h"
 
 #include <QKeyEvent>
@@ -64,7 +63,6 @@ Select::Select(std::vector<SelectOption> options, QWidget* parent)
     setFixedHeight(32);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &Select::openList);
-    installSelectAccessibility();
 }
 
 void Select::setPlaceholder(const QString& text)
@@ -78,10 +76,8 @@ void Select::setValue(const QString& value)
     if (m_value == value) {
         return;
     }
-    const QString before = m_value;
     m_value = value;
     update();
-    announceChoice(this, before, value);
     emit valueChanged(value);
 }
 
