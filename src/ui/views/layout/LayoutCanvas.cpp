@@ -221,6 +221,12 @@ bool LayoutCanvas::handleLayoutKey(QKeyEvent* e)
         }
         return true;
     }
+#ifndef Q_OS_MACOS
+    if (mod && !shift && e->key() == Qt::Key_Y) { // redo as on Linux and Windows
+        m_services.workbooks->redoLayout();
+        return true;
+    }
+#endif
     if (mod && !shift && e->key() == Qt::Key_D) {
         m_editor.duplicateToNextColumns();
         return true;
