@@ -20,6 +20,7 @@
 #include "ui/platemap/PlateMap.h"
 #include "ui/views/layout/LayoutCanvas.h"
 #include "ui/views/layout/LayoutInspector.h"
+#include "ui/views/layout/LayoutProperties.h"
 #include "ui/views/layout/SerialDilutionDialog.h"
 
 #include <QAbstractButton>
@@ -202,27 +203,46 @@ TEST_F(LayoutView, KeysSetRolesUndoRedoAndDuplicate)
     EXPECT_EQ(role("B2"), "standard");
 }
 
-TEST_F(LayoutView, HistoryShowsTheLastFiveAndPropertyEditsAreOneStepPerKeystroke)
+TEST_F(LayoutView, EachTypedValueIsOneStepCommittedByEnterFocusOrAPause)
 {
     open(96);
     selection.click(labelToIndex("A1", 96));
     selection.click(labelToIndex("A2", 96), {false, true});
     auto* sample = named<TextInput>(QStringLiteral("Sample name"));
-    QTest::keyClicks(sample, QStringLiteral("Ser"));
+    sample->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(sample, QStringLiteral("SPL6:4"));
+    // The wells follow the typing; the history holds one step for it.
     EXPECT_EQ(role("A2"), "unknown");
-    EXPECT_EQ(layout().assignments.at(1).sampleId, "Ser");
+    EXPECT_EQ(layout().assignments.at(1).sampleId, "SPL6:4");
+    EXPECT_EQ(history(), std::vector<std::string>{"Set sample name to SPL6:4"});
+
+    // Tab commits (the focus leaves); the concentration is a step of its own.
+    pressKey(Qt::Key_Tab);
     auto* concentration = named<TextInput>(QStringLiteral("Concentration"));
-    concentration->setFocus(); // digits typed elsewhere would switch views
+    ASSERT_EQ(QApplication::focusWidget(), concentration);
     QTest::keyClicks(concentration, QStringLiteral("250"));
     EXPECT_EQ(layout().assignments.at(1).concentration, 250.0);
-    EXPECT_EQ(history().size(), 6u);
-    EXPECT_EQ(lastLabel(), "Set concentration");
-    // History lists five labels, newest first; undo still reaches the sixth.
+    pressKey(Qt::Key_Return);
+    // After Enter, typing again in the same field is a new step.
+    QTest::keyClicks(concentration, QStringLiteral("0"));
+    EXPECT_EQ(history(), (std::vector<std::string>{"Set sample name to SPL6:4", "Set concentration to 250",
+                                                   "Set concentration to 2500"}));
+    // A pause commits too.
+    QTest::qWait(LayoutProperties::kCommitPauseMs + 200);
+    pressKey(Qt::Key_Backspace);
+    EXPECT_EQ(lastLabel(), "Set concentration to 250");
+    EXPECT_EQ(history().size(), 4u);
     QApplication::processEvents();
-    EXPECT_TRUE(showsText(window.get(), QStringLiteral("Set concentration")));
-    for (int i = 0; i < 6; ++i) {
-        click(QStringLiteral("Undo"));
-    }
+    EXPECT_TRUE(showsText(window.get(), QStringLiteral("Set sample name to SPL6:4")));
+
+    // Undo takes a whole value back at a time.
+    click(QStringLiteral("Undo"));
+    click(QStringLiteral("Undo"));
+    EXPECT_EQ(layout().assignments.at(1).concentration, 250.0);
+    click(QStringLiteral("Undo"));
+    EXPECT_EQ(layout().assignments.at(1).concentration, std::nullopt);
+    EXPECT_EQ(layout().assignments.at(1).sampleId, "SPL6:4");
+    click(QStringLiteral("Undo"));
     EXPECT_TRUE(layout().assignments.empty());
     EXPECT_FALSE(named(QStringLiteral("Undo"))->isEnabled());
 
