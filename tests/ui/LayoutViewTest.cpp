@@ -127,7 +127,7 @@ struct LayoutView : ::testing::Test {
     }
 };
 
-TEST_F(LayoutView, RoleButtonSetsSelectionAndBecomesTheBrushThatPaintsOneStepPerStroke)
+TEST_F(LayoutView, RoleButtonsSetTheSelectionAndPaintingIsItsOwnSwitch)
 {
     open(96);
     selection.click(labelToIndex("A1", 96));
@@ -135,13 +135,27 @@ TEST_F(LayoutView, RoleButtonSetsSelectionAndBecomesTheBrushThatPaintsOneStepPer
     EXPECT_EQ(selection.state().selected.size(), 3u);
     EXPECT_TRUE(showsText(window.get(), QStringLiteral("3 wells selected.")));
 
-    click(QStringLiteral("Standard"));
-    EXPECT_EQ(lastLabel(), "Standard · 3 wells");
-    EXPECT_EQ(brush.state().brush, "standard");
-    EXPECT_TRUE(named(QStringLiteral("Standard"))->isChecked()); // reported pressed
-    EXPECT_FALSE(named(QStringLiteral("Undo"))->isEnabled() == false);
-    EXPECT_FALSE(named(QStringLiteral("Redo"))->isEnabled());
+    // A role button sets the selection's role and turns no painting on:
+    // the next drag selects, it does not paint.
+    click(QStringLiteral("Blank"));
+    EXPECT_EQ(lastLabel(), "Blank · 3 wells");
+    EXPECT_FALSE(brush.state().brush);
+    EXPECT_FALSE(named(QStringLiteral("Blank"))->isChecked());
+    EXPECT_FALSE(named(QStringLiteral("Paint by dragging"))->isChecked());
+    drag("B1", "G12");
+    EXPECT_EQ(history().size(), 1u);
+    EXPECT_EQ(selection.state().selected.size(), 72u);
+    EXPECT_EQ(role("C4"), "");
 
+    // The switch paints with the last role chosen; a role button then
+    // picks the paint role without touching the selected wells.
+    click(QStringLiteral("Paint by dragging"));
+    EXPECT_EQ(brush.state().brush, "blank");
+    EXPECT_TRUE(named(QStringLiteral("Blank"))->isChecked()); // reported pressed
+    EXPECT_EQ(named(QStringLiteral("Paint by dragging"))->text(), QStringLiteral("Paint by dragging: Blank"));
+    click(QStringLiteral("Standard"));
+    EXPECT_EQ(brush.state().brush, "standard");
+    EXPECT_EQ(history().size(), 1u);
     drag("B1", "C4");
     EXPECT_EQ(role("C4"), "standard");
     EXPECT_EQ(history().size(), 2u);
@@ -151,11 +165,17 @@ TEST_F(LayoutView, RoleButtonSetsSelectionAndBecomesTheBrushThatPaintsOneStepPer
     drag("B1", "C4");
     EXPECT_EQ(history().size(), 2u);
 
-    // Clicking the brush's own button puts it down and changes no well.
+    // Clicking the paint role again, or the switch, stops painting.
     click(QStringLiteral("Standard"));
     EXPECT_FALSE(brush.state().brush);
-    EXPECT_FALSE(named(QStringLiteral("Standard"))->isChecked());
+    EXPECT_FALSE(named(QStringLiteral("Paint by dragging"))->isChecked());
     EXPECT_EQ(history().size(), 2u);
+    click(QStringLiteral("Paint by dragging"));
+    EXPECT_EQ(brush.state().brush, "standard");
+    auto* paint = named(QStringLiteral("Paint by dragging"));
+    paint->setFocus(Qt::TabFocusReason);
+    pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_FALSE(brush.state().brush);
 }
 
 TEST_F(LayoutView, BrushDragAcross384WellsIsOneStepAndEscapePutsTheBrushDown)
@@ -332,6 +352,47 @@ TEST_F(LayoutView, SerialDilutionDialogFromOpenToApply)
     EXPECT_EQ(lastLabel(), "Serial dilution · 2 levels");
     EXPECT_EQ(layout().assignments.at(1).concentration, 250.0);
     EXPECT_EQ(layout().assignments.at(1).sampleId, "STD2");
+}
+
+TEST_F(LayoutView, SerialDilutionDialogByKeyboardAlone)
+{
+    open(96);
+    for (int row = 0; row < 4; ++row) {
+        selection.click(row * 12, {false, true});
+    }
+    auto* open = named(QStringLiteral("Serial dilution…"));
+    open->setFocus(Qt::TabFocusReason);
+    pressKey(Qt::Key_Return);
+    auto* dialog = window->findChild<SerialDilutionDialog*>();
+    ASSERT_TRUE(dialog && dialog->isOpen());
+    ASSERT_EQ(QApplication::focusWidget(), named<TextInput>(QStringLiteral("Top concentration")));
+
+    // Tab walks every control once, the preview included, and comes round.
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < 20; ++i) {
+        pressKey(Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(dialog->isAncestorOf(focus));
+        if (!stops.empty() && focus == stops.front()) {
+            break;
+        }
+        stops.push_back(focus);
+    }
+    EXPECT_EQ(std::count(stops.begin(), stops.end(), dialog->preview()), 1);
+    EXPECT_NE(std::find(stops.begin(), stops.end(), dialog->applyButton()), stops.end());
+    EXPECT_LT(stops.size(), 14u);
+
+    // Escape cancels; Enter in a field applies the default button.
+    pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_EQ(QApplication::focusWidget(), open);
+    EXPECT_TRUE(layout().assignments.empty());
+    pressKey(Qt::Key_Return);
+    dialog = window->findChild<SerialDilutionDialog*>();
+    ASSERT_TRUE(dialog && dialog->isOpen());
+    pressKey(Qt::Key_Return);
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_EQ(lastLabel(), "Serial dilution · 4 levels");
 }
 
 TEST_F(LayoutView, TemplatesApplySaveAndDelete)
