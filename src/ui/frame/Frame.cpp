@@ -18,6 +18,7 @@
 #include "ui/frame/Panels.h"
 #include "ui/frame/Rail.h"
 #include "ui/frame/ResizeHandle.h"
+#include "ui/frame/TabOrder.h"
 #include "ui/frame/TopBar.h"
 #include "ui/theme/Theme.h"
 
@@ -310,6 +311,13 @@ void Frame::layoutChildren()
             overlay->raise();
         }
     }
+}
+
+bool Frame::focusNextPrevChild(bool next)
+{
+    const std::vector<QWidget*> regions{m_rail, m_topBar, m_notices, m_main, m_inspectorHandle,
+                                        m_inspector, m_drawerHandle, m_drawer};
+    return moveFocusAlong(visualTabOrder(regions, this), next) || QWidget::focusNextPrevChild(next);
 }
 
 void Frame::resizeEvent(QResizeEvent*)
