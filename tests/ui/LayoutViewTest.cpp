@@ -24,9 +24,11 @@
 #include "ui/views/layout/SerialDilutionDialog.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTest>
 
+#include <cmath>
 #include <fstream>
 #include <iostream>
 
@@ -354,6 +356,40 @@ TEST_F(LayoutView, SerialDilutionDialogFromOpenToApply)
     EXPECT_EQ(layout().assignments.at(1).sampleId, "STD2");
 }
 
+TEST_F(LayoutView, BigPlatesGrowWithTheWindowAndWellsReadTheirNames)
+{
+    open(384);
+    const int own = plateGeometry(384).cellSize;
+    auto cellAt = [&](int w, int h) {
+        window->resize(w, h);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return map()->plate().cellSize;
+    };
+    const int at1280 = cellAt(1280, 800);
+    EXPECT_GT(at1280, own);
+    EXPECT_GT(cellAt(1920, 1080), at1280);
+    EXPECT_EQ(cellAt(1280, 800), at1280); // and shrinks back
+    // The whole plate is in sight: no scrolling to reach row P.
+    auto* scroll = qobject_cast<QScrollArea*>(map()->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(map()->height(), scroll->viewport()->height());
+    EXPECT_LE(map()->width(), scroll->viewport()->width());
+    // The header targets follow the grown headers.
+    auto* column3 = findNamed<QAbstractButton>(map(), QStringLiteral("Select column 3"));
+    ASSERT_NE(column3, nullptr);
+    EXPECT_EQ(column3->geometry(), columnHeaderRect(2, map()->plate()).toRect());
+    QTest::mouseClick(column3, Qt::LeftButton);
+    EXPECT_EQ(selection.state().selected.size(), 16u);
+
+    // A well's name, abbreviated in its disc, is read in full.
+    selection.click(labelToIndex("B2", 384));
+    auto* sample = named<TextInput>(QStringLiteral("Sample name"));
+    sample->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(sample, QStringLiteral("Serum sample 12"));
+    EXPECT_EQ(map()->wellLabel(labelToIndex("B2", 384)), QStringLiteral("well B2, unknown, Serum sample 12, no reading"));
+}
+
 TEST_F(LayoutView, SerialDilutionDialogByKeyboardAlone)
 {
     open(96);
@@ -535,6 +571,52 @@ TEST_F(LayoutViewShots, EachState)
     brush.setBrush("blank");
     drag("AF40", "AF48");
     eachTheme([&](const QString& theme) { shoot(window.get(), QStringLiteral("layout-1536-") + theme); });
+    brush.setBrush(std::nullopt);
+
+    // The big plates at both window sizes, with names and concentrations
+    // in the wells that have room for them.
+    for (PlateFormat format : {384, 1536}) {
+        window.reset();
+        open(format, {0, 1, 2});
+        workbooks.editLayout(
+            [format](Layout l) {
+                for (int i = 0; i < 8; ++i) {
+                    WellSpec standard;
+                    standard.role = "standard";
+                    standard.concentration = 2000 / std::pow(2.0, i);
+                    standard.unit = "µg/mL";
+                    l.assignments[i * (format == 384 ? 24 : 48)] = standard;
+                    WellSpec unknown;
+                    unknown.role = "unknown";
+                    unknown.sampleId = "SPL6:" + std::to_string(i + 1);
+                    l.assignments[i * (format == 384 ? 24 : 48) + 2] = unknown;
+                }
+                return l;
+            },
+            "Names");
+        for (QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+            window->resize(size);
+            QApplication::processEvents();
+            eachTheme([&](const QString& theme) {
+                shoot(window.get(),
+                      QStringLiteral("layout-%1-%2-%3").arg(format).arg(size.width()).arg(theme));
+            });
+        }
+    }
+
+    // 96 wells at 1280 × 800: the names in the discs, the paint switch on,
+    // one typed value in the history.
+    window.reset();
+    open(96, {0, 1, 2});
+    window->resize(1280, 800);
+    click(QString::fromUtf8("BCA — 8 standards in triplicate, columns 1–3"));
+    selection.click(labelToIndex("A5", 96));
+    selection.click(labelToIndex("B6", 96), {true, false});
+    auto* sample = named<TextInput>(QStringLiteral("Sample name"));
+    sample->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(sample, QStringLiteral("SPL6:4"));
+    click(QStringLiteral("Paint by dragging"));
+    eachTheme([&](const QString& theme) { shoot(window.get(), QStringLiteral("layout-96-names-paint-") + theme); });
 }
 
 } // namespace

@@ -88,6 +88,7 @@ LayoutCanvas::LayoutCanvas(ViewContext& context, QWidget* parent)
     m_map->setOverlay([this](QPainter& p, const PlateGeometry& g) { paintOverlay(p, g); });
     m_map->installEventFilter(this);
     m_scroll->setWidget(m_map);
+    m_scroll->viewport()->installEventFilter(this); // the big plates grow into its room
     // setWidget turns background filling on; the canvas of either theme shows through.
     m_map->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
@@ -264,6 +265,9 @@ bool LayoutCanvas::eventFilter(QObject* watched, QEvent* event)
             return false; // the map clears the selection and passes it on
         }
         return handleLayoutKey(e);
+    }
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        m_map->fitTo(m_scroll->viewport()->size());
     }
     return QWidget::eventFilter(watched, event);
 }
