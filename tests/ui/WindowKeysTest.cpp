@@ -8,6 +8,7 @@
 #include "store/ActivePlateAnalysis.h"
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
+#include "store/uiStore.h"
 #include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/commands/CommandPalette.h"
 #include "ui/controls/Checkbox.h"
@@ -22,6 +23,7 @@
 #include "ui/frame/TopBar.h"
 
 #include <QClipboard>
+#include <QPainter>
 #include <QTest>
 
 namespace kestrine::ui::test {
@@ -177,6 +179,51 @@ TEST_F(WindowKeys, PaletteCommandsActOnTheOpenWorkbook)
     EXPECT_EQ(activePlate(workbooks.state())->layout.assignments.size(), before);
     runCommand(QStringLiteral("redo layout"));
     EXPECT_TRUE(activePlate(workbooks.state())->layout.assignments.empty());
+}
+
+/// With KESTRINE_SHOTS_DIR set: the palette open (all commands, then the
+/// plate commands) and the curve model list opened from it, at 1280 × 800
+/// in both themes, as keys-{state}-{theme}.png.
+TEST_F(WindowKeys, Shots)
+{
+    const QString folder = qEnvironmentVariable("KESTRINE_SHOTS_DIR");
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "KESTRINE_SHOTS_DIR names no folder";
+    }
+    Workbook two = demos.bca;
+    two.plates.push_back(two.plates.front());
+    two.plates.back().id = "second";
+    two.plates.back().name = "BCA plate 2";
+    open(two);
+    for (bool dark : {false, true}) {
+        const QString theme = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        window->uiStore().setThemeMode(dark ? ThemeMode::Dark : ThemeMode::Light);
+        QApplication::processEvents();
+        auto shoot = [&](const QString& state) {
+            QApplication::processEvents();
+            window->grab().save(QStringLiteral("%1/keys-%2-%3.png").arg(folder, state, theme));
+        };
+        frame()->rail()->button(ViewId::Analyze)->setFocus(Qt::TabFocusReason);
+        pressKey(Qt::Key_K, Qt::ControlModifier, QStringLiteral("k"));
+        shoot(QStringLiteral("palette"));
+        QTest::keyClicks(frame()->palette()->input(), QStringLiteral("plate"));
+        shoot(QStringLiteral("palette-plates"));
+        pressKey(Qt::Key_Escape);
+        runCommand(QStringLiteral("curve model"));
+        auto* model = findNamed<Select>(frame()->inspector(), QStringLiteral("Curve model"));
+        ASSERT_TRUE(model && model->list());
+        pressKey(Qt::Key_Down);
+        QApplication::processEvents();
+        // The list is a window of its own: it is drawn over the window's picture.
+        QImage picture = window->grab().toImage();
+        {
+            QPainter p(&picture);
+            p.drawPixmap(window->mapFromGlobal(model->list()->mapToGlobal(QPoint(0, 0))), model->list()->grab());
+        }
+        picture.save(QStringLiteral("%1/keys-model-list-%2.png").arg(folder, theme));
+        pressKey(Qt::Key_Escape);
+    }
+    window->uiStore().setThemeMode(ThemeMode::Light);
 }
 
 } // namespace

@@ -254,12 +254,27 @@ void PlateSurface::render(const PlateScene& scene, qreal dpr, bool full, const T
     }
     if (g.wellRadius >= kCaptionMinRadius) {
         p.scale(dpr, dpr);
+        // Ink or canvas, whichever stands out more from the well's fill as
+        // it shows over the canvas (a bright heat-map step takes dark text).
         const QColor ink = colors(Token::Ink, 100);
+        const QColor canvas = colors(Token::Canvas, 100);
+        auto lightness = [](const QColor& c) { return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF(); };
+        std::map<std::pair<int, int>, QColor> inks;
         for (int w = 0; w < static_cast<int>(wells.size()); ++w) {
             const WellAppearance& a = wells[static_cast<std::size_t>(w)];
-            if (hasRole(a.spec)) {
-                paintWellCaption(p, wellCenter(w, g), g.wellRadius, qs(wellCaption(a.spec)), ink);
+            if (!hasRole(a.spec)) {
+                continue;
             }
+            const auto key = std::make_pair(static_cast<int>(a.fill.token), a.fill.percent);
+            auto it = inks.find(key);
+            if (it == inks.end()) {
+                const QColor fill = colors(a.fill.token, a.fill.percent);
+                const double alpha = fill.isValid() ? fill.alphaF() : 0;
+                const double shown = alpha * (fill.isValid() ? lightness(fill) : 0) + (1 - alpha) * lightness(canvas);
+                const bool inkWins = std::abs(lightness(ink) - shown) >= std::abs(lightness(canvas) - shown);
+                it = inks.emplace(key, inkWins ? ink : canvas).first;
+            }
+            paintWellCaption(p, wellCenter(w, g), g.wellRadius, qs(wellCaption(a.spec)), it->second);
         }
     }
     p.end();
