@@ -7,6 +7,7 @@
 #include "util/Error.h"
 #include "util/FileRead.h"
 
+#include <charconv>
 
 namespace kestrine {
 
@@ -51,6 +52,53 @@ void LayoutEditor::setSelectionProperty(WellField field, const WellFieldValue& v
 void LayoutEditor::setSelectionProperty(WellField field, const WellFieldValue& value)
 {
     setSelectionProperty(field, value, propertyLabel(field, value));
+}
+
+void LayoutEditor::editSelectionField(WellField field, const WellFieldValue& value)
+{
+    std::vector<int> wells = selectionForActivePlate();
+    const Plate* plate = activePlate(m_workbook.state());
+    if (wells.empty() || plate == nullptr) {
+        return;
+    }
+    const std::string plateId = plate->id; // the plate record is replaced by the edit
+    const auto& undo = m_workbook.state().undoStack;
+    const bool continues = m_openEdit && m_openEdit->field == field && m_openEdit->wells == wells
+        && m_openEdit->plateId == plateId && !undo.empty() && undo.back() == m_openEdit->step;
+    const auto edit = [&](Layout layout) { return layoutWithProperty(std::move(layout), wells, field, value); };
+    if (continues) {
+        m_workbook.amendLayout(edit, fieldEditLabel(field, value));
+    } else {
+        m_workbook.editLayout(edit, fieldEditLabel(field, value));
+    }
+    const auto& after = m_workbook.state().undoStack;
+    if (after.empty()) {
+        m_openEdit.reset();
+        return;
+    }
+    m_openEdit = OpenFieldEdit{field, std::move(wells), plateId, after.back()};
+}
+
+std::string fieldEditLabel(WellField field, const WellFieldValue& value)
+{
+    const char* name = "";
+    switch (field) {
+    case WellField::SampleId: name = "sample name"; break;
+    case WellField::Concentration: name = "concentration"; break;
+    case WellField::Unit: name = "unit"; break;
+    case WellField::DilutionFactor: name = "dilution"; break;
+    case WellField::Group: name = "group"; break;
+    case WellField::Excluded: return propertyLabel(field, value);
+    }
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        return "Set " + std::string(name) + " to " + *text;
+    }
+    if (const auto* number = std::get_if<double>(&value)) {
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, *number).ptr;
+        return "Set " + std::string(name) + " to " + std::string(digits, end);
+    }
+    return "Clear " + std::string(name);
 }
 
 void LayoutEditor::applySerialDilution(const SerialDilutionParams& params)

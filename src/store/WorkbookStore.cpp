@@ -312,6 +312,26 @@ void WorkbookStore::editLayout(const std::function<Layout(Layout)>& edit, const 
     autosave(changed);
 }
 
+void WorkbookStore::amendLayout(const std::function<Layout(Layout)>& edit, const std::string& label)
+{
+    const Plate* plate = activePlate(state());
+    if (!plate) {
+        return;
+    }
+    if (state().undoStack.empty()) {
+        editLayout(edit, label);
+        return;
+    }
+    Layout after = edit(cloneLayout(plate->layout));
+    WorkbookState next = state();
+    next.workbook = withActiveLayout(after);
+    next.undoStack.back() = std::make_shared<const UndoEntry>(UndoEntry{next.undoStack.back()->layout, label});
+    next.redoStack.clear();
+    auto changed = next.workbook;
+    publish(std::move(next));
+    autosave(changed);
+}
+
 void WorkbookStore::undoLayout()
 {
     const Plate* plate = activePlate(state());

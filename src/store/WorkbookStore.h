@@ -87,6 +87,10 @@ public:
     /// Replaces the active layout by edit(copy of it), as one undo step. An
     /// edit that throws leaves everything as it was.
     void editLayout(const std::function<Layout(Layout)>& edit, const std::string& label);
+    /// The same edit folded into the newest undo step, which takes `label`
+    /// and keeps the layout before it (one step for a whole typed value);
+    /// without an undo step, the same as editLayout.
+    void amendLayout(const std::function<Layout(Layout)>& edit, const std::string& label);
     void undoLayout();
     void redoLayout();
     /// Shows a paint stroke over `wells` with `role` ("empty" erases) without

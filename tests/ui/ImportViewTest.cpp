@@ -353,6 +353,41 @@ TEST(ImportView, FormatLockAndTheReadList)
     shoot(app, "format-lock");
 }
 
+TEST(ImportView, TheRawTableIsOneTabStopWithArrowsInside)
+{
+    ImportApp app;
+    ASSERT_TRUE(app.imports.startPaste(QString::fromStdString(threePlatesAnd384())));
+    QApplication::processEvents();
+    RawGridView* grid = app.grid();
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+
+    // Inside: arrows, Page Down and End move the current cell.
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Right);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 1));
+    pressKey(Qt::Key_PageDown);
+    EXPECT_GT(grid->currentIndex().row(), 5);
+    pressKey(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->currentIndex().row(), grid->model()->rowCount() - 1);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+
+    // Tab leaves at once, and the read check boxes are a few presses on.
+    pressKey(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), grid);
+    pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    int presses = 0;
+    while (!qobject_cast<Checkbox*>(QApplication::focusWidget()) && presses < 30) {
+        pressKey(Qt::Key_Tab);
+        ++presses;
+        ASSERT_NE(QApplication::focusWidget(), grid);
+    }
+    EXPECT_TRUE(qobject_cast<Checkbox*>(QApplication::focusWidget()));
+    EXPECT_LT(presses, 30);
+}
+
 TEST(ImportView, DraggingOverTheRawTableAddsARead)
 {
     ImportApp app;

@@ -142,7 +142,11 @@ TEST(WellText, AccessibleLabelsAndHoverCard)
     standard.concentration = 2000;
     standard.unit = "µg/mL";
     standard.sampleId = "STD1";
-    EXPECT_EQ(wellAccessibleLabel(0, 96, standard, 0.412), "well A1, standard, 2000 µg/mL, 0.412");
+    // The sample name, shown abbreviated in the disc, is read in full.
+    EXPECT_EQ(wellAccessibleLabel(0, 96, standard, 0.412), "well A1, standard, STD1, 2000 µg/mL, 0.412");
+    WellSpec unnamed = standard;
+    unnamed.sampleId.reset();
+    EXPECT_EQ(wellAccessibleLabel(0, 96, unnamed, 0.412), "well A1, standard, 2000 µg/mL, 0.412");
     EXPECT_EQ(wellAccessibleLabel(95, 96, std::nullopt, std::nullopt), "well H12, no reading");
     EXPECT_EQ(wellAccessibleLabel(95, 96, spec("empty"), 1.23456), "well H12, 1.23");
 
@@ -151,8 +155,16 @@ TEST(WellText, AccessibleLabelsAndHoverCard)
     EXPECT_EQ(wellAccessibleLabel(13, 96, noUnit, std::nullopt), "well B2, unknown, 0.500, no reading");
     EXPECT_EQ(wellAccessibleLabel(1535, 1536, spec("blank"), kNaN), "well AF48, blank, no reading");
 
-    EXPECT_EQ(hoverCardLines(0, 96, standard, 0.412), (std::vector<std::string>{"A1", "0.412", "Standard", "STD1"}));
+    EXPECT_EQ(hoverCardLines(0, 96, standard, 0.412),
+              (std::vector<std::string>{"A1", "0.412", "Standard", "STD1", "2000 µg/mL"}));
     EXPECT_EQ(hoverCardLines(95, 96, std::nullopt, std::nullopt), (std::vector<std::string>{"H12", "—"}));
     EXPECT_EQ(hoverCardLines(1, 6, spec("positiveControl"), 12345.0),
               (std::vector<std::string>{"A2", "12300", "Positive control"}));
+
+    // The caption in the disc: the sample name, else the concentration.
+    EXPECT_EQ(wellCaption(standard), "STD1");
+    EXPECT_EQ(wellCaption(unnamed), "2000");
+    EXPECT_EQ(wellCaption(noUnit), "0.500");
+    EXPECT_EQ(wellCaption(spec("blank")), "");
+    EXPECT_EQ(wellCaption(std::nullopt), "");
 }

@@ -62,6 +62,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    /// Tab and Shift+Tab in the order the frame is read (see TabOrder.h).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void showView(ViewId view);

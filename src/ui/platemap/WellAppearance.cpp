@@ -118,6 +118,20 @@ std::vector<WellAppearance> wellAppearances(PlateFormat format, PlateMapMode mod
     return out;
 }
 
+std::string wellCaption(const std::optional<WellSpec>& spec)
+{
+    if (!hasRole(spec)) {
+        return {};
+    }
+    if (spec->sampleId && !spec->sampleId->empty()) {
+        return *spec->sampleId;
+    }
+    if (spec->concentration && std::isfinite(*spec->concentration)) {
+        return formatSigFigs(*spec->concentration, 3);
+    }
+    return {};
+}
+
 std::string wellAccessibleLabel(int well, PlateFormat format, const std::optional<WellSpec>& spec,
                                 std::optional<double> value)
 {
@@ -126,6 +140,9 @@ std::string wellAccessibleLabel(int well, PlateFormat format, const std::optiona
         const std::string spoken = roleFill(spec->role).spokenName;
         if (!spoken.empty()) {
             out += ", " + spoken;
+        }
+        if (spec->sampleId && !spec->sampleId->empty()) {
+            out += ", " + *spec->sampleId;
         }
         if (spec->concentration && std::isfinite(*spec->concentration)) {
             out += ", " + formatSigFigs(*spec->concentration, 3);
@@ -156,6 +173,13 @@ std::vector<std::string> hoverCardLines(int well, PlateFormat format, const std:
     }
     if (spec && spec->sampleId && !spec->sampleId->empty()) {
         lines.push_back(*spec->sampleId);
+    }
+    if (hasRole(spec) && spec->concentration && std::isfinite(*spec->concentration)) {
+        std::string concentration = formatSigFigs(*spec->concentration, 3);
+        if (spec->unit && !spec->unit->empty()) {
+            concentration += " " + *spec->unit;
+        }
+        lines.push_back(concentration);
     }
     return lines;
 }

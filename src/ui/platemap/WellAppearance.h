@@ -66,11 +66,17 @@ std::vector<WellAppearance> wellAppearances(PlateFormat format, PlateMapMode mod
 /// True for a spec whose role is not `empty`.
 bool hasRole(const std::optional<WellSpec>& spec);
 
-/// "well A1, standard, 2000 µg/mL, 0.412" / "well H12, no reading".
+/// What a well shows inside its disc: its sample name, else its
+/// concentration (3 significant figures), else nothing.
+std::string wellCaption(const std::optional<WellSpec>& spec);
+
+/// "well A1, standard, 2000 µg/mL, 0.412" / "well H12, no reading"; a
+/// sample name follows the role ("well B1, unknown, SPL6:4, 0.31").
 std::string wellAccessibleLabel(int well, PlateFormat format, const std::optional<WellSpec>& spec,
                                 std::optional<double> value);
 
-/// The hover card's lines: label, value or "—", role name, sample id.
+/// The hover card's lines: label, value or "—", role name, sample id,
+/// concentration with its unit.
 std::vector<std::string> hoverCardLines(int well, PlateFormat format, const std::optional<WellSpec>& spec,
                                         std::optional<double> value);
 
