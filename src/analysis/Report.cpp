@@ -37,7 +37,7 @@ std::string reportFinalCell(const UnknownSample& unknown, const std::string& dis
 {
     // The page carries no extrapolation mark: the value stands plain.
     const auto& final = unknown.interp.finalConcentration;
-    return final ? formatWithUnit(*final, displayUnit, 3) : finalCellText(unknown, displayUnit);
+    return final ? formatWithUnit(*final, displayUnit, concentrationFigures(unknown)) : finalCellText(unknown, displayUnit);
 }
 
 ReportTable verdictTable(const QcResult& qc)
