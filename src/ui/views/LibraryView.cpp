@@ -71,7 +71,7 @@ LibraryView::LibraryView(ViewContext& context, QWidget* parent)
     m_loading = new TextLabel(QStringLiteral("Loading…"), columnBox, TextSize::Sm, Token::InkMuted);
     column->addWidget(m_loading);
     m_empty = new TextLabel(QStringLiteral("Nothing saved yet. Open a demo or drop a plate-reader file anywhere on "
-                                           "this window — your work is kept in this browser automatically."),
+                                           "this window — your work is kept on this computer automatically."),
                             columnBox, TextSize::Sm, Token::InkMuted);
     m_empty->setWordWrap(true);
     column->addWidget(m_empty);
