@@ -9,6 +9,7 @@
 #include "ui/views/analyze/AnalysisSettingsPanel.h"
 #include "ui/views/analyze/AnalyzeView.h"
 #include "ui/views/results/ResultsPanel.h"
+#include "ui/views/import/ImportSummaryPanel.h"
 #include "ui/views/import/ImportView.h"
 #include "ui/views/layout/LayoutCanvas.h"
 #include "ui/views/layout/LayoutInspector.h"
@@ -42,8 +43,11 @@ void registerDefaultViews(ViewRegistry& r)
         }
         return new ImportView(c);
     });
-    r.set(ViewId::Import, Slot::Inspector,
-          panelText("Context panel for the current selection. Empty until a plate is open."));
+    const ViewFactory importInspectorEmpty =
+        panelText("Context panel for the current selection. Empty until a plate is open.");
+    r.set(ViewId::Import, Slot::Inspector, [importInspectorEmpty](ViewContext& c) -> QWidget* {
+        return c.services.imports ? new ImportSummaryPanel(*c.services.imports) : importInspectorEmpty(c);
+    });
     // Import has no drawer: the proposal takes the height.
 
     // The Layout view needs the workbook side; without it (some tests) it

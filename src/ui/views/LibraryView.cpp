@@ -5,6 +5,7 @@
 #include "persistence/LibraryListing.h"
 #include "store/WorkbookStore.h"
 #include "ui/app/AppActions.h"
+#include "ui/app/QtFileDialogs.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
 #include "ui/controls/IconButton.h"
@@ -33,6 +34,7 @@ std::optional<QString> chooseWithQtDialog(QWidget* parent)
     QFileDialog dialog(parent, QStringLiteral("Choose a workbook file"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDirectory(existingStartFolder());
     dialog.setNameFilters({QStringLiteral("Kestrine workbook (*.kestrine *.json)")});
     dialog.setMimeTypeFilters({});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
