@@ -18,11 +18,16 @@
 #include "ui/frame/TopBar.h"
 #include "ui/controls/IconButton.h"
 #include "ui/theme/Theme.h"
+#include "ui/views/results/ResultsPanel.h"
 #include "ui/views/results/TraceDrawing.h"
+#include "ui/views/results/UnfoldButton.h"
+#include "ui/views/results/UnknownsTable.h"
+#include "ui/views/results/UnknownsTableModel.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QTableView>
 #include <QTest>
 
 namespace kestrine::ui::test {
@@ -126,6 +131,32 @@ TEST_F(ResultsApp, TheFitSummaryNamesWeightingsByTheirLabelsAndLimitsWithTheirUn
     QTest::mouseClick(option, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(summaryValue(QStringLiteral("Weighting")), QStringLiteral("1/y\u00B2"));
+}
+
+TEST_F(ResultsApp, AnUnfoldedTraceRowIsAsTallAsItsDrawingAtTheTablesWidth)
+{
+    start(QStringLiteral("#/analyze"));
+    open(demos.elisa);
+    auto* unfold = findNamed<UnfoldButton>(drawer(), QStringLiteral("Show the arithmetic for Sample 1"));
+    ASSERT_NE(unfold, nullptr);
+    unfold->setFocus();
+    QTest::keyClick(unfold, Qt::Key_Space);
+    QApplication::processEvents();
+    UnknownsTable* table = window->findChild<ResultsPanel*>()->table();
+    QTableView* view = table->view();
+    int traceRows = 0;
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        if (!table->model()->isTraceRow(row)) {
+            continue;
+        }
+        ++traceRows;
+        const int width = view->visualRect(table->model()->index(row, 0)).width();
+        const auto& steps = table->model()->trace(table->model()->unknownAt(row));
+        // The inversion shows its substitution, and all of it has room.
+        EXPECT_NE(steps.at(2).substituted.find("201.21 \u00B7"), std::string::npos);
+        EXPECT_GE(view->rowHeight(row), traceHeight(steps, width));
+    }
+    EXPECT_EQ(traceRows, 1);
 }
 
 TEST(StatusLine, NamesAPlateOnceWhenTheWorkbookBearsItsName)
