@@ -39,6 +39,7 @@ struct TraceStep {
     double value = 0;
     std::optional<std::string> unit;
     std::vector<TraceInput> inputs;
+    int figures = kTraceFigures; ///< significant figures `value` is written with
 };
 
 /// An unknown's concentration read off the curve, or the reason there is none.

@@ -47,6 +47,26 @@ std::string readFailureTitle(const std::string& fileName);
 /// The name of the redacted copy of an imported file: "plate.csv.redacted.txt".
 std::string redactedCopyName(const std::string& fileName);
 
+/// The software a parser profile reads exports of: "BioTek Gen5", …;
+/// "Generic table" for the generic profile, the id itself when unknown.
+std::string instrumentName(const std::string& parserId);
+
+/// One label–value line of the proposal's summary in the inspector.
+struct ProposalSummaryLine {
+    std::string label;
+    std::string value;
+    bool operator==(const ProposalSummaryLine&) const = default;
+};
+
+/// File, Instrument, Plates ("1 × 96-well", from the detected reads' formats)
+/// and Reads ("2 of 3 selected").
+std::vector<ProposalSummaryLine> proposalSummary(const std::string& fileName, const ImportProposal& proposal,
+                                                 const std::vector<int>& selection);
+
+/// The folded notices' line: "3 notices about this file (1 warning, 2 notes)";
+/// empty without notices. Repeated notices count once.
+std::string noticesSummary(const std::vector<ImportIssue>& issues);
+
 /// The callout shown while a selected read has low detection confidence.
 inline constexpr const char* lowConfidenceNotice =
     "Detection confidence is low for one or more selected reads. Drag across the raw view to correct the region.";

@@ -1,7 +1,5 @@
 #include "store/LayoutEditor.h"
 
-#include "util/FileRead.h"
-
 #include "layout/LayoutCsv.h"
 #include "persistence/Downloads.h"
 #include "util/Error.h"

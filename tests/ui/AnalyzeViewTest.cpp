@@ -176,16 +176,18 @@ TEST_F(AnalyzeApp, BothDemosShowTheirVerdictCurveAndUnknownsAndCopyTheirTsv)
     // The TSV of both demos, byte for byte.
     open(demos.bca);
     EXPECT_EQ(unknownsTsv(result()),
-              "sample\twells\tmean\tsd\tcv_percent\tdilution\tfinal_concentration\tunit\tflag\n"
-              "Serum 1\tB5 B6 B7\t0.4095\t0.00493\t1.20\t10\t4263\t\u00B5g/mL\tinRange\n"
-              "Serum 2\tC5 C6 C7\t0.7910\t0.0100\t1.27\t10\t8777\t\u00B5g/mL\tinRange\n"
-              "Serum 3\tD5 D6 D7\t0.1729\t0.00169\t0.98\t10\t1465\t\u00B5g/mL\tinRange");
+              "sample\twells\tmean\tsd\tcv_percent\tdilution\tfinal_concentration\tunit\tflag\tci95_lower\tci95_upper\t"
+              "concentration_before_dilution\n"
+              "Serum 1\tB5 B6 B7\t0.4095\t0.00493\t1.20\t10\t4263\t\u00B5g/mL\tinRange\t4228\t4299\t426.3\n"
+              "Serum 2\tC5 C6 C7\t0.7910\t0.0100\t1.27\t10\t8777\t\u00B5g/mL\tinRange\t8742\t8812\t877.7\n"
+              "Serum 3\tD5 D6 D7\t0.1729\t0.00169\t0.98\t10\t1465\t\u00B5g/mL\tinRange\t1427\t1502\t146.5");
     open(demos.elisa);
     EXPECT_EQ(unknownsTsv(result()),
-              "sample\twells\tmean\tsd\tcv_percent\tdilution\tfinal_concentration\tunit\tflag\n"
-              "Sample 1\tA4 A5\t1.419\t0.00954\t0.67\t1\t150.2\tng/mL\tinRange\n"
-              "Sample 2\tB4 B5\t0.4114\t0.0118\t2.86\t1\t34.41\tng/mL\tinRange\n"
-              "Sample 3\tC4 C5\t2.614\t0.00288\t0.11\t1\t619.2\tng/mL\tinRange");
+              "sample\twells\tmean\tsd\tcv_percent\tdilution\tfinal_concentration\tunit\tflag\tci95_lower\tci95_upper\t"
+              "concentration_before_dilution\n"
+              "Sample 1\tA4 A5\t1.419\t0.00954\t0.67\t1\t150.2\tng/mL\tinRange\t90.76\t244.7\t150.2\n"
+              "Sample 2\tB4 B5\t0.4114\t0.0118\t2.86\t1\t34.41\tng/mL\tinRange\t< LLOQ\t73.90\t34.41\n"
+              "Sample 3\tC4 C5\t2.614\t0.00288\t0.11\t1\t619.2\tng/mL\tinRange\t342.5\t> ULOQ\t619.2");
     // The ELISA check that warns carries its remedy after a dash.
     bool remedyShown = false;
     for (CheckText* line : checkLines()) {

@@ -53,7 +53,7 @@ using kestrine::test::makeTempDir;
 using kestrine::test::writeFileBytes;
 
 const QString kEmptyText = QStringLiteral("Nothing saved yet. Open a demo or drop a plate-reader file anywhere on "
-                                          "this window — your work is kept in this browser automatically.");
+                                          "this window — your work is kept on this computer automatically.");
 
 Workbook storedWorkbook(const std::string& id, const std::string& name, const std::string& updatedAt)
 {

@@ -113,27 +113,75 @@ TEST(RoleFill, EveryRole)
         const char* role;
         TokenFill fill;
         bool hatched;
+        bool hollow;
         const char* display;
         const char* spoken;
     };
     const Case cases[] = {
-        {"standard", {Token::Signal, 80}, false, "Standard", "standard"},
-        {"unknown", {Token::Ink, 12}, false, "Unknown", "unknown"},
-        {"blank", {Token::SurfaceSunk, 100}, true, "Blank", "blank"},
-        {"positiveControl", {Token::Series3, 100}, false, "Positive control", "positive control"},
-        {"negativeControl", {Token::Series5, 100}, false, "Negative control", "negative control"},
-        {"vehicle", {Token::Series6, 100}, false, "Vehicle", "vehicle"},
-        {"reference", {Token::Series8, 100}, false, "Reference", "reference"},
-        {"empty", {Token::Canvas, 100}, false, "", ""},
+        {"standard", {Token::Signal, 80}, false, false, "Standard", "standard"},
+        {"unknown", {Token::RoleUnknown, 100}, false, false, "Unknown", "unknown"},
+        {"blank", {Token::SurfaceSunk, 100}, true, false, "Blank", "blank"},
+        {"positiveControl", {Token::RolePositive, 100}, false, true, "Positive control", "positive control"},
+        {"negativeControl", {Token::Series5, 100}, false, false, "Negative control", "negative control"},
+        {"vehicle", {Token::Series6, 100}, false, false, "Vehicle", "vehicle"},
+        {"reference", {Token::RoleReference, 100}, false, false, "Reference", "reference"},
+        {"empty", {Token::Canvas, 100}, false, false, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.role);
         const RoleStyle s = roleFill(c.role);
         EXPECT_EQ(s.fill, c.fill);
         EXPECT_EQ(s.hatched, c.hatched);
+        EXPECT_EQ(s.hollow, c.hollow);
         EXPECT_EQ(s.displayName, c.display);
         EXPECT_EQ(s.spokenName, c.spoken);
     }
+}
+
+/// WCAG relative luminance of a token in one mode.
+double luminance(Token token, bool dark)
+{
+    const QColor c(QLatin1String(tokenHex(token, dark)));
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(Token a, Token b, bool dark)
+{
+    const double la = luminance(a, dark);
+    const double lb = luminance(b, dark);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(RoleFill, DarkRolesAreToldApartAtAGlance)
+{
+    // Empty wells are the canvas; the blank's hairlines stand on it.
+    const Token unknown = roleFill("unknown").fill.token;
+    const Token reference = roleFill("reference").fill.token;
+    const Token empty = roleFill("empty").fill.token;
+    struct Pair {
+        Token a, b;
+        const char* what;
+    };
+    const Pair pairs[] = {
+        {unknown, empty, "unknown / empty"},          {reference, empty, "reference / empty"},
+        {unknown, reference, "unknown / reference"},  {Token::BlankHatch, empty, "blank hatch / empty"},
+        {unknown, Token::Surface, "unknown / surface"}, {reference, Token::Surface, "reference / surface"},
+        {Token::BlankHatch, Token::Surface, "blank hatch / surface"},
+    };
+    for (const Pair& p : pairs) {
+        EXPECT_GE(contrast(p.a, p.b, true), 3.0) << p.what;
+    }
+    // Standard and positive control: another hue, and a ring against a disc.
+    const RoleStyle standard = roleFill("standard");
+    const RoleStyle positive = roleFill("positiveControl");
+    for (bool dark : {false, true}) {
+        const int hueA = QColor(QLatin1String(tokenHex(standard.fill.token, dark))).hslHue();
+        const int hueB = QColor(QLatin1String(tokenHex(positive.fill.token, dark))).hslHue();
+        const int apart = std::min(std::abs(hueA - hueB), 360 - std::abs(hueA - hueB));
+        EXPECT_GE(apart, 60) << (dark ? "dark" : "light");
+    }
+    EXPECT_NE(standard.hollow, positive.hollow);
 }
 
 TEST(WellText, AccessibleLabelsAndHoverCard)

@@ -251,7 +251,9 @@ void Frame::showView(ViewId view)
         setScrollContent(m_main, main);
         m_mainContent = main;
         m_inspector->setContent(panels ? buildSlot(view, Slot::Inspector) : nullptr);
-        m_drawer->setContent(panels ? buildSlot(view, Slot::Drawer) : nullptr);
+        QWidget* drawer = panels ? buildSlot(view, Slot::Drawer) : nullptr;
+        m_drawer->setContent(drawer);
+        m_drawerShown = drawer != nullptr;
     } catch (...) {
         DrawFailure failure = failureFromException(std::current_exception());
         failure.componentStack = "\n    in " + slotComponentName(view) + componentStackOf(this);
@@ -259,8 +261,9 @@ void Frame::showView(ViewId view)
     }
     m_inspectorHandle->setVisible(panels);
     m_inspector->setVisible(panels);
-    m_drawerHandle->setVisible(panels);
-    m_drawer->setVisible(panels);
+    // A view without a drawer (Import) gives its rows the whole height.
+    m_drawerHandle->setVisible(panels && m_drawerShown);
+    m_drawer->setVisible(panels && m_drawerShown);
     layoutChildren();
 }
 
@@ -276,7 +279,7 @@ void Frame::layoutChildren()
     const int w = width(), h = height();
     int drawerRow = 0;
     int drawerHeight = 0;
-    if (panels) {
+    if (panels && m_drawerShown) {
         drawerHeight = ui.drawerCollapsed ? ResultsDrawer::kHeaderHeight
                                           : std::max(0, static_cast<int>(std::lround(ui.drawerHeight)));
         drawerRow = drawerHeight + (ui.drawerCollapsed ? 0 : ResizeHandle::kThickness);
@@ -300,10 +303,12 @@ void Frame::layoutChildren()
         m_inspectorHandle->setGeometry(Rail::kWidth + mainWidth, mainTop, ResizeHandle::kThickness, mainHeight);
         m_inspector->setGeometry(Rail::kWidth + mainWidth + ResizeHandle::kThickness, mainTop, inspectorWidth,
                                  mainHeight);
-        m_drawerHandle->setVisible(!ui.drawerCollapsed);
-        m_drawerHandle->setGeometry(0, top, w, ResizeHandle::kThickness);
-        m_drawer->setGeometry(0, h - drawerHeight, w, drawerHeight);
-        m_drawer->setCollapsed(ui.drawerCollapsed);
+        if (m_drawerShown) {
+            m_drawerHandle->setVisible(!ui.drawerCollapsed);
+            m_drawerHandle->setGeometry(0, top, w, ResizeHandle::kThickness);
+            m_drawer->setGeometry(0, h - drawerHeight, w, drawerHeight);
+            m_drawer->setCollapsed(ui.drawerCollapsed);
+        }
     }
     m_main->setGeometry(Rail::kWidth, mainTop, mainWidth, mainHeight);
     for (QWidget* overlay : findChildren<Dialog*>(Qt::FindDirectChildrenOnly)) {

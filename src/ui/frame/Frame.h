@@ -84,6 +84,7 @@ private:
     InspectorPanel* m_inspector;
     ResizeHandle* m_drawerHandle;
     ResultsDrawer* m_drawer;
+    bool m_drawerShown = true; ///< false on a view that has no drawer content
     std::unique_ptr<CommandRegistry> m_commands;
     CommandPalette* m_palette = nullptr;
     ShortcutsOverlay* m_shortcuts = nullptr;

@@ -34,7 +34,8 @@ bool WellLook::operator<(const WellLook& o) const
 {
     const auto key = [](const WellLook& l) {
         return std::make_tuple(l.hatched ? 0u : l.fill.rgba(), l.hatched, l.hatched ? l.hatch.rgba() : 0u,
-                               l.stroke.rgba(), l.strokeWidth, l.innerRing, l.innerRing ? l.ring.rgba() : 0u);
+                               l.hollow ? l.centre.rgba() : 0u, l.stroke.rgba(), l.strokeWidth, l.innerRing,
+                               l.innerRing ? l.ring.rgba() : 0u);
     };
     return key(*this) < key(o);
 }
@@ -46,7 +47,11 @@ WellLook wellLook(const WellAppearance& a, bool selected, bool full, const Token
     look.fill = fill.isValid() ? fill : QColor(0x88, 0x88, 0x88); // a token without a value
     look.hatched = full && a.hatched;
     if (look.hatched) {
-        look.hatch = colors(Token::LineStrong, 100);
+        look.hatch = colors(Token::BlankHatch, 100);
+    }
+    look.hollow = a.hollow;
+    if (look.hollow) {
+        look.centre = colors(Token::Canvas, 100);
     }
     look.stroke = selected ? colors(Token::Signal, 100) : colors(Token::Line, 100);
     look.strokeWidth = selected ? 2 : 1;
@@ -88,7 +93,12 @@ void paintWell(QPainter& painter, QPointF center, double r, const WellLook& look
     }
     painter.setPen(QPen(look.stroke, look.strokeWidth));
     painter.drawEllipse(center, r, r);
-    if (look.innerRing) {
+    if (look.hollow) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(look.centre);
+        painter.drawEllipse(center, r * 0.5, r * 0.5);
+    }
+    if (look.innerRing && !look.hollow) {
         const qreal opacity = painter.opacity();
         painter.setOpacity(opacity * 0.4);
         painter.setPen(QPen(look.ring, 1));

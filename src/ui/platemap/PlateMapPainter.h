@@ -39,6 +39,8 @@ struct WellLook {
     QColor fill;                ///< ignored when hatched
     bool hatched = false;
     QColor hatch;
+    bool hollow = false;        ///< the fill as a ring around a canvas centre
+    QColor centre;
     QColor stroke;
     double strokeWidth = 1;
     bool innerRing = false;

@@ -25,12 +25,15 @@ struct TokenFill {
 
 struct RoleStyle {
     TokenFill fill;
-    bool hatched = false;     ///< the "diagonal-hairline" pattern
+    bool hatched = false;     ///< the "diagonal-hairline" pattern, in `blank-hatch`
+    bool hollow = false;      ///< a ring of the fill around a canvas centre
     std::string displayName;  ///< hover card; empty for `empty` and unknown roles
     std::string spokenName;   ///< accessible label; empty likewise
 };
 
 /// The look of a role; `empty`, no role and unknown texts give `canvas`.
+/// Standards are solid teal and positive controls a purple ring, so the two
+/// differ in hue and in pattern.
 RoleStyle roleFill(std::string_view role);
 
 struct HeatmapRange {
@@ -53,6 +56,7 @@ Token heatmapToken(int step);
 struct WellAppearance {
     TokenFill fill;
     bool hatched = false;
+    bool hollow = false;
     std::optional<WellSpec> spec;
     bool operator==(const WellAppearance&) const = default;
 };

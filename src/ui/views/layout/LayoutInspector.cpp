@@ -114,12 +114,17 @@ protected:
             p.setPen(QPen(tok(Token::Line), 1));
             p.setBrush(style.hatched ? tok(Token::SurfaceSunk) : tok(style.fill.token, style.fill.percent));
             p.drawEllipse(swatch);
+            if (style.hollow) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(tok(Token::Surface));
+                p.drawEllipse(QRectF(swatch.center() - QPointF(2.5, 2.5), QSizeF(5, 5)));
+            }
             if (style.hatched) {
                 p.save();
                 QPainterPath clip;
                 clip.addEllipse(swatch);
                 p.setClipPath(clip);
-                p.setPen(QPen(tok(Token::LineStrong), 1));
+                p.setPen(QPen(tok(Token::BlankHatch), 1));
                 for (qreal x = swatch.left() - swatch.height(); x < swatch.right(); x += 3) {
                     p.drawLine(QPointF(x, swatch.bottom()), QPointF(x + swatch.height(), swatch.top()));
                 }
