@@ -361,7 +361,7 @@ void requireKnownId(const Json& config, const std::string& path, const char* key
                     const std::array<std::string_view, N>& known, const char* what)
 {
     const Json* v = jsonMember(config, key);
-    if (!v || v->is_null()) {
+    if (!v) {
         return;
     }
     if (!v->is_string()) {

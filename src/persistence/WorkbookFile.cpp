@@ -113,11 +113,26 @@ std::string withoutFinalPeriod(std::string text)
 
 std::string readValuesSha256(const Plate& plate)
 {
-    Json values = Json::array();
-    for (const auto& read : plate.reads) {
-        values.push_back(nullableList(read.values));
+    // The compact JSON text of the lists, written directly: opening a file
+    // digests every value of every read.
+    std::string text = "[";
+    for (size_t r = 0; r < plate.reads.size(); ++r) {
+        text += r == 0 ? "[" : ",[";
+        const auto& values = plate.reads[r].values;
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i > 0) {
+                text += ',';
+            }
+            if (values[i] && std::isfinite(*values[i])) {
+                appendPlainNumber(text, *values[i]);
+            } else {
+                text += "null";
+            }
+        }
+        text += ']';
     }
-    return sha256Hex(writeJsonCompact(values));
+    text += ']';
+    return sha256Hex(text);
 }
 
 std::string integrityWarning(const Plate& plate)

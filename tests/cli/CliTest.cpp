@@ -399,6 +399,7 @@ TEST(Cli, UnknownModelOrWeightingRefusesTheFile)
         {"modelId", 4, "analyses[0].config.modelId is not a text"},
         {"weighting", "1/x3", "analyses[0].config.weighting \"1/x3\" is not a weighting this version knows"},
         {"weighting", Json::array(), "analyses[0].config.weighting is not a text"},
+        {"modelId", nullptr, "analyses[0].config.modelId is not a text"},
     };
     for (const Setting& c : cases) {
         SCOPED_TRACE(c.message);

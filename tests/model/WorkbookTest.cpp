@@ -259,6 +259,14 @@ TEST(Records, DamagedRecordsFailWithTheFieldNamed)
          "plates[0].layout.assignments[\"5\"].role is not a well role."},
         {"/plates/0/source", Json::object(), "plates[0].source.fileName is missing or not a string."},
         {"/analyses", Json::object(), "workbook.analyses is missing or not a list."},
+        // A setting this version cannot honour is refused, never replaced.
+        {"/analyses/0/config/modelId", "sixPL", "analyses[0].config.modelId \"sixPL\" is not a model this version knows."},
+        {"/analyses/0/config/modelId", 2, "analyses[0].config.modelId is not a text."},
+        {"/analyses/0/config/weighting", "1/x3",
+         "analyses[0].config.weighting \"1/x3\" is not a weighting this version knows."},
+        {"/analyses/0/config/weighting", false, "analyses[0].config.weighting is not a text."},
+        {"/analyses/0/config/modelId", std::string(41, 'm'), "analyses[0].config.modelId is not a model this version knows."},
+        {"/plates/0/source/integrityFailure", 1, "plates[0].source.integrityFailure is not a string."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pointer);

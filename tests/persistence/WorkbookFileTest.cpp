@@ -183,6 +183,22 @@ TEST(WorkbookFile, IntegrityCoversRawTextAndValues)
     }
 }
 
+TEST(WorkbookFile, ValuesDigestIsTheCompactJsonOfTheValueLists)
+{
+    Workbook wb = sampleWorkbook("wb", 96, 3);
+    Plate& plate = wb.plates[0];
+    plate.reads[1].values[7] = -0.0;
+    plate.reads[2].values[9] = 1.2345678901234567e-300;
+    plate.reads[2].values.resize(50);
+    Json lists = Json::array();
+    for (const Read& read : plate.reads) {
+        lists.push_back(nullableList(read.values));
+    }
+    EXPECT_EQ(readValuesSha256(plate), sha256Hex(writeJsonCompact(lists)));
+    plate.reads.clear();
+    EXPECT_EQ(readValuesSha256(plate), sha256Hex("[]"));
+}
+
 TEST(WorkbookFile, SeveralPlatesAreCheckedEachOnItsOwn)
 {
     Workbook wb = sampleWorkbook();

@@ -38,6 +38,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <functional>
 #include <tuple>
 
 namespace kestrine::ui::test {
@@ -508,6 +509,50 @@ TEST_F(AnalyzeApp, AReadingThatOverflowsIsTheAnalysisErrorAndEveryViewStillOpens
         EXPECT_TRUE(std::any_of(callouts.begin(), callouts.end(), [&](const Callout* callout) {
             return callout->isVisible() && callout->message().contains(sentence);
         })) << sentence.toStdString();
+    }
+}
+
+TEST_F(AnalyzeApp, ExtremeValuesOutsideTheAnalysisNeverReachAFormatter)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Workbook&)> poison;
+        bool reference;
+    } cases[] = {
+        {"opposite extremes in two blanks", [](Workbook& w) {
+             w.plates[0].reads[0].values[0] = 1.7e308;
+             w.plates[0].reads[0].values[1] = -1.7e308;
+         }, false},
+        {"opposite extremes in unassigned wells", [](Workbook& w) {
+             w.plates[0].reads[0].values[94] = 1.7e308;
+             w.plates[0].reads[0].values[95] = -1.7e308;
+         }, false},
+        {"a reference that overflows the subtraction", [](Workbook& w) {
+             Read reference = w.plates[0].reads[0];
+             reference.id = "reference";
+             reference.label = "A750";
+             reference.values.assign(reference.values.size(), 0.01);
+             reference.values[95] = -1.7e308;
+             w.plates[0].reads[0].values[95] = 1.7e308;
+             w.plates[0].reads.push_back(reference);
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbook workbook = demos.bca;
+        c.poison(workbook);
+        open(workbook);
+        if (c.reference) {
+            QuantConfigPatch patch;
+            patch.referenceReadId = std::optional<std::string>("reference");
+            quantConfig.setConfig(patch);
+            QApplication::processEvents();
+        }
+        for (ViewId view : kRailViews) {
+            window->frame()->rail()->button(view)->click();
+            QApplication::processEvents();
+            EXPECT_EQ(window->errorScreen(), nullptr) << viewIdText(view);
+        }
     }
 }
 
