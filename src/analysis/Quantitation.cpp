@@ -328,6 +328,12 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
         result.limits = DetectionLimits{limits.lod, limits.loq, "calibration"};
     }
 
+    // The instrument's own concentrations, when the plate keeps them.
+    result.instrumentAgreement = instrumentAgreement(plate, config, result);
+    if (result.instrumentAgreement && result.instrumentAgreement->warning) {
+        result.warnings.push_back(*result.instrumentAgreement->warning);
+    }
+
     // Structural checks and the verdict.
     QcInput qc = qcInputOf(result, entry->assayClass, unknownReplicates);
     qc.structural.saturatedWells = saturatedWells(primary, signals, wells);
@@ -343,10 +349,6 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     result.signalByWell.reserve(static_cast<std::size_t>(wells));
     for (int well = 0; well < wells; ++well) {
         result.signalByWell.push_back(signals.signal(well));
-    }
-    result.instrumentAgreement = instrumentAgreement(plate, config, result);
-    if (result.instrumentAgreement && result.instrumentAgreement->warning) {
-        result.warnings.push_back(*result.instrumentAgreement->warning);
     }
     return result;
 }

@@ -49,12 +49,12 @@ struct ReportContent {
     ReportTable results;              ///< Sample, Wells, Mean, %CV, Dilution, Final ({unit}), 95 % CI
     /// "Precision profile: {range}" under the curve; empty without a profile.
     std::string precisionProfile;
-    /// "Agreement with the instrument: …" under the curve; empty without the
-    /// instrument's own results.
-    std::string instrumentAgreement;
     std::string methods;
     std::vector<std::string> conventions; ///< printed page only
     std::vector<std::string> exclusions;  ///< bullet lines; empty when nothing was excluded
+    /// "Agreement with the instrument: …", under the curve; empty without the
+    /// instrument's own results.
+    std::string instrumentAgreement;
 };
 
 /// Section headings, in page order.

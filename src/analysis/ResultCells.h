@@ -23,8 +23,7 @@ inline constexpr const char* kIntervalColumnHeading = "95 % CI";
 
 /// Model (with " (did not converge)"), R², weighting id, each parameter with
 /// its standard error, AICc, residual trend, LLOQ–ULOQ and, when known, the
-/// detection limits, the precision profile's range and the agreement with
-/// the instrument's own concentrations, in that order.
+/// detection limits and the precision profile's range, in that order.
 std::vector<FitSummaryRow> fitSummary(const QuantResult& result);
 
 /// "Wells": the labels joined with ", ".
