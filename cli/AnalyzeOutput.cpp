@@ -1,6 +1,7 @@
 #include "AnalyzeOutput.h"
 
 #include "analysis/NumberFormat.h"
+#include "analysis/ResultCells.h"
 #include "analysis/ResultText.h"
 #include "util/NumberText.h"
 #include "util/Text.h"
@@ -81,7 +82,7 @@ void printAnalysisText(std::ostream& out, const Plate& plate, const QuantConfig&
         rows.push_back({u.sampleId, text::join(u.wellLabels, ", "), formatSigFigs(stats.mean, 4),
                         stats.cv ? formatPercent(*stats.cv) : "\u2014", plainNumber(u.dilutionFactor),
                         finalCellText(u, result.displayUnit),
-                        intervalCellText(u.interp.interval95, u.interp.displayUnit)});
+                        intervalCell(u)});
     }
     std::vector<size_t> widths(rows.front().size(), 0);
     for (const auto& row : rows) {

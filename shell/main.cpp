@@ -4,6 +4,7 @@
 #include "StartOptions.h"
 
 #include "persistence/Autosave.h"
+#include "persistence/DataFolder.h"
 #include "persistence/LibraryDatabase.h"
 #include "store/ActivePlateAnalysis.h"
 #include "store/LayoutBrushStore.h"
@@ -17,6 +18,7 @@
 #include "ui/app/AppNotices.h"
 #include "ui/app/AppServices.h"
 #include "ui/app/AppWindow.h"
+#include "ui/app/InstanceLock.h"
 #include "ui/app/KestrineApplication.h"
 #include "ui/app/PreferencesStorage.h"
 #include "ui/app/QtFileDialogs.h"
@@ -31,7 +33,9 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QIcon>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 
@@ -94,7 +98,8 @@ void openForScreenshot(Frame* frame, AppActions& actions, const QString& which)
 /// with no workbook open. A new store or service is one member here and one
 /// line handing it to the window.
 struct Session {
-    Session(AppServices& services, AutosaveScheduler& autosave, QtFileDialogs& dialogs)
+    Session(AppServices& services, AutosaveScheduler& autosave, QtFileDialogs& dialogs,
+            std::function<QWidget*()> dialogHost)
         : workbooks(autosave)
         , quantConfig(workbooks)
         , analysis(workbooks, quantConfig)
@@ -104,6 +109,9 @@ struct Session {
     {
         actions.setDownloadLocation(
             [&dialogs] { return QString::fromStdU16String(dialogs.lastDownload().u16string()); });
+        actions.setLibrary(services.library, [dialogHost](const Workbook& file, const Workbook& stored) {
+            return askAboutOlderCopy(dialogHost(), file, stored);
+        });
         services.workbooks = &workbooks;
         services.quantConfig = &quantConfig;
         services.analysis = &analysisAdapter;
@@ -147,7 +155,33 @@ int main(int argc, char** argv)
     }
     KestrineApplication app(argc, argv);
     // Read again once Qt has taken its own options (-platform NAME …) out.
-    const shell::StartOptions options = shell::parseStartOptions(QCoreApplication::arguments());
+    const shell::StartOptions options = shell::parseStartOptions(shell::argumentList(argc, argv));
+
+    // One program per data folder: a later one hands its file to the first
+    // and ends. Screenshot and timing runs look and leave, and take no part.
+    QString dataFolder;
+    try {
+        dataFolder = QString::fromStdU16String(ensureDataFolder().u16string());
+    } catch (const std::exception&) {
+        // The library's open fails and says so.
+    }
+    InstanceLock instanceLock(dataFolder);
+    if (options.screenshot.isEmpty() && !options.quitAfterFirstPaint
+        && instanceLock.acquire() == InstanceLock::Role::Other) {
+        QStringList files;
+        for (const QString& file : options.files) {
+            files << QFileInfo(file).absoluteFilePath();
+        }
+        if (instanceLock.handOver(files)) {
+            std::fprintf(stderr, "kestrine: Kestrine is already open on %s; %s\n", dataFolder.toUtf8().constData(),
+                         files.isEmpty() ? "its window was brought forward." : "the file was handed to it.");
+            return 0;
+        }
+        std::fprintf(stderr,
+                     "kestrine: Kestrine is already open on %s but did not answer; close it or try again.\n",
+                     dataFolder.toUtf8().constData());
+        return 1;
+    }
 
     registerApplicationFonts();
     QApplication::setFont(Theme::font(TextSize::Sm));
@@ -178,9 +212,11 @@ int main(int argc, char** argv)
     services.library = &localLibrary();
     services.autosave = &autosave;
     std::unique_ptr<Session> session;
+    QPointer<AppWindow> mainWindow;
+    const auto dialogHost = [&mainWindow]() -> QWidget* { return mainWindow ? mainWindow->frame() : nullptr; };
     services.resetSession = [&] {
         session.reset();
-        session = std::make_unique<Session>(services, autosave, dialogs);
+        session = std::make_unique<Session>(services, autosave, dialogs, dialogHost);
     };
     services.resetSession();
     // A library that cannot be written stays on screen until a write succeeds.
@@ -194,6 +230,7 @@ int main(int argc, char** argv)
         });
 
     AppWindow window(services, options.fragment);
+    mainWindow = &window;
     // A file dropped on the window or named on the command line goes to the
     // Import view, unless an import is already under way there.
     services.startImport = [&window, &services](const QString& path) {
@@ -255,6 +292,16 @@ int main(int argc, char** argv)
     if (!options.files.isEmpty()) {
         openGivenFile(services, window.navigator(), options.files.front());
     }
+    // A later program on this data folder hands its file over.
+    QObject::connect(&instanceLock, &InstanceLock::handedOver, &window, [&window, &services](const QStringList& files) {
+        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window.show();
+        window.raise();
+        window.activateWindow();
+        if (!files.isEmpty()) {
+            openGivenFile(services, window.navigator(), files.front());
+        }
+    });
     const int status = QApplication::exec();
     // The window flushes on close; this catches every other way out.
     autosave.flushPendingWrites();

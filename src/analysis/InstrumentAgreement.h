@@ -45,7 +45,7 @@ struct InstrumentAgreement {
 std::optional<InstrumentAgreement> instrumentAgreement(const Plate& plate, const QuantConfig& config,
                                                        const QuantResult& result);
 
-/// The label the fit summary (its row after the detection limits, when the
+/// The label the fit summary (its row after the precision profile's, when the
 /// result has an agreement) and the report give the comparison.
 inline constexpr const char* kInstrumentAgreementLabel = "Agreement with the instrument";
 

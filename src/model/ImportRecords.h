@@ -44,7 +44,32 @@ struct DetectedBlock {
     std::optional<double> wavelengthNm;
     std::optional<double> timeSeconds;
     std::optional<double> temperatureC;
+    /// What the block is: "measurement" (what the reader measured), "derived"
+    /// (computed by the instrument from a measurement: blank-subtracted,
+    /// ratios, "Max V"), "layout" (well ids, concentrations, dilutions) or
+    /// "result" (the instrument's concentrations, fit tables, statistics).
+    /// Only measurements and derived blocks become reads.
+    std::string category = "measurement";
     bool operator==(const DetectedBlock&) const = default;
+};
+
+/// Whether the block becomes a read of a plate: measurements and derived reads.
+bool becomesRead(const DetectedBlock& block);
+
+/// One plate of an export that holds several (Gen5 "Plate Number" sections,
+/// SoftMax Pro "Plate:" sections, several result sheets): its name as the
+/// export gives it and the indices of its blocks, ascending. An export with
+/// one plate has one entry holding every block.
+struct ProposedPlate {
+    std::string name;
+    std::vector<int> blocks;
+    /// The layout the export's own tables give the plate (Gen5 Layout,
+    /// SoftMax Pro groups, qPCR sample tables), applied on import; none when
+    /// it has none or when they contradict themselves.
+    std::optional<Layout> layout;
+    /// The concentrations the instrument computed, kept with the plate.
+    std::optional<InstrumentResults> instrumentResults;
+    bool operator==(const ProposedPlate&) const = default;
 };
 
 struct ImportIssue {
@@ -62,11 +87,21 @@ struct ImportProposal {
     PlateFormat suggestedPlateFormat = 96;
     std::vector<ImportIssue> warnings;
     RawGrid raw;
+    /// The plates of the export, in file order; empty only without blocks.
+    std::vector<ProposedPlate> plates;
+    /// Sentences about the file as a whole (what could not be read and why),
+    /// kept apart so that the block issues can be recomputed; they follow the
+    /// block issues in `warnings`.
+    std::vector<ImportIssue> fileIssues;
 };
+
+/// The plate of the proposal that holds the block, or -1.
+int plateOfBlock(const ImportProposal& proposal, int blockIndex);
 
 Json toJson(const Region& region);
 Json toJson(const DetectedBlock& block);
 Json toJson(const ImportIssue& issue);
+Json toJson(const ProposedPlate& plate);
 /// The proposal record; the raw grid is left out when includeRaw is false.
 Json toJson(const ImportProposal& proposal, bool includeRaw = true);
 

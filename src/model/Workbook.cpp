@@ -4,6 +4,7 @@
 #include "model/Units.h"
 #include "util/Error.h"
 #include "util/Identity.h"
+#include "util/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,6 +150,7 @@ Json toJson(const PlateSource& source)
     putOtherMembers(region, source.detectedRegion.otherMembers);
     out["detectedRegion"] = region;
     out["userCorrected"] = source.userCorrected;
+    putOptional(out, "integrityFailure", source.integrityFailure);
     putOtherMembers(out, source.otherMembers);
     return out;
 }
@@ -351,6 +353,28 @@ std::string at(const std::string& path, size_t i)
     return path + "[" + std::to_string(i) + "]";
 }
 
+/// A stored model or weighting id must be one this version knows: analysing
+/// with a substitute would give numbers the user never chose. An absent
+/// member takes the default.
+template <size_t N>
+void requireKnownId(const Json& config, const std::string& path, const char* key,
+                    const std::array<std::string_view, N>& known, const char* what)
+{
+    const Json* v = jsonMember(config, key);
+    if (!v || v->is_null()) {
+        return;
+    }
+    if (!v->is_string()) {
+        bad(path + "." + key, "is not a text.");
+    }
+    const std::string& id = v->get_ref<const std::string&>();
+    if (std::find(known.begin(), known.end(), id) == known.end()) {
+        const bool shown = id.size() <= 40 && text::isValidUtf8(id);
+        fail(path + "." + key + (shown ? " \"" + id + "\"" : std::string()) + " is not a " + what
+             + " this version knows.");
+    }
+}
+
 } // namespace
 
 Read readFromJson(const Json& json, PlateFormat format, const std::string& path)
@@ -514,20 +538,15 @@ Plate plateFromJson(const Json& json, const std::string& path)
     }
     const Json* corrected = jsonMember(source, "userCorrected");
     plate.source.userCorrected = corrected && corrected->is_boolean() && corrected->get<bool>();
-    plate.source.otherMembers = otherMembers(source, {"fileName", "fileSize", "sha256", "importedAt", "parserId",
-                                                      "parserVersion", "rawText", "detectedRegion", "userCorrected"});
-    plate.otherMembers = otherMembers(json, {"id", "name", "format", "reads", "layout", "source"});
-
-    // The instrument's own results: a member of its own, not one kept unknown.
-    if (const Json* results = jsonMember(json, "instrumentResults")) {
-        if (!results->is_null()) {
-            plate.instrumentResults = instrumentResultsFromJson(*results, plate.format, path + ".instrumentResults");
-        }
-        plate.otherMembers.erase("instrumentResults");
-        if (plate.otherMembers.empty()) {
-            plate.otherMembers = Json();
-        }
+    plate.source.integrityFailure = optionalString(source, sp, "integrityFailure");
+    plate.source.otherMembers =
+        otherMembers(source, {"fileName", "fileSize", "sha256", "importedAt", "parserId", "parserVersion", "rawText",
+                              "detectedRegion", "userCorrected", "integrityFailure"});
+    if (const Json* results = jsonMember(json, "instrumentResults"); results && !results->is_null()) {
+        plate.instrumentResults = instrumentResultsFromJson(*results, plate.format, path + ".instrumentResults");
     }
+    plate.otherMembers =
+        otherMembers(json, {"id", "name", "format", "reads", "layout", "source", "instrumentResults"});
     return plate;
 }
 
@@ -565,6 +584,8 @@ Workbook workbookFromJson(const Json& json)
             }
         }
         if (const Json* config = jsonMember(a, "config")) {
+            requireKnownId(*config, at("analyses", i) + ".config", "modelId", modelIds, "model");
+            requireKnownId(*config, at("analyses", i) + ".config", "weighting", weightingIds, "weighting");
             analysis.config = normalizeQuantConfig(*config);
             analysis.otherConfigMembers =
                 otherMembers(*config, {"kind", "modelId", "weighting", "primaryReadId", "referenceReadId",

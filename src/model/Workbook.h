@@ -69,6 +69,11 @@ struct PlateSource {
     std::string rawText;
     DetectedRegion detectedRegion;
     bool userCorrected = false;
+    /// Set when a workbook file's integrity check failed for this plate
+    /// ("rawTextChanged", "valuesChanged" or "digestMissing"); kept with the
+    /// plate from then on, so every later open and save still reports it.
+    /// Written only when set.
+    std::optional<std::string> integrityFailure;
     Json otherMembers;
     bool operator==(const PlateSource&) const = default;
 };

@@ -74,10 +74,7 @@ SqliteConnection& LibraryDatabase::connection()
         OpenedDatabase opened = openVersionedDatabase(m_file, kCreateTable, kLibraryVersion);
         m_connection = std::move(opened.connection);
         if (opened.setAsideAs) {
-            LibraryHealth next = health();
-            next.notice = "The library file could not be read and was set aside as " + *opened.setAsideAs
-                + "; a new, empty library was started.";
-            setHealth(std::move(next));
+            noteSetAside(*opened.setAsideAs);
         }
         return *m_connection;
     } catch (const NewerDatabaseVersion&) {
@@ -88,6 +85,33 @@ SqliteConnection& LibraryDatabase::connection()
     }
     setFailure(*m_openFailure);
     fail(*m_openFailure);
+}
+
+void LibraryDatabase::noteSetAside(const std::string& asideName)
+{
+    m_setAside = true;
+    LibraryHealth next = health();
+    next.notice = "The library file could not be read and was set aside as " + asideName
+        + "; a new, empty library was started.";
+    next.keptFile = m_file.parent_path() / asideName;
+    setHealth(std::move(next));
+}
+
+bool LibraryDatabase::setAsideDamagedFile()
+{
+    if (m_setAside || !m_connection) {
+        return false;
+    }
+    m_connection.reset();
+    try {
+        const std::string aside = setAsideUnreadableFile(m_file);
+        noteSetAside(aside);
+        connection();
+        return true;
+    } catch (const std::exception&) {
+        m_setAside = true;
+        return false; // the next operation reports the failed open
+    }
 }
 
 void LibraryDatabase::setHealth(LibraryHealth next)
@@ -101,8 +125,38 @@ void LibraryDatabase::setHealth(LibraryHealth next)
 
 void LibraryDatabase::dismissNotice()
 {
-    if (health().notice) {
-        setHealth(LibraryHealth{health().failure, std::nullopt, health().changes});
+    if (health().notice || health().keptFile) {
+        setHealth(LibraryHealth{health().failure, std::nullopt, std::nullopt, health().changes});
+    }
+}
+
+void LibraryDatabase::open() noexcept
+{
+    try {
+        connection();
+    } catch (...) {
+        // Remembered and shown as the library's failure.
+    }
+}
+
+std::optional<Workbook> LibraryDatabase::findWorkbookRecord(const std::string& id)
+{
+    SqliteConnection& db = connection();
+    std::string text;
+    try {
+        SqliteStatement find(db.handle(), "SELECT record FROM workbooks WHERE id = ?1");
+        find.bind(1, id);
+        if (!find.step()) {
+            return std::nullopt;
+        }
+        text = std::string(find.columnText(0));
+    } catch (const std::exception& e) {
+        fail("The library could not be read (" + withoutFinalPeriod(e.what()) + ").");
+    }
+    try {
+        return checkedWorkbookRecord(parseJson(text, kMaxWorkbookFileDepth));
+    } catch (const std::exception&) {
+        return std::nullopt; // a damaged row is as good as none
     }
 }
 
@@ -114,15 +168,27 @@ void LibraryDatabase::putWorkbookRecord(const Workbook& workbook)
     // doubles; the file form's number text is not needed here.
     const std::string text = toJson(workbook).dump(-1, ' ', false, Json::error_handler_t::replace);
     std::string failure;
-    try {
+    const auto put = [&](SqliteConnection& into) {
         // One statement is one transaction of its own.
-        SqliteStatement put(db.handle(), "INSERT OR REPLACE INTO workbooks(id, record) VALUES(?1, ?2)");
-        put.bind(1, workbook.id);
-        put.bind(2, text);
-        put.run();
+        SqliteStatement statement(into.handle(), "INSERT OR REPLACE INTO workbooks(id, record) VALUES(?1, ?2)");
+        statement.bind(1, workbook.id);
+        statement.bind(2, text);
+        statement.run();
+    };
+    try {
+        try {
+            put(db);
+        } catch (const SqliteError& e) {
+            // A damaged file is set aside (its records can be read back)
+            // and the workbook goes into the new library.
+            if (!isUnreadableDatabase(e) || !setAsideDamagedFile()) {
+                throw;
+            }
+            put(connection());
+        }
     } catch (const std::exception& e) {
         failure = "The library could not be written (" + withoutFinalPeriod(e.what())
-            + "); your work stays in the open window and is saved again with the next change.";
+            + "); your work is only in the open window: save it as a .kestrine file to keep it.";
     }
     if (!failure.empty()) {
         setFailure(failure);
@@ -164,6 +230,14 @@ std::vector<Workbook> LibraryDatabase::listWorkbookRecords()
                 ++skipped;
             }
         }
+    } catch (const SqliteError& e) {
+        // A damaged file is set aside: the new library is empty, and the
+        // Library offers to read the old one's records back.
+        if (!isUnreadableDatabase(e) || !setAsideDamagedFile()) {
+            fail("The library could not be read (" + withoutFinalPeriod(e.what()) + ").");
+        }
+        workbooks.clear();
+        skipped = 0;
     } catch (const std::exception& e) {
         fail("The library could not be read (" + withoutFinalPeriod(e.what()) + ").");
     }

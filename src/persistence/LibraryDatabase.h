@@ -29,6 +29,9 @@ struct LibraryHealth {
     /// A one-time notice for this run, e.g. that an unreadable library file
     /// was set aside; stays until dismissed.
     std::optional<std::string> notice;
+    /// The unreadable library file set aside this run (kept beside the new
+    /// one), until dismissed.
+    std::optional<std::filesystem::path> keptFile;
     /// Counts completed writes and deletes, so a listing can refresh.
     long long changes = 0;
     bool operator==(const LibraryHealth&) const = default;
@@ -46,6 +49,8 @@ public:
     /// order of id (compared as UTF-16 code units). Rows that fail the check
     /// are left out and left in place.
     std::vector<Workbook> listWorkbookRecords();
+    /// The stored record with this id when it passes the record check.
+    std::optional<Workbook> findWorkbookRecord(const std::string& id);
     /// Removes the record; an id that is not stored is no error.
     void deleteWorkbookRecord(const std::string& id);
 
@@ -54,12 +59,20 @@ public:
 
     const LibraryHealth& health() const { return m_health.get(); }
     [[nodiscard]] Subscription subscribeHealth(Listeners<LibraryHealth>::Fn fn) { return m_listeners.add(std::move(fn)); }
+    /// Dismisses the notice and forgets the kept file (the file stays).
     void dismissNotice();
+    /// Opens the library now when it is not open yet (a set-aside file is
+    /// then known); never fails.
+    void open() noexcept;
 
     const std::filesystem::path& file() const { return m_file; }
 
 private:
     SqliteConnection& connection();
+    /// After SQLite found the open file damaged: sets it aside once per run
+    /// and starts a new library; false when that was done already or failed.
+    bool setAsideDamagedFile();
+    void noteSetAside(const std::string& asideName);
     void setHealth(LibraryHealth next);
     void setFailure(const std::string& message);
     /// Counts a completed write or delete; a write also clears the failure.
@@ -69,6 +82,7 @@ private:
     std::unique_ptr<SqliteConnection> m_connection;
     std::optional<std::string> m_openFailure; // remembered for the run
     int m_skippedRows = 0;
+    bool m_setAside = false; // at most once a run
     StateCell<LibraryHealth> m_health;
     Listeners<LibraryHealth> m_listeners;
 };

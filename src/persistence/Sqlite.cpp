@@ -169,7 +169,7 @@ std::string setAside(const fs::path& file)
 
 bool isUnreadableFile(const SqliteError& e)
 {
-    return e.code() == SQLITE_NOTADB || e.code() == SQLITE_CORRUPT;
+    return isUnreadableDatabase(e);
 }
 
 std::unique_ptr<SqliteConnection> openAndPrepare(const fs::path& file, const char* createTableSql, int version)
@@ -225,6 +225,16 @@ std::unique_ptr<SqliteConnection> openAndPrepareWaiting(const fs::path& file, co
 }
 
 } // namespace
+
+bool isUnreadableDatabase(const SqliteError& error)
+{
+    return error.code() == SQLITE_NOTADB || error.code() == SQLITE_CORRUPT;
+}
+
+std::string setAsideUnreadableFile(const fs::path& file)
+{
+    return setAside(file);
+}
 
 OpenedDatabase openVersionedDatabase(const fs::path& file, const char* createTableSql, int version)
 {

@@ -89,6 +89,12 @@ public:
 /// version fails with NewerDatabaseVersion and is left untouched.
 OpenedDatabase openVersionedDatabase(const std::filesystem::path& file, const char* createTableSql, int version);
 
+/// True when SQLite found the file is no database or a damaged one.
+bool isUnreadableDatabase(const SqliteError& error);
+/// Renames an unreadable database file (and its journal files) aside as
+/// "NAME.unreadable-TIME" and returns the new file name; never deletes.
+std::string setAsideUnreadableFile(const std::filesystem::path& file);
+
 /// Milliseconds a writer waits for another program's write to finish.
 inline constexpr int kBusyTimeoutMs = 5000;
 /// The pause between two tries of an open that SQLite refused without waiting.

@@ -36,8 +36,14 @@ struct WorkbookState {
     std::shared_ptr<const Layout> strokeBase;
 };
 
+/// The history label of applying the layout an export carries.
+inline constexpr const char* embeddedLayoutStep = "Apply the export's layout";
+
 /// The plate of the open workbook named by activePlateId, or null.
 const Plate* activePlate(const WorkbookState& state);
+/// The plate a workbook opens on: the one it remembers (member
+/// "activePlateId") when it has that plate, else its first; none without plates.
+std::optional<std::string> rememberedPlateId(const Workbook& workbook);
 inline bool canUndo(const WorkbookState& state) { return !state.undoStack.empty(); }
 inline bool canRedo(const WorkbookState& state) { return !state.redoStack.empty(); }
 
@@ -55,8 +61,8 @@ public:
     StateCell<WorkbookState>::Ptr snapshot() const { return m_state.snapshot(); }
     [[nodiscard]] Subscription subscribe(Listeners<WorkbookState>::Fn fn) { return m_listeners.add(std::move(fn)); }
 
-    /// Opens the workbook unchanged, its first plate active, and schedules
-    /// its autosave.
+    /// Opens the workbook unchanged, the plate it remembers (else its first)
+    /// active, and schedules its autosave.
     void loadWorkbook(const Workbook& workbook);
     /// Opens a new empty workbook (not autosaved until something is added).
     Workbook newWorkbook(const std::string& name);
@@ -66,13 +72,25 @@ public:
     Plate importPlate(const ImportedFile& file, const ImportProposal& proposal,
                       const std::vector<int>& selectedBlockIndices, const std::string& plateName,
                       bool userCorrected) override;
+    /// Every plate in one step: one new state, one autosave.
+    std::vector<Plate> importPlates(const ImportedFile& file, const ImportProposal& proposal,
+                                    const std::vector<PlateHandover>& plates, const std::string& workbookName,
+                                    bool userCorrected) override;
     /// Records the settings as the active plate's quant analysis; does nothing
     /// when they are already recorded.
     void upsertQuantAnalysis(const QuantConfig& config, const std::vector<std::string>& readIds);
     void setActivePlate(const std::optional<std::string>& plateId);
+    /// Records the active plate in the open workbook, so that it opens on
+    /// that plate again: updatedAt stays, the history stays, and the change
+    /// is autosaved. Does nothing when it is the plate the workbook opens on.
+    void rememberActivePlate();
     /// Replaces the active layout by edit(copy of it), as one undo step. An
     /// edit that throws leaves everything as it was.
     void editLayout(const std::function<Layout(Layout)>& edit, const std::string& label);
+    /// The same edit folded into the newest undo step, which takes `label`
+    /// and keeps the layout before it (one step for a whole typed value);
+    /// without an undo step, the same as editLayout.
+    void amendLayout(const std::function<Layout(Layout)>& edit, const std::string& label);
     void undoLayout();
     void redoLayout();
     /// Shows a paint stroke over `wells` with `role` ("empty" erases) without

@@ -174,8 +174,8 @@ TEST(LibraryDatabase, HealthShowsTheLastWriteFailureUntilAWriteSucceeds)
     std::vector<LibraryHealth> seen;
     auto subscription = library.subscribeHealth([&](const LibraryHealth& now, const LibraryHealth&) { seen.push_back(now); });
 
-    const std::string message = "The library could not be written (database or disk is full); your work stays in the "
-                                "open window and is saved again with the next change.";
+    const std::string message = "The library could not be written (database or disk is full); your work is only in the "
+                                "open window: save it as a .kestrine file to keep it.";
     EXPECT_THROW_MSG(library.putWorkbookRecord(sampleWorkbook("refused")), message);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen.back().failure, message);

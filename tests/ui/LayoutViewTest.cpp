@@ -20,12 +20,15 @@
 #include "ui/platemap/PlateMap.h"
 #include "ui/views/layout/LayoutCanvas.h"
 #include "ui/views/layout/LayoutInspector.h"
+#include "ui/views/layout/LayoutProperties.h"
 #include "ui/views/layout/SerialDilutionDialog.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
 #include <QTableWidget>
 #include <QTest>
 
+#include <cmath>
 #include <fstream>
 #include <iostream>
 
@@ -126,7 +129,7 @@ struct LayoutView : ::testing::Test {
     }
 };
 
-TEST_F(LayoutView, RoleButtonSetsSelectionAndBecomesTheBrushThatPaintsOneStepPerStroke)
+TEST_F(LayoutView, RoleButtonsSetTheSelectionAndPaintingIsItsOwnSwitch)
 {
     open(96);
     selection.click(labelToIndex("A1", 96));
@@ -134,13 +137,27 @@ TEST_F(LayoutView, RoleButtonSetsSelectionAndBecomesTheBrushThatPaintsOneStepPer
     EXPECT_EQ(selection.state().selected.size(), 3u);
     EXPECT_TRUE(showsText(window.get(), QStringLiteral("3 wells selected.")));
 
-    click(QStringLiteral("Standard"));
-    EXPECT_EQ(lastLabel(), "Standard · 3 wells");
-    EXPECT_EQ(brush.state().brush, "standard");
-    EXPECT_TRUE(named(QStringLiteral("Standard"))->isChecked()); // reported pressed
-    EXPECT_FALSE(named(QStringLiteral("Undo"))->isEnabled() == false);
-    EXPECT_FALSE(named(QStringLiteral("Redo"))->isEnabled());
+    // A role button sets the selection's role and turns no painting on:
+    // the next drag selects, it does not paint.
+    click(QStringLiteral("Blank"));
+    EXPECT_EQ(lastLabel(), "Blank · 3 wells");
+    EXPECT_FALSE(brush.state().brush);
+    EXPECT_FALSE(named(QStringLiteral("Blank"))->isChecked());
+    EXPECT_FALSE(named(QStringLiteral("Paint by dragging"))->isChecked());
+    drag("B1", "G12");
+    EXPECT_EQ(history().size(), 1u);
+    EXPECT_EQ(selection.state().selected.size(), 72u);
+    EXPECT_EQ(role("C4"), "");
 
+    // The switch paints with the last role chosen; a role button then
+    // picks the paint role without touching the selected wells.
+    click(QStringLiteral("Paint by dragging"));
+    EXPECT_EQ(brush.state().brush, "blank");
+    EXPECT_TRUE(named(QStringLiteral("Blank"))->isChecked()); // reported pressed
+    EXPECT_EQ(named(QStringLiteral("Paint by dragging"))->text(), QStringLiteral("Paint by dragging: Blank"));
+    click(QStringLiteral("Standard"));
+    EXPECT_EQ(brush.state().brush, "standard");
+    EXPECT_EQ(history().size(), 1u);
     drag("B1", "C4");
     EXPECT_EQ(role("C4"), "standard");
     EXPECT_EQ(history().size(), 2u);
@@ -150,11 +167,17 @@ TEST_F(LayoutView, RoleButtonSetsSelectionAndBecomesTheBrushThatPaintsOneStepPer
     drag("B1", "C4");
     EXPECT_EQ(history().size(), 2u);
 
-    // Clicking the brush's own button puts it down and changes no well.
+    // Clicking the paint role again, or the switch, stops painting.
     click(QStringLiteral("Standard"));
     EXPECT_FALSE(brush.state().brush);
-    EXPECT_FALSE(named(QStringLiteral("Standard"))->isChecked());
+    EXPECT_FALSE(named(QStringLiteral("Paint by dragging"))->isChecked());
     EXPECT_EQ(history().size(), 2u);
+    click(QStringLiteral("Paint by dragging"));
+    EXPECT_EQ(brush.state().brush, "standard");
+    auto* paint = named(QStringLiteral("Paint by dragging"));
+    paint->setFocus(Qt::TabFocusReason);
+    pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_FALSE(brush.state().brush);
 }
 
 TEST_F(LayoutView, BrushDragAcross384WellsIsOneStepAndEscapePutsTheBrushDown)
@@ -202,27 +225,46 @@ TEST_F(LayoutView, KeysSetRolesUndoRedoAndDuplicate)
     EXPECT_EQ(role("B2"), "standard");
 }
 
-TEST_F(LayoutView, HistoryShowsTheLastFiveAndPropertyEditsAreOneStepPerKeystroke)
+TEST_F(LayoutView, EachTypedValueIsOneStepCommittedByEnterFocusOrAPause)
 {
     open(96);
     selection.click(labelToIndex("A1", 96));
     selection.click(labelToIndex("A2", 96), {false, true});
     auto* sample = named<TextInput>(QStringLiteral("Sample name"));
-    QTest::keyClicks(sample, QStringLiteral("Ser"));
+    sample->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(sample, QStringLiteral("SPL6:4"));
+    // The wells follow the typing; the history holds one step for it.
     EXPECT_EQ(role("A2"), "unknown");
-    EXPECT_EQ(layout().assignments.at(1).sampleId, "Ser");
+    EXPECT_EQ(layout().assignments.at(1).sampleId, "SPL6:4");
+    EXPECT_EQ(history(), std::vector<std::string>{"Set sample name to SPL6:4"});
+
+    // Tab commits (the focus leaves); the concentration is a step of its own.
+    pressKey(Qt::Key_Tab);
     auto* concentration = named<TextInput>(QStringLiteral("Concentration"));
-    concentration->setFocus(); // digits typed elsewhere would switch views
+    ASSERT_EQ(QApplication::focusWidget(), concentration);
     QTest::keyClicks(concentration, QStringLiteral("250"));
     EXPECT_EQ(layout().assignments.at(1).concentration, 250.0);
-    EXPECT_EQ(history().size(), 6u);
-    EXPECT_EQ(lastLabel(), "Set concentration");
-    // History lists five labels, newest first; undo still reaches the sixth.
+    pressKey(Qt::Key_Return);
+    // After Enter, typing again in the same field is a new step.
+    QTest::keyClicks(concentration, QStringLiteral("0"));
+    EXPECT_EQ(history(), (std::vector<std::string>{"Set sample name to SPL6:4", "Set concentration to 250",
+                                                   "Set concentration to 2500"}));
+    // A pause commits too.
+    QTest::qWait(LayoutProperties::kCommitPauseMs + 200);
+    pressKey(Qt::Key_Backspace);
+    EXPECT_EQ(lastLabel(), "Set concentration to 250");
+    EXPECT_EQ(history().size(), 4u);
     QApplication::processEvents();
-    EXPECT_TRUE(showsText(window.get(), QStringLiteral("Set concentration")));
-    for (int i = 0; i < 6; ++i) {
-        click(QStringLiteral("Undo"));
-    }
+    EXPECT_TRUE(showsText(window.get(), QStringLiteral("Set sample name to SPL6:4")));
+
+    // Undo takes a whole value back at a time.
+    click(QStringLiteral("Undo"));
+    click(QStringLiteral("Undo"));
+    EXPECT_EQ(layout().assignments.at(1).concentration, 250.0);
+    click(QStringLiteral("Undo"));
+    EXPECT_EQ(layout().assignments.at(1).concentration, std::nullopt);
+    EXPECT_EQ(layout().assignments.at(1).sampleId, "SPL6:4");
+    click(QStringLiteral("Undo"));
     EXPECT_TRUE(layout().assignments.empty());
     EXPECT_FALSE(named(QStringLiteral("Undo"))->isEnabled());
 
@@ -314,6 +356,81 @@ TEST_F(LayoutView, SerialDilutionDialogFromOpenToApply)
     EXPECT_EQ(layout().assignments.at(1).sampleId, "STD2");
 }
 
+TEST_F(LayoutView, BigPlatesGrowWithTheWindowAndWellsReadTheirNames)
+{
+    open(384);
+    const int own = plateGeometry(384).cellSize;
+    auto cellAt = [&](int w, int h) {
+        window->resize(w, h);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return map()->plate().cellSize;
+    };
+    const int at1280 = cellAt(1280, 800);
+    EXPECT_GT(at1280, own);
+    EXPECT_GT(cellAt(1920, 1080), at1280);
+    EXPECT_EQ(cellAt(1280, 800), at1280); // and shrinks back
+    // The whole plate is in sight: no scrolling to reach row P.
+    auto* scroll = qobject_cast<QScrollArea*>(map()->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(map()->height(), scroll->viewport()->height());
+    EXPECT_LE(map()->width(), scroll->viewport()->width());
+    // The header targets follow the grown headers.
+    auto* column3 = findNamed<QAbstractButton>(map(), QStringLiteral("Select column 3"));
+    ASSERT_NE(column3, nullptr);
+    EXPECT_EQ(column3->geometry(), columnHeaderRect(2, map()->plate()).toRect());
+    QTest::mouseClick(column3, Qt::LeftButton);
+    EXPECT_EQ(selection.state().selected.size(), 16u);
+
+    // A well's name, abbreviated in its disc, is read in full.
+    selection.click(labelToIndex("B2", 384));
+    auto* sample = named<TextInput>(QStringLiteral("Sample name"));
+    sample->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(sample, QStringLiteral("Serum sample 12"));
+    EXPECT_EQ(map()->wellLabel(labelToIndex("B2", 384)), QStringLiteral("well B2, unknown, Serum sample 12, no reading"));
+}
+
+TEST_F(LayoutView, SerialDilutionDialogByKeyboardAlone)
+{
+    open(96);
+    for (int row = 0; row < 4; ++row) {
+        selection.click(row * 12, {false, true});
+    }
+    auto* open = named(QStringLiteral("Serial dilution…"));
+    open->setFocus(Qt::TabFocusReason);
+    pressKey(Qt::Key_Return);
+    auto* dialog = window->findChild<SerialDilutionDialog*>();
+    ASSERT_TRUE(dialog && dialog->isOpen());
+    ASSERT_EQ(QApplication::focusWidget(), named<TextInput>(QStringLiteral("Top concentration")));
+
+    // Tab walks every control once, the preview included, and comes round.
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < 20; ++i) {
+        pressKey(Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(dialog->isAncestorOf(focus));
+        if (!stops.empty() && focus == stops.front()) {
+            break;
+        }
+        stops.push_back(focus);
+    }
+    EXPECT_EQ(std::count(stops.begin(), stops.end(), dialog->preview()), 1);
+    EXPECT_NE(std::find(stops.begin(), stops.end(), dialog->applyButton()), stops.end());
+    EXPECT_LT(stops.size(), 14u);
+
+    // Escape cancels; Enter in a field applies the default button.
+    pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_EQ(QApplication::focusWidget(), open);
+    EXPECT_TRUE(layout().assignments.empty());
+    pressKey(Qt::Key_Return);
+    dialog = window->findChild<SerialDilutionDialog*>();
+    ASSERT_TRUE(dialog && dialog->isOpen());
+    pressKey(Qt::Key_Return);
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_EQ(lastLabel(), "Serial dilution · 4 levels");
+}
+
 TEST_F(LayoutView, TemplatesApplySaveAndDelete)
 {
     open(96);
@@ -371,6 +488,23 @@ TEST_F(LayoutView, LayoutFileRoundTripAndSkippedRows)
     bool titled = false;
     for (Callout* c : window->findChildren<Callout*>()) {
         titled = titled || (c->isVisible() && c->title() == QStringLiteral("3 rows skipped"));
+    }
+    EXPECT_TRUE(titled);
+
+    // Past the messages the reader lists, the title still counts every row.
+    std::string many = "A1,blank\n";
+    for (int i = 0; i < 5000; ++i) {
+        many += "Z1,blank\n";
+    }
+    {
+        std::ofstream out(dir / "many.csv", std::ios::binary);
+        out << many;
+    }
+    inspector->importLayoutFile(dir / "many.csv");
+    QApplication::processEvents();
+    titled = false;
+    for (Callout* c : window->findChildren<Callout*>()) {
+        titled = titled || (c->isVisible() && c->title() == QStringLiteral("5000 rows skipped"));
     }
     EXPECT_TRUE(titled);
 }
@@ -454,6 +588,52 @@ TEST_F(LayoutViewShots, EachState)
     brush.setBrush("blank");
     drag("AF40", "AF48");
     eachTheme([&](const QString& theme) { shoot(window.get(), QStringLiteral("layout-1536-") + theme); });
+    brush.setBrush(std::nullopt);
+
+    // The big plates at both window sizes, with names and concentrations
+    // in the wells that have room for them.
+    for (PlateFormat format : {384, 1536}) {
+        window.reset();
+        open(format, {0, 1, 2});
+        workbooks.editLayout(
+            [format](Layout l) {
+                for (int i = 0; i < 8; ++i) {
+                    WellSpec standard;
+                    standard.role = "standard";
+                    standard.concentration = 2000 / std::pow(2.0, i);
+                    standard.unit = "µg/mL";
+                    l.assignments[i * (format == 384 ? 24 : 48)] = standard;
+                    WellSpec unknown;
+                    unknown.role = "unknown";
+                    unknown.sampleId = "SPL6:" + std::to_string(i + 1);
+                    l.assignments[i * (format == 384 ? 24 : 48) + 2] = unknown;
+                }
+                return l;
+            },
+            "Names");
+        for (QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+            window->resize(size);
+            QApplication::processEvents();
+            eachTheme([&](const QString& theme) {
+                shoot(window.get(),
+                      QStringLiteral("layout-%1-%2-%3").arg(format).arg(size.width()).arg(theme));
+            });
+        }
+    }
+
+    // 96 wells at 1280 × 800: the names in the discs, the paint switch on,
+    // one typed value in the history.
+    window.reset();
+    open(96, {0, 1, 2});
+    window->resize(1280, 800);
+    click(QString::fromUtf8("BCA — 8 standards in triplicate, columns 1–3"));
+    selection.click(labelToIndex("A5", 96));
+    selection.click(labelToIndex("B6", 96), {true, false});
+    auto* sample = named<TextInput>(QStringLiteral("Sample name"));
+    sample->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(sample, QStringLiteral("SPL6:4"));
+    click(QStringLiteral("Paint by dragging"));
+    eachTheme([&](const QString& theme) { shoot(window.get(), QStringLiteral("layout-96-names-paint-") + theme); });
 }
 
 } // namespace

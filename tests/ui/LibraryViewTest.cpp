@@ -6,17 +6,25 @@
 #include "UiTestSupport.h"
 
 #include "support/TestSupport.h"
+#include "persistence/SampleWorkbook.h"
 #include "model/DemoWorkbooks.h"
 #include "persistence/Autosave.h"
 #include "persistence/LibraryDatabase.h"
 #include "persistence/WorkbookFile.h"
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
+#include "store/uiStore.h"
 #include "ui/app/WorkbookActions.h"
 #include "ui/controls/Button.h"
+#include "ui/app/ChoiceDialog.h"
 #include "ui/controls/Callout.h"
+#include "ui/controls/Dialog.h"
 #include "ui/controls/IconButton.h"
+#include "ui/controls/PopupPanel.h"
+#include "ui/controls/Select.h"
+#include "ui/controls/TextLabel.h"
 #include "ui/frame/Frame.h"
+#include "ui/frame/TopBar.h"
 #include "ui/views/LibraryView.h"
 #include "ui/views/library/LibraryCards.h"
 #include "ui/views/library/LibraryEntryRow.h"
@@ -24,11 +32,17 @@
 #include "ui/views/library/LibraryListModel.h"
 #include "util/Json.h"
 
+#include <QDir>
+#include <QPainter>
+#include <QPixmap>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 #include <deque>
 
@@ -39,7 +53,7 @@ using kestrine::test::makeTempDir;
 using kestrine::test::writeFileBytes;
 
 const QString kEmptyText = QStringLiteral("Nothing saved yet. Open a demo or drop a plate-reader file anywhere on "
-                                          "this window — your work is kept in this browser automatically.");
+                                          "this window — your work is kept on this computer automatically.");
 
 Workbook storedWorkbook(const std::string& id, const std::string& name, const std::string& updatedAt)
 {
@@ -62,6 +76,9 @@ struct LibraryFlow : ::testing::Test {
             app.services.workbooks = &workbooks;
             app.services.quantConfig = &quantConfig;
             app.services.actions = &actions;
+            actions.setLibrary(&app.library, [&app](const Workbook& file, const Workbook& stored) {
+                return askAboutOlderCopy(app.window ? app.window->frame() : nullptr, file, stored);
+            });
         }
         WorkbookStore workbooks;
         QuantConfigStore quantConfig;
@@ -169,6 +186,31 @@ struct LibraryFlow : ::testing::Test {
         }
         return names;
     }
+    /// Saves the window at 1280 × 800 in both themes as NAME-light.png and
+    /// NAME-dark.png when KESTRINE_SHOTS_DIR names a folder.
+    void shoot(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("KESTRINE_SHOTS_DIR");
+        if (folder.isEmpty() || !window) {
+            return;
+        }
+        QDir().mkpath(folder);
+        window->resize(1280, 800);
+        for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
+            window->uiStore().setThemeMode(mode);
+            QApplication::processEvents();
+            QPixmap picture = window->grab();
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                // A popup is a window of its own: drawn where it stands.
+                QPainter painter(&picture);
+                painter.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+            }
+            picture.save(folder + QLatin1Char('/') + name
+                                + (mode == ThemeMode::Light ? QStringLiteral("-light.png") : QStringLiteral("-dark.png")));
+        }
+        window->uiStore().setThemeMode(ThemeMode::Light);
+        QApplication::processEvents();
+    }
     std::filesystem::path tamperedFile()
     {
         Json record = parseJson(workbookFileText(buildDemoWorkbooks().bca));
@@ -213,6 +255,276 @@ TEST_F(LibraryFlow, ALibraryThatCannotBeReadShowsTheEmptyTextAndSaysSo)
         << message().toStdString();
     EXPECT_EQ(view()->messageCallout()->tone(), Tone::Warn);
     window.reset();
+}
+
+/// Presses Tab until the control named `name` has the focus.
+bool tabTo(const QString& name)
+{
+    for (int i = 0; i < 80; ++i) {
+        if (QApplication::focusWidget() && QApplication::focusWidget()->accessibleName() == name) {
+            return true;
+        }
+        pressKey(Qt::Key_Tab);
+    }
+    return false;
+}
+
+TEST_F(LibraryFlow, ADamagedLibraryIsNamedWithItsFolderAndItsWorkbooksCanBeReadBackByKeyboard)
+{
+    const std::filesystem::path file = dir / "damaged" / "kestrine.db";
+    std::filesystem::create_directories(file.parent_path());
+    {
+        LibraryDatabase before(file);
+        for (int i = 0; i < 12; ++i) {
+            before.putWorkbookRecord(kestrine::test::sampleWorkbook("wb-" + std::to_string(10 + i), 384, 1,
+                                                                    "Assay " + std::to_string(i)));
+        }
+    }
+    const std::string bytes = kestrine::test::readFileBytes(file);
+    writeFileBytes(file, bytes.substr(0, bytes.size() * 3 / 4));
+    LibraryDatabase damaged(file);
+    services.library = &damaged;
+    std::vector<QString> shownFolders;
+    services.showFolder = [&](const QString& folder) { shownFolders.push_back(folder); };
+    start();
+    QApplication::processEvents();
+
+    EXPECT_TRUE(showsText(view(), kEmptyText));
+    Callout* kept = findNamed<Callout>(view(), QStringLiteral("Library file set aside"));
+    ASSERT_NE(kept, nullptr);
+    ASSERT_TRUE(damaged.health().keptFile);
+    const QString keptName = QString::fromStdString(damaged.health().keptFile->filename().string());
+    EXPECT_TRUE(keptName.startsWith(QStringLiteral("kestrine.db.unreadable-")));
+    const QString folder = QString::fromStdString(file.parent_path().string());
+    EXPECT_EQ(kept->tone(), Tone::Warn);
+    EXPECT_EQ(kept->title(), QStringLiteral("The library file could not be read"));
+    EXPECT_EQ(kept->message(), QStringLiteral("It is kept as %1 in the folder %2, and a new, empty library was started. "
+                                              "The workbooks in the kept file can be read back into the library.")
+                                   .arg(keptName, folder));
+    EXPECT_EQ(kept->accessibleDescription(), kept->message());
+
+    shoot(QStringLiteral("library-kept-file"));
+    window->activateWindow();
+    view()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(tabTo(QStringLiteral("Read the workbooks back")));
+    pressKey(Qt::Key_Space);
+    const int readBack = view()->model().rowCount();
+    EXPECT_GE(readBack, 6) << kept->message().toStdString();
+    EXPECT_LT(readBack, 12);
+    EXPECT_TRUE(kept->message().contains(
+        QStringLiteral(" started. %1 workbooks were read back from %2 into the library.").arg(readBack).arg(keptName)))
+        << kept->message().toStdString();
+    EXPECT_FALSE(hasNamed(view(), QStringLiteral("Read the workbooks back")));
+    EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Open the folder"));
+    shoot(QStringLiteral("library-kept-file-read-back"));
+    pressKey(Qt::Key_Space);
+    ASSERT_EQ(shownFolders.size(), 1u);
+    EXPECT_EQ(shownFolders.front(), folder);
+
+    ASSERT_TRUE(tabTo(QStringLiteral("Dismiss the library warning")));
+    pressKey(Qt::Key_Space);
+    EXPECT_FALSE(hasNamed(view(), QStringLiteral("Library file set aside")));
+    window.reset();
+}
+
+/// Runs `keys` on the dialog named `title` once it has opened (it waits for
+/// its answer in an event loop of its own); true when it was found.
+std::shared_ptr<bool> answerDialog(const QWidget* window, const QString& title, std::vector<Qt::Key> keys,
+                                   std::function<void()> first = {})
+{
+    auto found = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [window, title, keys, found, first] {
+        QWidget* focus = QApplication::focusWidget();
+        for (QWidget* w = focus; w; w = w->parentWidget()) {
+            if (w->accessibleName() == title && qobject_cast<Dialog*>(w) && w->isVisible()) {
+                *found = true;
+            }
+        }
+        if (!*found) {
+            ADD_FAILURE() << "The focus is not in the dialog " << title.toStdString();
+            if (auto* dialog = findNamed<Dialog>(window, title)) {
+                dialog->close();
+            }
+            return;
+        }
+        if (first) {
+            first();
+        }
+        for (Qt::Key key : keys) {
+            pressKey(key);
+        }
+    });
+    return found;
+}
+
+TEST_F(LibraryFlow, OpeningAnOlderCopyOfAStoredWorkbookAsksWhichToKeep)
+{
+    struct Case {
+        const char* answer;
+        std::vector<Qt::Key> keys;
+        const char* openName; // empty: nothing opens
+        std::vector<std::string> storedAfter;
+    };
+    const std::vector<Case> cases = {
+        {"Enter keeps the library's", {Qt::Key_Return}, "Newer", {"Newer"}},
+        {"Replace it", {Qt::Key_Tab, Qt::Key_Return}, "Older", {"Older"}},
+        {"Open as a copy", {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, "Older (copy)", {"Newer", "Older (copy)"}},
+        {"Escape cancels", {Qt::Key_Escape}, "", {"Newer"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        for (const Workbook& stored : library.listWorkbookRecords()) {
+            library.deleteWorkbookRecord(stored.id);
+        }
+        library.putWorkbookRecord(storedWorkbook("w", "Newer", "2026-06-01T09:00:00.000Z"));
+        const std::filesystem::path file = dir / "older.kestrine";
+        writeFileBytes(file, workbookFileText(storedWorkbook("w", "Older", "2026-03-01T09:00:00.000Z")));
+        start();
+        dialogs.answers.push_back(file);
+        auto asked = answerDialog(window.get(), QStringLiteral("This file is an older copy"), c.keys,
+                                  [&] { shoot(QStringLiteral("older-copy-question")); });
+        click(QStringLiteral("Open .kestrine"));
+        EXPECT_TRUE(*asked);
+        if (*c.openName) {
+            EXPECT_EQ(current(), ViewId::Analyze);
+            ASSERT_NE(openWorkbook(), nullptr);
+            EXPECT_EQ(openWorkbook()->name, c.openName);
+        } else {
+            EXPECT_EQ(current(), ViewId::Library);
+            EXPECT_EQ(openWorkbook(), nullptr);
+            EXPECT_EQ(message(), QString());
+        }
+        autosave.flushPendingWrites();
+        std::vector<std::string> names = storedNames();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.storedAfter);
+        window.reset();
+        services.resetSession();
+    }
+
+    // A file as new as the library's copy opens without a question.
+    start();
+    writeFileBytes(dir / "same.kestrine", workbookFileText(storedWorkbook("w", "Newer", "2026-06-01T09:00:00.000Z")));
+    dialogs.answers.push_back(dir / "same.kestrine");
+    click(QStringLiteral("Open .kestrine"));
+    EXPECT_EQ(current(), ViewId::Analyze);
+    EXPECT_FALSE(hasNamed(window.get(), QStringLiteral("This file is an older copy")));
+}
+
+TEST_F(LibraryFlow, ClosingWhileTheLibraryCannotBeWrittenOffersToSaveTheWorkbookAsAFile)
+{
+    // Every write into the library fails.
+    library.listWorkbookRecords();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "kestrine.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON workbooks BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    struct Case {
+        const char* answer;
+        std::vector<Qt::Key> keys;
+        bool closes;
+        bool saved;
+    };
+    const std::vector<Case> cases = {
+        {"Enter saves as a file", {Qt::Key_Return}, true, true},
+        {"Close without saving", {Qt::Key_Tab, Qt::Key_Return}, true, false},
+        {"Escape stays open", {Qt::Key_Escape}, false, false},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::filesystem::path target = dir / ("kept-" + std::to_string(++round) + ".kestrine");
+        start();
+        click(QStringLiteral("Demo — BCA"));
+        ASSERT_NE(openWorkbook(), nullptr);
+        autosave.flushPendingWrites();
+        ASSERT_TRUE(library.health().failure);
+        dialogs.answers.push_back(target);
+        auto asked = answerDialog(window.get(), QStringLiteral("Save before closing?"), c.keys,
+                                  [&] { shoot(QStringLiteral("close-unsaved-question")); });
+        window->close();
+        QApplication::processEvents();
+        EXPECT_TRUE(*asked);
+        ASSERT_TRUE(library.health().failure);
+        EXPECT_EQ(!window->isVisible(), c.closes);
+        EXPECT_EQ(std::filesystem::exists(target), c.saved);
+        if (c.saved) {
+            EXPECT_EQ(parseWorkbookFile(kestrine::test::readFileBytes(target)).workbook.id, openWorkbook()->id);
+        }
+        dialogs.answers.clear();
+        window.reset();
+        services.resetSession();
+    }
+}
+
+TEST_F(LibraryFlow, AWorkbookOfSeveralPlatesSwitchesPlatesFromTheTopBarAndOpensOnTheLastOne)
+{
+    Workbook three = storedWorkbook("three", "Three plates", "2026-03-02T09:00:00.000Z");
+    for (int n = 2; n <= 3; ++n) {
+        Plate plate = three.plates.front();
+        plate.id = "plate-" + std::to_string(n);
+        plate.name = "Plate " + std::to_string(n);
+        three.plates.push_back(plate);
+    }
+    three.plates.front().name = "Plate 1";
+    library.putWorkbookRecord(storedWorkbook("one", "One plate", "2026-03-01T09:00:00.000Z"));
+    library.putWorkbookRecord(three);
+    start();
+    TopBar* bar = window->frame()->findChild<TopBar*>();
+    ASSERT_NE(bar, nullptr);
+
+    QTest::mouseClick(entry(QStringLiteral("One plate"))->openButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->plateSwitcher(), nullptr);
+    EXPECT_TRUE(bar->statusLabel()->text().endsWith(QStringLiteral(" · 96-well")));
+
+    goTo(ViewId::Library);
+    QTest::mouseClick(entry(QStringLiteral("Three plates"))->openButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    Select* switcher = findNamed<Select>(bar, QStringLiteral("Plate"));
+    ASSERT_NE(switcher, nullptr);
+    EXPECT_EQ(bar->statusLabel()->text(), QStringLiteral("Three plates ·"));
+    EXPECT_EQ(switcher->value(), QString::fromStdString(three.plates.front().id));
+    ASSERT_EQ(switcher->options().size(), 3u);
+    EXPECT_EQ(switcher->options()[1].label, QStringLiteral("Plate 2 · 96-well"));
+    shoot(QStringLiteral("plate-switcher"));
+
+    // By keyboard: Tab reaches it, Enter opens its list, Tab moves to the
+    // next plate and Space picks it.
+    window->activateWindow();
+    window->frame()->mainView()->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(tabTo(QStringLiteral("Plate")));
+    pressKey(Qt::Key_Return);
+    ASSERT_TRUE(switcher->list() && switcher->list()->isVisible());
+    shoot(QStringLiteral("plate-switcher-open"));
+    // Keys go to the open list, a popup of its own.
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    const auto inList = [popup] { return popup->focusWidget() ? popup->focusWidget() : popup; };
+    for (int i = 0; i < 6 && inList()->accessibleName() != QStringLiteral("Plate 3 · 96-well"); ++i) {
+        QTest::keyClick(inList(), Qt::Key_Tab);
+    }
+    ASSERT_EQ(inList()->accessibleName(), QStringLiteral("Plate 3 · 96-well"));
+    QTest::keyClick(inList(), Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_EQ(session->workbooks.state().activePlateId, "plate-3");
+    EXPECT_EQ(switcher->value(), QStringLiteral("plate-3"));
+
+    // Remembered with the workbook, without counting as an edit.
+    QApplication::processEvents();
+    autosave.flushPendingWrites();
+    const std::optional<Workbook> stored = library.findWorkbookRecord("three");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->updatedAt, three.updatedAt);
+    EXPECT_EQ(rememberedPlateId(*stored), "plate-3");
+    window->reload();
+    QApplication::processEvents();
+    goTo(ViewId::Library);
+    QTest::mouseClick(entry(QStringLiteral("Three plates"))->openButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(session->workbooks.state().activePlateId, "plate-3");
 }
 
 TEST_F(LibraryFlow, StoredWorkbooksListNewestFirstAndTheOpenOneIsMarked)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace kestrine {
 struct Workbook;
@@ -16,10 +17,19 @@ namespace kestrine::ui {
 
 class AppNotices;
 
+/// A plate of the open workbook, as the plate switcher lists it.
+struct PlateEntry {
+    QString id;
+    QString name;
+    int format = 0;
+};
+
 struct WorkbookStatus {
     QString workbookName;
     std::optional<QString> plateName;
     int plateFormat = 0;
+    std::vector<PlateEntry> plates; ///< in the workbook's order
+    QString activePlateId;
 };
 
 enum class DemoId { Bca, Elisa };
@@ -30,7 +40,8 @@ enum class SaveResult { SavedToFile, Downloaded, Cancelled, Failed };
 
 /// How an attempt to open a workbook file ended.
 struct OpenResult {
-    enum class Kind { Opened, NothingChosen, Failed };
+    /// Cancelled: a question on the way (which copy to keep) was cancelled.
+    enum class Kind { Opened, NothingChosen, Failed, Cancelled };
     Kind kind = Kind::NothingChosen;
     QString failure; ///< the failure's sentence when Failed
 
@@ -66,6 +77,8 @@ public:
     virtual bool openDemo(DemoId demo) = 0;
     /// Writes every pending autosave now (close, quit, Reload).
     virtual void flushPendingWrites() = 0;
+    /// Makes the plate with this id the one the views work on.
+    virtual void setActivePlate(const QString& plateId) { Q_UNUSED(plateId); }
 
 signals:
     /// The open workbook or its active plate changed.

@@ -88,6 +88,8 @@ struct AppServices {
     std::function<std::optional<QString>()> chooseImportFile;
     /// Where downloads are written (tests); empty: the Downloads folder.
     std::function<QString()> downloadFolder;
+    /// Shows a folder in the file manager (tests); empty: the platform's.
+    std::function<void(const QString& folder)> showFolder;
 };
 
 struct ViewContext {

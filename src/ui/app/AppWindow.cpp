@@ -1,8 +1,10 @@
 #include "ui/app/AppWindow.h"
 
+#include "persistence/LibraryDatabase.h"
 #include "store/uiStore.h"
 #include "ui/app/AppActions.h"
 #include "ui/app/AppNotices.h"
+#include "ui/app/ChoiceDialog.h"
 #include "ui/app/ErrorScreen.h"
 #include "ui/app/UiStoreAdapter.h"
 #include "ui/app/WindowDrops.h"
@@ -126,10 +128,58 @@ void AppWindow::flush()
     }
 }
 
+bool AppWindow::workIsOnlyInTheWindow() const
+{
+    if (!m_services.actions || !m_services.actions->hasOpenWorkbook()) {
+        return false;
+    }
+    const bool libraryFailed = m_services.library && m_services.library->health().failure.has_value();
+    const bool noticeShown = m_services.notices && m_services.notices->libraryHealth().has_value();
+    return libraryFailed || noticeShown;
+}
+
 void AppWindow::closeEvent(QCloseEvent* event)
 {
     flush();
-    event->accept();
+    if (m_closeAnswered || !m_frame || !workIsOnlyInTheWindow()) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    askBeforeClosing();
+}
+
+void AppWindow::askBeforeClosing()
+{
+    if (m_closeQuestion) {
+        return;
+    }
+    const std::optional<WorkbookStatus> status = m_services.actions->status();
+    const QString name = status ? status->workbookName : QString();
+    auto* dialog = new ChoiceDialog(
+        m_frame, QStringLiteral("Save before closing?"),
+        QStringLiteral("The library could not be written, so “%1” is only in this window. Save it as a .kestrine "
+                       "file before closing, or it is lost.")
+            .arg(name),
+        {{QStringLiteral("Save as a file…"), ButtonVariant::Primary},
+         {QStringLiteral("Close without saving"), ButtonVariant::Danger}},
+        0);
+    m_closeQuestion = dialog;
+    connect(dialog, &ChoiceDialog::finished, this, [this, dialog](std::optional<int> answer) {
+        dialog->deleteLater();
+        if (!answer) {
+            return; // stays open
+        }
+        if (*answer == 0) {
+            const SaveResult saved = m_services.actions ? m_services.actions->saveWorkbook(true) : SaveResult::Failed;
+            if (saved != SaveResult::SavedToFile && saved != SaveResult::Downloaded) {
+                return; // cancelled or failed (the notice says so): stays open
+            }
+        }
+        m_closeAnswered = true;
+        QTimer::singleShot(0, this, &QWidget::close);
+    });
+    dialog->open();
 }
 
 void AppWindow::dragEnterEvent(QDragEnterEvent* event)

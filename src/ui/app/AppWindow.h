@@ -2,7 +2,8 @@
 // The one main window. It holds the session (preferences store, router)
 // and the frame, swaps in the ErrorScreen when drawing fails, and rebuilds
 // everything on Reload. Pending writes are flushed on close, quit and
-// before a Reload tears the stores down. A file dropped anywhere a view does
+// before a Reload tears the stores down; when the library cannot take them,
+// closing first offers to save the open workbook as a file. A file dropped anywhere a view does
 // not take it itself opens (.kestrine) or starts an import.
 
 #include "ui/app/AppServices.h"
@@ -66,6 +67,10 @@ private:
     void showErrorScreen(const DrawFailure& failure);
     void flush();
     void notePainted();
+    /// True when the library could not take the open workbook's last write.
+    bool workIsOnlyInTheWindow() const;
+    /// Asks whether to save the open workbook as a file before closing.
+    void askBeforeClosing();
 
     AppServices& m_services;
     std::unique_ptr<UiStore> m_uiStore;
@@ -74,6 +79,8 @@ private:
     QPointer<Frame> m_frame;
     QPointer<ErrorScreen> m_errorScreen;
     bool m_painted = false;
+    bool m_closeAnswered = false; // closing goes ahead without asking again
+    QPointer<QWidget> m_closeQuestion;
 };
 
 } // namespace kestrine::ui

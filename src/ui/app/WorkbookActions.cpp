@@ -2,11 +2,16 @@
 
 #include "model/DemoWorkbooks.h"
 #include "persistence/Autosave.h"
+#include "persistence/LibraryDatabase.h"
+#include "ui/app/ChoiceDialog.h"
+#include "util/Identity.h"
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
 #include "ui/app/AppNotices.h"
+#include "ui/app/LocalPaths.h"
 
 #include <QStringList>
+#include <QTimer>
 
 namespace kestrine::ui {
 
@@ -20,10 +25,44 @@ QString messageOf(const std::exception& error, const char* fallback)
 
 std::filesystem::path toPath(const QString& file)
 {
-    return std::filesystem::path(file.toStdU16String());
+    return localPath(file);
+}
+
+/// "2026-03-02 09:00" from an ISO timestamp, or the text as it is.
+QString shownTime(const std::string& iso)
+{
+    QString text = QString::fromStdString(iso);
+    if (text.size() >= 16 && text[10] == QLatin1Char('T')) {
+        text = text.left(10) + QLatin1Char(' ') + text.mid(11, 5);
+    }
+    return text;
 }
 
 } // namespace
+
+OlderCopyChoice askAboutOlderCopy(QWidget* host, const Workbook& file, const Workbook& stored)
+{
+    const QString description
+        = QStringLiteral("The library holds a newer copy of “%1” (updated %2) than this file (updated %3). Keep the "
+                         "library's copy, replace it with the file's, or open the file as a separate copy.")
+              .arg(QString::fromStdString(stored.name), shownTime(stored.updatedAt), shownTime(file.updatedAt));
+    const std::optional<int> answer = askChoice(host, QStringLiteral("This file is an older copy"), description,
+                                                {{QStringLiteral("Keep the library's"), ButtonVariant::Primary},
+                                                 {QStringLiteral("Replace it"), ButtonVariant::Secondary},
+                                                 {QStringLiteral("Open as a copy"), ButtonVariant::Secondary}},
+                                                0);
+    if (!answer) {
+        return OlderCopyChoice::Cancel;
+    }
+    switch (*answer) {
+    case 0:
+        return OlderCopyChoice::KeepLibrary;
+    case 1:
+        return OlderCopyChoice::ReplaceWithFile;
+    default:
+        return OlderCopyChoice::OpenAsCopy;
+    }
+}
 
 WorkbookActions::WorkbookActions(AppNotices& notices, WorkbookStore& workbooks, QuantConfigStore& quantConfig,
                                  AutosaveScheduler& autosave, FileDialogs& dialogs, QObject* parent)
@@ -40,6 +79,11 @@ WorkbookActions::WorkbookActions(AppNotices& notices, WorkbookStore& workbooks, 
         const auto idOf = [](const WorkbookState& state) { return state.workbook ? state.workbook->id : std::string(); };
         if (idOf(now) != idOf(before)) {
             m_notices.clearNotice();
+        }
+        // The workbook remembers its active plate, written once this
+        // change has reached every subscriber.
+        if (now.workbook && now.activePlateId && now.activePlateId != rememberedPlateId(*now.workbook)) {
+            QTimer::singleShot(0, this, [this] { m_workbooks.rememberActivePlate(); });
         }
         emit workbookChanged();
     });
@@ -58,6 +102,11 @@ std::optional<WorkbookStatus> WorkbookActions::status() const
     if (const Plate* plate = activePlate(state)) {
         status.plateName = QString::fromStdString(plate->name);
         status.plateFormat = static_cast<int>(plate->format);
+        status.activePlateId = QString::fromStdString(plate->id);
+    }
+    for (const Plate& plate : state.workbook->plates) {
+        status.plates.push_back(
+            {QString::fromStdString(plate.id), QString::fromStdString(plate.name), static_cast<int>(plate.format)});
     }
     return status;
 }
@@ -95,7 +144,9 @@ OpenResult WorkbookActions::openWorkbookFromDialog(FailureReport report)
         if (!opened) {
             return {};
         }
-        openRead(*opened);
+        if (!openRead(*opened)) {
+            return {OpenResult::Kind::Cancelled, {}};
+        }
         return {OpenResult::Kind::Opened, {}};
     } catch (const std::exception& error) {
         return openFailed(error, report);
@@ -105,7 +156,9 @@ OpenResult WorkbookActions::openWorkbookFromDialog(FailureReport report)
 OpenResult WorkbookActions::openWorkbookFile(const QString& path, FailureReport report)
 {
     try {
-        openRead(m_files.openWorkbookFromFile(toPath(path)));
+        if (!openRead(m_files.openWorkbookFromFile(toPath(path)))) {
+            return {OpenResult::Kind::Cancelled, {}};
+        }
         return {OpenResult::Kind::Opened, {}};
     } catch (const std::exception& error) {
         return openFailed(error, report);
@@ -121,7 +174,7 @@ bool WorkbookActions::openStoredWorkbook(const Workbook& workbook)
                               messageOf(error, "Could not open that workbook.")});
         return false;
     }
-    m_notices.clearNotice();
+    showIntegrity(integrityWarnings(workbook));
     return true;
 }
 
@@ -141,21 +194,75 @@ bool WorkbookActions::openDemo(DemoId demo)
     return true;
 }
 
+void WorkbookActions::setActivePlate(const QString& plateId)
+{
+    const WorkbookState& state = m_workbooks.state();
+    if (!state.workbook) {
+        return;
+    }
+    for (const Plate& plate : state.workbook->plates) {
+        if (plate.id == plateId.toStdString()) {
+            m_workbooks.setActivePlate(plate.id);
+            return;
+        }
+    }
+}
+
 void WorkbookActions::flushPendingWrites()
 {
     // A failed write stays pending and shows up as the library-health warning.
     m_autosave.flushPendingWrites();
 }
 
-void WorkbookActions::openRead(const OpenedWorkbook& opened)
+bool WorkbookActions::openRead(const OpenedWorkbook& opened)
 {
+    std::optional<Workbook> stored;
+    if (m_library) {
+        // The library is compared as it will be once pending writes land.
+        flushPendingWrites();
+        try {
+            stored = m_library->findWorkbookRecord(opened.workbook.id);
+        } catch (const std::exception&) {
+            stored.reset(); // an unreadable library has nothing to lose here
+        }
+    }
+    if (stored && stored->updatedAt > opened.workbook.updatedAt) {
+        const OlderCopyChoice choice = m_olderCopyQuestion ? m_olderCopyQuestion(opened.workbook, *stored)
+                                                           : OlderCopyChoice::KeepLibrary;
+        switch (choice) {
+        case OlderCopyChoice::Cancel:
+            return false;
+        case OlderCopyChoice::KeepLibrary:
+            openWorkbook(m_workbooks, m_quantConfig, *stored);
+            m_notices.showNotice({Tone::Info, QStringLiteral("Opened the library's copy"),
+                                  QStringLiteral("The library's copy of this workbook is newer than the file, so it "
+                                                 "was opened; the file is unchanged.")});
+            return true;
+        case OlderCopyChoice::OpenAsCopy: {
+            OpenedWorkbook copy = opened;
+            copy.workbook.id = newUuid();
+            copy.workbook.name += " (copy)";
+            return openRead(copy);
+        }
+        case OlderCopyChoice::ReplaceWithFile:
+            break;
+        }
+    }
     openWorkbook(m_workbooks, m_quantConfig, opened.workbook);
-    if (opened.integrityOk) {
+    showIntegrity(opened.warnings);
+    return true;
+}
+
+void WorkbookActions::showIntegrity(const std::vector<std::string>& integrityWarnings)
+{
+    // A plate that failed its check carries the failure, so the warning
+    // comes back on every open until its raw data are imported again.
+    if (integrityWarnings.empty()) {
         m_notices.clearNotice();
         return;
     }
     QStringList warnings;
-    for (const std::string& warning : opened.warnings) {
+    for (const std::string& warning : integrityWarnings) {
         warnings << QString::fromStdString(warning);
     }
     m_notices.showNotice({Tone::Warn, QStringLiteral("Opened with a warning"), warnings.join(QLatin1Char(' '))});

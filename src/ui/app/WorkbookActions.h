@@ -10,14 +10,27 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace kestrine {
 class AutosaveScheduler;
+class LibraryDatabase;
 class QuantConfigStore;
 class WorkbookStore;
 struct Workbook;
 } // namespace kestrine
 
 namespace kestrine::ui {
+
+/// What to do with a file that holds an older copy of a workbook the library
+/// holds newer.
+enum class OlderCopyChoice { KeepLibrary, ReplaceWithFile, OpenAsCopy, Cancel };
+
+/// Asks which copy to keep: the file's workbook, then the library's.
+using OlderCopyQuestion = std::function<OlderCopyChoice(const Workbook& file, const Workbook& stored)>;
+
+/// The question in the window's dialog over `host`.
+OlderCopyChoice askAboutOlderCopy(QWidget* host, const Workbook& file, const Workbook& stored);
 
 class WorkbookActions final : public AppActions {
     Q_OBJECT
@@ -34,15 +47,27 @@ public:
     bool openStoredWorkbook(const Workbook& workbook) override;
     bool openDemo(DemoId demo) override;
     void flushPendingWrites() override;
+    void setActivePlate(const QString& plateId) override;
 
     const WorkbookFiles& files() const { return m_files; }
+    /// The library a file's workbook is compared with before it opens: a
+    /// file older than the library's copy asks `question` first. Without a
+    /// library a file opens as it is.
+    void setLibrary(LibraryDatabase* library, OlderCopyQuestion question)
+    {
+        m_library = library;
+        m_olderCopyQuestion = std::move(question);
+    }
     /// Tells where the last download went, for the notice after a save
     /// fell back to a download.
     void setDownloadLocation(std::function<QString()> lastDownload) { m_lastDownload = std::move(lastDownload); }
 
 private:
-    /// Opens the workbook read from a file and shows its integrity warnings.
-    void openRead(const OpenedWorkbook& opened);
+    /// Opens the workbook read from a file and shows its integrity warnings;
+    /// false when the user cancelled the question about an older copy.
+    bool openRead(const OpenedWorkbook& opened);
+    /// The workbook notice for the integrity warnings of what just opened.
+    void showIntegrity(const std::vector<std::string>& integrityWarnings);
     OpenResult openFailed(const std::exception& error, FailureReport report);
 
     AppNotices& m_notices;
@@ -51,6 +76,8 @@ private:
     AutosaveScheduler& m_autosave;
     WorkbookFiles m_files;
     std::function<QString()> m_lastDownload;
+    LibraryDatabase* m_library = nullptr;
+    OlderCopyQuestion m_olderCopyQuestion;
     Subscription m_subscription;
 };
 

@@ -1,6 +1,7 @@
 #include "ui/controls/Dialog.h"
 
 #include "ui/app/ErrorGuard.h"
+#include "ui/controls/Button.h"
 #include "ui/controls/IconButton.h"
 #include "ui/controls/TextLabel.h"
 #include "ui/theme/Theme.h"
@@ -159,10 +160,31 @@ void Dialog::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
+QAbstractButton* Dialog::defaultButton() const
+{
+    if (m_defaultButton) {
+        return m_defaultButton;
+    }
+    for (Button* button : m_panel->findChildren<Button*>()) {
+        if (button->isVisibleTo(m_panel)
+            && (button->variant() == ButtonVariant::Primary || button->variant() == ButtonVariant::Danger)) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
 void Dialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         close();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QAbstractButton* button = defaultButton();
+        if (button && button->isEnabled() && button->isVisible()) {
+            button->click();
+        }
         return;
     }
     QWidget::keyPressEvent(event);

@@ -2,6 +2,7 @@
 
 #include "ui/app/AppActions.h"
 #include "ui/controls/IconButton.h"
+#include "ui/controls/Select.h"
 #include "ui/controls/TextLabel.h"
 #include "ui/frame/AboutDialog.h"
 
@@ -31,6 +32,7 @@ TopBar::TopBar(AppActions& actions, QWidget* dialogHost, QWidget* parent)
     m_status = new TextLabel(QString(), this, TextSize::Xs, Token::InkMuted);
     m_status->setAccessibleDescription(QStringLiteral("Workbook status"));
     row->addWidget(m_status);
+    m_statusRow = row;
     m_aboutButton = new IconButton(IconName::Info, QStringLiteral("About Kestrine"), this, ButtonVariant::Ghost,
                                    ControlSize::Sm);
     row->addWidget(m_aboutButton);
@@ -66,14 +68,61 @@ QString TopBar::statusText(AppActions& actions)
     }
     QString text = status->workbookName;
     if (status->plateName) {
-        text += QStringLiteral(" · %1 · %2-well").arg(*status->plateName).arg(status->plateFormat);
+        // A workbook named after its only plate names it once.
+        if (*status->plateName != status->workbookName) {
+            text += QStringLiteral(" · ") + *status->plateName;
+        }
+        text += QStringLiteral(" · %1-well").arg(status->plateFormat);
     }
     return text;
 }
 
 void TopBar::refreshStatus()
 {
-    m_status->setText(statusText(m_actions));
+    refreshPlateSwitcher();
+    const auto status = m_actions.status();
+    // With a switcher the label names the workbook and the switcher the plate.
+    m_status->setText(m_plates && status ? status->workbookName + QStringLiteral(" ·") : statusText(m_actions));
+}
+
+void TopBar::refreshPlateSwitcher()
+{
+    const auto status = m_actions.status();
+    QStringList options;
+    std::vector<SelectOption> choices;
+    if (status && status->plates.size() > 1) {
+        for (const PlateEntry& plate : status->plates) {
+            const QString label = QStringLiteral("%1 · %2-well").arg(plate.name).arg(plate.format);
+            options << plate.id << label;
+            choices.push_back({plate.id, label});
+        }
+    }
+    if (options != m_plateOptions) {
+        m_plateOptions = options;
+        const bool hadFocus = m_plates && m_plates->hasFocus();
+        delete m_plates;
+        m_plates = nullptr;
+        if (!choices.empty()) {
+            m_plates = new Select(std::move(choices), this);
+            m_plates->setAccessibleName(QStringLiteral("Plate"));
+            m_plates->setAccessibleDescription(QStringLiteral("Switches the plate the views work on"));
+            m_plates->setFixedHeight(28);
+            m_statusRow->insertWidget(m_statusRow->indexOf(m_status) + 1, m_plates);
+            connect(m_plates, &Select::valueChanged, this, [this](const QString& id) {
+                if (!m_syncingPlates) {
+                    m_actions.setActivePlate(id);
+                }
+            });
+            if (hadFocus) {
+                m_plates->setFocus(Qt::OtherFocusReason);
+            }
+        }
+    }
+    if (m_plates && status) {
+        m_syncingPlates = true;
+        m_plates->setValue(status->activePlateId);
+        m_syncingPlates = false;
+    }
 }
 
 } // namespace kestrine::ui

@@ -39,6 +39,8 @@ struct WellLook {
     QColor fill;                ///< ignored when hatched
     bool hatched = false;
     QColor hatch;
+    bool hollow = false;        ///< the fill as a ring around a canvas centre
+    QColor centre;
     QColor stroke;
     double strokeWidth = 1;
     bool innerRing = false;
@@ -55,6 +57,16 @@ void paintHatchedDisc(QPainter& painter, QPointF center, double radius, const QC
 void paintWell(QPainter& painter, QPointF center, double radius, const WellLook& look);
 /// Outline and header texts of the vector renderer.
 void paintPlateFrame(QPainter& painter, const PlateGeometry& geometry, const TokenColors& colors);
+/// The column numbers and row letters: every headerEvery-th one (`all`
+/// false), or every one whose text fits its cell (`all` true, the bitmap
+/// renderer, whose plates are small and may have grown).
+void paintPlateHeaders(QPainter& painter, const PlateGeometry& geometry, const TokenColors& colors, bool all);
+/// The caption inside a well (its sample name, else its concentration),
+/// elided to the disc; nothing when the disc is too small for it.
+void paintWellCaption(QPainter& painter, QPointF center, double radius, const QString& caption,
+                      const QColor& ink);
+/// Discs of at least this radius carry their caption.
+constexpr double kCaptionMinRadius = 10;
 /// A whole plate of fewer than 384 wells as vectors, in plate coordinates.
 void paintVectorPlate(QPainter& painter, const PlateScene& scene, const TokenColors& colors);
 

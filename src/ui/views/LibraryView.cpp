@@ -3,8 +3,11 @@
 #include "persistence/Autosave.h"
 #include "persistence/LibraryDatabase.h"
 #include "persistence/LibraryListing.h"
+#include "persistence/LibraryRecovery.h"
 #include "store/WorkbookStore.h"
 #include "ui/app/AppActions.h"
+#include "ui/app/FileManager.h"
+#include "ui/app/QtFileDialogs.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
 #include "ui/controls/IconButton.h"
@@ -14,6 +17,7 @@
 #include "ui/views/library/LibraryList.h"
 #include "ui/views/library/LibraryListModel.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QPointer>
@@ -33,6 +37,7 @@ std::optional<QString> chooseWithQtDialog(QWidget* parent)
     QFileDialog dialog(parent, QStringLiteral("Choose a workbook file"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDirectory(existingStartFolder());
     dialog.setNameFilters({QStringLiteral("Kestrine workbook (*.kestrine *.json)")});
     dialog.setMimeTypeFilters({});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -65,13 +70,34 @@ LibraryView::LibraryView(ViewContext& context, QWidget* parent)
     column->addWidget(makeHeading(QStringLiteral("Library"), columnBox, TextSize::Xl));
     m_openNow = new OpenNowCard(columnBox);
     column->addWidget(m_openNow);
+    m_kept = new Callout(Tone::Warn, QString(), columnBox, QStringLiteral("The library file could not be read"));
+    auto* readBack = new Button(QStringLiteral("Read the workbooks back"), m_kept, ButtonVariant::Primary,
+                                ControlSize::Sm);
+    auto* openFolder = new Button(QStringLiteral("Open the folder"), m_kept, ButtonVariant::Secondary, ControlSize::Sm);
+    auto* dismissKept = new Button(QStringLiteral("Dismiss"), m_kept, ButtonVariant::Ghost, ControlSize::Sm);
+    readBack->setAccessibleName(readBack->text());
+    openFolder->setAccessibleName(openFolder->text());
+    dismissKept->setAccessibleName(QStringLiteral("Dismiss the library warning"));
+    m_kept->addAction(readBack);
+    m_kept->addAction(openFolder);
+    m_kept->addAction(dismissKept);
+    m_readBack = readBack;
+    m_openFolder = openFolder;
+    connect(readBack, &QAbstractButton::clicked, this, &LibraryView::readKeptFileBack);
+    connect(openFolder, &QAbstractButton::clicked, this, &LibraryView::openKeptFileFolder);
+    connect(dismissKept, &QAbstractButton::clicked, this, [this] {
+        if (LibraryDatabase* library = m_context.services.library) {
+            library->dismissNotice();
+        }
+    });
+    column->addWidget(m_kept);
     column->addSpacing(8);
     column->addWidget(
         new TextLabel(QStringLiteral("On this computer"), columnBox, TextSize::Base, Token::Ink, kWeightSemibold));
     m_loading = new TextLabel(QStringLiteral("Loading…"), columnBox, TextSize::Sm, Token::InkMuted);
     column->addWidget(m_loading);
     m_empty = new TextLabel(QStringLiteral("Nothing saved yet. Open a demo or drop a plate-reader file anywhere on "
-                                           "this window — your work is kept in this browser automatically."),
+                                           "this window — your work is kept on this computer automatically."),
                             columnBox, TextSize::Sm, Token::InkMuted);
     m_empty->setWordWrap(true);
     column->addWidget(m_empty);
@@ -124,10 +150,12 @@ LibraryView::LibraryView(ViewContext& context, QWidget* parent)
                 m_libraryChanges = now.changes;
                 scheduleRead();
             }
+            showKeptFile();
         });
     }
 
     clearMessage();
+    showKeptFile();
     refreshOpenNow();
     showListState();
     placeCards();
@@ -174,6 +202,64 @@ void LibraryView::readList()
     if (!failure.empty()) {
         showMessage(Tone::Warn, QStringLiteral("The workbooks kept on this computer could not be read. %1")
                                     .arg(QString::fromStdString(failure)));
+    }
+}
+
+void LibraryView::showKeptFile()
+{
+    const LibraryDatabase* library = m_context.services.library;
+    const auto& kept = library ? library->health().keptFile : std::nullopt;
+    m_kept->setVisible(kept.has_value());
+    if (!kept) {
+        m_keptOutcome.clear();
+        return;
+    }
+    const QString name = QString::fromStdU16String(kept->filename().u16string());
+    const QString folder = QDir::toNativeSeparators(QString::fromStdU16String(kept->parent_path().u16string()));
+    QString text = QStringLiteral("It is kept as %1 in the folder %2, and a new, empty library was started.")
+                       .arg(name, folder);
+    if (m_keptOutcome.isEmpty()) {
+        text += QStringLiteral(" The workbooks in the kept file can be read back into the library.");
+    } else {
+        text += QLatin1Char(' ') + m_keptOutcome;
+    }
+    m_kept->setMessage(text);
+    m_kept->setAccessibleName(QStringLiteral("Library file set aside"));
+    m_kept->setAccessibleDescription(text);
+    m_readBack->setVisible(m_keptOutcome.isEmpty());
+}
+
+void LibraryView::readKeptFileBack()
+{
+    LibraryDatabase* library = m_context.services.library;
+    if (!library || !library->health().keptFile) {
+        return;
+    }
+    const std::filesystem::path kept = *library->health().keptFile;
+    const bool hadFocus = m_readBack->hasFocus();
+    try {
+        m_keptOutcome = QString::fromStdString(recoverWorkbooks(*library, kept).sentence);
+    } catch (const std::exception& error) {
+        m_keptOutcome = QString::fromUtf8(error.what());
+    }
+    showKeptFile();
+    if (hadFocus) {
+        m_openFolder->setFocus(Qt::OtherFocusReason); // the pressed button is gone
+    }
+    readList();
+}
+
+void LibraryView::openKeptFileFolder()
+{
+    const LibraryDatabase* library = m_context.services.library;
+    if (!library || !library->health().keptFile) {
+        return;
+    }
+    const QString folder = QString::fromStdU16String(library->health().keptFile->parent_path().u16string());
+    if (m_context.services.showFolder) {
+        m_context.services.showFolder(folder);
+    } else if (!showFolderInFileManager(folder)) {
+        showMessage(Tone::Warn, QStringLiteral("The folder %1 could not be shown.").arg(QDir::toNativeSeparators(folder)));
     }
 }
 

@@ -37,6 +37,9 @@ public:
     OpenNowCard* openNowCard() const { return m_openNow; }
     /// The message under the list, hidden when there is none.
     Callout* messageCallout() const { return m_message; }
+    /// The warning about a library file set aside as unreadable, hidden
+    /// when there is none.
+    Callout* keptFileCallout() const { return m_kept; }
     /// True once the list has been read since the view was shown.
     bool listRead() const { return m_read; }
     /// Reads the list now (it is otherwise read just after the view shows).
@@ -49,6 +52,9 @@ private:
     void scheduleRead();
     void showListState();
     void refreshOpenNow();
+    void showKeptFile();
+    void readKeptFileBack();
+    void openKeptFileFolder();
     void showMessage(Tone tone, const QString& text);
     void clearMessage();
     void placeCards();
@@ -77,6 +83,10 @@ private:
     TextLabel* m_empty;
     LibraryList* m_list;
     Callout* m_message;
+    Callout* m_kept;
+    QWidget* m_readBack;
+    QWidget* m_openFolder;
+    QString m_keptOutcome; // what reading the kept file back did, once done
     QGridLayout* m_cards;
     std::vector<QWidget*> m_cardWidgets;
     int m_columns = 0;

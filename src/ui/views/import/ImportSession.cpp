@@ -1,5 +1,7 @@
 #include "ui/views/import/ImportSession.h"
 
+#include "ui/app/LocalPaths.h"
+
 #include <QFileInfo>
 #include <QThread>
 
@@ -29,7 +31,7 @@ bool ImportSession::startFile(const QString& path)
         return false;
     }
     auto result = std::make_shared<ParsedImport>();
-    const std::filesystem::path file(path.toStdU16String());
+    const std::filesystem::path file = localPath(path);
     QThread* thread = QThread::create([result, file] { *result = readAndParseImport(file); });
     m_threads.push_back(thread);
     // Delivered on this object's thread once the worker is done.
