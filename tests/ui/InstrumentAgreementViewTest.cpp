@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace kestrine::ui::test {
@@ -148,6 +149,7 @@ TEST(InstrumentAgreementView, ShotsInBothThemes)
         for (QScrollArea* area : app.window->findChildren<QScrollArea*>()) {
             if (area->isAncestorOf(summary)) {
                 area->ensureWidgetVisible(summary, 0, 24);
+                area->horizontalScrollBar()->setValue(0); // the summary's start, however wide it is
             }
         }
         QTest::qWait(50);
