@@ -45,7 +45,8 @@ struct InstrumentAgreement {
 std::optional<InstrumentAgreement> instrumentAgreement(const Plate& plate, const QuantConfig& config,
                                                        const QuantResult& result);
 
-/// The label the fit summary and the report give the comparison.
+/// The label the fit summary (its row after the precision profile's, when the
+/// result has an agreement) and the report give the comparison.
 inline constexpr const char* kInstrumentAgreementLabel = "Agreement with the instrument";
 
 /// "median 0.04%, worst 0.15% (SPL3:4), 24 samples"

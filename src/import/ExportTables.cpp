@@ -125,21 +125,38 @@ std::optional<Headings> findHeadings(const RawGrid& grid, const Region& regionIn
 {
     const Region region = clip(grid, regionIn);
     for (int r = region.r0; r <= region.r1; ++r) {
+        // The row is looked at in place; only a row with every heading is copied.
+        const RawRow& row = grid[static_cast<size_t>(r)];
+        const int end = std::min(region.c1, static_cast<int>(row.size()) - 1);
+        bool all = end >= region.c0;
+        for (auto names : required) {
+            bool found = false;
+            for (int c = region.c0; c <= end && !found; ++c) {
+                const std::string_view t = cell(grid, r, c);
+                for (std::string_view name : names) {
+                    if (t.size() == name.size() && text::equalsIgnoreCase(t, name)) {
+                        found = true;
+                        break;
+                    }
+                }
+            }
+            if (!found) {
+                all = false;
+                break;
+            }
+        }
+        if (!all) {
+            continue;
+        }
         Headings headings;
         headings.row = r;
-        for (int c = region.c0; c <= region.c1; ++c) {
+        for (int c = region.c0; c <= end; ++c) {
             std::string_view t = cell(grid, r, c);
             if (!t.empty()) {
                 headings.columns.emplace_back(c, std::string(t));
             }
         }
-        bool all = !headings.columns.empty();
-        for (auto names : required) {
-            all = all && headings.find(names).has_value();
-        }
-        if (all) {
-            return headings;
-        }
+        return headings;
     }
     return std::nullopt;
 }

@@ -144,8 +144,10 @@ TEST(InstrumentAgreement, TheFitSummaryAndTheReportShowIt)
 {
     const Plate plate = linePlate(49.0, 5.2);
     const QuantResult result = analyzeQuant(plate, linear());
-    EXPECT_EQ(fitSummary(result).back(),
-              (FitSummaryRow{"Agreement with the instrument", "median 1.02%, worst 2.04% (U1), 2 samples"}));
+    const std::vector<FitSummaryRow> rows = fitSummary(result);
+    EXPECT_NE(std::find(rows.begin(), rows.end(),
+                        FitSummaryRow{"Agreement with the instrument", "median 1.02%, worst 2.04% (U1), 2 samples"}),
+              rows.end());
     Workbook workbook;
     workbook.plates = {plate};
     EXPECT_EQ(composeReport(workbook, plate, linear(), result).instrumentAgreement,
@@ -154,7 +156,9 @@ TEST(InstrumentAgreement, TheFitSummaryAndTheReportShowIt)
     Plate without = plate;
     without.instrumentResults.reset();
     const QuantResult plain = analyzeQuant(without, linear());
-    EXPECT_NE(fitSummary(plain).back().label, "Agreement with the instrument");
+    for (const FitSummaryRow& row : fitSummary(plain)) {
+        EXPECT_NE(row.label, "Agreement with the instrument");
+    }
     EXPECT_EQ(composeReport(workbook, without, linear(), plain).instrumentAgreement, "");
 }
 

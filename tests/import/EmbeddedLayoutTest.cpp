@@ -337,6 +337,33 @@ RawGrid gridOf(std::initializer_list<const char*> rows)
     return grid;
 }
 
+TEST(EmbeddedLayout, ControlsPlainSampleNamesAndDilutionColumns)
+{
+    const Region all{0, 50, 0, 20};
+    const Layout gen5 = gen5LayoutFromTable(
+        gridOf({"Layout", "\t1\t2\t3\t4", "A\tCTL1\tSPL7\tBLK\t\tWell ID", "\t50\t0.25\t\t\tConc/Dil"}), all, 96);
+    EXPECT_EQ(gen5.assignments.size(), 3u);
+    EXPECT_EQ(gen5.assignments.at(0).role, "positiveControl");
+    EXPECT_EQ(gen5.assignments.at(0).sampleId, "CTL1");
+    EXPECT_EQ(gen5.assignments.at(0).concentration, 50.0);
+    EXPECT_EQ(gen5.assignments.at(1).sampleId, "SPL7");
+    EXPECT_EQ(gen5.assignments.at(1).dilutionFactor, 4.0);
+    EXPECT_FALSE(gen5.assignments.at(1).concentration);
+    EXPECT_EQ(gen5.assignments.at(2).role, "blank");
+
+    // A SoftMax Pro group's dilution column is a factor, carried down its replicates.
+    const Layout softMax = softMaxGroupLayoutFromTable(
+        gridOf({"Group: Unknowns", "Sample\tWells\tDilution", "S1\tA1\t10", " \tA2\t ", "S2\tB1\t"}), all, 96);
+    EXPECT_EQ(softMax.assignments.at(0).dilutionFactor, 10.0);
+    EXPECT_EQ(softMax.assignments.at(1).dilutionFactor, 10.0);
+    EXPECT_EQ(softMax.assignments.at(1).sampleId, "S1");
+    EXPECT_FALSE(softMax.assignments.at(12).dilutionFactor);
+    const Layout blanks =
+        softMaxGroupLayoutFromTable(gridOf({"Group: Blanks", "Sample\tWells", "B\tH12"}), all, 96);
+    EXPECT_EQ(blanks.assignments.at(95).role, "blank");
+    EXPECT_FALSE(blanks.assignments.at(95).sampleId);
+}
+
 TEST(EmbeddedLayout, ATableThatContradictsItselfIsRefusedWithASentence)
 {
     const Region all{0, 50, 0, 20};

@@ -11,7 +11,10 @@
 #include "import/InstrumentResults.h"
 #include "model/DemoWorkbooks.h"
 #include "store/ActivePlateAnalysis.h"
+#include "store/LayoutBrushStore.h"
 #include "store/QuantConfigStore.h"
+#include "store/SelectionStore.h"
+#include "store/TemplateStore.h"
 #include "store/WorkbookStore.h"
 #include "support/TestSupport.h"
 #include "ui/app/ActivePlateAnalysisAdapter.h"
@@ -21,6 +24,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace kestrine::ui::test {
@@ -58,7 +62,7 @@ Workbook gen5Workbook()
 }
 
 struct AgreementApp {
-    explicit AgreementApp(const char* theme)
+    explicit AgreementApp(const char* theme, const QString& route = QStringLiteral("#/analyze"))
     {
         storage->setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme +
                                             "\",\"inspectorWidth\":320,\"drawerHeight\":220,"
@@ -66,7 +70,10 @@ struct AgreementApp {
         registerDefaultViews(views);
         services = AppServices{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
         services.analysis = &adapter;
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/analyze"));
+        services.selection = &selection;
+        services.layoutBrush = &brush;
+        services.templates = &templates;
+        window = std::make_unique<AppWindow>(services, route);
         window->resize(1280, 800);
         window->show();
         QApplication::processEvents();
@@ -89,6 +96,9 @@ struct AgreementApp {
     AppNotices notices;
     FakeActions actions;
     std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
+    SelectionStore selection;
+    LayoutBrushStore brush;
+    TemplateStore templates{storage.get()};
     ViewRegistry views;
     AppServices services;
     std::unique_ptr<AppWindow> window;
@@ -139,10 +149,50 @@ TEST(InstrumentAgreementView, ShotsInBothThemes)
         for (QScrollArea* area : app.window->findChildren<QScrollArea*>()) {
             if (area->isAncestorOf(summary)) {
                 area->ensureWidgetVisible(summary, 0, 24);
+                area->horizontalScrollBar()->setValue(0); // the summary's start, however wide it is
             }
         }
         QTest::qWait(50);
         EXPECT_TRUE(app.window->grab().save(dir + QStringLiteral("/analyze-agreement-%1.png").arg(QString::fromUtf8(theme))));
+    }
+}
+
+// SPL1's four dilutions under one name, and one sample typed as 0.5.
+Workbook pooledWorkbook()
+{
+    Workbook wb = gen5Workbook();
+    for (auto& [well, spec] : wb.plates.at(0).layout.assignments) {
+        if (spec.sampleId && text::startsWith(*spec.sampleId, "SPL1:")) {
+            spec.sampleId = "SPL1";
+        }
+        if (spec.sampleId && *spec.sampleId == "SPL6:4") {
+            spec.dilutionFactor = 0.5;
+        }
+    }
+    return wb;
+}
+
+const QString kPooled = QStringLiteral(
+    "Sample SPL1 has wells at different dilutions (1, 2, 4, 8; A4, A5, A6, B4, B5, B6, C4, C5, \u2026), which are "
+    "pooled as one at the first well's dilution; name each dilution, e.g. SPL1:2.");
+
+TEST(InstrumentAgreementView, LayoutValidationNamesASampleOverSeveralDilutions)
+{
+    AgreementApp app("light", QStringLiteral("#/layout"));
+    app.open(pooledWorkbook());
+    EXPECT_TRUE(showsText(app.window.get(), kPooled));
+    EXPECT_TRUE(showsText(app.window.get(),
+                          QStringLiteral("Wells H10, H11, H12 have a dilution factor below 1: 0.5 means the sample was "
+                                         "concentrated twofold; for a 1:2 dilution enter 2.")));
+    const QString dir = qEnvironmentVariable("KESTRINE_SHOTS_DIR");
+    if (dir.isEmpty()) {
+        return;
+    }
+    for (const char* theme : {"light", "dark"}) {
+        AgreementApp shot(theme, QStringLiteral("#/layout"));
+        shot.open(pooledWorkbook());
+        QTest::qWait(50);
+        EXPECT_TRUE(shot.window->grab().save(dir + QStringLiteral("/layout-pooled-%1.png").arg(QString::fromUtf8(theme))));
     }
 }
 
