@@ -249,8 +249,10 @@ TEST(ImportView, DropsTakeTheFirstFileAndFailuresShowTheirSentence)
     EXPECT_TRUE(hasNamed(app.root(), QStringLiteral("Drop zone")));
 
     // A parse that ends after the view was left is dropped.
+    // Pressed without handling queued events, so the view is left while
+    // the parse runs even on a fast machine.
     app.chosen.push_back(other);
-    app.click(QStringLiteral("Choose a file"));
+    app.press(QStringLiteral("Choose a file"));
     app.navigate(ViewId::Library);
     app.settle();
     EXPECT_EQ(app.kind(), ImportKind::Idle);
