@@ -213,6 +213,9 @@ TEST_F(LayoutView, KeysSetRolesUndoRedoAndDuplicate)
     pressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, {}, map());
     EXPECT_EQ(role("B1"), "");
     pressKey(Qt::Key_Z, Qt::ControlModifier, {}, map());
+    pressKey(Qt::Key_Y, Qt::ControlModifier, {}, map()); // redo, as on Linux and Windows
+    EXPECT_EQ(role("B1"), "");
+    pressKey(Qt::Key_Z, Qt::ControlModifier, {}, map());
     pressKey(Qt::Key_D, Qt::ControlModifier, {}, map());
     EXPECT_EQ(lastLabel(), "Duplicate 2 wells to next columns");
     EXPECT_EQ(role("B2"), "standard");

@@ -169,6 +169,14 @@ TEST_F(WindowKeys, PaletteCommandsActOnTheOpenWorkbook)
     EXPECT_EQ(quantConfig.config().modelId, model->value().toStdString());
     EXPECT_NE(model->value(), QStringLiteral("linear"));
 
+    // A command that leaves the view puts the focus on the new view, never
+    // nowhere.
+    findNamed<Select>(frame()->inspector(), QStringLiteral("Curve model"))->setFocus(Qt::TabFocusReason);
+    runCommand(QStringLiteral("go to report"));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(QApplication::focusWidget()->isVisible());
+    EXPECT_TRUE(frame()->isAncestorOf(QApplication::focusWidget()));
+
     // Undo and redo act on the layout of the active plate.
     window->navigator().navigateTo(ViewId::Layout);
     QApplication::processEvents();

@@ -23,6 +23,7 @@
 #include "ui/theme/Theme.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPainter>
 #include <QTimer>
 #include <QScrollArea>
@@ -262,6 +263,18 @@ void Frame::showView(ViewId view)
     m_drawerHandle->setVisible(panels);
     m_drawer->setVisible(panels);
     layoutChildren();
+    // A focus left on the view that went (a palette command, a rail key)
+    // moves to the new view's first control, so the keyboard is never lost.
+    QTimer::singleShot(0, this, [this] {
+        QWidget* focus = QApplication::focusWidget();
+        if (!isVisible() || modalOpen() || (focus && focus->isVisible())) {
+            return;
+        }
+        const std::vector<QWidget*> stops = visualTabOrder({m_main}, this);
+        if (!stops.empty()) {
+            stops.front()->setFocus(Qt::OtherFocusReason);
+        }
+    });
 }
 
 QRect Frame::mainRect() const
