@@ -18,7 +18,7 @@
 #include "ui/frame/Panels.h"
 #include "ui/frame/Rail.h"
 #include "ui/frame/ResizeHandle.h"
-#include "ui/frame/TabOrder.h"
+#include "ui/controls/TabOrder.h"
 #include "ui/frame/TopBar.h"
 #include "ui/theme/Theme.h"
 
