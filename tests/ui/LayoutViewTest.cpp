@@ -7,6 +7,11 @@
 #include "store/uiStore.h"
 #include "ui/controls/Callout.h"
 
+#include "ui/frame/Frame.h"
+#include "ui/frame/Panels.h"
+
+#include <QScrollBar>
+
 #include <fstream>
 #include <iostream>
 
@@ -324,6 +329,11 @@ TEST_F(LayoutViewShots, EachState)
     QTest::keyClicks(sample, QStringLiteral("SPL6:4"));
     click(QStringLiteral("Paint by dragging"));
     eachTheme([&](const QString& theme) { shoot(window.get(), QStringLiteral("layout-96-names-paint-") + theme); });
+    // The history, at the foot of the inspector, names the value typed.
+    for (QScrollArea* area : window->frame()->inspector()->findChildren<QScrollArea*>()) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    }
+    eachTheme([&](const QString& theme) { shoot(window.get(), QStringLiteral("layout-96-history-") + theme); });
 }
 
 } // namespace
