@@ -132,7 +132,7 @@ void paintPlateHeaders(QPainter& painter, const PlateGeometry& g, const TokenCol
     painter.setFont(font);
     painter.setPen(colors(Token::InkFaint, 100));
     // With `all`, every header whose widest text fits; else every other.
-    const bool colsFit = fm.horizontalAdvance(QString::number(g.cols)) + 2 <= g.cellSize;
+    const bool colsFit = fm.horizontalAdvance(QString::number(g.cols)) + 4 <= g.cellSize;
     const bool rowsFit = fm.height() <= g.cellSize;
     const int colStep = all && colsFit ? 1 : g.headerEvery;
     const int rowStep = all && rowsFit ? 1 : g.headerEvery;
