@@ -147,7 +147,8 @@ TEST_F(LayoutView, BigPlatesGrowWithTheWindowAndWellsReadTheirNames)
     auto* sample = named<TextInput>(QStringLiteral("Sample name"));
     sample->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(sample, QStringLiteral("Serum sample 12"));
-    EXPECT_EQ(map()->wellLabel(labelToIndex("B2", 384)), QStringLiteral("well B2, unknown, Serum sample 12, no reading"));
+    EXPECT_EQ(map()->wellLabel(labelToIndex("B2", 384)),
+              QStringLiteral("well B2, unknown, Serum sample 12, no reading"));
 }
 
 TEST_F(LayoutView, SerialDilutionDialogByKeyboardAlone)
