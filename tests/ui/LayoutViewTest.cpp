@@ -1,184 +1,22 @@
 // The Layout view driven as a user does: by accessible name, with the
 // pointer on the plate map and the layout keys.
 
-#include "UiTestSupport.h"
+#include "LayoutViewFixture.h"
 
 #include "layout/LayoutCsv.h"
-#include "store/LayoutBrushStore.h"
-#include "store/QuantConfigStore.h"
-#include "store/SelectionStore.h"
-#include "store/TemplateStore.h"
-#include "store/WorkbookStore.h"
 #include "store/uiStore.h"
-#include "support/TestSupport.h"
-#include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
-#include "ui/controls/IconButton.h"
-#include "ui/controls/NumberInput.h"
-#include "ui/controls/Segmented.h"
-#include "ui/controls/TextInput.h"
-#include "ui/platemap/PlateMap.h"
-#include "ui/views/layout/LayoutCanvas.h"
-#include "ui/views/layout/LayoutInspector.h"
-#include "ui/views/layout/LayoutProperties.h"
-#include "ui/views/layout/SerialDilutionDialog.h"
 
-#include <QAbstractButton>
-#include <QScrollArea>
-#include <QTableWidget>
-#include <QTest>
+#include "ui/frame/Frame.h"
+#include "ui/frame/Panels.h"
 
-#include <cmath>
+#include <QScrollBar>
+
 #include <fstream>
 #include <iostream>
 
 namespace kestrine::ui::test {
 namespace {
-
-struct LayoutView : ::testing::Test {
-    WorkbookStore workbooks;
-    QuantConfigStore quantConfig{workbooks};
-    SelectionStore selection;
-    LayoutBrushStore brush;
-    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
-    TemplateStore templates{storage.get()};
-    AppNotices notices;
-    FakeActions actions;
-    ViewRegistry views;
-    AppServices services;
-    std::unique_ptr<AppWindow> window;
-
-    /// Opens a one-plate workbook (readings in the listed wells) on the
-    /// Layout view.
-    void open(PlateFormat format, const std::vector<int>& withReadings = {})
-    {
-        Workbook wb;
-        wb.id = "wb";
-        wb.name = "Test";
-        Plate plate;
-        plate.id = "p1";
-        plate.name = "Plate 1";
-        plate.format = format;
-        if (!withReadings.empty()) {
-            Read read;
-            read.id = "r1";
-            read.label = "450 nm";
-            read.values.assign(static_cast<std::size_t>(format), std::nullopt);
-            for (int w : withReadings) {
-                read.values[static_cast<std::size_t>(w)] = 0.5;
-            }
-            plate.reads.push_back(read);
-        }
-        wb.plates.push_back(plate);
-        workbooks.loadWorkbook(wb);
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-        services.selection = &selection;
-        services.layoutBrush = &brush;
-        services.templates = &templates;
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/layout"));
-        window->resize(1280, 860);
-        window->show();
-        window->activateWindow();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        QApplication::processEvents();
-    }
-
-    const Plate& plate() const { return *activePlate(workbooks.state()); }
-    const Layout& layout() const { return plate().layout; }
-    LayoutCanvas* canvas() const { return window->findChild<LayoutCanvas*>(); }
-    PlateMap* map() const { return canvas()->plateMap(); }
-    QPoint at(std::string_view label) const
-    {
-        return wellCenter(labelToIndex(label, map()->format()), map()->plate()).toPoint();
-    }
-    template <typename T = QAbstractButton>
-    T* named(const QString& name) const
-    {
-        return findNamed<T>(window.get(), name);
-    }
-    void click(const QString& name)
-    {
-        QApplication::processEvents(); // a section just shown is laid out
-        QTest::mouseClick(named(name), Qt::LeftButton);
-        QApplication::processEvents(); // widgets added to shown panels appear
-    }
-    void drag(std::string_view from, std::string_view to)
-    {
-        QTest::mousePress(map(), Qt::LeftButton, {}, at(from));
-        QTest::mouseMove(map(), at(to));
-        QTest::mouseRelease(map(), Qt::LeftButton, {}, at(to));
-    }
-    std::vector<std::string> history() const
-    {
-        std::vector<std::string> labels;
-        for (const auto& entry : workbooks.state().undoStack) {
-            labels.push_back(entry->label);
-        }
-        return labels;
-    }
-    std::string lastLabel() const { return workbooks.state().undoStack.back()->label; }
-    std::string role(std::string_view label) const
-    {
-        auto it = layout().assignments.find(labelToIndex(label, plate().format));
-        return it == layout().assignments.end() ? "" : it->second.role;
-    }
-};
-
-TEST_F(LayoutView, RoleButtonsSetTheSelectionAndPaintingIsItsOwnSwitch)
-{
-    open(96);
-    selection.click(labelToIndex("A1", 96));
-    selection.click(labelToIndex("A3", 96), {true, false});
-    EXPECT_EQ(selection.state().selected.size(), 3u);
-    EXPECT_TRUE(showsText(window.get(), QStringLiteral("3 wells selected.")));
-
-    // A role button sets the selection's role and turns no painting on:
-    // the next drag selects, it does not paint.
-    click(QStringLiteral("Blank"));
-    EXPECT_EQ(lastLabel(), "Blank · 3 wells");
-    EXPECT_FALSE(brush.state().brush);
-    EXPECT_FALSE(named(QStringLiteral("Blank"))->isChecked());
-    EXPECT_FALSE(named(QStringLiteral("Paint by dragging"))->isChecked());
-    drag("B1", "G12");
-    EXPECT_EQ(history().size(), 1u);
-    EXPECT_EQ(selection.state().selected.size(), 72u);
-    EXPECT_EQ(role("C4"), "");
-
-    // The switch paints with the last role chosen; a role button then
-    // picks the paint role without touching the selected wells.
-    click(QStringLiteral("Paint by dragging"));
-    EXPECT_EQ(brush.state().brush, "blank");
-    EXPECT_TRUE(named(QStringLiteral("Blank"))->isChecked()); // reported pressed
-    EXPECT_EQ(named(QStringLiteral("Paint by dragging"))->text(), QStringLiteral("Paint by dragging: Blank"));
-    click(QStringLiteral("Standard"));
-    EXPECT_EQ(brush.state().brush, "standard");
-    EXPECT_EQ(history().size(), 1u);
-    drag("B1", "C4");
-    EXPECT_EQ(role("C4"), "standard");
-    EXPECT_EQ(history().size(), 2u);
-    EXPECT_EQ(lastLabel(), "Standard painted");
-
-    // The same stroke again changes nothing and adds no step.
-    drag("B1", "C4");
-    EXPECT_EQ(history().size(), 2u);
-
-    // Clicking the paint role again, or the switch, stops painting.
-    click(QStringLiteral("Standard"));
-    EXPECT_FALSE(brush.state().brush);
-    EXPECT_FALSE(named(QStringLiteral("Paint by dragging"))->isChecked());
-    EXPECT_EQ(history().size(), 2u);
-    click(QStringLiteral("Paint by dragging"));
-    EXPECT_EQ(brush.state().brush, "standard");
-    auto* paint = named(QStringLiteral("Paint by dragging"));
-    paint->setFocus(Qt::TabFocusReason);
-    pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
-    EXPECT_FALSE(brush.state().brush);
-}
 
 TEST_F(LayoutView, BrushDragAcross384WellsIsOneStepAndEscapePutsTheBrushDown)
 {
@@ -213,6 +51,9 @@ TEST_F(LayoutView, KeysSetRolesUndoRedoAndDuplicate)
     pressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, {}, map());
     EXPECT_EQ(role("B1"), "");
     pressKey(Qt::Key_Z, Qt::ControlModifier, {}, map());
+    pressKey(Qt::Key_Y, Qt::ControlModifier, {}, map()); // redo, as on Linux and Windows
+    EXPECT_EQ(role("B1"), "");
+    pressKey(Qt::Key_Z, Qt::ControlModifier, {}, map());
     pressKey(Qt::Key_D, Qt::ControlModifier, {}, map());
     EXPECT_EQ(lastLabel(), "Duplicate 2 wells to next columns");
     EXPECT_EQ(role("B2"), "standard");
@@ -223,60 +64,6 @@ TEST_F(LayoutView, KeysSetRolesUndoRedoAndDuplicate)
     EXPECT_TRUE(named(QStringLiteral("Redo"))->isEnabled());
     click(QStringLiteral("Redo"));
     EXPECT_EQ(role("B2"), "standard");
-}
-
-TEST_F(LayoutView, EachTypedValueIsOneStepCommittedByEnterFocusOrAPause)
-{
-    open(96);
-    selection.click(labelToIndex("A1", 96));
-    selection.click(labelToIndex("A2", 96), {false, true});
-    auto* sample = named<TextInput>(QStringLiteral("Sample name"));
-    sample->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(sample, QStringLiteral("SPL6:4"));
-    // The wells follow the typing; the history holds one step for it.
-    EXPECT_EQ(role("A2"), "unknown");
-    EXPECT_EQ(layout().assignments.at(1).sampleId, "SPL6:4");
-    EXPECT_EQ(history(), std::vector<std::string>{"Set sample name to SPL6:4"});
-
-    // Tab commits (the focus leaves); the concentration is a step of its own.
-    pressKey(Qt::Key_Tab);
-    auto* concentration = named<TextInput>(QStringLiteral("Concentration"));
-    ASSERT_EQ(QApplication::focusWidget(), concentration);
-    QTest::keyClicks(concentration, QStringLiteral("250"));
-    EXPECT_EQ(layout().assignments.at(1).concentration, 250.0);
-    pressKey(Qt::Key_Return);
-    // After Enter, typing again in the same field is a new step.
-    QTest::keyClicks(concentration, QStringLiteral("0"));
-    EXPECT_EQ(history(), (std::vector<std::string>{"Set sample name to SPL6:4", "Set concentration to 250",
-                                                   "Set concentration to 2500"}));
-    // A pause commits too.
-    QTest::qWait(LayoutProperties::kCommitPauseMs + 200);
-    pressKey(Qt::Key_Backspace);
-    EXPECT_EQ(lastLabel(), "Set concentration to 250");
-    EXPECT_EQ(history().size(), 4u);
-    QApplication::processEvents();
-    EXPECT_TRUE(showsText(window.get(), QStringLiteral("Set sample name to SPL6:4")));
-
-    // Undo takes a whole value back at a time.
-    click(QStringLiteral("Undo"));
-    click(QStringLiteral("Undo"));
-    EXPECT_EQ(layout().assignments.at(1).concentration, 250.0);
-    click(QStringLiteral("Undo"));
-    EXPECT_EQ(layout().assignments.at(1).concentration, std::nullopt);
-    EXPECT_EQ(layout().assignments.at(1).sampleId, "SPL6:4");
-    click(QStringLiteral("Undo"));
-    EXPECT_TRUE(layout().assignments.empty());
-    EXPECT_FALSE(named(QStringLiteral("Undo"))->isEnabled());
-
-    // In-progress texts have no value; nothing non-finite reaches a well.
-    selection.click(labelToIndex("C1", 96));
-    auto* field = named<TextInput>(QStringLiteral("Concentration"));
-    field->setFocus();
-    QTest::keyClicks(field, QStringLiteral("1e"));
-    EXPECT_EQ(layout().assignments.at(24).concentration, std::nullopt); // "1e" has no value yet
-    QTest::keyClicks(field, QStringLiteral("999x"));
-    EXPECT_EQ(field->text(), QStringLiteral("1e99")); // 1e999 and x refused
-    EXPECT_EQ(layout().assignments.at(24).concentration, 1e99);
 }
 
 TEST_F(LayoutView, MixedValuesShowThePlaceholderAndExcludeTogglesWithoutAFalseField)
@@ -354,81 +141,6 @@ TEST_F(LayoutView, SerialDilutionDialogFromOpenToApply)
     EXPECT_EQ(lastLabel(), "Serial dilution · 2 levels");
     EXPECT_EQ(layout().assignments.at(1).concentration, 250.0);
     EXPECT_EQ(layout().assignments.at(1).sampleId, "STD2");
-}
-
-TEST_F(LayoutView, BigPlatesGrowWithTheWindowAndWellsReadTheirNames)
-{
-    open(384);
-    const int own = plateGeometry(384).cellSize;
-    auto cellAt = [&](int w, int h) {
-        window->resize(w, h);
-        QApplication::processEvents();
-        QApplication::processEvents();
-        return map()->plate().cellSize;
-    };
-    const int at1280 = cellAt(1280, 800);
-    EXPECT_GT(at1280, own);
-    EXPECT_GT(cellAt(1920, 1080), at1280);
-    EXPECT_EQ(cellAt(1280, 800), at1280); // and shrinks back
-    // The whole plate is in sight: no scrolling to reach row P.
-    auto* scroll = qobject_cast<QScrollArea*>(map()->parentWidget()->parentWidget());
-    ASSERT_NE(scroll, nullptr);
-    EXPECT_LE(map()->height(), scroll->viewport()->height());
-    EXPECT_LE(map()->width(), scroll->viewport()->width());
-    // The header targets follow the grown headers.
-    auto* column3 = findNamed<QAbstractButton>(map(), QStringLiteral("Select column 3"));
-    ASSERT_NE(column3, nullptr);
-    EXPECT_EQ(column3->geometry(), columnHeaderRect(2, map()->plate()).toRect());
-    QTest::mouseClick(column3, Qt::LeftButton);
-    EXPECT_EQ(selection.state().selected.size(), 16u);
-
-    // A well's name, abbreviated in its disc, is read in full.
-    selection.click(labelToIndex("B2", 384));
-    auto* sample = named<TextInput>(QStringLiteral("Sample name"));
-    sample->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(sample, QStringLiteral("Serum sample 12"));
-    EXPECT_EQ(map()->wellLabel(labelToIndex("B2", 384)), QStringLiteral("well B2, unknown, Serum sample 12, no reading"));
-}
-
-TEST_F(LayoutView, SerialDilutionDialogByKeyboardAlone)
-{
-    open(96);
-    for (int row = 0; row < 4; ++row) {
-        selection.click(row * 12, {false, true});
-    }
-    auto* open = named(QStringLiteral("Serial dilution…"));
-    open->setFocus(Qt::TabFocusReason);
-    pressKey(Qt::Key_Return);
-    auto* dialog = window->findChild<SerialDilutionDialog*>();
-    ASSERT_TRUE(dialog && dialog->isOpen());
-    ASSERT_EQ(QApplication::focusWidget(), named<TextInput>(QStringLiteral("Top concentration")));
-
-    // Tab walks every control once, the preview included, and comes round.
-    std::vector<QWidget*> stops;
-    for (int i = 0; i < 20; ++i) {
-        pressKey(Qt::Key_Tab);
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_TRUE(dialog->isAncestorOf(focus));
-        if (!stops.empty() && focus == stops.front()) {
-            break;
-        }
-        stops.push_back(focus);
-    }
-    EXPECT_EQ(std::count(stops.begin(), stops.end(), dialog->preview()), 1);
-    EXPECT_NE(std::find(stops.begin(), stops.end(), dialog->applyButton()), stops.end());
-    EXPECT_LT(stops.size(), 14u);
-
-    // Escape cancels; Enter in a field applies the default button.
-    pressKey(Qt::Key_Escape);
-    EXPECT_FALSE(dialog->isOpen());
-    EXPECT_EQ(QApplication::focusWidget(), open);
-    EXPECT_TRUE(layout().assignments.empty());
-    pressKey(Qt::Key_Return);
-    dialog = window->findChild<SerialDilutionDialog*>();
-    ASSERT_TRUE(dialog && dialog->isOpen());
-    pressKey(Qt::Key_Return);
-    EXPECT_FALSE(dialog->isOpen());
-    EXPECT_EQ(lastLabel(), "Serial dilution · 4 levels");
 }
 
 TEST_F(LayoutView, TemplatesApplySaveAndDelete)
@@ -634,6 +346,11 @@ TEST_F(LayoutViewShots, EachState)
     QTest::keyClicks(sample, QStringLiteral("SPL6:4"));
     click(QStringLiteral("Paint by dragging"));
     eachTheme([&](const QString& theme) { shoot(window.get(), QStringLiteral("layout-96-names-paint-") + theme); });
+    // The history, at the foot of the inspector, names the value typed.
+    for (QScrollArea* area : window->frame()->inspector()->findChildren<QScrollArea*>()) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    }
+    eachTheme([&](const QString& theme) { shoot(window.get(), QStringLiteral("layout-96-history-") + theme); });
 }
 
 } // namespace

@@ -127,7 +127,8 @@ TEST_F(WindowKeys, TabReadsTheWindowInOrderAndShiftTabBackwards)
 
     // In the inspector the read (rebuilt with the plate) comes first.
     auto position = [&](const QString& name) {
-        const auto it = std::find_if(stops.begin(), stops.end(), [&](QWidget* w) { return w->accessibleName() == name; });
+        const auto it =
+            std::find_if(stops.begin(), stops.end(), [&](QWidget* w) { return w->accessibleName() == name; });
         EXPECT_NE(it, stops.end()) << name.toStdString();
         return it - stops.begin();
     };
@@ -168,6 +169,14 @@ TEST_F(WindowKeys, PaletteCommandsActOnTheOpenWorkbook)
     pressKey(Qt::Key_Return);
     EXPECT_EQ(quantConfig.config().modelId, model->value().toStdString());
     EXPECT_NE(model->value(), QStringLiteral("linear"));
+
+    // A command that leaves the view puts the focus on the new view, never
+    // nowhere.
+    findNamed<Select>(frame()->inspector(), QStringLiteral("Curve model"))->setFocus(Qt::TabFocusReason);
+    runCommand(QStringLiteral("go to report"));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_TRUE(QApplication::focusWidget()->isVisible());
+    EXPECT_TRUE(frame()->isAncestorOf(QApplication::focusWidget()));
 
     // Undo and redo act on the layout of the active plate.
     window->navigator().navigateTo(ViewId::Layout);

@@ -18,11 +18,12 @@
 #include "ui/frame/Panels.h"
 #include "ui/frame/Rail.h"
 #include "ui/frame/ResizeHandle.h"
-#include "ui/frame/TabOrder.h"
+#include "ui/controls/TabOrder.h"
 #include "ui/frame/TopBar.h"
 #include "ui/theme/Theme.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPainter>
 #include <QTimer>
 #include <QScrollArea>
@@ -265,6 +266,18 @@ void Frame::showView(ViewId view)
     m_drawerHandle->setVisible(panels && m_drawerShown);
     m_drawer->setVisible(panels && m_drawerShown);
     layoutChildren();
+    // A focus left on the view that went (a palette command, a rail key)
+    // moves to the new view's first control, so the keyboard is never lost.
+    QTimer::singleShot(0, this, [this] {
+        QWidget* focus = QApplication::focusWidget();
+        if (!isVisible() || modalOpen() || (focus && focus->isVisible())) {
+            return;
+        }
+        const std::vector<QWidget*> stops = visualTabOrder({m_main}, this);
+        if (!stops.empty()) {
+            stops.front()->setFocus(Qt::OtherFocusReason);
+        }
+    });
 }
 
 QRect Frame::mainRect() const

@@ -142,7 +142,7 @@ void paintPlateHeaders(QPainter& painter, const PlateGeometry& g, const TokenCol
     painter.setFont(font);
     painter.setPen(colors(Token::InkFaint, 100));
     // With `all`, every header whose widest text fits; else every other.
-    const bool colsFit = fm.horizontalAdvance(QString::number(g.cols)) + 2 <= g.cellSize;
+    const bool colsFit = fm.horizontalAdvance(QString::number(g.cols)) + 4 <= g.cellSize;
     const bool rowsFit = fm.height() <= g.cellSize;
     const int colStep = all && colsFit ? 1 : g.headerEvery;
     const int rowStep = all && rowsFit ? 1 : g.headerEvery;
@@ -159,25 +159,47 @@ void paintPlateHeaders(QPainter& painter, const PlateGeometry& g, const TokenCol
     painter.restore();
 }
 
-void paintWellCaption(QPainter& painter, QPointF center, double radius, const QString& caption, const QColor& ink)
+namespace {
+
+QFont captionFont(double radius)
 {
-    if (caption.isEmpty() || radius < kCaptionMinRadius) {
-        return;
-    }
     QFont font = Theme::font(TextSize::Micro, kWeightMedium);
     font.setPixelSize(std::clamp(static_cast<int>(radius * 0.6), 8, 11));
-    const QFontMetricsF fm(font);
-    const double room = radius * 1.8;
-    const QString shown = fm.elidedText(caption, Qt::ElideRight, room);
-    if (shown.isEmpty() || shown == QStringLiteral("…")) {
+    return font;
+}
+
+} // namespace
+
+WellCaptions::WellCaptions(double radius)
+    : m_radius(radius)
+    , m_font(captionFont(radius))
+    , m_metrics(m_font)
+{
+}
+
+void WellCaptions::paint(QPainter& painter, QPointF center, const QString& caption, const QColor& ink)
+{
+    if (caption.isEmpty() || m_radius < kCaptionMinRadius) {
         return;
     }
-    painter.save();
-    painter.setFont(font);
+    auto it = m_shown.find(caption);
+    if (it == m_shown.end()) {
+        const QString shown = m_metrics.elidedText(caption, Qt::ElideRight, m_radius * 1.8);
+        std::optional<QStaticText> text;
+        if (!shown.isEmpty() && shown != QStringLiteral("…")) {
+            text.emplace(shown);
+            text->setTextFormat(Qt::PlainText);
+            text->prepare(QTransform(), m_font);
+        }
+        it = m_shown.emplace(caption, std::move(text)).first;
+    }
+    if (!it->second) {
+        return;
+    }
+    painter.setFont(m_font);
     painter.setPen(ink);
-    const QRectF box(center.x() - room / 2, center.y() - fm.height() / 2, room, fm.height());
-    painter.drawText(box, Qt::AlignCenter | Qt::TextSingleLine, shown);
-    painter.restore();
+    const QSizeF size = it->second->size();
+    painter.drawStaticText(QPointF(center.x() - size.width() / 2, center.y() - size.height() / 2), *it->second);
 }
 
 void paintVectorPlate(QPainter& painter, const PlateScene& scene, const TokenColors& colors)
@@ -270,6 +292,9 @@ void PlateSurface::render(const PlateScene& scene, qreal dpr, bool full, const T
         const QColor canvas = colors(Token::Canvas, 100);
         auto lightness = [](const QColor& c) { return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF(); };
         std::map<std::pair<int, int>, QColor> inks;
+        if (!m_captions || m_captions->radius() != g.wellRadius) {
+            m_captions.emplace(g.wellRadius);
+        }
         for (int w = 0; w < static_cast<int>(wells.size()); ++w) {
             const WellAppearance& a = wells[static_cast<std::size_t>(w)];
             if (!hasRole(a.spec)) {
@@ -284,7 +309,7 @@ void PlateSurface::render(const PlateScene& scene, qreal dpr, bool full, const T
                 const bool inkWins = std::abs(lightness(ink) - shown) >= std::abs(lightness(canvas) - shown);
                 it = inks.emplace(key, inkWins ? ink : canvas).first;
             }
-            paintWellCaption(p, wellCenter(w, g), g.wellRadius, qs(wellCaption(a.spec)), it->second);
+            m_captions->paint(p, wellCenter(w, g), qs(wellCaption(a.spec)), it->second);
         }
     }
     p.end();

@@ -1,9 +1,10 @@
 #pragma once
-// The window's Tab order follows what the eye reads: region by region in the
-// order given (the rail, the top bar, the notices, the view's own content,
-// the inspector, the drawer), and inside a region row by row from the top,
-// left to right within a row. It is worked out at each press, so controls
-// a view rebuilds later (a read list, a finding) still take their place.
+// Tab follows what the eye reads: region by region in the order given (the
+// frame: the rail, the top bar, the notices, the view's own content, the
+// inspector, the drawer; a dialog: its panel), and inside a region row by
+// row from the top, left to right within a row. It is worked out at each
+// press, so controls a view rebuilds later (a read list, a finding) still
+// take their place.
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "ui/frame/TabOrder.h"
+#include "ui/controls/TabOrder.h"
 
 #include <QApplication>
 #include <QAbstractScrollArea>
