@@ -68,8 +68,8 @@ inline constexpr const char* exclusions = "Exclusions and deviations";
 ReportTable reportResultsTable(const QuantResult& result);
 
 /// The lines of the exclusions section: wells marked excluded in the layout,
-/// standard wells outside the accuracy criterion, the parameters held on a
-/// bound and each diagnosis of the fit; empty when none of these.
+/// standard wells outside the accuracy criterion and each diagnosis of the
+/// fit (a parameter held on a bound among them); empty when none of these.
 std::vector<std::string> exclusionLines(const Plate& plate, const QuantResult& result);
 
 /// The conventions behind every printed number: the model as fitted with its

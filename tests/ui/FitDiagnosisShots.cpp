@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cmath>
@@ -77,6 +78,10 @@ TEST(FitDiagnosisShots, BothThemes)
     };
     for (const char* theme : {"light", "dark"}) {
         for (const auto& [name, workbook] : shots) {
+          for (const bool report : {false, true}) {
+            if (report && std::string(name) != "bound" && std::string(name) != "outlier") {
+                continue;
+            }
             WorkbookStore workbooks;
             QuantConfigStore quantConfig(workbooks);
             ActivePlateAnalysis analysis(workbooks, quantConfig);
@@ -95,8 +100,29 @@ TEST(FitDiagnosisShots, BothThemes)
             window->resize(1280, 800);
             window->show();
             openWorkbook(workbooks, quantConfig, workbook);
+            QuantConfigPatch patch;
+            patch.modelId = workbook.analyses.at(0).config.modelId;
+            patch.weighting = workbook.analyses.at(0).config.weighting;
+            quantConfig.setConfig(patch);
             QApplication::processEvents();
             QTest::qWait(50);
+            if (report) {
+                window->navigator().navigateTo(ViewId::Report);
+                QApplication::processEvents();
+                QTest::qWait(50);
+                // The end of the page: the exclusions and deviations.
+                for (auto* scroll : window->findChildren<QScrollArea*>()) {
+                    if (scroll->isVisible()) {
+                        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                    }
+                }
+                QTest::qWait(50);
+                EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/report-%1-%2.png")
+                                                          .arg(QString::fromUtf8(name), QString::fromUtf8(theme))));
+                window.reset();
+                QApplication::processEvents();
+                continue;
+            }
             EXPECT_TRUE(window->grab().save(
                 dir + QStringLiteral("/diagnosis-%1-%2.png").arg(QString::fromUtf8(name), QString::fromUtf8(theme))));
             // The fit summary, under the chart.
@@ -113,6 +139,7 @@ TEST(FitDiagnosisShots, BothThemes)
             }
             window.reset();
             QApplication::processEvents();
+          }
         }
     }
 }
