@@ -239,6 +239,7 @@ FitResult fitLogistic(const LogisticSpec& spec, const std::vector<DataPoint>& po
     FitResult best = fitFrom(model, points, xs, ys, options, std::nullopt, true, &continued);
     if (!continued) {
         if (best.converged) {
+            best.atBounds.clear(); // the plain fit, word for word
             return best;
         }
     } else if (options.weighting == weightingScheme::inverseYHat2) {
