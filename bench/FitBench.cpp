@@ -108,6 +108,26 @@ void BM_FitFivePLFurtherStarts(benchmark::State& state)
 }
 BENCHMARK(BM_FitFivePLFurtherStarts)->Unit(benchmark::kMicrosecond);
 
+// A straight line: no start converges, so every start runs to its limits.
+void BM_FitFourPLNoStartConverges(benchmark::State& state)
+{
+    std::vector<DataPoint> points;
+    for (int i = 1; i <= 8; ++i) {
+        points.push_back({10.0 * i, 0.101 * i});
+        points.push_back({10.0 * i, 0.099 * i});
+    }
+    const FitOptions options{"none", std::nullopt};
+    FitResult last;
+    for (auto _ : state) {
+        FitResult fit = fitFourPL(points, options);
+        benchmark::DoNotOptimize(fit);
+        last = std::move(fit);
+    }
+    state.counters["startsTried"] = last.startsTried;
+    state.counters["converged"] = last.converged ? 1 : 0;
+}
+BENCHMARK(BM_FitFourPLNoStartConverges)->Unit(benchmark::kMicrosecond);
+
 void BM_FitLinear(benchmark::State& state)
 {
     runFit(state, fitLinear, linearModel(), {0.002, 0.05}, "none");

@@ -242,9 +242,6 @@ std::vector<std::string> exclusionLines(const Plate& plate, const QuantResult& r
     if (outsideAccuracy > 0) {
         lines.push_back(std::to_string(outsideAccuracy) + " standard well(s) fell outside the accuracy criterion.");
     }
-    if (!result.fit.atBounds.empty()) {
-        lines.push_back("The fit is the best within the parameter bounds: " + boundsText(result.fit) + ".");
-    }
     for (const FitDiagnosis& diagnosis : result.diagnoses) {
         lines.push_back(diagnosis.sentence);
     }

@@ -90,8 +90,8 @@ ReportTable reportStandardsTable(const Plate& plate, const QuantResult& result);
 std::string analysedReadText(const Plate& plate, const QuantConfig& config);
 
 /// The lines of the exclusions section: wells marked excluded in the layout,
-/// standard wells outside the accuracy criterion, the parameters held on a
-/// bound and each diagnosis of the fit; empty when none of these.
+/// standard wells outside the accuracy criterion and each diagnosis of the
+/// fit (a parameter held on a bound among them); empty when none of these.
 std::vector<std::string> exclusionLines(const Plate& plate, const QuantResult& result);
 
 /// The conventions behind every printed number: the model as fitted with its

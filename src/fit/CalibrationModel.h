@@ -97,8 +97,9 @@ struct FitResult {
     double chiSquare = 0;                     ///< Σ wᵢ·residualᵢ²
     std::optional<Matrix> covariance;         ///< parameter covariance, natural scale
     std::string weightingScheme;              ///< the scheme requested
-    /// Parameters held on a bound at the optimum, when the fit had to be
-    /// continued with them held; empty wherever the first run converged.
+    /// Parameters on a bound at the end of a logistic fit with the gradient
+    /// pushing them out of the box (the fit is the best within the bounds);
+    /// left empty where the first run converged by itself, which stands as it is.
     std::vector<BoundHit> atBounds;
     /// How the fit got where it is when the first run did not converge: the
     /// continuation with bounds held, the start that won; empty otherwise.

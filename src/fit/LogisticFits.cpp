@@ -15,6 +15,9 @@ namespace {
 
 // Index of the inflection concentration c, fitted as ln c.
 constexpr std::size_t kInflectionIndex = 2;
+// Iterations a stopped run is continued for at most: a bounded optimum is
+// reached in tens, and a fit that finds none gives way to the next start.
+constexpr int kContinuationIterations = 200;
 
 bool allFinite(const Vector& values)
 {
@@ -67,7 +70,9 @@ SolverRun runSolver(const CalibrationModel& model, const Vector& xs, const Vecto
     SolverRun run;
     run.result = levenbergMarquardt(problem);
     if (continueStopped && !run.result.converged && allFinite(run.result.params)) {
-        RefineResult refined = refineWithBounds(problem, run.result.params);
+        RefineOptions refine;
+        refine.maxIterations = kContinuationIterations;
+        RefineResult refined = refineWithBounds(problem, run.result.params, refine);
         if (refined.fit.chiSquare <= run.result.chiSquare || refined.fit.converged) {
             run.continuedAfter = run.result.iterations;
             refined.fit.iterations += run.result.iterations;
@@ -234,6 +239,7 @@ FitResult fitLogistic(const LogisticSpec& spec, const std::vector<DataPoint>& po
     FitResult best = fitFrom(model, points, xs, ys, options, std::nullopt, true, &continued);
     if (!continued) {
         if (best.converged) {
+            best.atBounds.clear(); // the plain fit, word for word
             return best;
         }
     } else if (options.weighting == weightingScheme::inverseYHat2) {

@@ -184,9 +184,7 @@ TEST(FitDiagnosis, DnaseLikeFivePLConvergesOnItsBoundAndSaysSo)
     EXPECT_EQ(json["diagnoses"][1]["kind"], diagnosisKind::shapeBound);
 
     const std::vector<std::string> report = exclusionLines(plateOf(dnaseLike(3)), r);
-    EXPECT_EQ(report, (std::vector<std::string>{"The fit is the best within the parameter bounds: g at its upper "
-                                                "bound 10.",
-                                                r.diagnoses[0].sentence, r.diagnoses[1].sentence}));
+    EXPECT_EQ(report, (std::vector<std::string>{r.diagnoses[0].sentence, r.diagnoses[1].sentence}));
 }
 
 

@@ -85,6 +85,11 @@ TEST(BoundedFits, DnaseLikeFivePLReachesTheBoundedOptimum)
                         fit.notes.empty() ? "" : fit.notes.front().c_str());
             EXPECT_TRUE(fit.converged) << fit.reason;
             firstRunStopped += fit.notes.empty() ? 0 : 1;
+            if (fit.notes.empty()) {
+                // The first run converged: it stands as it is, with nothing added.
+                EXPECT_TRUE(fit.atBounds.empty());
+                EXPECT_EQ(fit.startsTried, 1);
+            }
             ASSERT_TRUE(fit.covariance);
             for (std::size_t p = 0; p < 5; ++p) {
                 const bool held = std::any_of(fit.atBounds.begin(), fit.atBounds.end(),
