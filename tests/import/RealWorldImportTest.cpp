@@ -56,7 +56,7 @@ std::string categoryRuns(const std::vector<DetectedBlock>& blocks)
         if (j - i > 1) {
             runs += std::to_string(j - i);
         }
-        runs += static_cast<char>(std::toupper(static_cast<unsigned char>(blocks[i].category[0])));
+        runs += static_cast<char>(std::toupper(static_cast<unsigned char>(categoryName(blocks[i].category)[0])));
         i = j;
     }
     return runs;
