@@ -128,6 +128,51 @@ SectionKind sectionAbove(const RawGrid& grid, int r0)
     return SectionKind::None;
 }
 
+/// What the lone title right above an unlabelled table says it holds, when
+/// it says: "2. Standard Concentrations in ng/mL" and "Dilutions" head layout
+/// tables, "5. Blank corrected based on Raw Data" a derived read.
+std::optional<BlockCategory> titleCategory(const RawGrid& grid, int r0)
+{
+    for (int r = r0 - 1; r >= 0 && r >= r0 - 2; --r) {
+        if (static_cast<size_t>(r) >= grid.size()) {
+            continue;
+        }
+        std::string_view title;
+        int filled = 0;
+        for (const std::string& cell : grid[static_cast<size_t>(r)].stored()) {
+            if (!text::trimView(cell).empty()) {
+                title = text::trimView(cell);
+                ++filled;
+            }
+        }
+        if (filled == 0) {
+            continue;
+        }
+        if (filled != 1) {
+            return std::nullopt;
+        }
+        // Without a leading number: "5. Blank corrected" → "Blank corrected".
+        size_t digits = 0;
+        while (digits < title.size() && text::isDigit(title[digits])) {
+            ++digits;
+        }
+        if (digits > 0 && digits + 1 < title.size() && title[digits] == '.') {
+            title = text::trimView(title.substr(digits + 1));
+        }
+        const std::string name = text::toLower(title);
+        if (!text::startsWith(name, "[") && containsAny(name, {"concentration", "dilution", "well id", "sample id"})) {
+            return BlockCategory::Layout;
+        }
+        // Titles are looser than labels ("Blank plate" is a reading of a
+        // blank plate): only a correction said in words makes a derived read.
+        if (containsAny(name, {"blank corrected", "blank-corrected", "blank subtracted", "blank-subtracted"})) {
+            return BlockCategory::Derived;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 BlockCategory categoryOfLabel(std::string_view label, SectionKind section)
@@ -160,6 +205,12 @@ void classifyBlocks(std::vector<DetectedBlock>& blocks, const RawGrid& grid)
     // is judged once per section kind.
     std::unordered_map<std::string, BlockCategory> judged[3];
     for (DetectedBlock& block : blocks) {
+        if (!block.label) {
+            if (const std::optional<BlockCategory> titled = titleCategory(grid, block.region.r0)) {
+                block.category = *titled;
+                continue;
+            }
+        }
         const SectionKind section = sectionAbove(grid, block.region.r0);
         auto& memo = judged[static_cast<int>(section)];
         const std::string& label = block.label ? *block.label : std::string();
