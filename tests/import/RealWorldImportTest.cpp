@@ -596,7 +596,7 @@ TEST(RealWorldImport, WhatCannotBecomeAReadIsSaidInTheProposal)
                            "them is a reading to analyse.",
                            "This file writes its readings well by well along its lines (a well, then its series of "
                            "readings), which does not read as plates."}));
-    // The remarks follow the block issues, and survive a region drawn by hand.
+    // The remarks follow the block issues.
     EXPECT_EQ(p.warnings.back().message, remarks.back());
 }
 
