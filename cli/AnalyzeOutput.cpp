@@ -51,6 +51,9 @@ void printAnalysisText(std::ostream& out, const Plate& plate, const QuantConfig&
         out << "LOD / LOQ: " << formatSigFigs(result.limits->lod, 3) << " / " << formatSigFigs(result.limits->loq, 3)
             << (result.limits->source == "blanks" ? " (signal, from blanks)" : " " + result.assayUnit) << "\n";
     }
+    if (result.instrumentAgreement) {
+        out << instrumentAgreementLine(*result.instrumentAgreement) << "\n";
+    }
     out << "\nVerdict:   " << levelTag(result.qc.overall) << " \u2014 " << result.qc.headline << "\n";
     for (const auto& check : result.qc.checks) {
         out << "  [" << levelTag(check.level) << "] " << check.label << ": " << check.measured << " ("

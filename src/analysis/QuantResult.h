@@ -3,6 +3,7 @@
 // their arithmetic trace, detection limits, the fitted curve and the verdict.
 
 #include "analysis/ConcentrationInterval.h"
+#include "analysis/InstrumentAgreement.h"
 #include "analysis/PrecisionProfile.h"
 #include "analysis/QcVerdict.h"
 #include "fit/CalibrationModel.h"
@@ -105,6 +106,7 @@ struct QuantResult {
     QcResult qc;
     std::vector<std::string> warnings;
     std::optional<PrecisionProfile> precisionProfile; ///< absent when the fit gives no interval
+    std::optional<InstrumentAgreement> instrumentAgreement; ///< with the instrument's own results, when the plate has them
 };
 
 /// JSON forms with the record's field names in order; absent optional fields

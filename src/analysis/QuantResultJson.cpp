@@ -179,6 +179,9 @@ Json toJson(const QuantResult& result)
     if (result.precisionProfile) {
         out["precisionProfile"] = toJson(*result.precisionProfile);
     }
+    if (result.instrumentAgreement) {
+        out["instrumentAgreement"] = toJson(*result.instrumentAgreement);
+    }
     return out;
 }
 

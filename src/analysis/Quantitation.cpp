@@ -7,6 +7,7 @@
 #include "analysis/PlateSignal.h"
 #include "analysis/QuantHelpers.h"
 #include "analysis/PrecisionProfile.h"
+#include "model/SampleDilutions.h"
 #include "util/Error.h"
 
 #include <algorithm>
@@ -212,6 +213,14 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     }
     result.blankN = static_cast<int>(blankReadings.size());
 
+    // Wells one name pools although they differ, and factors below 1.
+    for (const MixedSample& mixed : mixedSamples(plate.layout, plate.format)) {
+        result.warnings.push_back(mixed.message);
+    }
+    if (const std::vector<int> below = wellsWithDilutionBelowOne(plate.layout); !below.empty()) {
+        result.warnings.push_back(dilutionBelowOneMessage(below, plate.format));
+    }
+
     const std::vector<WellGroup> standardGroups = groupWellsByRole(plate.layout, "standard");
     result.assayUnit = assayUnitOf(standardGroups);
     result.displayUnit = config.displayUnit.value_or(result.assayUnit);
@@ -322,6 +331,12 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
         const DetectionLimitValues limits =
             limitsFromCalibration(result.confidence.residualStandardError, result.fit.params.front());
         result.limits = DetectionLimits{limits.lod, limits.loq, "calibration"};
+    }
+
+    // The instrument's own concentrations, when the plate keeps them.
+    result.instrumentAgreement = instrumentAgreement(plate, config, result);
+    if (result.instrumentAgreement && result.instrumentAgreement->warning) {
+        result.warnings.push_back(*result.instrumentAgreement->warning);
     }
 
     // Structural checks and the verdict.

@@ -214,6 +214,9 @@ ReportContent composeReport(const Workbook& workbook, const Plate& plate, const 
         report.precisionProfile =
             std::string(kPrecisionProfileLabel) + ": " + profileRangeText(*result.precisionProfile, result.assayUnit);
     }
+    if (result.instrumentAgreement) {
+        report.instrumentAgreement = instrumentAgreementLine(*result.instrumentAgreement);
+    }
     report.methods = methodsText(result, APP_VERSION, analysedWavelength(plate, config));
     report.conventions = conventionLines(result, config);
     report.exclusions = exclusionLines(plate, result);

@@ -52,6 +52,9 @@ struct ReportContent {
     std::string methods;
     std::vector<std::string> conventions; ///< printed page only
     std::vector<std::string> exclusions;  ///< bullet lines; empty when nothing was excluded
+    /// "Agreement with the instrument: …", under the curve; empty without the
+    /// instrument's own results.
+    std::string instrumentAgreement;
 };
 
 /// Section headings, in page order.

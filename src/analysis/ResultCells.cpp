@@ -38,6 +38,9 @@ std::vector<FitSummaryRow> fitSummary(const QuantResult& result)
         rows.push_back({"LOD / LOQ (" + result.limits->source + ")",
                         formatSigFigs(result.limits->lod, 3) + " / " + formatSigFigs(result.limits->loq, 3)});
     }
+    if (result.instrumentAgreement) {
+        rows.push_back({kInstrumentAgreementLabel, instrumentAgreementValue(*result.instrumentAgreement)});
+    }
     if (result.precisionProfile) {
         rows.push_back({kPrecisionProfileLabel, profileRangeText(*result.precisionProfile, result.assayUnit)});
     }

@@ -14,6 +14,18 @@ namespace et = exporttable;
 
 namespace {
 
+// A table of the right kind that assigns no well: a refusal from the readers,
+// "no layout here" from the dispatcher.
+struct NothingAssigned : Error {
+    using Error::Error;
+};
+
+std::string offPlate(std::string_view label, PlateFormat format)
+{
+    return "The layout table names well " + std::string(label.substr(0, 8)) + ", which is not on a " +
+           std::to_string(format) + "-well plate.";
+}
+
 std::string quoteText(std::string_view s)
 {
     return "\u201c" + std::string(s.substr(0, 40)) + "\u201d";
@@ -95,17 +107,13 @@ Layout gen5LayoutFromTable(const RawGrid& grid, const Region& regionIn, PlateFor
     const PlateDimensions dims = plateDimensions(format);
     // The matrix's columns: after the column numbers when there are any,
     // else right of the row letters.
-    int firstCol = region.c0 + 1;
-    int startRow = region.r0;
-    int cols = dims.cols;
-    if (auto numbers = et::findColumnNumbers(grid, region)) {
-        firstCol = numbers->firstCol;
-        startRow = numbers->row + 1;
-        cols = numbers->count;
-        if (numbers->count > dims.cols) {
-            fail("The layout table has " + std::to_string(numbers->count) + " columns, more than the plate's " +
-                 std::to_string(dims.cols) + ".");
-        }
+    const et::MatrixFrame frame = et::matrixFrame(grid, region, format);
+    const int firstCol = frame.firstCol;
+    const int startRow = frame.startRow;
+    const int cols = frame.cols;
+    if (cols > dims.cols) {
+        fail("The layout table has " + std::to_string(cols) + " columns, more than the plate's " +
+             std::to_string(dims.cols) + ".");
     }
     const int letterCol = firstCol - 1;
     const int labelCol = firstCol + cols;
@@ -174,7 +182,7 @@ Layout gen5LayoutFromTable(const RawGrid& grid, const Region& regionIn, PlateFor
         }
     }
     if (layout.assignments.empty()) {
-        fail("The layout table holds no well ids.");
+        throw NothingAssigned("The layout table holds no well ids.");
     }
     // Standards of one name share one concentration; a second value for the
     // same name contradicts the first.
@@ -199,7 +207,7 @@ namespace {
 // "Group: Standards" at or just above the headings.
 std::string softMaxGroupName(const RawGrid& grid, const Region& region, int headingRow)
 {
-    for (int r = headingRow; r >= std::max(region.r0, headingRow - 3); --r) {
+    for (int r = headingRow; r >= std::max(0, headingRow - 3); --r) {
         for (int c = region.c0; c <= std::min(region.c1, region.c0 + 2); ++c) {
             std::string_view t = et::cell(grid, r, c);
             if (text::startsWith(text::toLower(t), "group:")) {
@@ -285,8 +293,10 @@ Layout softMaxGroupLayoutFromTable(const RawGrid& grid, const Region& regionIn, 
         }
         auto well = et::wellIndex(wellText, format);
         if (!well) {
-            fail("The group table " + quoteText(group) + " names " + quoteText(wellText) +
-                 " as a well, which is not a well of the plate.");
+            if (et::looksLikeWellLabel(wellText)) {
+                fail(offPlate(wellText, format));
+            }
+            continue; // a summary row ("Average") among the wells
         }
         if (standardCol) {
             if (auto v = concentrationCell(et::cell(grid, r, *standardCol), *well, format, "concentration")) {
@@ -324,7 +334,8 @@ Layout softMaxGroupLayoutFromTable(const RawGrid& grid, const Region& regionIn, 
         layout.assignments[*well] = std::move(spec);
     }
     if (layout.assignments.empty()) {
-        fail("The group table " + quoteText(group) + " lists no wells" + (plateName ? " of " + *plateName : "") + ".");
+        throw NothingAssigned("The group table " + quoteText(group) + " lists no wells" +
+                              (plateName ? " of " + *plateName : "") + ".");
     }
     return layout;
 }
@@ -377,6 +388,9 @@ Layout qpcrLayoutFromTable(const RawGrid& grid, const Region& regionIn, PlateFor
         }
         auto well = et::wellIndex(wellText, format);
         if (!well) {
+            if (et::looksLikeWellLabel(wellText)) {
+                fail(offPlate(wellText, format));
+            }
             if (started) {
                 break;
             }
@@ -406,7 +420,7 @@ Layout qpcrLayoutFromTable(const RawGrid& grid, const Region& regionIn, PlateFor
         assign(layout, *well, std::move(spec), format);
     }
     if (layout.assignments.empty()) {
-        fail("The sample table assigns no well.");
+        throw NothingAssigned("The sample table assigns no well.");
     }
     return layout;
 }
@@ -416,8 +430,12 @@ std::optional<EmbeddedLayoutKind> embeddedLayoutKind(const RawGrid& grid, const 
     if (et::findHeadings(grid, region, {{"Well Position", "Well"}, {"Task", "Content"}})) {
         return EmbeddedLayoutKind::Qpcr;
     }
-    if (et::findHeadings(grid, region, {{"Sample", "Sample Name", "Samples"}, {"Wells", "Well"}})) {
-        return EmbeddedLayoutKind::SoftMaxGroup;
+    if (auto headings = et::findHeadings(grid, region, {{"Sample", "Sample Name", "Samples"}, {"Wells", "Well"}})) {
+        // A SoftMax Pro group: its "Group:" title, or its own columns.
+        if (!softMaxGroupName(grid, et::clip(grid, region), headings->row).empty() ||
+            headings->find({"WellPlateName", "Standard Value", "Std Value"}, true)) {
+            return EmbeddedLayoutKind::SoftMaxGroup;
+        }
     }
     const Region r = et::clip(grid, region);
     for (int row = r.r0; row <= r.r1; ++row) {
@@ -438,10 +456,14 @@ std::optional<Layout> embeddedLayoutFromTable(const RawGrid& grid, const Region&
     if (!kind) {
         return std::nullopt;
     }
-    switch (*kind) {
-    case EmbeddedLayoutKind::Gen5: return gen5LayoutFromTable(grid, region, format);
-    case EmbeddedLayoutKind::SoftMaxGroup: return softMaxGroupLayoutFromTable(grid, region, format, plateName);
-    case EmbeddedLayoutKind::Qpcr: return qpcrLayoutFromTable(grid, region, format);
+    try {
+        switch (*kind) {
+        case EmbeddedLayoutKind::Gen5: return gen5LayoutFromTable(grid, region, format);
+        case EmbeddedLayoutKind::SoftMaxGroup: return softMaxGroupLayoutFromTable(grid, region, format, plateName);
+        case EmbeddedLayoutKind::Qpcr: return qpcrLayoutFromTable(grid, region, format);
+        }
+    } catch (const NothingAssigned&) {
+        return std::nullopt;
     }
     return std::nullopt;
 }

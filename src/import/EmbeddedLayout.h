@@ -25,6 +25,9 @@ namespace kestrine {
 /// Which export family a layout table comes from.
 enum class EmbeddedLayoutKind { Gen5, SoftMaxGroup, Qpcr };
 
+/// Every reader fails with the sentence for a well label that is not on the
+/// plate ("P24" on a 96-well plate) and for a table that assigns no well.
+///
 /// Gen5 "Layout": STDn → standard at its Conc/Dil concentration; SPLn and
 /// SPLn:k → unknown named as written ("SPL1:2" keeps its per-dilution name),
 /// its Conc/Dil being the fraction of neat strength (0.5 → dilution factor 2);
@@ -54,7 +57,9 @@ Layout qpcrLayoutFromTable(const RawGrid& grid, const Region& region, PlateForma
 std::optional<EmbeddedLayoutKind> embeddedLayoutKind(const RawGrid& grid, const Region& region);
 
 /// The layout of a table of any of the three kinds, or none when the table is
-/// not one; fails like the readers above.
+/// not one or assigns no well; fails like the readers above otherwise. A
+/// SoftMax Pro group is known by its "Group:" title or its "WellPlateName"
+/// or "Standard Value" column.
 std::optional<Layout> embeddedLayoutFromTable(const RawGrid& grid, const Region& region, PlateFormat format,
                                               const std::optional<std::string>& plateName = std::nullopt);
 

@@ -79,6 +79,24 @@ std::optional<int> wellIndex(std::string_view trimmed, PlateFormat format)
     }
 }
 
+bool looksLikeWellLabel(std::string_view t)
+{
+    size_t letters = 0;
+    while (letters < t.size() && text::isAsciiLetter(t[letters])) {
+        ++letters;
+    }
+    const size_t digits = t.size() - letters;
+    if (letters < 1 || letters > 2 || digits < 1 || digits > 3) {
+        return false;
+    }
+    for (size_t i = letters; i < t.size(); ++i) {
+        if (!text::isDigit(t[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::optional<int> Headings::find(std::initializer_list<std::string_view> names, bool prefix) const
 {
     for (std::string_view name : names) {
@@ -107,21 +125,38 @@ std::optional<Headings> findHeadings(const RawGrid& grid, const Region& regionIn
 {
     const Region region = clip(grid, regionIn);
     for (int r = region.r0; r <= region.r1; ++r) {
+        // The row is looked at in place; only a row with every heading is copied.
+        const RawRow& row = grid[static_cast<size_t>(r)];
+        const int end = std::min(region.c1, static_cast<int>(row.size()) - 1);
+        bool all = end >= region.c0;
+        for (auto names : required) {
+            bool found = false;
+            for (int c = region.c0; c <= end && !found; ++c) {
+                const std::string_view t = cell(grid, r, c);
+                for (std::string_view name : names) {
+                    if (t.size() == name.size() && text::equalsIgnoreCase(t, name)) {
+                        found = true;
+                        break;
+                    }
+                }
+            }
+            if (!found) {
+                all = false;
+                break;
+            }
+        }
+        if (!all) {
+            continue;
+        }
         Headings headings;
         headings.row = r;
-        for (int c = region.c0; c <= region.c1; ++c) {
+        for (int c = region.c0; c <= end; ++c) {
             std::string_view t = cell(grid, r, c);
             if (!t.empty()) {
                 headings.columns.emplace_back(c, std::string(t));
             }
         }
-        bool all = !headings.columns.empty();
-        for (auto names : required) {
-            all = all && headings.find(names).has_value();
-        }
-        if (all) {
-            return headings;
-        }
+        return headings;
     }
     return std::nullopt;
 }
@@ -161,6 +196,23 @@ std::optional<int> rowLetterIndex(std::string_view trimmed, PlateFormat format)
         return std::nullopt;
     }
     return static_cast<int>(index);
+}
+
+MatrixFrame matrixFrame(const RawGrid& grid, const Region& regionIn, PlateFormat format)
+{
+    const Region region = clip(grid, regionIn);
+    const int plateCols = plateDimensions(format).cols;
+    if (auto numbers = findColumnNumbers(grid, region)) {
+        return {numbers->row + 1, numbers->firstCol, numbers->count, true};
+    }
+    for (int r = region.r0; r <= region.r1 && r <= region.r0 + 4; ++r) {
+        for (int c = std::max(0, region.c0 - 1); c <= region.c0 + 1; ++c) {
+            if (rowLetterIndex(cell(grid, r, c), format)) {
+                return {region.r0, c + 1, plateCols, false};
+            }
+        }
+    }
+    return {region.r0, region.c0 + 1, plateCols, false};
 }
 
 std::string wellName(int well, PlateFormat format)

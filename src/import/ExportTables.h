@@ -35,6 +35,10 @@ int decimalsOf(std::string_view trimmed);
 /// The well index of a label ("A1", "a01", "P24") on the plate, or none.
 std::optional<int> wellIndex(std::string_view trimmed, PlateFormat format);
 
+/// Whether the text has the shape of a well label (one or two letters, then
+/// one to three digits), on whatever plate.
+bool looksLikeWellLabel(std::string_view trimmed);
+
 /// A heading row: the column of each heading, by its text.
 struct Headings {
     int row = -1;
@@ -60,6 +64,19 @@ struct ColumnNumbers {
     int count = 0;
 };
 std::optional<ColumnNumbers> findColumnNumbers(const RawGrid& grid, const Region& region);
+
+/// Where a plate matrix of the region stands: the row to start reading at,
+/// the column of its first well column and how many columns it has. From
+/// the column numbers when the region holds them; else right of the first
+/// row letter found at or just left of the region's first column; else
+/// right of the region's first column, as wide as the plate.
+struct MatrixFrame {
+    int startRow = 0;
+    int firstCol = 0;
+    int cols = 0;
+    bool numbered = false;
+};
+MatrixFrame matrixFrame(const RawGrid& grid, const Region& region, PlateFormat format);
 
 /// The row index of a lone row-letter cell ("A", "h", "AF"), or none.
 std::optional<int> rowLetterIndex(std::string_view trimmed, PlateFormat format);

@@ -54,14 +54,10 @@ std::optional<InstrumentResults> gen5ResultsFromTable(const RawGrid& grid, const
         return std::nullopt;
     }
     const PlateDimensions dims = plateDimensions(format);
-    int firstCol = region.c0 + 1;
-    int startRow = region.r0;
-    int cols = dims.cols;
-    if (auto numbers = et::findColumnNumbers(grid, region)) {
-        firstCol = numbers->firstCol;
-        startRow = numbers->row + 1;
-        cols = std::min(numbers->count, dims.cols);
-    }
+    const et::MatrixFrame frame = et::matrixFrame(grid, region, format);
+    const int firstCol = frame.firstCol;
+    const int startRow = frame.startRow;
+    const int cols = std::min(frame.cols, dims.cols);
     const int letterCol = firstCol - 1;
     const int labelCol = firstCol + cols;
     Collector collector(format);

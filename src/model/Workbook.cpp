@@ -516,11 +516,18 @@ Plate plateFromJson(const Json& json, const std::string& path)
     plate.source.userCorrected = corrected && corrected->is_boolean() && corrected->get<bool>();
     plate.source.otherMembers = otherMembers(source, {"fileName", "fileSize", "sha256", "importedAt", "parserId",
                                                       "parserVersion", "rawText", "detectedRegion", "userCorrected"});
-    if (const Json* results = jsonMember(json, "instrumentResults"); results && !results->is_null()) {
-        plate.instrumentResults = instrumentResultsFromJson(*results, plate.format, path + ".instrumentResults");
+    plate.otherMembers = otherMembers(json, {"id", "name", "format", "reads", "layout", "source"});
+
+    // The instrument's own results: a member of its own, not one kept unknown.
+    if (const Json* results = jsonMember(json, "instrumentResults")) {
+        if (!results->is_null()) {
+            plate.instrumentResults = instrumentResultsFromJson(*results, plate.format, path + ".instrumentResults");
+        }
+        plate.otherMembers.erase("instrumentResults");
+        if (plate.otherMembers.empty()) {
+            plate.otherMembers = Json();
+        }
     }
-    plate.otherMembers =
-        otherMembers(json, {"id", "name", "format", "reads", "layout", "source", "instrumentResults"});
     return plate;
 }
 

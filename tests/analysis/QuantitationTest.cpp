@@ -240,6 +240,8 @@ TEST(AnalyzeQuant, StandardGroupsAndUnits)
     EXPECT_EQ(r.assayUnit, "U/mL"); // S1's spec (well A1) has no unit: the next group's unit
     EXPECT_EQ(r.warnings, (std::vector<std::string>{
                               "No blank wells \u2014 signals are treated as already blank-corrected.",
+                              "Standard S1 has wells with different concentrations (10, 20; A1, A2), which are pooled "
+                              "as one at the first well's concentration; give each its own name, e.g. S1:2.",
                               "Standard \"@36\" has no concentration and was skipped."}));
     EXPECT_EQ(r.blankMean, 0);
     EXPECT_EQ(r.blankN, 0);

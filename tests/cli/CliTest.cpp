@@ -2,6 +2,11 @@
 
 #include "analysis/Quantitation.h"
 #include "analysis/UnknownsTsv.h"
+#include "import/EmbeddedLayout.h"
+#include "import/FileIntake.h"
+#include "import/InstrumentResults.h"
+#include "persistence/WorkbookFile.h"
+#include "util/Text.h"
 #include "model/DemoWorkbooks.h"
 #include "util/Json.h"
 
@@ -119,6 +124,67 @@ TEST(Cli, ImportsARealExportWithALayoutAndAnalysesIt)
     EXPECT_EQ(proposal["parserId"], "generic");
     EXPECT_FALSE(proposal.contains("raw"));
     EXPECT_EQ(proposal["blocks"][0]["format"], 96);
+}
+
+// The first plate of the Gen5 export as the file alone lays it out: its raw
+// read, its Layout table and its [Concentration] values.
+Workbook gen5Workbook()
+{
+    const RawGrid grid =
+        parseFile(readImportFile(test::fixturePath("exports/gen5/endpoint_stdcurve_multiplate.txt"))).raw;
+    auto rowOf = [&](std::string_view title) {
+        for (int r = 0; r < static_cast<int>(grid.size()); ++r) {
+            if (text::trimView(cellAt(grid, r, 0)) == title) {
+                return r;
+            }
+        }
+        return -1;
+    };
+    const Region layout{rowOf("Layout"), rowOf("Layout") + 18, 0, 14};
+    const Region results{rowOf("Results"), rowOf("Results") + 25, 0, 14};
+    Workbook wb;
+    wb.id = "wb";
+    wb.name = "BCA";
+    Plate plate;
+    plate.id = "p1";
+    plate.name = "Plate 1";
+    Read read;
+    read.id = "r1";
+    read.label = "630 nm";
+    read.values = gen5ResultsFromTable(grid, results, 96, "630nmAbsRead:630")->values;
+    plate.reads = {read};
+    plate.layout = gen5LayoutFromTable(grid, layout, 96);
+    plate.instrumentResults = gen5ResultsFromTable(grid, results, 96);
+    plate.source.fileName = "endpoint_stdcurve_multiplate.txt";
+    plate.source.sha256 = std::string(64, '0');
+    wb.plates = {plate};
+    return wb;
+}
+
+TEST(Cli, AnalyzeReportsTheAgreementWithTheInstrumentLast)
+{
+    fs::path dir = test::makeTempDir("cli-agreement");
+    const Workbook wb = gen5Workbook();
+    fs::path file = dir / "bca.kestrine";
+    test::writeFileBytes(file, workbookFileText(wb));
+    CliRun json = cli({"analyze", file.string(), "--model", "linear", "--format", "json"});
+    ASSERT_EQ(json.exitCode, 0) << json.err;
+    const Json result = parseJson(json.out);
+    std::string last;
+    for (const auto& item : result.items()) {
+        last = item.key();
+    }
+    EXPECT_EQ(last, "instrumentAgreement");
+    EXPECT_EQ(result["instrumentAgreement"]["samples"].size(), 24u);
+    EXPECT_EQ(result["instrumentAgreement"]["worstSample"], "SPL6:4");
+    EXPECT_LT(result["instrumentAgreement"]["worstRelativeDifference"].get<double>(), 0.005);
+    EXPECT_TRUE(result["instrumentAgreement"]["warning"].is_null());
+
+    CliRun text = cli({"analyze", file.string(), "--model", "linear"});
+    ASSERT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_NE(text.out.find("Agreement with the instrument: median 0.01%, worst 0.15% (SPL6:4), 24 samples.\n"),
+              std::string::npos)
+        << text.out;
 }
 
 TEST(Cli, AnEmptyLayoutFileLeavesThePlatesLayoutAsItWas)

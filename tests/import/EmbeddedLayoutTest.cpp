@@ -2,6 +2,7 @@
 // tables: Gen5's Layout and [Concentration] rows, SoftMax Pro's groups, the
 // qPCR sample tables; and the refusals of a table that contradicts itself.
 
+#include "analysis/Quantitation.h"
 #include "import/EmbeddedLayout.h"
 #include "import/FileIntake.h"
 #include "import/InstrumentResults.h"
@@ -11,6 +12,11 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <filesystem>
 
 namespace kestrine {
 namespace {
@@ -91,6 +97,15 @@ TEST(EmbeddedLayout, Gen5LayoutOfEachPlateGivesStandardsSamplesBlanksAndDilution
         }
         EXPECT_EQ(samples, 72);
     }
+    // A region of the matrix alone, from its first value column or from its
+    // row letters, reads the same.
+    const Region whole = sectionAfter(grid, "Layout", 0);
+    const Layout expected = gen5LayoutFromTable(grid, whole, 96);
+    EXPECT_EQ(gen5LayoutFromTable(grid, Region{whole.r0 + 2, whole.r1, 1, 13}, 96), expected);
+    EXPECT_EQ(gen5LayoutFromTable(grid, Region{whole.r0 + 2, whole.r1, 0, 13}, 96), expected);
+    const Region results = sectionAfter(grid, "Results", 0);
+    EXPECT_EQ(gen5ResultsFromTable(grid, Region{results.r0 + 2, results.r1, 1, 13}, 96),
+              gen5ResultsFromTable(grid, results, 96));
     // The dispatcher finds the same layout; the Results section is not a layout.
     EXPECT_EQ(embeddedLayoutFromTable(grid, sectionAfter(grid, "Layout", 1), 96),
               gen5LayoutFromTable(grid, sectionAfter(grid, "Layout", 1), 96));
@@ -228,6 +243,86 @@ TEST(EmbeddedLayout, TheLayoutCsvWrittenFromAnEmbeddedLayoutReadsBackTheSame)
     }
 }
 
+// A Gen5 plate as the file alone gives it: the raw read, the embedded layout
+// and the instrument's [Concentration] values.
+Plate gen5Plate(const RawGrid& grid, int plate)
+{
+    Plate p;
+    p.id = "p" + std::to_string(plate);
+    p.name = "Plate " + std::to_string(plate + 1);
+    const Region results = sectionAfter(grid, "Results", plate);
+    Read read;
+    read.id = "r";
+    read.label = "630 nm";
+    read.values = gen5ResultsFromTable(grid, results, 96, "630nmAbsRead:630")->values;
+    p.reads = {read};
+    p.layout = gen5LayoutFromTable(grid, sectionAfter(grid, "Layout", plate), 96);
+    p.instrumentResults = gen5ResultsFromTable(grid, results, 96);
+    return p;
+}
+
+TEST(EmbeddedLayout, Gen5PlatesAnalysedFromTheFileAloneAgreeWithTheInstrument)
+{
+    const RawGrid grid = exportGrid("gen5/endpoint_stdcurve_multiplate.txt");
+    QuantConfig config;
+    config.modelId = "linear";
+    for (int plate = 0; plate < 3; ++plate) {
+        SCOPED_TRACE(plate);
+        const Plate p = gen5Plate(grid, plate);
+        const QuantResult result = analyzeQuant(p, config);
+        ASSERT_EQ(result.unknowns.size(), 24u); // SPL1:1 … SPL6:4, three wells each
+        for (const UnknownSample& u : result.unknowns) {
+            SCOPED_TRACE(u.sampleId);
+            ASSERT_EQ(u.wells.size(), 3u);
+            // The instrument's [Concentration] ÷ the Conc/Dil fraction.
+            double theirs = 0;
+            for (int well : u.wells) {
+                theirs += *p.instrumentResults->values[static_cast<size_t>(well)] / 3.0;
+            }
+            theirs *= u.dilutionFactor;
+            ASSERT_TRUE(u.interp.finalConcentration);
+            EXPECT_NEAR(*u.interp.finalConcentration / theirs, 1.0, 0.005);
+        }
+        ASSERT_TRUE(result.instrumentAgreement);
+        const InstrumentAgreement& agreement = *result.instrumentAgreement;
+        EXPECT_EQ(agreement.samples.size(), 24u);
+        EXPECT_LT(agreement.worstRelativeDifference, 0.005);
+        EXPECT_LE(agreement.medianRelativeDifference, agreement.worstRelativeDifference);
+        EXPECT_FALSE(agreement.warning);
+        EXPECT_TRUE(text::startsWith(instrumentAgreementLine(agreement), "Agreement with the instrument: median "));
+    }
+    // Plate 1's first sample, neat: about 1231 as the instrument has it.
+    const QuantResult first = analyzeQuant(gen5Plate(grid, 0), config);
+    EXPECT_EQ(first.unknowns[0].sampleId, "SPL1:1");
+    EXPECT_NEAR(*first.unknowns[0].interp.finalConcentration, (1230.953 + 1209.038 + 1217.546) / 3, 5.0);
+    EXPECT_EQ(first.unknowns[1].sampleId, "SPL2:1");
+    EXPECT_NEAR(first.instrumentAgreement->samples[0].instrumentConcentration, (1230.953 + 1209.038 + 1217.546) / 3, 1e-9);
+}
+
+TEST(EmbeddedLayout, OneNameOverFourDilutionsIsPooledWithAWarningNamingIt)
+{
+    const RawGrid grid = exportGrid("gen5/endpoint_stdcurve_multiplate.txt");
+    Plate plate = gen5Plate(grid, 0);
+    for (auto& [well, spec] : plate.layout.assignments) {
+        if (spec.sampleId && text::startsWith(*spec.sampleId, "SPL1:")) {
+            spec.sampleId = "SPL1";
+        }
+    }
+    QuantConfig config;
+    config.modelId = "linear";
+    const QuantResult result = analyzeQuant(plate, config);
+    // Still one sample of 12 wells at the first well's dilution, as stored
+    // files and results rely on, but not without a word.
+    ASSERT_EQ(result.unknowns[0].sampleId, "SPL1");
+    EXPECT_EQ(result.unknowns[0].wells.size(), 12u);
+    EXPECT_NEAR(*result.unknowns[0].interp.finalConcentration, 571.5, 1.0);
+    EXPECT_NE(std::find(result.warnings.begin(), result.warnings.end(),
+                        "Sample SPL1 has wells at different dilutions (1, 2, 4, 8; A4, A5, A6, B4, B5, B6, C4, C5, "
+                        "\u2026), which are pooled as one at the first well's dilution; name each dilution, e.g. "
+                        "SPL1:2."),
+              result.warnings.end());
+}
+
 // A small Gen5 layout table, rows joined by '\n' and cells by '\t'.
 RawGrid gridOf(std::initializer_list<const char*> rows)
 {
@@ -240,6 +335,33 @@ RawGrid gridOf(std::initializer_list<const char*> rows)
         grid.push_back(cells);
     }
     return grid;
+}
+
+TEST(EmbeddedLayout, ControlsPlainSampleNamesAndDilutionColumns)
+{
+    const Region all{0, 50, 0, 20};
+    const Layout gen5 = gen5LayoutFromTable(
+        gridOf({"Layout", "\t1\t2\t3\t4", "A\tCTL1\tSPL7\tBLK\t\tWell ID", "\t50\t0.25\t\t\tConc/Dil"}), all, 96);
+    EXPECT_EQ(gen5.assignments.size(), 3u);
+    EXPECT_EQ(gen5.assignments.at(0).role, "positiveControl");
+    EXPECT_EQ(gen5.assignments.at(0).sampleId, "CTL1");
+    EXPECT_EQ(gen5.assignments.at(0).concentration, 50.0);
+    EXPECT_EQ(gen5.assignments.at(1).sampleId, "SPL7");
+    EXPECT_EQ(gen5.assignments.at(1).dilutionFactor, 4.0);
+    EXPECT_FALSE(gen5.assignments.at(1).concentration);
+    EXPECT_EQ(gen5.assignments.at(2).role, "blank");
+
+    // A SoftMax Pro group's dilution column is a factor, carried down its replicates.
+    const Layout softMax = softMaxGroupLayoutFromTable(
+        gridOf({"Group: Unknowns", "Sample\tWells\tDilution", "S1\tA1\t10", " \tA2\t ", "S2\tB1\t"}), all, 96);
+    EXPECT_EQ(softMax.assignments.at(0).dilutionFactor, 10.0);
+    EXPECT_EQ(softMax.assignments.at(1).dilutionFactor, 10.0);
+    EXPECT_EQ(softMax.assignments.at(1).sampleId, "S1");
+    EXPECT_FALSE(softMax.assignments.at(12).dilutionFactor);
+    const Layout blanks =
+        softMaxGroupLayoutFromTable(gridOf({"Group: Blanks", "Sample\tWells", "B\tH12"}), all, 96);
+    EXPECT_EQ(blanks.assignments.at(95).role, "blank");
+    EXPECT_FALSE(blanks.assignments.at(95).sampleId);
 }
 
 TEST(EmbeddedLayout, ATableThatContradictsItselfIsRefusedWithASentence)
@@ -289,10 +411,60 @@ TEST(EmbeddedLayout, ATableThatContradictsItselfIsRefusedWithASentence)
                                              gen5LayoutFromTable(gridOf({"\t1", "A\tSPL1\tWell ID"}), all, 96)},
                                             96),
                      "Well A1 is listed twice in the layout tables, with different contents.");
+    // A well label off the plate is refused; a summary row among the wells is not a well.
+    EXPECT_THROW_MSG(qpcrLayoutFromTable(gridOf({"Well\tSample Name\tTask", "A1\tx\tUNKNOWN", "M13\tx\tUNKNOWN"}),
+                                         all, 96),
+                     "The layout table names well M13, which is not on a 96-well plate.");
+    const Layout withSummary = softMaxGroupLayoutFromTable(
+        gridOf({"Group: Unknowns", "Sample\tWells\tConc", "01\tA1\t5", "\tAverage\t5"}), all, 96);
+    EXPECT_EQ(withSummary.assignments.size(), 1u);
+    // Tables of the right kind that assign nothing are no layout to the
+    // dispatcher, and a Sample/Well table without a group title is not a group.
+    EXPECT_FALSE(embeddedLayoutFromTable(gridOf({"Layout", "\t1\t2", "A\t\t\tWell ID"}), all, 96));
+    EXPECT_FALSE(embeddedLayoutFromTable(gridOf({"Well\tSample Name\tTask", "A1\tx\t"}), all, 96));
+    EXPECT_FALSE(embeddedLayoutKind(gridOf({"Sample\tWell\tValue", "Average\tA1\t5"}), all));
     // One row per target of a well that agree are one assignment.
     const Layout multiplex = qpcrLayoutFromTable(
         gridOf({"Well\tSample Name\tTask\tQuantity", "A1\tx\tUNKNOWN\t", "A1\tx\tUNKNOWN\t", "A2\t\tNTC\t"}), all, 96);
     EXPECT_EQ(multiplex.assignments.size(), 2u);
+}
+
+TEST(EmbeddedLayout, EveryRealExportReadsAsATableOrNotWithinTheTimeBound)
+{
+    // The whole sheet as the region: a table that is one of the three kinds
+    // reads or is refused with a sentence; nothing else escapes.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(test::fixturePath("exports"))) {
+        if (!entry.is_regular_file() || entry.path().filename() == "PROVENANCE.md") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().string());
+        RawGrid grid;
+        try {
+            grid = parseFile(readImportFile(entry.path())).raw;
+        } catch (const Error&) {
+            continue;
+        }
+        const Region all{0, static_cast<int>(grid.size()) - 1, 0, static_cast<int>(widestRow(grid)) - 1};
+        const std::clock_t start = std::clock();
+        std::string outcome;
+        for (PlateFormat format : {96, 384}) {
+            outcome += " [" + std::to_string(format) + ": ";
+            try {
+                auto layout = embeddedLayoutFromTable(grid, all, format);
+                outcome += layout ? std::to_string(layout->assignments.size()) + " wells laid out" : "no layout";
+            } catch (const Error& e) {
+                EXPECT_TRUE(text::endsWith(e.what(), ".")) << e.what();
+                outcome += e.what();
+            }
+            auto results = instrumentResultsFromTable(grid, all, format);
+            outcome += results ? "; results \"" + results->label + "\"]" : "]";
+        }
+        if (std::getenv("KESTRINE_IMPORT_SURVEY") != nullptr) {
+            std::cout << entry.path().filename().string() << ":" << outcome << "\n";
+        }
+        const double ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        EXPECT_LT(ms, 1000.0 * test::timeFactor);
+    }
 }
 
 TEST(EmbeddedLayout, MalformedTablesNeverCrash)

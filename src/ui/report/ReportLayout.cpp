@@ -282,6 +282,11 @@ void ReportLayout::addChart(const ReportContent& content)
         block.height = top + addText(block, content.precisionProfile, ReportFont::Body, ReportInk::Muted,
                                      QRectF(0, top, m_width, 0));
     }
+    if (!content.instrumentAgreement.empty()) {
+        const double top = block.height + 8;
+        block.height = top + addText(block, content.instrumentAgreement, ReportFont::Body, ReportInk::Muted,
+                                     QRectF(0, top, m_width, 0));
+    }
     push(std::move(block));
 }
 
