@@ -118,7 +118,8 @@ InterpolationResult interpolateUnknown(const InterpolationInputs& in)
     TraceStep invert;
     invert.label = "Invert the calibration";
     invert.formula = inverseFormula(in.model->id);
-    invert.substituted = inverseSubstitution(in.model->id, in.fitParams, yText, xText);
+    invert.substituted = in.inverseText ? in.inverseText->text(yText, xText)
+                                        : inverseSubstitution(in.model->id, in.fitParams, yText, xText);
     invert.value = x;
     invert.unit = in.assayUnit;
     invert.inputs.push_back({"y", y, std::nullopt});
@@ -146,14 +147,15 @@ InterpolationResult interpolateUnknown(const InterpolationInputs& in)
     // The interval comes first: the concentration is written with as many
     // figures as its limits need to read apart.
     std::optional<TraceStep> intervalStep;
+    int figures = concentrationFigures(std::nullopt);
     if (in.band) {
         UnknownInterval interval = unknownInterval(
             *in.band, {y, x, static_cast<int>(in.replicateValues.size()), in.dilutionFactor, in.assayUnit,
                        result.displayUnit, in.molecularWeightGPerMol, yText, xText});
         intervalStep = std::move(interval.step);
         result.interval95 = std::move(interval.interval);
+        figures = interval.figures;
     }
-    const int figures = concentrationFigures(result.interval95);
     const int traceFigures = std::max(kTraceFigures, figures);
 
     TraceStep dilute;

@@ -74,7 +74,8 @@ UnknownInterval unknownInterval(const CalibrationBand& band, const UnknownInterv
     const std::string lowerText = limitText(inversion.lower);
     const std::string upperText = limitText(inversion.upper);
     line.append("; limits x = ").append(lowerText).append(" to ").append(upperText);
-    const int figures = std::max(kTraceFigures, concentrationFigures(out.interval));
+    out.figures = concentrationFigures(out.interval);
+    const int figures = std::max(kTraceFigures, out.figures);
     line.append("; C = ").append(limitText(out.interval.lower, inversion.lower, lowerText, figures));
     line.append(" to ").append(limitText(out.interval.upper, inversion.upper, upperText, figures));
     line.append(" ").append(in.displayUnit);
