@@ -157,10 +157,12 @@ TEST(ResultText, ATightLineWritesItsConcentrationToTheFiguresItsIntervalNeeds)
         EXPECT_NE(lower, upper) << cell;
         EXPECT_EQ(finalCellText(unknown, result.displayUnit),
                   formatSigFigs(*unknown.interp.finalConcentration, figures) + " " + result.displayUnit);
-        // The trace writes the concentration and the limits no coarser.
+        // The trace writes the concentration and the limits as the cells do.
         const TraceStep& dilute = unknown.interp.trace.at(3);
         ASSERT_EQ(dilute.label, "Apply the dilution factor");
-        EXPECT_EQ(dilute.figures, std::max(4, figures));
+        EXPECT_EQ(dilute.figures, figures);
+        EXPECT_EQ("= " + formatSigFigs(*unknown.interp.finalConcentration, figures) + " " + result.displayUnit,
+                  traceValueText(dilute));
         EXPECT_NE(dilute.substituted.find(formatSigFigs(*unknown.interp.finalConcentration, dilute.figures)),
                   std::string::npos)
             << dilute.substituted;
