@@ -118,8 +118,7 @@ InterpolationResult interpolateUnknown(const InterpolationInputs& in)
     TraceStep invert;
     invert.label = "Invert the calibration";
     invert.formula = inverseFormula(in.model->id);
-    invert.substituted = in.inverseText ? in.inverseText->text(yText, xText)
-                                        : inverseSubstitution(in.model->id, in.fitParams, yText, xText);
+    invert.substituted = inverseSubstitution(in.model->id, in.fitParams, yText, xText);
     invert.value = x;
     invert.unit = in.assayUnit;
     invert.inputs.push_back({"y", y, std::nullopt});

@@ -270,8 +270,6 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     inputs.uloq = result.uloq;
     inputs.molecularWeightGPerMol = config.molecularWeightGPerMol;
     inputs.band = band ? &*band : nullptr;
-    const InverseSubstitution inverseText(model.id, result.fit.params);
-    inputs.inverseText = &inverseText;
     std::vector<int> unknownReplicates;
     std::vector<int> producing;
     for (const WellGroup& group : groupWellsByRole(plate.layout, "unknown")) {

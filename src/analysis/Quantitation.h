@@ -4,7 +4,6 @@
 // detection limits, structural checks and the QC verdict.
 
 #include "analysis/QuantResult.h"
-#include "analysis/ResultText.h"
 #include "model/Workbook.h"
 
 #include <optional>
@@ -30,9 +29,6 @@ struct InterpolationInputs {
     std::optional<double> uloq;
     std::optional<double> molecularWeightGPerMol;
     const CalibrationBand* band = nullptr; ///< when given, the concentration gets its 95 % interval
-    /// The fit's inverse with its parameters written, shared by the plate's
-    /// unknowns; written for this unknown alone when absent.
-    const InverseSubstitution* inverseText = nullptr;
 };
 
 /// One unknown's concentration with the trace of every step. Fails for an

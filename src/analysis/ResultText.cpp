@@ -3,6 +3,8 @@
 #include "analysis/NumberFormat.h"
 #include "analysis/ResultCells.h"
 
+#include <optional>
+
 namespace kestrine {
 
 namespace {
@@ -83,7 +85,20 @@ std::string InverseSubstitution::text(const std::string& signalText, const std::
 std::string inverseSubstitution(std::string_view modelId, const std::vector<double>& params,
                                 const std::string& signalText, const std::string& valueText)
 {
-    return InverseSubstitution(modelId, params).text(signalText, valueText);
+    // A plate's unknowns share one fit: its parameters are written once
+    // (per thread), not once per unknown.
+    struct Last {
+        std::string modelId;
+        std::vector<double> params;
+        std::optional<InverseSubstitution> text;
+    };
+    thread_local Last last;
+    if (!last.text || last.modelId != modelId || last.params != params) {
+        last.modelId = std::string(modelId);
+        last.params = params;
+        last.text.emplace(modelId, params);
+    }
+    return last.text->text(signalText, valueText);
 }
 
 std::string modelDisplayName(const std::string& modelId)

@@ -38,7 +38,8 @@ private:
     bool m_withSignal = true;
 };
 
-/// InverseSubstitution of one fit for one unknown.
+/// InverseSubstitution of one fit for one unknown; the last fit's written
+/// parameters are kept, so a plate's unknowns write them once.
 std::string inverseSubstitution(std::string_view modelId, const std::vector<double>& params,
                                 const std::string& signalText, const std::string& valueText);
 
