@@ -52,8 +52,12 @@ public:
     /// false (and does nothing) otherwise.
     bool startFile(const QString& path);
     /// Starts the import of pasted text when the import is idle and the text
-    /// is not blank; returns whether the paste was taken.
+    /// is not blank; returns whether the paste was taken. A long text is
+    /// parsed on a worker thread, as a file is; a short one at once.
     bool startPaste(const QString& text);
+    /// Stops waiting for the parse under way: back to idle, its result is
+    /// dropped when it ends.
+    void cancel();
     /// The view now presenting the import.
     void attach(const QObject* view) { m_view = view; }
     /// The view was left: back to idle, dropping any parse in flight, unless
@@ -77,6 +81,9 @@ signals:
     void parseFinished();
 
 private:
+    /// Runs `work` on a worker and hands its result to the store under `ticket`.
+    void runParse(uint64_t ticket, std::function<ParsedImport()> work);
+
     class Destination;
     // Declared before the store, which holds a reference to it.
     std::unique_ptr<Destination> m_destination;
