@@ -106,7 +106,7 @@ QWidget* ImportView::buildPage(const ImportState& state)
         auto* cancel = new Button(QStringLiteral("Cancel"), reading, ButtonVariant::Secondary);
         cancel->setAccessibleName(QStringLiteral("Cancel reading"));
         connect(cancel, &QAbstractButton::clicked, this, [this] { m_session.cancel(); });
-        column->addWidget(cancel, 0, Qt::AlignLeft);
+        column->addWidget(cancel, 0, Qt::AlignHCenter);
         return centred(reading, 360);
     }
     case ImportKind::Error:
