@@ -140,7 +140,7 @@ TEST(ImportLongInput, ALongPasteIsReadOnAWorkerAndCancelByKeyboardDropsIt)
     ASSERT_EQ(app.imports.state().kind, ImportKind::Parsing);
     EXPECT_EQ(app.imports.state().fileName, "Pasted data.txt");
     EXPECT_EQ(app.imports.runningParses(), 1);
-    auto* cancel = findNamed<Button>(app.window.get(), QStringLiteral("Cancel reading"));
+    auto* cancel = findNamed<Button>(app.window.get(), QStringLiteral("Cancel"));
     ASSERT_NE(cancel, nullptr);
     app.shoot(QStringLiteral("import-reading-cancel"));
     // Tab reaches it; Space presses it.

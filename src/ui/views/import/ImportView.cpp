@@ -104,7 +104,7 @@ QWidget* ImportView::buildPage(const ImportState& state)
         column->setSpacing(16);
         column->addWidget(new Spinner(qs(readingCaption(state.fileName)), reading));
         auto* cancel = new Button(QStringLiteral("Cancel"), reading, ButtonVariant::Secondary);
-        cancel->setAccessibleName(QStringLiteral("Cancel reading"));
+        cancel->setAccessibleName(cancel->text());
         connect(cancel, &QAbstractButton::clicked, this, [this] { m_session.cancel(); });
         column->addWidget(cancel, 0, Qt::AlignHCenter);
         return centred(reading, 360);
