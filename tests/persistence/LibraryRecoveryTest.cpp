@@ -107,6 +107,22 @@ TEST(LibraryRecovery, ADamagedLibraryIsSetAsideAndItsReadableWorkbooksComeBack)
     }
 }
 
+TEST(LibraryRecovery, AWriteThatMeetsTheDamageFirstGoesIntoTheNewLibrary)
+{
+    const fs::path dir = test::makeTempDir("recover");
+    const fs::path file = fullLibrary(dir);
+    const std::string bytes = test::readFileBytes(file);
+    test::writeFileBytes(file, bytes.substr(0, bytes.size() / 2));
+    LibraryDatabase library(file);
+    EXPECT_NO_THROW(library.putWorkbookRecord(sampleWorkbook("after-the-damage")));
+    ASSERT_TRUE(library.health().keptFile);
+    EXPECT_FALSE(library.health().failure);
+    const std::vector<Workbook> listed = library.listWorkbookRecords();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed.front().id, "after-the-damage");
+    EXPECT_GT(recoverWorkbooks(library, *library.health().keptFile).readBack, 0);
+}
+
 TEST(LibraryRecovery, ANewerWorkbookInTheLibraryIsKeptAndBrokenRecordsAreCounted)
 {
     const fs::path dir = test::makeTempDir("recover");
