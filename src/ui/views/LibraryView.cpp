@@ -235,6 +235,7 @@ void LibraryView::readKeptFileBack()
     const bool hadFocus = m_readBack->hasFocus();
     try {
         m_keptOutcome = QString::fromStdString(recoverWorkbooks(*library, kept).sentence);
+        library->markKeptFileHandled();
     } catch (const std::exception& error) {
         m_keptOutcome = QString::fromUtf8(error.what());
     }
