@@ -59,6 +59,75 @@ void BM_FitFivePL(benchmark::State& state)
 }
 BENCHMARK(BM_FitFivePL)->Unit(benchmark::kMicrosecond);
 
+// Eight two-fold levels in duplicate on the lower part of a sigmoid whose
+// asymmetry lies past its bound: the first run stops at the iteration limit
+// and is continued with g held on its upper bound.
+std::vector<DataPoint> lowerHalfOfASigmoid()
+{
+    const Vector truth{0.0, 0.8, 90, 2.05, 14};
+    std::vector<DataPoint> points;
+    int k = 0;
+    for (int level = 0; level < 8; ++level) {
+        const double x = 0.048828125 * std::pow(2.0, level);
+        for (int replicate = 0; replicate < 2; ++replicate, ++k) {
+            const double scatter = (k % 3 == 0 ? 0.03 : -0.02) * (replicate == 0 ? 1 : -0.7);
+            points.push_back({x, fivePLModel().fn(x, truth) * (1 + scatter)});
+        }
+    }
+    return points;
+}
+
+void runPoints(benchmark::State& state, const std::vector<DataPoint>& points, const char* weighting)
+{
+    const FitOptions options{weighting, std::nullopt};
+    FitResult last;
+    for (auto _ : state) {
+        FitResult fit = fitFivePL(points, options);
+        benchmark::DoNotOptimize(fit);
+        last = std::move(fit);
+    }
+    state.counters["solverIterations"] = last.iterations;
+    state.counters["startsTried"] = last.startsTried;
+    state.counters["converged"] = last.converged ? 1 : 0;
+    state.counters["heldOnABound"] = static_cast<double>(last.atBounds.size());
+}
+
+void BM_FitFivePLHeldOnABound(benchmark::State& state)
+{
+    runPoints(state, lowerHalfOfASigmoid(), "none");
+}
+BENCHMARK(BM_FitFivePLHeldOnABound)->Unit(benchmark::kMicrosecond);
+
+// The lower part of a sigmoid with a dip at the fourth level: neither the
+// first start nor its continuation converges, so all twelve further starts run.
+void BM_FitFivePLFurtherStarts(benchmark::State& state)
+{
+    const std::vector<DataPoint> points{{0.0625, 0.0646}, {0.125, 0.111}, {0.25, 0.1207}, {0.5, 0.1037},
+                                        {1, 0.1749},      {2, 0.3318},    {4, 0.5443},    {8, 0.9482}};
+    runPoints(state, points, "1/y2");
+}
+BENCHMARK(BM_FitFivePLFurtherStarts)->Unit(benchmark::kMicrosecond);
+
+// A straight line: no start converges, so every start runs to its limits.
+void BM_FitFourPLNoStartConverges(benchmark::State& state)
+{
+    std::vector<DataPoint> points;
+    for (int i = 1; i <= 8; ++i) {
+        points.push_back({10.0 * i, 0.101 * i});
+        points.push_back({10.0 * i, 0.099 * i});
+    }
+    const FitOptions options{"none", std::nullopt};
+    FitResult last;
+    for (auto _ : state) {
+        FitResult fit = fitFourPL(points, options);
+        benchmark::DoNotOptimize(fit);
+        last = std::move(fit);
+    }
+    state.counters["startsTried"] = last.startsTried;
+    state.counters["converged"] = last.converged ? 1 : 0;
+}
+BENCHMARK(BM_FitFourPLNoStartConverges)->Unit(benchmark::kMicrosecond);
+
 void BM_FitLinear(benchmark::State& state)
 {
     runFit(state, fitLinear, linearModel(), {0.002, 0.05}, "none");

@@ -106,5 +106,16 @@ void BM_ParseBigWorkbookFile(benchmark::State& state)
 }
 BENCHMARK(BM_ParseBigWorkbookFile)->Unit(benchmark::kMillisecond);
 
+// The text of a save: the record and both digests of every plate.
+void BM_WriteBigWorkbookFile(benchmark::State& state)
+{
+    const Workbook wb = bigWorkbook();
+    for (auto _ : state) {
+        std::string text = workbookFileText(wb);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_WriteBigWorkbookFile)->Unit(benchmark::kMillisecond);
+
 } // namespace
 } // namespace kestrine

@@ -1,6 +1,7 @@
 #include "AnalyzeOutput.h"
 
 #include "analysis/NumberFormat.h"
+#include "analysis/ResultCells.h"
 #include "analysis/ResultText.h"
 #include "util/NumberText.h"
 #include "util/Text.h"
@@ -51,6 +52,9 @@ void printAnalysisText(std::ostream& out, const Plate& plate, const QuantConfig&
         out << "LOD / LOQ: " << formatSigFigs(result.limits->lod, 3) << " / " << formatSigFigs(result.limits->loq, 3)
             << (result.limits->source == "blanks" ? " (signal, from blanks)" : " " + result.assayUnit) << "\n";
     }
+    if (result.instrumentAgreement) {
+        out << instrumentAgreementLine(*result.instrumentAgreement) << "\n";
+    }
     out << "\nVerdict:   " << levelTag(result.qc.overall) << " \u2014 " << result.qc.headline << "\n";
     for (const auto& check : result.qc.checks) {
         out << "  [" << levelTag(check.level) << "] " << check.label << ": " << check.measured << " ("
@@ -78,7 +82,7 @@ void printAnalysisText(std::ostream& out, const Plate& plate, const QuantConfig&
         rows.push_back({u.sampleId, text::join(u.wellLabels, ", "), formatSigFigs(stats.mean, 4),
                         stats.cv ? formatPercent(*stats.cv) : "\u2014", plainNumber(u.dilutionFactor),
                         finalCellText(u, result.displayUnit),
-                        intervalCellText(u.interp.interval95, u.interp.displayUnit)});
+                        intervalCell(u)});
     }
     std::vector<size_t> widths(rows.front().size(), 0);
     for (const auto& row : rows) {

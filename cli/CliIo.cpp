@@ -2,10 +2,10 @@
 
 #include "CliArgs.h"
 #include "layout/LayoutCsv.h"
+#include "store/LayoutEditor.h"
 #include "util/Error.h"
 #include "util/Text.h"
 
-#include <fstream>
 
 namespace kestrine::cli {
 
@@ -29,14 +29,11 @@ void writeWorkbookFile(const std::string& path, const Workbook& workbook)
 
 std::string readLayoutFileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        throw UnreadableError(path + ": the layout file could not be read.");
+    try {
+        return readLayoutFile(path);
+    } catch (const Error& e) {
+        throw UnreadableError(path + ": " + e.what());
     }
-    std::string bytes(kLayoutCsvMaxBytes + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<size_t>(in.gcount()));
-    return bytes;
 }
 
 bool isWorkbookFilePath(const std::string& path)

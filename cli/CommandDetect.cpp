@@ -20,7 +20,7 @@ void printProposal(std::ostream& out, const ImportProposal& p)
     out << "Blocks:    " << p.blocks.size() << "\n";
     for (size_t i = 0; i < p.blocks.size(); ++i) {
         const auto& b = p.blocks[i];
-        out << "  [" << i << "] " << b.format << "-well " << b.shape << ", confidence " << formatFixed(b.confidence, 2)
+        out << "  [" << i << "] " << categoryName(b.category) << ", " << b.format << "-well " << b.shape << ", confidence " << formatFixed(b.confidence, 2)
             << ", rows " << b.region.r0 << "\u2013" << b.region.r1 << ", columns " << b.region.c0 << "\u2013"
             << b.region.c1;
         if (b.label) out << ", label \"" << *b.label << "\"";
@@ -30,6 +30,16 @@ void printProposal(std::ostream& out, const ImportProposal& p)
         out << "\n";
         for (const auto& note : b.notes) {
             out << "      " << note << "\n";
+        }
+    }
+    if (p.plates.size() > 1) {
+        out << "Plates:    " << p.plates.size() << "\n";
+        for (size_t i = 0; i < p.plates.size(); ++i) {
+            out << "  " << (i + 1) << ". " << p.plates[i].name << ": blocks";
+            for (size_t k = 0; k < p.plates[i].blocks.size(); ++k) {
+                out << (k == 0 ? " " : ", ") << p.plates[i].blocks[k];
+            }
+            out << "\n";
         }
     }
     if (!p.warnings.empty()) {
@@ -65,7 +75,8 @@ int runDetect(const std::vector<std::string>& argv)
     } else {
         printProposal(std::cout, proposal);
     }
-    return ExitDone;
+    // No plate found is a failed detection, as it is a failed import.
+    return proposal.blocks.empty() ? ExitFailed : ExitDone;
 }
 
 } // namespace kestrine::cli

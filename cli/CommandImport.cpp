@@ -2,6 +2,8 @@
 #include "Commands.h"
 #include "ExportImport.h"
 
+#include <iostream>
+
 namespace kestrine::cli {
 
 int runImport(const std::vector<std::string>& argv)
@@ -26,8 +28,15 @@ int runImport(const std::vector<std::string>& argv)
     options.name = args.value("name");
     Workbook workbook = workbookFromExport(args.positional()[0], options);
     if (auto layoutPath = args.value("layout")) {
-        Plate& plate = workbook.plates.front();
-        plate.layout = applyLayoutFile(*layoutPath, plate.format, plate.layout);
+        for (Plate& plate : workbook.plates) {
+            plate.layout = applyLayoutFile(*layoutPath, plate.format, plate.layout);
+        }
+    } else {
+        for (const Plate& plate : workbook.plates) {
+            if (!plate.layout.assignments.empty()) {
+                std::cerr << embeddedLayoutNotice(plate) << "\n";
+            }
+        }
     }
     writeWorkbookFile(*out, workbook);
     return ExitDone;

@@ -41,7 +41,7 @@ struct Check {
     std::string detail; ///< what went wrong, or what the check compared
 };
 
-// Digits the solver must reach from each certified start. The problems any
+// Digits the first solver run must reach from each certified start. The problems any
 // sound solver handles are held to a fixed number; the ones that defeat an
 // unbounded solver with default options and a numeric Jacobian (most rated
 // "higher", the Lanczos and Hahn1 sets) are held to what this solver reaches,
@@ -60,6 +60,16 @@ const std::map<std::string, std::pair<double, double>>& nonlinearThresholds()
         {"Lanczos3", {0, 0}}, {"MGH10", {0, 0}},
     };
     return thresholds;
+}
+
+// Digits every problem reaches once the fit goes on from where the first run stopped.
+constexpr double kRefinedDigits = 6;
+
+std::string fixed(double value, int decimals)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
 }
 
 std::string nistFile(const std::string& name)
@@ -85,15 +95,24 @@ void nistChecks(std::vector<Check>& checks)
             check.group = "NIST nonlinear";
             check.name = problem.name + " (" + problem.difficulty + "), start " + std::to_string(start);
             const nist::NonlinearOutcome outcome =
-                nist::solveNonlinear(problem, start == 1 ? problem.start1 : problem.start2);
-            check.digits = outcome.digits;
-            if (threshold != nonlinearThresholds().end()) {
-                check.threshold = start == 1 ? threshold->second.first : threshold->second.second;
-            } else {
-                check.threshold = 11;
-            }
-            check.passed = outcome.digits >= *check.threshold;
-            check.detail = outcome.result.reason;
+                nist::solveNonlinearRefined(problem, start == 1 ? problem.start1 : problem.start2);
+            const double firstThreshold = threshold != nonlinearThresholds().end()
+                                              ? (start == 1 ? threshold->second.first : threshold->second.second)
+                                              : 11;
+            // The digits are those the engine reaches when it goes on from
+            // where the first run stopped: 6 from the second start; from the
+            // first, 6 or a fit that says it did not converge. The first run
+            // itself is still held to what it reaches.
+            check.digits = outcome.refinedDigits;
+            check.threshold = kRefinedDigits;
+            const bool reached = outcome.refinedDigits >= kRefinedDigits;
+            const bool explained = start == 1 && !outcome.refined->converged;
+            const bool firstHeld = outcome.digits >= firstThreshold;
+            check.passed = (reached || explained) && firstHeld;
+            check.detail = "first run " + fixed(outcome.digits, 1) + " digits (threshold " + fixed(firstThreshold, 0)
+                           + "); " + (reached || outcome.refined->converged
+                                          ? outcome.refined->reason
+                                          : "did not converge: " + outcome.refined->reason);
             checks.push_back(std::move(check));
         }
     }
@@ -249,13 +268,6 @@ std::string machineText()
     return std::string(name.sysname) + " " + name.release + " " + name.machine;
 }
 
-std::string fixed(double value, int decimals)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
-}
-
 void printText(const std::vector<Check>& checks, int passed)
 {
     std::cout << "Kestrine self-test\n";
@@ -271,7 +283,7 @@ void printText(const std::vector<Check>& checks, int passed)
         }
         line.resize(std::max<std::size_t>(line.size() + 1, 96), ' ');
         line += check.passed ? "pass" : "FAIL";
-        if (!check.passed && check.digits && !check.detail.empty()) {
+        if ((!check.passed || check.group == "NIST nonlinear") && check.digits && !check.detail.empty()) {
             line += " (" + check.detail + ")";
         }
         std::cout << line << "\n";

@@ -27,20 +27,30 @@ int runVerify(const std::vector<std::string>& argv)
     } catch (const Error& e) {
         throw UnreadableError(path + ": " + e.what());
     }
-    // Compare each plate's raw text with the digest the file carries.
-    const Json* digests = nullptr;
-    if (const Json* integrity = jsonMember(record, "integrity")) {
-        digests = jsonMember(*integrity, "rawSha256");
-    }
+    // Check each plate's raw text and read values against the digests the
+    // file carries, and report a failure recorded by an earlier open.
+    const Json* integrity = jsonMember(record, "integrity");
+    const Json noIntegrity = Json::object();
+    const Json& section = integrity ? *integrity : noIntegrity;
+    const Json* valueDigests = jsonMember(section, "valuesSha256");
     bool allOk = true;
     for (const auto& plate : opened.workbook.plates) {
-        const Json* stored = digests ? jsonMember(*digests, plate.id) : nullptr;
-        const std::string actual = sha256Hex(plate.source.rawText);
-        bool ok = stored && stored->is_string() && stored->get<std::string>() == actual;
-        allOk = allOk && ok;
-        std::cout << (ok ? "ok      " : "FAILED  ") << plate.name << " (" << plate.id << ")";
-        if (!ok) {
-            std::cout << (stored ? ": raw data does not match its recorded digest" : ": no digest recorded");
+        const std::optional<std::string> now = integrityFailureOf(plate, section);
+        const std::optional<std::string>& failure = now ? now : plate.source.integrityFailure;
+        allOk = allOk && !failure;
+        std::cout << (failure ? "FAILED  " : "ok      ") << plate.name << " (" << plate.id << ")";
+        if (!failure) {
+            if (!valueDigests || valueDigests->is_null()) {
+                std::cout << ": raw data only; this file records no digest of the read values";
+            }
+        } else if (!now) {
+            std::cout << ": failed an integrity check when the workbook was opened before; import the raw data again";
+        } else if (*failure == kDigestMissing) {
+            std::cout << ": no digest recorded";
+        } else if (*failure == kValuesChanged) {
+            std::cout << ": read values do not match their recorded digest";
+        } else {
+            std::cout << ": raw data does not match its recorded digest";
         }
         std::cout << "\n";
     }

@@ -11,6 +11,7 @@
 #include "util/Text.h"
 
 #include <charconv>
+#include <map>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -103,6 +104,12 @@ Workbook workbookFromExport(const std::string& path, const ExportImportOptions& 
             if (index >= count) {
                 throw std::runtime_error(missingBlockMessage(index, count, store.state().fileName));
             }
+            if (!becomesRead(store.state().proposal->blocks[static_cast<size_t>(index)])) {
+                const BlockCategory category = store.state().proposal->blocks[static_cast<size_t>(index)].category;
+                throw std::runtime_error("Block " + std::to_string(index) + " of " + store.state().fileName + " is " +
+                                         (category == BlockCategory::Layout ? "a layout table" : "the instrument's own results") +
+                                         ", which never becomes a read.");
+            }
             if (!store.toggleBlock(index)) {
                 throw std::runtime_error("importPlate: all selected blocks must share the same plate format to become one Plate.");
             }
@@ -120,6 +127,27 @@ Workbook workbookFromExport(const std::string& path, const ExportImportOptions& 
         throw std::runtime_error(stateMessage(store.state()));
     }
     return *workbooks.state().workbook;
+}
+
+std::string embeddedLayoutNotice(const Plate& plate)
+{
+    std::map<std::string, int> roles;
+    for (const auto& [well, spec] : plate.layout.assignments) {
+        ++roles[spec.role];
+    }
+    const std::pair<const char*, const char*> names[] = {
+        {"standard", "standards"}, {"unknown", "unknowns"}, {"blank", "blanks"},
+        {"positiveControl", "positive controls"}, {"negativeControl", "negative controls"},
+        {"vehicle", "vehicle wells"}, {"reference", "reference wells"}};
+    std::string counts;
+    for (const auto& [role, plural] : names) {
+        if (auto it = roles.find(role); it != roles.end()) {
+            counts += (counts.empty() ? ": " : ", ") + std::to_string(it->second) + " " + plural;
+        }
+    }
+    const size_t wells = plate.layout.assignments.size();
+    return plate.name + ": the layout written in the export was applied (" + std::to_string(wells) +
+        (wells == 1 ? " well" : " wells") + counts + "); give --layout FILE to use another.";
 }
 
 Layout applyLayoutFile(const std::string& path, PlateFormat format, const Layout& current)

@@ -27,6 +27,10 @@ Workbook workbookFromExport(const std::string& path, const ExportImportOptions& 
 /// Every message goes to standard error.
 Layout applyLayoutFile(const std::string& path, PlateFormat format, const Layout& current);
 
+/// "Plate 1: the layout written in the export was applied (99 wells: 21
+/// standards, 72 unknowns, 3 blanks, …); give --layout FILE to use another."
+std::string embeddedLayoutNotice(const Plate& plate);
+
 /// "0,2" → {0, 2}; "r0:r1:c0:c1" → a Region. UsageError on bad text.
 std::vector<int> parseBlockList(const std::string& text);
 Region parseRegion(const std::string& text);

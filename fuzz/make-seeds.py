@@ -6,6 +6,7 @@ output is committed, so this only needs running again when seeds change.
 Small fixture exports are copied in too (readers learn faster from small
 inputs; -max_len follows the largest seed).
 """
+import hashlib
 import io
 import os
 import shutil
@@ -166,6 +167,24 @@ def records(demo_file):
     put("workbook_file", "empty-workbook.kestrine",
         '{"schemaVersion":1,"workbook":{"schemaVersion":1,"id":"w","name":"n","createdAt":"2026-01-01T00:00:00.000Z",'
         '"updatedAt":"2026-01-01T00:00:00.000Z","appVersion":"0.8.0","plates":[],"analyses":[]},'
+        '"integrity":{"rawSha256":{}}}')
+    plate = ('{"id":"p","name":"P","format":6,"reads":[{"id":"r","label":"A450","values":[0.5,null,1e-7],'
+             '"flags":[]}],"layout":{"assignments":{}},"source":{"fileName":"a.csv","sha256":"ab","rawText":"x,y"%s}}')
+    head = ('{"schemaVersion":1,"workbook":{"schemaVersion":1,"id":"w","name":"n",'
+            '"updatedAt":"2026-01-01T00:00:00.000Z","plates":[%s],"analyses":[]},')
+    raw = hashlib.sha256(b"x,y").hexdigest()
+    values = hashlib.sha256(b"[[0.5,null,1e-7]]").hexdigest()
+    put("workbook_file", "values-digest.kestrine", head % (plate % "") +
+        '"integrity":{"rawSha256":{"p":"%s"},"valuesSha256":{"p":"%s"}}}' % (raw, values))
+    put("workbook_file", "values-edited.kestrine", (head % (plate % "")).replace("0.5", "0.6") +
+        '"integrity":{"rawSha256":{"p":"%s"},"valuesSha256":{"p":"%s"}}}' % (raw, values))
+    put("workbook_file", "failure-recorded.kestrine", head % (plate % ',"integrityFailure":"valuesChanged"') +
+        '"integrity":{"rawSha256":{"p":"%s"},"valuesSha256":{"p":"%s"}}}' % (raw, values))
+    put("workbook_file", "digest-missing.kestrine", head % (plate % "") + '"integrity":{"rawSha256":{}}}')
+    put("workbook_file", "number-out-of-range.kestrine",
+        (head % (plate % "")).replace("1e-7", "1e400") + '"integrity":{"rawSha256":{}}}')
+    put("workbook_file", "unknown-model.kestrine", (head % "").replace(
+        '"analyses":[]', '"analyses":[{"kind":"quant","config":{"modelId":"sixPL","weighting":7}}]') +
         '"integrity":{"rawSha256":{}}}')
     put("workbook_file", "not-json", "{\"schemaVersion\": 2, ")
     put("workbook_file", "deep", "[" * 100)

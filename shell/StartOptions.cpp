@@ -1,5 +1,7 @@
 #include "StartOptions.h"
 
+#include "ui/app/LocalPaths.h"
+
 namespace kestrine::shell {
 
 StartOptions parseStartOptions(const QStringList& arguments)
@@ -52,7 +54,7 @@ QStringList argumentList(int argc, char** argv)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << ui::localPathText(QByteArray(argv[i])); // a file name's bytes kept as they are
     }
     return arguments;
 }

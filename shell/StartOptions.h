@@ -38,7 +38,14 @@ inline constexpr const char* kUsage =
     "  -h, --help            print this help and exit\n"
     "  --version             print the version and exit\n"
     "  --route '#/VIEW'      start on a view: library, import, layout, analyze, report\n"
-    "  --theme MODE          light, dark or system for this run\n";
+    "  --theme MODE          light, dark or system for this run\n"
+    "  --screenshot FILE     save the first frame as a PNG and quit\n"
+    "  --open WHAT           with --screenshot: open palette, shortcuts, about,\n"
+    "                        demo-bca or demo-elisa first\n"
+    "  --quit-after-first-paint\n"
+    "                        print the start-up timings and quit\n"
+    "\n"
+    "Qt's own options (-platform NAME, -style NAME, ...) are passed to Qt.\n";
 /// The line after a usage error.
 inline constexpr const char* kUsageHint = "Run 'kestrine --help' for the options.\n";
 

@@ -158,7 +158,7 @@ int main(int argc, char** argv)
     }
     KestrineApplication app(argc, argv);
     // Read again once Qt has taken its own options (-platform NAME …) out.
-    const shell::StartOptions options = shell::parseStartOptions(QCoreApplication::arguments());
+    const shell::StartOptions options = shell::parseStartOptions(shell::argumentList(argc, argv));
 
     // One program per data folder: a later one hands its file to the first
     // and ends. Screenshot and timing runs look and leave, and take no part.

@@ -32,7 +32,8 @@ constexpr int kMaxIterations = 100;
 constexpr std::size_t kMaxFusedParams = 8;
 bool isLogistic(const std::string& id)
 {
-    return id == "fourPL" || id == "fivePL";
+    const ModelRegistryEntry* entry = findModel(id);
+    return entry && entry->logConcentration;
 }
 
 } // namespace
@@ -476,7 +477,8 @@ ConcentrationInterval concentrationInterval(const BandInversion& inversion, doub
     return interval;
 }
 
-std::string intervalCellText(const std::optional<ConcentrationInterval>& interval, const std::string& unit)
+std::string intervalCellText(const std::optional<ConcentrationInterval>& interval, const std::string& unit,
+                             int figures)
 {
     if (!interval || !interval->computed) {
         return "\u2014";
@@ -488,9 +490,9 @@ std::string intervalCellText(const std::optional<ConcentrationInterval>& interva
         }
         return std::string("> ULOQ");
     };
-    const std::string low = interval->lower ? formatSigFigs(*interval->lower, 3) : openText(interval->lowerOpen, true);
+    const std::string low = interval->lower ? formatSigFigs(*interval->lower, figures) : openText(interval->lowerOpen, true);
     if (interval->upper) {
-        return low + "\u2013" + formatSigFigs(*interval->upper, 3) + " " + unit;
+        return low + "\u2013" + formatSigFigs(*interval->upper, figures) + " " + unit;
     }
     const std::string high = openText(interval->upperOpen, false);
     return interval->lower ? low + " " + unit + "\u2013" + high : low + "\u2013" + high;

@@ -136,8 +136,9 @@ std::string openLimitPhrase(OpenLimit open);
 std::string openLimitSentence(bool lowerLimit, OpenLimit open);
 
 /// The interval's table cell: "412–448 ng/mL", open limits as "< LLOQ" or
-/// "> ULOQ" ("< LLOQ–448 ng/mL"), "—" without an interval. Numbers to 3
-/// significant figures.
-std::string intervalCellText(const std::optional<ConcentrationInterval>& interval, const std::string& unit);
+/// "> ULOQ" ("< LLOQ–448 ng/mL"), "—" without an interval. Numbers to
+/// `figures` significant figures.
+std::string intervalCellText(const std::optional<ConcentrationInterval>& interval, const std::string& unit,
+                             int figures = 3);
 
 } // namespace kestrine

@@ -3,10 +3,14 @@
 
 #include "analysis/NumberFormat.h"
 #include "analysis/Quantitation.h"
+#include "analysis/ResultCells.h"
+#include "analysis/ResultText.h"
 #include "analysis/UnknownInterval.h"
 #include "model/Units.h"
 #include "util/Error.h"
 #include "util/NumberText.h"
+
+#include <algorithm>
 
 namespace kestrine {
 
@@ -114,10 +118,15 @@ InterpolationResult interpolateUnknown(const InterpolationInputs& in)
     TraceStep invert;
     invert.label = "Invert the calibration";
     invert.formula = inverseFormula(in.model->id);
-    invert.substituted = "x = " + xText;
+    invert.substituted = inverseSubstitution(in.model->id, in.fitParams, yText, xText);
+    for (std::size_t i = 0; i < in.heldParams.size(); ++i) {
+        invert.substituted += (i == 0 ? ", with " : " and ") + in.heldParams[i].label + " "
+                              + in.heldParams[i].source.value_or("");
+    }
     invert.value = x;
     invert.unit = in.assayUnit;
     invert.inputs.push_back({"y", y, std::nullopt});
+    invert.inputs.insert(invert.inputs.end(), in.heldParams.begin(), in.heldParams.end());
     result.trace.push_back(std::move(invert));
     result.interpolatedAssayUnit = x;
 
@@ -135,36 +144,48 @@ InterpolationResult interpolateUnknown(const InterpolationInputs& in)
     }
 
     const double concentration = x * in.dilutionFactor;
-    TraceStep dilute;
-    dilute.label = "Apply the dilution factor";
-    dilute.formula = "C = x \u00D7 dilution";
-    dilute.substituted = "C = " + xText + " \u00D7 " + plainNumber(in.dilutionFactor) + " = " + sig(concentration);
-    dilute.value = concentration;
-    dilute.unit = in.assayUnit;
-    dilute.inputs.push_back({"dilution factor", in.dilutionFactor, std::nullopt});
-    result.trace.push_back(std::move(dilute));
-
     double final = concentration;
     if (result.displayUnit != in.assayUnit) {
         final = convertConcentration(concentration, in.assayUnit, result.displayUnit, in.molecularWeightGPerMol);
-        TraceStep convert;
-        convert.label = "Convert units";
-        convert.formula = "C[" + result.displayUnit + "] = convert(C[" + in.assayUnit + "])";
-        convert.substituted = "C = " + sig(final, 3) + " " + result.displayUnit;
-        convert.value = final;
-        convert.unit = result.displayUnit;
-        result.trace.push_back(std::move(convert));
     }
-    result.finalConcentration = final;
-    result.extrapolated = outside;
+    // The interval comes first: the concentration is written with as many
+    // figures as its limits need to read apart.
+    std::optional<TraceStep> intervalStep;
     if (in.band) {
         UnknownInterval interval = unknownInterval(
             *in.band, {y, x, static_cast<int>(in.replicateValues.size()), in.dilutionFactor, in.assayUnit,
                        result.displayUnit, in.molecularWeightGPerMol, yText, xText});
-        if (interval.step) {
-            result.trace.push_back(std::move(*interval.step));
-        }
+        intervalStep = std::move(interval.step);
         result.interval95 = std::move(interval.interval);
+    }
+    const int figures = concentrationFigures(result.interval95);
+    const int traceFigures = std::max(kTraceFigures, figures);
+
+    TraceStep dilute;
+    dilute.label = "Apply the dilution factor";
+    dilute.formula = "C = x \u00D7 dilution";
+    dilute.substituted =
+        "C = " + xText + " \u00D7 " + plainNumber(in.dilutionFactor) + " = " + sig(concentration, traceFigures);
+    dilute.value = concentration;
+    dilute.unit = in.assayUnit;
+    dilute.figures = traceFigures;
+    dilute.inputs.push_back({"dilution factor", in.dilutionFactor, std::nullopt});
+    result.trace.push_back(std::move(dilute));
+
+    if (result.displayUnit != in.assayUnit) {
+        TraceStep convert;
+        convert.label = "Convert units";
+        convert.formula = "C[" + result.displayUnit + "] = convert(C[" + in.assayUnit + "])";
+        convert.substituted = "C = " + sig(final, figures) + " " + result.displayUnit;
+        convert.value = final;
+        convert.unit = result.displayUnit;
+        convert.figures = traceFigures;
+        result.trace.push_back(std::move(convert));
+    }
+    result.finalConcentration = final;
+    result.extrapolated = outside;
+    if (intervalStep) {
+        result.trace.push_back(std::move(*intervalStep));
     }
     return result;
 }

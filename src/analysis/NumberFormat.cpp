@@ -67,6 +67,18 @@ std::string formatWithUnit(double value, std::string_view unit, int figures)
     return formatSigFigs(value, figures) + " " + std::string(unit);
 }
 
+int distinguishingFigures(double a, double b, int minimum, int maximum)
+{
+    assertDisplayable(a, "distinguishingFigures");
+    assertDisplayable(b, "distinguishingFigures");
+    for (int figures = minimum; figures < maximum; ++figures) {
+        if (formatSigFigs(a, figures) != formatSigFigs(b, figures)) {
+            return figures;
+        }
+    }
+    return maximum;
+}
+
 std::string formatFixed(double value, int decimals)
 {
     return (value < 0 ? "-" : "") + roundFixedMagnitude(value, decimals);

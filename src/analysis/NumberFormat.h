@@ -22,6 +22,12 @@ std::string formatPValue(double value);
 /// The value with `decimals` decimals and a percent sign: "12.3%".
 std::string formatPercent(double value, int decimals = 1);
 
+/// The fewest significant figures, at least `minimum` and at most
+/// `maximum`, at which `a` and `b` read differently: 3 for 1190 and 1250,
+/// 4 for 1218 and 1223. Equal values, or ones apart only past `maximum`
+/// figures, get `maximum`.
+int distinguishingFigures(double a, double b, int minimum = 3, int maximum = 7);
+
 /// Fixed decimals without the finiteness guard, for values finite by
 /// construction (QC "measured" texts, the TSV's %CV column).
 std::string formatFixed(double value, int decimals);

@@ -54,6 +54,23 @@ std::optional<QcCheck> rSquaredCheck(const QcInput& input, const QcThresholds& t
     return check;
 }
 
+std::optional<QcCheck> fitConvergenceCheck(const QcInput& input)
+{
+    if (!input.fitFailure) {
+        return std::nullopt;
+    }
+    QcCheck check = makeCheck("fit-convergence", "Curve fit convergence",
+                              "Whether the curve fit reached its optimum \u2014 numbers read from a fit that did not "
+                              "are unreliable.",
+                              "Try a model with fewer parameters, add standards where the curve bends, or check the "
+                              "standards for a dilution slip.");
+    const int starts = input.fitFailure->startsTried;
+    check.level = qcLevel::fail;
+    check.measured = starts > 1 ? "did not converge from " + std::to_string(starts) + " starts" : "did not converge";
+    check.threshold = "converged";
+    return check;
+}
+
 std::optional<QcCheck> standardCvCheck(const QcInput& input, const QcThresholds& t)
 {
     const bool anyCv = std::any_of(input.standards.begin(), input.standards.end(),
@@ -112,6 +129,17 @@ std::optional<QcCheck> accuracyCheck(const QcInput& input, const QcThresholds& t
     }
     check.measured = std::to_string(passing) + "/" + std::to_string(total) + " within \u00B1"
                      + plainNumber(t.accuracyPercent) + "%";
+    // Too few levels is a cause of its own: the text says so, and excluding
+    // a calibrator would only make it worse.
+    if (!enoughLevels) {
+        const std::string needed = std::to_string(t.minStandardLevels);
+        check.measured += ", only " + std::to_string(total) + (total == 1 ? " level" : " levels");
+        check.remedy = enoughPassing
+                           ? "Run at least " + needed + " standard levels with a recovery; no calibrator failed, so "
+                                 "excluding one would not help."
+                           : "Run at least " + needed + " standard levels with a recovery, and re-pipette the "
+                                 "failing calibrators; excluding one would leave fewer levels still.";
+    }
     const double passPercent = std::floor(t.minStandardsPassFraction * 100 + 0.5);
     check.threshold = "\u2265 " + plainNumber(passPercent) + "% pass, \u2265 " + std::to_string(t.minStandardLevels)
                       + " levels";
@@ -260,6 +288,7 @@ QcResult evaluateQc(const QcInput& input)
             result.checks.push_back(std::move(*check));
         }
     };
+    add(fitConvergenceCheck(input));
     add(rSquaredCheck(input, t));
     add(standardCvCheck(input, t));
     add(accuracyCheck(input, t));

@@ -68,8 +68,14 @@ struct QcStructuralInput {
     std::optional<bool> residualTrendSignificant;
 };
 
+/// A curve fit that was attempted and did not converge.
+struct QcFitFailure {
+    int startsTried = 1; ///< starting points tried, all without converging
+};
+
 struct QcInput {
     std::string assayClass = assayClass::linearColorimetric;
+    std::optional<QcFitFailure> fitFailure; ///< absent when the fit converged (or was never attempted)
     std::optional<double> rSquared;
     std::vector<QcStandardInput> standards;
     std::vector<QcUnknownInput> unknowns;
@@ -96,7 +102,8 @@ struct QcResult {
 };
 
 /// Judges one analysed plate; the checks come in their fixed order and a
-/// check whose condition is not met is left out.
+/// check whose condition is not met is left out. A fit that did not converge
+/// comes first, as a failing "fit-convergence" check.
 QcResult evaluateQc(const QcInput& input);
 
 Json toJson(const QcCheck& check);

@@ -3,6 +3,7 @@
 // their arithmetic trace, detection limits, the fitted curve and the verdict.
 
 #include "analysis/ConcentrationInterval.h"
+#include "analysis/InstrumentAgreement.h"
 #include "analysis/PrecisionProfile.h"
 #include "analysis/QcVerdict.h"
 #include "fit/CalibrationModel.h"
@@ -38,6 +39,7 @@ struct TraceStep {
     double value = 0;
     std::optional<std::string> unit;
     std::vector<TraceInput> inputs;
+    int figures = kTraceFigures; ///< significant figures `value` is written with
 };
 
 /// An unknown's concentration read off the curve, or the reason there is none.
@@ -84,6 +86,14 @@ struct CurvePoint {
     double y = 0;
 };
 
+/// One sentence on why the fit cannot be trusted as it stands, naming what to do.
+struct FitDiagnosis {
+    std::string kind;                  ///< one of diagnosisKind (analysis/FitDiagnosis.h)
+    std::string sentence;              ///< shown in the warnings, the fit summary and the report
+    std::optional<int> well;           ///< the well it offers to exclude
+    std::optional<std::string> action; ///< "Exclude A7 (outlier)"
+};
+
 /// Everything the Analyze view, the results panel, the chart and the report show.
 struct QuantResult {
     std::string modelId;
@@ -104,7 +114,9 @@ struct QuantResult {
     std::optional<DetectionLimits> limits;
     QcResult qc;
     std::vector<std::string> warnings;
+    std::vector<FitDiagnosis> diagnoses; ///< also among the warnings, in this order
     std::optional<PrecisionProfile> precisionProfile; ///< absent when the fit gives no interval
+    std::optional<InstrumentAgreement> instrumentAgreement; ///< with the instrument's own results, when the plate has them
 };
 
 /// JSON forms with the record's field names in order; absent optional fields

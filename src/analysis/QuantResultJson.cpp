@@ -41,6 +41,22 @@ Json fitJson(const FitResult& fit)
         out["covariance"] = fit.covariance->rows();
     }
     out["weightingScheme"] = fit.weightingScheme;
+    // How a fit that did not converge at once got where it is; absent otherwise.
+    if (!fit.atBounds.empty()) {
+        out["atBounds"] = Json::array();
+        for (const BoundHit& hit : fit.atBounds) {
+            out["atBounds"].push_back(Json{{"param", hit.index < fit.paramNames.size() ? fit.paramNames[hit.index] : ""},
+                                           {"side", hit.upper ? "upper" : "lower"},
+                                           {"bound", hit.bound},
+                                           {"text", boundHitText(hit, fit.paramNames)}});
+        }
+    }
+    if (!fit.notes.empty()) {
+        out["notes"] = fit.notes;
+    }
+    if (fit.startsTried > 1) {
+        out["startsTried"] = fit.startsTried;
+    }
     return out;
 }
 
@@ -176,8 +192,20 @@ Json toJson(const QuantResult& result)
     }
     out["qc"] = toJson(result.qc);
     out["warnings"] = result.warnings;
+    if (!result.diagnoses.empty()) {
+        out["diagnoses"] = Json::array();
+        for (const FitDiagnosis& diagnosis : result.diagnoses) {
+            Json item{{"kind", diagnosis.kind}, {"sentence", diagnosis.sentence}};
+            putOptional(item, "well", diagnosis.well);
+            putOptional(item, "action", diagnosis.action);
+            out["diagnoses"].push_back(std::move(item));
+        }
+    }
     if (result.precisionProfile) {
         out["precisionProfile"] = toJson(*result.precisionProfile);
+    }
+    if (result.instrumentAgreement) {
+        out["instrumentAgreement"] = toJson(*result.instrumentAgreement);
     }
     return out;
 }

@@ -2,10 +2,14 @@
 
 #include "analysis/Quantitation.h"
 
+#include "analysis/FitDiagnosis.h"
+#include "analysis/SignalReadGuard.h"
 #include "analysis/PlateSignal.h"
 #include "analysis/QuantHelpers.h"
 #include "analysis/PrecisionProfile.h"
+#include "model/SampleDilutions.h"
 #include "util/Error.h"
+#include "util/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +23,65 @@ constexpr const char* kDefaultAssayUnit = "\u00B5g/mL";
 constexpr double kSaturationCeiling = 4;
 // Above this no reading is an absorbance: fluorescence counts, luminescence, Cq.
 constexpr double kAbsorbanceScaleMax = 10;
+
+// Larger readings, concentrations or dilutions overflow the sums of squares
+// behind the fit and its statistics: squared and summed over the wells of the
+// largest plate they must stay finite.
+constexpr double kLargestAnalysedMagnitude = 1e150;
+
+/// Fails, naming the well, when a number the analysis uses is too large for
+/// its arithmetic to stay finite, so that no Infinity or NaN reaches a result.
+void requireAnalysableMagnitudes(const Plate& plate, const SignalReader& signals)
+{
+    auto check = [&](int well, const char* what, std::optional<double> value) {
+        if (value && !(std::fabs(*value) <= kLargestAnalysedMagnitude)) {
+            const std::string shown = std::isfinite(*value) ? " (" + plainNumber(*value) + ")" : std::string();
+            fail(std::string("The ") + what + " of well " + indexToLabel(well, plate.format) + shown
+                 + " is too large to analyse without overflow; the largest the analysis takes is "
+                 + plainNumber(kLargestAnalysedMagnitude) + ".");
+        }
+    };
+    for (const auto& [well, spec] : plate.layout.assignments) {
+        if (!isWellRole(spec.role)) {
+            continue;
+        }
+        check(well, "signal", signals.reading(well));
+        if (spec.role == "standard") {
+            check(well, "concentration", spec.concentration);
+        }
+        check(well, "dilution factor", spec.dilutionFactor);
+    }
+}
+
+/// The last line of defence behind requireAnalysableMagnitudes: the numbers
+/// every view formats are finite, or the analysis fails with a sentence of
+/// its own instead of a formatter's.
+void requireFiniteResult(const QuantResult& result)
+{
+    bool finite = std::isfinite(result.blankMean) && std::isfinite(result.confidence.rSquared)
+                  && std::isfinite(result.confidence.residualStandardError);
+    for (double p : result.fit.params) {
+        finite = finite && std::isfinite(p);
+    }
+    for (const StandardLevelResult& level : result.standards) {
+        finite = finite && std::isfinite(level.meanSignal) && std::isfinite(level.blankCorrectedSignal)
+                 && std::isfinite(level.cvPercent.value_or(0)) && std::isfinite(level.recoveryPercent.value_or(0));
+    }
+    for (const UnknownSample& unknown : result.unknowns) {
+        const InterpolationResult& interp = unknown.interp;
+        finite = finite && std::isfinite(interp.replicateStats.mean) && std::isfinite(interp.blankCorrectedMean)
+                 && std::isfinite(interp.replicateStats.cv.value_or(0))
+                 && std::isfinite(interp.replicateStats.sd.value_or(0))
+                 && std::isfinite(interp.finalConcentration.value_or(0));
+    }
+    for (const CurvePoint& point : result.curve) {
+        finite = finite && std::isfinite(point.y);
+    }
+    if (!finite) {
+        fail("The analysis of this plate overflowed: its readings, concentrations or dilutions are too far apart "
+             "in size to fit a curve to.");
+    }
+}
 
 std::vector<std::string> labelsOf(const std::vector<int>& wells, PlateFormat format)
 {
@@ -156,6 +219,10 @@ QcInput qcInputOf(const QuantResult& result, const std::string& assayClassId,
     QcInput input;
     input.assayClass = assayClassId;
     input.rSquared = result.confidence.rSquared;
+    // A fit that was attempted (not a flat signal left unfitted) and did not converge.
+    if (!result.fit.converged && result.fit.iterations > 0) {
+        input.fitFailure = QcFitFailure{result.fit.startsTried};
+    }
     for (const StandardLevelResult& level : result.standards) {
         input.standards.push_back({level.level, level.concentration, level.wells, level.cvPercent,
                                    level.recoveryPercent, level.isLimitLevel});
@@ -186,8 +253,12 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     }
     const CalibrationModel& model = *entry->model;
     const Read& primary = *primaryRead(plate, config);
+    if (const std::optional<std::string> refusal = refusedSignalRead(plate, primary)) {
+        fail(*refusal);
+    }
     const SignalReader signals(plate, primary, findRead(plate, config.referenceReadId));
     const int wells = plateWellCount(plate, primary);
+    requireAnalysableMagnitudes(plate, signals);
 
     QuantResult result;
     result.modelId = config.modelId;
@@ -206,6 +277,14 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
         result.blankMean = descriptiveStats(blankReadings).mean;
     }
     result.blankN = static_cast<int>(blankReadings.size());
+
+    // Wells one name pools although they differ, and factors below 1.
+    for (const MixedSample& mixed : mixedSamples(plate.layout, plate.format)) {
+        result.warnings.push_back(mixed.message);
+    }
+    if (const std::vector<int> below = wellsWithDilutionBelowOne(plate.layout); !below.empty()) {
+        result.warnings.push_back(dilutionBelowOneMessage(below, plate.format));
+    }
 
     const std::vector<WellGroup> standardGroups = groupWellsByRole(plate.layout, "standard");
     result.assayUnit = assayUnitOf(standardGroups);
@@ -270,6 +349,11 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     inputs.uloq = result.uloq;
     inputs.molecularWeightGPerMol = config.molecularWeightGPerMol;
     inputs.band = band ? &*band : nullptr;
+    for (const BoundHit& hit : result.fit.atBounds) {
+        const std::string text = boundHitText(hit, result.fit.paramNames);
+        const std::size_t space = text.find(' ');
+        inputs.heldParams.push_back({text.substr(0, space), hit.bound, text.substr(space + 1)});
+    }
     std::vector<int> unknownReplicates;
     std::vector<int> producing;
     for (const WellGroup& group : groupWellsByRole(plate.layout, "unknown")) {
@@ -330,10 +414,19 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     qc.structural.emptyWithSignalWells = emptyWellsWithSignal(plate, signals, blankReadings, result.blankMean, wells);
     qc.structural.residualTrendSignificant = result.confidence.runsTest.significant;
     result.qc = evaluateQc(qc);
+    requireFiniteResult(result);
 
     result.signalByWell.reserve(static_cast<std::size_t>(wells));
     for (int well = 0; well < wells; ++well) {
         result.signalByWell.push_back(signals.signal(well));
+    }
+    result.diagnoses = diagnoseFit(result, plate.format);
+    for (const FitDiagnosis& diagnosis : result.diagnoses) {
+        result.warnings.push_back(diagnosis.sentence);
+    }
+    result.instrumentAgreement = instrumentAgreement(plate, config, result);
+    if (result.instrumentAgreement && result.instrumentAgreement->warning) {
+        result.warnings.push_back(*result.instrumentAgreement->warning);
     }
     return result;
 }

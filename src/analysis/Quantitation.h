@@ -29,6 +29,9 @@ struct InterpolationInputs {
     std::optional<double> uloq;
     std::optional<double> molecularWeightGPerMol;
     const CalibrationBand* band = nullptr; ///< when given, the concentration gets its 95 % interval
+    /// The curve's parameters held on a bound ("g at its upper bound 10"),
+    /// written into the inversion step; empty when none is.
+    std::vector<TraceInput> heldParams;
 };
 
 /// One unknown's concentration with the trace of every step. Fails for an

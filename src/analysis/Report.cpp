@@ -7,6 +7,7 @@
 #include "analysis/ResultText.h"
 #include "fit/CalibrationModel.h"
 #include "model/Version.h"
+#include "plate/PlateFormat.h"
 #include "util/NumberText.h"
 
 #include <cctype>
@@ -37,7 +38,7 @@ std::string reportFinalCell(const UnknownSample& unknown, const std::string& dis
 {
     // The page carries no extrapolation mark: the value stands plain.
     const auto& final = unknown.interp.finalConcentration;
-    return final ? formatWithUnit(*final, displayUnit, 3) : finalCellText(unknown, displayUnit);
+    return final ? formatWithUnit(*final, displayUnit, concentrationFigures(unknown)) : finalCellText(unknown, displayUnit);
 }
 
 ReportTable verdictTable(const QcResult& qc)
@@ -139,6 +140,63 @@ std::string rangeConvention(const QuantResult& result, const QuantConfig& config
 
 } // namespace
 
+ReportTable reportStandardsTable(const Plate& plate, const QuantResult& result)
+{
+    const std::string& unit = result.assayUnit;
+    ReportTable table{{{"Level"},
+                       {"Concentration (" + unit + ")", ReportCellStyle::Number, true},
+                       {"Wells", ReportCellStyle::Faint},
+                       {"Mean signal", ReportCellStyle::Number, true},
+                       {"%CV", ReportCellStyle::Number, true},
+                       {"Back-calculated (" + unit + ")", ReportCellStyle::Number, true},
+                       {"Recovery", ReportCellStyle::Number, true}},
+                      {}};
+    for (const auto& level : result.standards) {
+        std::vector<std::string> labels;
+        for (int well : level.wells) {
+            labels.push_back(indexToLabel(well, plate.format));
+        }
+        const auto& recovery = level.recoveryPercent;
+        table.rows.push_back({
+            level.level,
+            formatSigFigs(level.concentration, 3),
+            joined(labels, ", "),
+            formatSigFigs(level.meanSignal, 4),
+            level.cvPercent ? formatPercent(*level.cvPercent) : "\u2014",
+            recovery ? formatSigFigs(level.concentration * *recovery / 100, 3) : "\u2014",
+            recovery ? formatPercent(*recovery) : "\u2014",
+        });
+    }
+    return table;
+}
+
+std::string analysedReadText(const Plate& plate, const QuantConfig& config)
+{
+    const Read* analysed = plate.reads.empty() ? nullptr : &plate.reads.front();
+    if (config.primaryReadId) {
+        for (const auto& read : plate.reads) {
+            if (read.id == *config.primaryReadId) {
+                analysed = &read;
+                break;
+            }
+        }
+    }
+    if (!analysed) {
+        return "\u2014";
+    }
+    std::string text = analysed->label.empty() ? analysed->id : analysed->label;
+    if (analysed->wavelengthNm) {
+        const std::string nm = plainNumber(*analysed->wavelengthNm) + " nm";
+        // A label that already is the wavelength is not said twice.
+        if (text != nm && text != plainNumber(*analysed->wavelengthNm)) {
+            text += ", " + nm;
+        } else {
+            text = nm;
+        }
+    }
+    return text;
+}
+
 ReportTable reportResultsTable(const QuantResult& result)
 {
     ReportTable table{{{"Sample"},
@@ -184,6 +242,9 @@ std::vector<std::string> exclusionLines(const Plate& plate, const QuantResult& r
     if (outsideAccuracy > 0) {
         lines.push_back(std::to_string(outsideAccuracy) + " standard well(s) fell outside the accuracy criterion.");
     }
+    for (const FitDiagnosis& diagnosis : result.diagnoses) {
+        lines.push_back(diagnosis.sentence);
+    }
     return lines;
 }
 
@@ -198,8 +259,10 @@ ReportContent composeReport(const Workbook& workbook, const Plate& plate, const 
 {
     ReportContent report;
     report.title = workbook.name;
+    report.plateName = plate.name.empty() ? workbook.name : plate.name;
     report.header = {
-        {"Assay: ", modelDisplayName(result.modelId) + " quantitation"},
+        {"Assay: ", report.plateName},
+        {"Read: ", analysedReadText(plate, config)},
         {"Date: ", workbook.updatedAt.substr(0, 10)},
         {"Source: ", plate.source.fileName},
         {"SHA-256: ", plate.source.sha256.substr(0, 12) + "\u2026", true},
@@ -210,9 +273,13 @@ ReportContent composeReport(const Workbook& workbook, const Plate& plate, const 
     report.verdictOverall = result.qc.overall;
     report.verdict = verdictTable(result.qc);
     report.results = reportResultsTable(result);
+    report.standards = reportStandardsTable(plate, result);
     if (result.precisionProfile) {
         report.precisionProfile =
             std::string(kPrecisionProfileLabel) + ": " + profileRangeText(*result.precisionProfile, result.assayUnit);
+    }
+    if (result.instrumentAgreement) {
+        report.instrumentAgreement = instrumentAgreementLine(*result.instrumentAgreement);
     }
     report.methods = methodsText(result, APP_VERSION, analysedWavelength(plate, config));
     report.conventions = conventionLines(result, config);

@@ -40,17 +40,27 @@ struct ReportTable {
 
 inline constexpr const char* kNoExclusionsText = "No data were excluded.";
 
+/// The lines a lab signs on the filed page, in order.
+inline constexpr const char* kSignatureLines[] = {"Analysed by", "Reviewed by", "Date"};
+
 struct ReportContent {
     std::string title;                ///< the workbook's name
-    std::vector<ReportField> header;  ///< Assay, Date, Source, SHA-256, App, Engine
+    /// Assay (the plate's name), Read, Date, Source, SHA-256, App, Engine.
+    std::vector<ReportField> header;
+    std::string plateName;            ///< every printed page's footer names it
     std::string verdictHeadline;
     std::string verdictOverall;       ///< "pass", "warn" or "fail"
     ReportTable verdict;              ///< Check, Measured, Threshold, Level
     ReportTable results;              ///< Sample, Wells, Mean, %CV, Dilution, Final ({unit}), 95 % CI
     /// "Precision profile: {range}" under the curve; empty without a profile.
     std::string precisionProfile;
+    /// "Agreement with the instrument: …" under the curve; empty without the
+    /// instrument's own results.
+    std::string instrumentAgreement;
+    /// Level, Concentration, Wells, Mean signal, %CV, Back-calculated, Recovery.
+    ReportTable standards;
     std::string methods;
-    std::vector<std::string> conventions; ///< printed page only
+    std::vector<std::string> conventions;
     std::vector<std::string> exclusions;  ///< bullet lines; empty when nothing was excluded
 };
 
@@ -59,16 +69,29 @@ namespace reportSection {
 inline constexpr const char* verdict = "Quality verdict";
 inline constexpr const char* chart = "Standard curve";
 inline constexpr const char* results = "Results";
+inline constexpr const char* standards = "Standards";
 inline constexpr const char* methods = "Methods";
 inline constexpr const char* conventions = "Conventions";
 inline constexpr const char* exclusions = "Exclusions and deviations";
+inline constexpr const char* signOff = "Sign-off";
 } // namespace reportSection
 
 /// The rows of the results table, one per unknown in the result's order.
 ReportTable reportResultsTable(const QuantResult& result);
 
-/// The lines of the exclusions section: wells marked excluded in the layout
-/// and standard wells outside the accuracy criterion; empty when neither.
+/// The rows of the standards table, one per level in ascending
+/// concentration: the level, its nominal concentration, its wells, the mean
+/// signal, its %CV, the concentration read back off the curve and the
+/// recovery (back-calculated over nominal); "—" where a level has none.
+ReportTable reportStandardsTable(const Plate& plate, const QuantResult& result);
+
+/// The read the analysis used as the page names it: "{label}, {n} nm", the
+/// label alone without a wavelength, "—" without a read.
+std::string analysedReadText(const Plate& plate, const QuantConfig& config);
+
+/// The lines of the exclusions section: wells marked excluded in the layout,
+/// standard wells outside the accuracy criterion and each diagnosis of the
+/// fit (a parameter held on a bound among them); empty when none of these.
 std::vector<std::string> exclusionLines(const Plate& plate, const QuantResult& result);
 
 /// The conventions behind every printed number: the model as fitted with its

@@ -4,6 +4,7 @@
 #include "analysis/NumberFormat.h"
 #include "analysis/PrecisionProfile.h"
 #include "analysis/QcVerdict.h"
+#include "analysis/ResultText.h"
 #include "util/NumberText.h"
 #include "util/Text.h"
 
@@ -19,7 +20,7 @@ std::vector<FitSummaryRow> fitSummary(const QuantResult& result)
     }
     rows.push_back({"Model", model});
     rows.push_back({"R\u00B2", formatRSquared(result.confidence.rSquared)});
-    rows.push_back({"Weighting", result.fit.weightingScheme});
+    rows.push_back({"Weighting", weightingLabel(result.fit.weightingScheme)});
     for (std::size_t i = 0; i < result.fit.paramNames.size() && i < result.fit.params.size(); ++i) {
         std::string value = formatSigFigs(result.fit.params[i], 4);
         if (i < result.confidence.parameterSE.size() && result.confidence.parameterSE[i]) {
@@ -36,17 +37,53 @@ std::vector<FitSummaryRow> fitSummary(const QuantResult& result)
                     formatSigFigs(result.lloq, 3) + "\u2013" + formatSigFigs(result.uloq, 3) + " " + result.assayUnit});
     if (result.limits) {
         rows.push_back({"LOD / LOQ (" + result.limits->source + ")",
-                        formatSigFigs(result.limits->lod, 3) + " / " + formatSigFigs(result.limits->loq, 3)});
+                        formatSigFigs(result.limits->lod, 3) + " / " + formatSigFigs(result.limits->loq, 3) + " "
+                            + detectionLimitUnit(*result.limits, result.assayUnit)});
     }
     if (result.precisionProfile) {
         rows.push_back({kPrecisionProfileLabel, profileRangeText(*result.precisionProfile, result.assayUnit)});
     }
+    if (result.instrumentAgreement) {
+        rows.push_back({kInstrumentAgreementLabel, instrumentAgreementValue(*result.instrumentAgreement)});
+    }
+    if (!result.fit.atBounds.empty()) {
+        rows.push_back({kAtBoundLabel, boundsText(result.fit)});
+    }
+    for (const std::string& note : result.fit.notes) {
+        rows.push_back({kFitNoteLabel, note});
+    }
+    for (const FitDiagnosis& diagnosis : result.diagnoses) {
+        rows.push_back({kDiagnosisLabel, diagnosis.sentence});
+    }
     return rows;
+}
+
+std::string boundsText(const FitResult& fit)
+{
+    std::vector<std::string> parts;
+    for (const BoundHit& hit : fit.atBounds) {
+        parts.push_back(boundHitText(hit, fit.paramNames));
+    }
+    return text::join(parts, "; ");
+}
+
+int concentrationFigures(const std::optional<ConcentrationInterval>& interval)
+{
+    constexpr int kFigures = 3;
+    if (!interval || !interval->computed || !interval->lower || !interval->upper) {
+        return kFigures;
+    }
+    return distinguishingFigures(*interval->lower, *interval->upper, kFigures);
+}
+
+int concentrationFigures(const UnknownSample& unknown)
+{
+    return concentrationFigures(unknown.interp.interval95);
 }
 
 std::string intervalCell(const UnknownSample& unknown)
 {
-    return intervalCellText(unknown.interp.interval95, unknown.interp.displayUnit);
+    return intervalCellText(unknown.interp.interval95, unknown.interp.displayUnit, concentrationFigures(unknown));
 }
 
 std::string wellsCellText(const UnknownSample& unknown)
@@ -77,7 +114,7 @@ std::string finalColumnHeading(const QuantResult& result)
 
 std::string traceValueText(const TraceStep& step)
 {
-    std::string text = "= " + formatSigFigs(step.value, 4);
+    std::string text = "= " + formatSigFigs(step.value, step.figures);
     if (step.unit) {
         text += " " + *step.unit;
     }

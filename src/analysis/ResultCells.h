@@ -21,10 +21,21 @@ inline constexpr const char* kPrecisionProfileLabel = "Precision profile";
 /// The heading of the interval column of the unknowns tables.
 inline constexpr const char* kIntervalColumnHeading = "95 % CI";
 
-/// Model (with " (did not converge)"), R², weighting id, each parameter with
+/// Labels of the fit summary's rows on how the fit was reached and what is wrong with it.
+inline constexpr const char* kAtBoundLabel = "At a bound";
+inline constexpr const char* kFitNoteLabel = "Fit note";
+inline constexpr const char* kDiagnosisLabel = "Diagnosis";
+
+/// Model (with " (did not converge)"), R², weighting label, each parameter with
 /// its standard error, AICc, residual trend, LLOQ–ULOQ and, when known, the
-/// detection limits and the precision profile's range, in that order.
+/// detection limits (in the signal's unit from blanks, the assay unit from
+/// the calibration), the precision profile's range and the agreement with
+/// the instrument's own concentrations, in that order; then the parameters
+/// held on a bound, the fit's notes and each diagnosis.
 std::vector<FitSummaryRow> fitSummary(const QuantResult& result);
+
+/// "g at its upper bound 10", several joined with "; ".
+std::string boundsText(const FitResult& fit);
 
 /// "Wells": the labels joined with ", ".
 std::string wellsCellText(const UnknownSample& unknown);
@@ -34,13 +45,19 @@ std::string meanCellText(const UnknownSample& unknown);
 std::string cvCellText(const UnknownSample& unknown);
 /// "Dil.": the dilution factor as a plain number.
 std::string dilutionCellText(const UnknownSample& unknown);
+/// The significant figures of a concentration and its interval: 3, or as
+/// many more as it takes for the interval's two limits to read differently
+/// (at most 7).
+int concentrationFigures(const std::optional<ConcentrationInterval>& interval);
+/// concentrationFigures of the unknown's interval.
+int concentrationFigures(const UnknownSample& unknown);
 /// "95 % CI": the unknown's interval, "low–high unit", open limits as
-/// "< LLOQ" / "> ULOQ", "—" without one.
+/// "< LLOQ" / "> ULOQ", "—" without one; concentrationFigures figures.
 std::string intervalCell(const UnknownSample& unknown);
 /// The heading of the final column: "Final ({display unit})".
 std::string finalColumnHeading(const QuantResult& result);
 
-/// "= {value}" to 4 significant figures, with " {unit}" when the step has one.
+/// "= {value}" to the step's figures (4 unless it says more), with " {unit}" when the step has one.
 std::string traceValueText(const TraceStep& step);
 /// The whole trace as plain lines: "1. Mean the replicates", then the
 /// formula, the substituted text and the value, one per line.

@@ -1,16 +1,78 @@
 #include "analysis/ResultText.h"
 
 #include "analysis/NumberFormat.h"
+#include "fit/CalibrationModel.h"
+#include "analysis/ResultCells.h"
 
 namespace kestrine {
 
+namespace {
+
+/// A parameter as it stands in a formula: 5 significant figures without
+/// trailing zeros, negative ones in parentheses with a true minus sign, so
+/// "y − (−0.000441)" reads as arithmetic.
+std::string term(double value)
+{
+    constexpr int kParameterFigures = 5;
+    std::string text = formatSigFigs(value, kParameterFigures);
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') {
+            text.pop_back();
+        }
+    }
+    return text.front() == '-' ? "(\u2212" + text.substr(1) + ")" : text;
+}
+
+std::string signalTerm(const std::string& text)
+{
+    return !text.empty() && text.front() == '-' ? "(\u2212" + text.substr(1) + ")" : text;
+}
+
+} // namespace
+
+std::string weightingLabel(std::string_view schemeId)
+{
+    if (schemeId == "none") return "None";
+    if (schemeId == "1/y2") return "1/y\u00B2";
+    if (schemeId == "1/yhat2") return "1/\u0177\u00B2";
+    if (schemeId == "1/x2") return "1/x\u00B2";
+    if (schemeId == "replicateVariance") return "1/s\u00B2";
+    return std::string(schemeId);
+}
+
+std::string detectionLimitUnit(const DetectionLimits& limits, const std::string& assayUnit)
+{
+    return limits.source == "blanks" ? "(signal)" : assayUnit;
+}
+
+std::string inverseSubstitution(std::string_view modelId, const std::vector<double>& p, const std::string& signalText,
+                                const std::string& valueText)
+{
+    const std::string y = signalTerm(signalText);
+    const std::string minus = " \u2212 ";
+    std::string body;
+    if (modelId == "linear" && p.size() >= 2) {
+        body = "x = (" + y + minus + term(p[1]) + ") / " + term(p[0]);
+    } else if (modelId == "quadratic" && p.size() >= 3) {
+        body = "x: " + term(p[0]) + "\u00B7x\u00B2 + " + term(p[1]) + "\u00B7x + (" + term(p[2]) + minus + y
+               + ") = 0, x";
+    } else if (modelId == "fourPL" && p.size() >= 4) {
+        body = "x = " + term(p[2]) + " \u00B7 ((" + term(p[0]) + minus + term(p[3]) + ")/(" + y + minus + term(p[3])
+               + ") \u2212 1)^(1/" + term(p[1]) + ")";
+    } else if (modelId == "fivePL" && p.size() >= 5) {
+        body = "x = " + term(p[2]) + " \u00B7 (((" + term(p[0]) + minus + term(p[3]) + ")/(" + y + minus
+               + term(p[3]) + "))^(1/" + term(p[4]) + ") \u2212 1)^(1/" + term(p[1]) + ")";
+    } else {
+        body = "x";
+    }
+    return body + " = " + valueText;
+}
+
 std::string modelDisplayName(const std::string& modelId)
 {
-    if (modelId == "linear") return "Linear";
-    if (modelId == "quadratic") return "Quadratic";
-    if (modelId == "fourPL") return "4-parameter logistic";
-    if (modelId == "fivePL") return "5-parameter logistic";
-    return modelId;
+    const ModelRegistryEntry* entry = findModel(modelId);
+    return entry ? entry->label : modelId;
 }
 
 std::string finalCellText(const UnknownSample& unknown, const std::string& displayUnit)
@@ -21,7 +83,7 @@ std::string finalCellText(const UnknownSample& unknown, const std::string& displ
         if (interp.rangeFlag == "belowLLOQ") return "< LLOQ";
         return "no fit";
     }
-    return formatSigFigs(*interp.finalConcentration, 3) + " " + displayUnit + (interp.extrapolated ? " \u2020" : "");
+    return formatSigFigs(*interp.finalConcentration, concentrationFigures(unknown)) + " " + displayUnit + (interp.extrapolated ? " \u2020" : "");
 }
 
 std::string unknownsHeading(const QuantResult& result)

@@ -5,6 +5,8 @@
 #include "analysis/QuantResult.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kestrine {
 
@@ -12,9 +14,25 @@ namespace kestrine {
 /// an unknown id is returned as it is.
 std::string modelDisplayName(const std::string& modelId);
 
+/// A weighting scheme as a reader writes it: "None", "1/y", "1/y²", "1/ŷ²",
+/// "1/x", "1/x²", "1/s²"; an unknown id is returned as it is.
+std::string weightingLabel(std::string_view schemeId);
+
+/// The unit detection limits are given in: "(signal)" from the blanks, the
+/// assay unit from the calibration.
+std::string detectionLimitUnit(const DetectionLimits& limits, const std::string& assayUnit);
+
+/// The inversion step's substitution: the model's inverse with the fitted
+/// parameters (5 significant figures) and the signal put in, then its value:
+/// "x = (0.2640 − (−0.00044100)) / 0.0017317 = 152.7". `signalText` and
+/// `valueText` are the texts the trace already wrote for y and x.
+std::string inverseSubstitution(std::string_view modelId, const std::vector<double>& params,
+                                const std::string& signalText, const std::string& valueText);
+
 /// The final-concentration cell of an unknown: "> ULOQ", "< LLOQ" or
-/// "no fit" without a value, else the value to 3 significant figures, a
-/// space and the display unit, with " †" appended when extrapolated.
+/// "no fit" without a value, else the value to its concentrationFigures
+/// (3 unless its interval needs more), a space and the display unit, with
+/// " †" appended when extrapolated.
 std::string finalCellText(const UnknownSample& unknown, const std::string& displayUnit);
 
 /// "Unknowns — {model name} fit, R² {r²}", R² with exactly four decimals.

@@ -3,15 +3,18 @@
 #include "analysis/UnknownInterval.h"
 
 #include "analysis/NumberFormat.h"
+#include "analysis/ResultCells.h"
 #include "model/Units.h"
+
+#include <algorithm>
 
 namespace kestrine {
 
 namespace {
 
-std::string sig(double value)
+std::string sig(double value, int figures = kTraceFigures)
 {
-    return formatSigFigs(value, kTraceFigures);
+    return formatSigFigs(value, figures);
 }
 
 std::string limitText(const BandCrossing& crossing)
@@ -19,14 +22,16 @@ std::string limitText(const BandCrossing& crossing)
     return crossing.open == OpenLimit::none ? sig(*crossing.at) : openLimitPhrase(crossing.open);
 }
 
-// The concentration's limit; without dilution or conversion it is the
+// The concentration's limit, to as many figures as the cells write it;
+// without dilution or conversion and at the trace's figures it is the
 // curve's, whose text is at hand.
-std::string limitText(const std::optional<double>& value, const BandCrossing& crossing, const std::string& curveText)
+std::string limitText(const std::optional<double>& value, const BandCrossing& crossing, const std::string& curveText,
+                      int figures)
 {
     if (!value) {
         return "open";
     }
-    return crossing.at && *value == *crossing.at ? curveText : sig(*value);
+    return figures == kTraceFigures && crossing.at && *value == *crossing.at ? curveText : sig(*value, figures);
 }
 
 } // namespace
@@ -69,8 +74,9 @@ UnknownInterval unknownInterval(const CalibrationBand& band, const UnknownInterv
     const std::string lowerText = limitText(inversion.lower);
     const std::string upperText = limitText(inversion.upper);
     line.append("; limits x = ").append(lowerText).append(" to ").append(upperText);
-    line.append("; C = ").append(limitText(out.interval.lower, inversion.lower, lowerText));
-    line.append(" to ").append(limitText(out.interval.upper, inversion.upper, upperText));
+    const int figures = std::max(kTraceFigures, concentrationFigures(out.interval));
+    line.append("; C = ").append(limitText(out.interval.lower, inversion.lower, lowerText, figures));
+    line.append(" to ").append(limitText(out.interval.upper, inversion.upper, upperText, figures));
     line.append(" ").append(in.displayUnit);
     step.value = inversion.halfWidthAtEstimate;
     step.inputs.reserve(4);

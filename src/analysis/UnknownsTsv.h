@@ -9,8 +9,11 @@
 namespace kestrine {
 
 /// Header: sample, wells, mean, sd, cv_percent, dilution,
-/// final_concentration, unit, flag. Fails like formatSigFigs on a
-/// non-finite number.
+/// final_concentration, unit, flag, then the 95 % interval's limits in the
+/// display unit (ci95_lower, ci95_upper; "< LLOQ" / "> ULOQ" when open) and
+/// the concentration read off the curve before the dilution factor, in the
+/// assay unit (concentration_before_dilution). Fails like formatSigFigs on
+/// a non-finite number.
 std::string unknownsTsv(const QuantResult& result);
 
 } // namespace kestrine

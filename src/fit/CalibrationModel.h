@@ -2,6 +2,7 @@
 // The four calibration models relating a standard's concentration x to its
 // blank-corrected signal y, their fit drivers and the model registry.
 
+#include "fit/BoundedRefinement.h"
 #include "fit/DenseMatrix.h"
 #include "fit/LevenbergMarquardt.h"
 #include "fit/Weighting.h"
@@ -96,6 +97,14 @@ struct FitResult {
     double chiSquare = 0;                     ///< Σ wᵢ·residualᵢ²
     std::optional<Matrix> covariance;         ///< parameter covariance, natural scale
     std::string weightingScheme;              ///< the scheme requested
+    /// Parameters on a bound at the end of a logistic fit with the gradient
+    /// pushing them out of the box (the fit is the best within the bounds);
+    /// left empty where the first run converged by itself, which stands as it is.
+    std::vector<BoundHit> atBounds;
+    /// How the fit got where it is when the first run did not converge: the
+    /// continuation with bounds held, the start that won; empty otherwise.
+    std::vector<std::string> notes;
+    int startsTried = 1; ///< the starting points tried (1 unless the first did not converge)
 };
 
 /// Reason reported by every closed-form fit.
@@ -135,13 +144,15 @@ FitResult fitFivePL(const std::vector<DataPoint>& points, const FitOptions& opti
 /// A fit driver.
 using FitDriver = FitResult (*)(const std::vector<DataPoint>& points, const FitOptions& options);
 
-/// One registry entry: the model with its label, driver and assay class.
+/// One registry entry: the model with its names, driver and assay class.
 struct ModelRegistryEntry {
     std::string id;                 ///< model id
-    std::string label;              ///< label in the Analyze view
+    std::string label;              ///< label in the Analyze view ("4-parameter logistic")
     const CalibrationModel* model;  ///< the model descriptor
     FitDriver fit;                  ///< its fit driver
     std::string assayClass;         ///< "linearColorimetric" or "ligandBinding" (selects QC thresholds)
+    std::string prose;              ///< the name in running text ("four-parameter logistic")
+    bool logConcentration = false;  ///< works in log concentration: the chart's x axis and the band are logarithmic
 };
 
 /// The four models in display order.

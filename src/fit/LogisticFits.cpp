@@ -4,6 +4,7 @@
 #include "fit/CalibrationModel.h"
 
 #include "fit/CheckedAccess.h"
+#include "fit/FitStarts.h"
 #include "util/Error.h"
 
 #include <algorithm>
@@ -14,6 +15,14 @@ namespace {
 
 // Index of the inflection concentration c, fitted as ln c.
 constexpr std::size_t kInflectionIndex = 2;
+// Iterations a stopped run is continued for at most: a bounded optimum is
+// reached in tens, and a fit that finds none gives way to the next start.
+constexpr int kContinuationIterations = 200;
+
+bool allFinite(const Vector& values)
+{
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
 
 struct LogisticSpec {
     const CalibrationModel& model;
@@ -37,9 +46,17 @@ const LogisticSpec& fivePLSpec()
     return spec;
 }
 
-// One solver run from natural starting values; the result is on natural scale.
-LmResult runSolver(const CalibrationModel& model, const Vector& xs, const Vector& ys, const Vector& weights,
-                   const Vector& naturalStart)
+// One solver run from natural starting values; the result is on natural
+// scale. With `continueStopped`, a run that stops without converging goes on
+// from where it stopped with the parameters on a bound held there.
+struct SolverRun {
+    LmResult result;
+    std::vector<BoundHit> held; // only from a continued run
+    int continuedAfter = 0;     // the first run's iterations when it was continued
+};
+
+SolverRun runSolver(const CalibrationModel& model, const Vector& xs, const Vector& ys, const Vector& weights,
+                    const Vector& naturalStart, bool continueStopped = false)
 {
     const LogParameterTransform transform = logParameterTransform({kInflectionIndex});
     LmProblem problem;
@@ -50,10 +67,24 @@ LmResult runSolver(const CalibrationModel& model, const Vector& xs, const Vector
     problem.jacobian = transform.fittingJacobian(model.jacobian);
     problem.initialParams = transform.toFitting(naturalStart);
     problem.options.bounds = model.bounds;
-    LmResult result = levenbergMarquardt(problem);
-    result.covariance = transform.covarianceToNatural(result.covariance, result.params);
-    result.params = transform.toNatural(result.params);
-    return result;
+    SolverRun run;
+    run.result = levenbergMarquardt(problem);
+    if (continueStopped && !run.result.converged && allFinite(run.result.params)) {
+        RefineOptions refine;
+        refine.maxIterations = kContinuationIterations;
+        RefineResult refined = refineWithBounds(problem, run.result.params, refine);
+        if (refined.fit.chiSquare <= run.result.chiSquare || refined.fit.converged) {
+            run.continuedAfter = run.result.iterations;
+            refined.fit.iterations += run.result.iterations;
+            run.result = std::move(refined.fit);
+            run.held = std::move(refined.held);
+        }
+    } else if (continueStopped && onSomeBound(run.result.params, problem.options.bounds)) {
+        projectedGradientCosine(problem, run.result.params, &run.held);
+    }
+    run.result.covariance = transform.covarianceToNatural(run.result.covariance, run.result.params);
+    run.result.params = transform.toNatural(run.result.params);
+    return run;
 }
 
 struct IncludedData {
@@ -115,6 +146,73 @@ FitResult flatResult(const LogisticSpec& spec, const Vector& xs, const Vector& y
     return result;
 }
 
+// The whole fit from one natural start: one run, or the three reweighting
+// passes of 1/yhat2 (the first unweighted from the start, each later one
+// weighted by 1/ŷ² from the previous curve and started from it).
+FitResult fitFrom(const CalibrationModel& model, const std::vector<DataPoint>& points, const Vector& xs,
+                  const Vector& ys, const FitOptions& options, const std::optional<Vector>& start,
+                  bool continueStopped, bool* continued = nullptr)
+{
+    bool anyContinued = false;
+    const std::size_t m = points.size();
+    WeightSet weightSet;
+    IncludedData fitted;
+    SolverRun solved;
+    if (options.weighting == weightingScheme::inverseYHat2) {
+        solved = runSolver(model, xs, ys, Vector(m, 1.0), start ? *start : logisticInitialGuess(points, model.id),
+                           continueStopped);
+        anyContinued = solved.continuedAfter > 0;
+        for (int pass = 2; pass <= 3; ++pass) {
+            Vector yHat(m);
+            for (std::size_t i = 0; i < m; ++i) {
+                yHat[i] = model.fn(xs[i], solved.result.params);
+            }
+            weightSet = computeWeights(options.weighting, xs, ys, yHat);
+            fitted = keepIncluded(points, weightSet);
+            solved = runSolver(model, fitted.xs, fitted.ys, fitted.weights, solved.result.params, continueStopped);
+            anyContinued = anyContinued || solved.continuedAfter > 0;
+        }
+    } else {
+        weightSet = computeWeights(options.weighting, xs, ys, std::nullopt, options.replicateSd);
+        fitted = keepIncluded(points, weightSet);
+        solved = runSolver(model, fitted.xs, fitted.ys, fitted.weights,
+                           start ? *start : logisticInitialGuess(fitted.points, model.id), continueStopped);
+        anyContinued = solved.continuedAfter > 0;
+    }
+    if (continued) {
+        *continued = anyContinued;
+    }
+
+    FitResult result;
+    result.modelId = model.id;
+    result.paramNames = model.paramNames;
+    result.params = std::move(solved.result.params);
+    result.converged = solved.result.converged;
+    result.reason = std::move(solved.result.reason);
+    result.iterations = solved.result.iterations;
+    result.xs = std::move(fitted.xs);
+    result.ys = std::move(fitted.ys);
+    result.weights = std::move(fitted.weights);
+    result.excludedPoints = std::move(weightSet.warnings);
+    result.residuals = std::move(solved.result.residuals);
+    result.chiSquare = solved.result.chiSquare;
+    result.covariance = std::move(solved.result.covariance);
+    result.weightingScheme = options.weighting;
+    result.atBounds = std::move(solved.held);
+    if (solved.continuedAfter > 0) {
+        std::string held;
+        for (const BoundHit& hit : result.atBounds) {
+            held += (held.empty() ? "" : ", ") + boundHitText(hit, model.paramNames);
+        }
+        result.notes.push_back("The first run stopped after " + std::to_string(solved.continuedAfter)
+                               + " iterations; it was continued"
+                               + (held.empty() ? std::string() : " with " + held + " held") + " and "
+                               + (result.converged ? "converged" : "did not converge") + " after "
+                               + std::to_string(result.iterations) + " iterations in all.");
+    }
+    return result;
+}
+
 FitResult fitLogistic(const LogisticSpec& spec, const std::vector<DataPoint>& points, const FitOptions& options)
 {
     const CalibrationModel& model = spec.model;
@@ -134,44 +232,56 @@ FitResult fitLogistic(const LogisticSpec& spec, const std::vector<DataPoint>& po
         return flatResult(spec, xs, ys, options);
     }
 
-    WeightSet weightSet;
-    IncludedData fitted;
-    LmResult solved;
-    if (options.weighting == weightingScheme::inverseYHat2) {
-        // Iteratively reweighted least squares: an unweighted pass, then two
-        // passes weighted by 1/ŷ² from the previous pass's curve.
-        solved = runSolver(model, xs, ys, Vector(m, 1.0), logisticInitialGuess(points, model.id));
-        for (int pass = 2; pass <= 3; ++pass) {
-            Vector yHat(m);
-            for (std::size_t i = 0; i < m; ++i) {
-                yHat[i] = model.fn(xs[i], solved.params);
-            }
-            weightSet = computeWeights(options.weighting, xs, ys, yHat);
-            fitted = keepIncluded(points, weightSet);
-            solved = runSolver(model, fitted.xs, fitted.ys, fitted.weights, solved.params);
+    // The first start, each solver run that stops short continued from where
+    // it stopped with the parameters on a bound held. Where no run needed
+    // that, this is the plain fit, to the last bit.
+    bool continued = false;
+    FitResult best = fitFrom(model, points, xs, ys, options, std::nullopt, true, &continued);
+    if (!continued) {
+        if (best.converged) {
+            best.atBounds.clear(); // the plain fit, word for word
+            return best;
         }
-    } else {
-        weightSet = computeWeights(options.weighting, xs, ys, std::nullopt, options.replicateSd);
-        fitted = keepIncluded(points, weightSet);
-        solved = runSolver(model, fitted.xs, fitted.ys, fitted.weights, logisticInitialGuess(fitted.points, model.id));
+    } else if (options.weighting == weightingScheme::inverseYHat2) {
+        // A reweighting pass continued before the last: where the plain
+        // passes converge in the end, they are the fit.
+        FitResult plain = fitFrom(model, points, xs, ys, options, std::nullopt, false);
+        if (plain.converged) {
+            return plain;
+        }
     }
-
-    FitResult result;
-    result.modelId = model.id;
-    result.paramNames = model.paramNames;
-    result.params = std::move(solved.params);
-    result.converged = solved.converged;
-    result.reason = std::move(solved.reason);
-    result.iterations = solved.iterations;
-    result.xs = std::move(fitted.xs);
-    result.ys = std::move(fitted.ys);
-    result.weights = std::move(fitted.weights);
-    result.excludedPoints = std::move(weightSet.warnings);
-    result.residuals = std::move(solved.residuals);
-    result.chiSquare = solved.chiSquare;
-    result.covariance = std::move(solved.covariance);
-    result.weightingScheme = options.weighting;
-    return result;
+    if (best.converged) {
+        return best;
+    }
+    // Then the further starts; the lowest weighted RSS that converged wins.
+    const std::vector<FitStart> starts = logisticFallbackStarts(points, model.id);
+    std::optional<std::size_t> winner;
+    FitResult lowest = std::move(best);
+    bool lowestConverged = false;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        FitResult candidate = fitFrom(model, points, xs, ys, options, starts[i].params, true);
+        const bool better = std::isfinite(candidate.chiSquare)
+                            && (candidate.converged ? !lowestConverged || candidate.chiSquare < lowest.chiSquare
+                                                    : !lowestConverged && candidate.chiSquare < lowest.chiSquare);
+        if (better) {
+            lowestConverged = candidate.converged;
+            lowest = std::move(candidate);
+            winner = i;
+        }
+    }
+    lowest.startsTried = static_cast<int>(starts.size()) + 1;
+    const std::string tried = std::to_string(lowest.startsTried);
+    if (lowestConverged && winner) {
+        lowest.notes.push_back("Start " + std::to_string(*winner + 2) + " of " + tried
+                               + " gave the lowest weighted RSS that converged (" + starts[*winner].description
+                               + ").");
+    } else {
+        lowest.notes.push_back("No start of " + tried + " converged; the curve shown has the lowest weighted RSS found"
+                               + (winner ? " (start " + std::to_string(*winner + 2) + ": " + starts[*winner].description
+                                               + ")."
+                                         : " (the first start)."));
+    }
+    return lowest;
 }
 
 } // namespace

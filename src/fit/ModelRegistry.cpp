@@ -5,10 +5,12 @@ namespace kestrine {
 const std::vector<ModelRegistryEntry>& modelRegistry()
 {
     static const std::vector<ModelRegistryEntry> registry = {
-        {"linear", "Linear", &linearModel(), fitLinear, "linearColorimetric"},
-        {"quadratic", "Quadratic", &quadraticModel(), fitQuadratic, "linearColorimetric"},
-        {"fourPL", "4-parameter logistic", &fourPLModel(), fitFourPL, "ligandBinding"},
-        {"fivePL", "5-parameter logistic", &fivePLModel(), fitFivePL, "ligandBinding"},
+        {"linear", "Linear", &linearModel(), fitLinear, "linearColorimetric", "linear", false},
+        {"quadratic", "Quadratic", &quadraticModel(), fitQuadratic, "linearColorimetric", "quadratic", false},
+        {"fourPL", "4-parameter logistic", &fourPLModel(), fitFourPL, "ligandBinding", "four-parameter logistic",
+         true},
+        {"fivePL", "5-parameter logistic", &fivePLModel(), fitFivePL, "ligandBinding", "five-parameter logistic",
+         true},
     };
     return registry;
 }

@@ -2,6 +2,8 @@
 
 #include "fit/NistReference.h"
 
+#include "fit/BoundedRefinement.h"
+
 #include "util/Error.h"
 #include "util/Json.h"
 
@@ -179,7 +181,9 @@ double agreementDigits(double estimate, double certified, double cap)
     return std::clamp(lre, 0.0, cap);
 }
 
-NonlinearOutcome solveNonlinear(const Problem& problem, const Vector& start, const JacobianFactory& jacobian)
+namespace {
+
+LmProblem nistProblem(const Problem& problem, const Vector& start)
 {
     const Model* model = modelOf(problem.name);
     if (!model) {
@@ -194,15 +198,43 @@ NonlinearOutcome solveNonlinear(const Problem& problem, const Vector& start, con
     const std::vector<Row>* rows = &problem.rows;
     lm.fn = [rows, model](double x, const Vector& b) { return (*model)((*rows)[static_cast<std::size_t>(x)], b); };
     lm.initialParams = start;
+    return lm;
+}
+
+double digitsOf(const Problem& problem, const Vector& params)
+{
+    double digits = problem.certified.empty() ? 0 : 11;
+    for (std::size_t i = 0; i < problem.certified.size() && i < params.size(); ++i) {
+        digits = std::min(digits, agreementDigits(params[i], problem.certified[i]));
+    }
+    return digits;
+}
+
+} // namespace
+
+NonlinearOutcome solveNonlinear(const Problem& problem, const Vector& start, const JacobianFactory& jacobian)
+{
+    LmProblem lm = nistProblem(problem, start);
     if (jacobian) {
         lm.jacobian = jacobian(lm.fn);
     }
     NonlinearOutcome outcome;
     outcome.result = levenbergMarquardt(lm);
-    outcome.digits = problem.certified.empty() ? 0 : 11;
-    for (std::size_t i = 0; i < problem.certified.size() && i < outcome.result.params.size(); ++i) {
-        outcome.digits = std::min(outcome.digits, agreementDigits(outcome.result.params[i], problem.certified[i]));
+    outcome.digits = digitsOf(problem, outcome.result.params);
+    return outcome;
+}
+
+NonlinearOutcome solveNonlinearRefined(const Problem& problem, const Vector& start)
+{
+    NonlinearOutcome outcome = solveNonlinear(problem, start);
+    LmProblem lm = nistProblem(problem, start);
+    lm.jacobian = [fn = lm.fn](double x, const Vector& b) { return relativeStepGradient(fn, x, b); };
+    Vector from = outcome.result.params;
+    if (!std::all_of(from.begin(), from.end(), [](double v) { return std::isfinite(v); })) {
+        from = start;
     }
+    outcome.refined = refineWithBounds(lm, from).fit;
+    outcome.refinedDigits = digitsOf(problem, outcome.refined->params);
     return outcome;
 }
 

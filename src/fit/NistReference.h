@@ -6,6 +6,7 @@
 #include "fit/LevenbergMarquardt.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,10 @@ double agreementDigits(double estimate, double certified, double cap = 11);
 struct NonlinearOutcome {
     LmResult result;
     double digits = 0; ///< the fewest digits of agreement over the parameters
+    /// The fit continued from where the solver stopped (relative tests and a
+    /// relative-step Jacobian), and its digits; set by solveNonlinearRefined.
+    std::optional<LmResult> refined;
+    double refinedDigits = 0;
 };
 
 /// Builds the Jacobian the solver uses from the problem's model function.
@@ -50,5 +55,10 @@ using JacobianFactory = std::function<JacobianFunction(const ModelFunction& fn)>
 /// bounds and its numeric Jacobian unless `jacobian` gives another (Nelson is
 /// fitted on its log scale).
 NonlinearOutcome solveNonlinear(const Problem& problem, const Vector& start, const JacobianFactory& jacobian = {});
+
+/// solveNonlinear, then the refinement of fit/BoundedRefinement.h from where
+/// the solver stopped, with a relative-step Jacobian: what the engine reaches
+/// when it is allowed to go on.
+NonlinearOutcome solveNonlinearRefined(const Problem& problem, const Vector& start);
 
 } // namespace kestrine::nist

@@ -83,15 +83,28 @@ double rawWeight(Scheme scheme,
 const std::vector<WeightingOption>& weightingOptions()
 {
     static const std::vector<WeightingOption> options = {
-        {weightingScheme::none, "None (constant variance)"},
-        {weightingScheme::inverseY, "1/y (mild proportional)"},
-        {weightingScheme::inverseY2, "1/y² (constant relative — LBA default)"},
-        {weightingScheme::inverseYHat2, "1/ŷ² (IRLS, stable near zero)"},
-        {weightingScheme::inverseX, "1/x"},
-        {weightingScheme::inverseX2, "1/x²"},
-        {weightingScheme::replicateVariance, "1/s² (replicate variance)"},
+        {weightingScheme::none, "None (constant variance)", "ordinary least squares"},
+        {weightingScheme::inverseY, "1/y (mild proportional)", "weighted least squares (weighting 1/y)"},
+        {weightingScheme::inverseY2, "1/y² (constant relative — LBA default)",
+         "weighted least squares (weighting 1/y\u00B2)"},
+        {weightingScheme::inverseYHat2, "1/ŷ² (IRLS, stable near zero)",
+         "iteratively re-weighted least squares (weighting 1/\u0177\u00B2)"},
+        {weightingScheme::inverseX, "1/x", "weighted least squares (weighting 1/x)"},
+        {weightingScheme::inverseX2, "1/x²", "weighted least squares (weighting 1/x\u00B2)"},
+        {weightingScheme::replicateVariance, "1/s² (replicate variance)",
+         "weighted least squares (weighting by replicate variance)"},
     };
     return options;
+}
+
+const WeightingOption* findWeighting(std::string_view id)
+{
+    for (const WeightingOption& option : weightingOptions()) {
+        if (option.id == id) {
+            return &option;
+        }
+    }
+    return nullptr;
 }
 
 WeightSet computeWeights(const std::string& scheme,

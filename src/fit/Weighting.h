@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrine {
@@ -21,14 +22,18 @@ inline constexpr const char* inverseX2 = "1/x2";
 inline constexpr const char* replicateVariance = "replicateVariance";
 } // namespace weightingScheme
 
-/// One weighting option: its stored id and its label in the Analyze view.
+/// One weighting option: its stored id, its label in the Analyze view and
+/// its name in running text.
 struct WeightingOption {
     std::string id;    ///< stored scheme id
     std::string label; ///< label shown to the user
+    std::string prose; ///< the fitting method it makes ("weighted least squares (weighting 1/y)")
 };
 
 /// The seven schemes in display order.
 const std::vector<WeightingOption>& weightingOptions();
+/// The option of a stored scheme id, or nullptr for an unknown id.
+const WeightingOption* findWeighting(std::string_view id);
 
 /// A point left out of a fit because its weight was unusable.
 struct ExcludedPoint {

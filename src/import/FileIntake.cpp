@@ -1,15 +1,20 @@
 #include "import/FileIntake.h"
 
+#include "import/BlockCategories.h"
 #include "import/CellValue.h"
 #include "import/DelimitedText.h"
+#include "import/ExportPlates.h"
+#include "import/ExportRemarks.h"
 #include "import/GridDetection.h"
 #include "import/ParserProfiles.h"
+#include "import/PlateTables.h"
+#include "import/ReadNames.h"
 #include "import/TextDecoding.h"
 #include "util/Error.h"
+#include "util/FileRead.h"
 #include "util/Text.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <system_error>
 
@@ -42,34 +47,10 @@ ImportedFile readImportFile(const std::filesystem::path& path)
     const size_t limit = spreadsheet ? maxSpreadsheetBytes : maxTextFileBytes;
     const std::string tooLarge = spreadsheet ? "This file is too large to import: spreadsheets are limited to 64 MiB."
                                              : "This file is too large to import: text files are limited to 64 MiB.";
-    uintmax_t size = fs::file_size(path, ec);
-    if (ec) {
-        fail("The file " + name + " could not be read.");
-    }
-    if (size > limit) {
-        fail(tooLarge);
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fail("The file " + name + " could not be read.");
-    }
     ImportedFile file;
     file.name = name;
-    // Read at most one byte past the limit: the file may have grown.
-    file.bytes.resize(static_cast<size_t>(size) + 1);
-    in.read(file.bytes.data(), static_cast<std::streamsize>(file.bytes.size()));
-    file.bytes.resize(static_cast<size_t>(in.gcount()));
-    if (in.bad()) {
-        fail("The file " + name + " could not be read.");
-    }
-    while (file.bytes.size() <= limit && in) {
-        char chunk[65536];
-        in.read(chunk, sizeof chunk);
-        file.bytes.append(chunk, static_cast<size_t>(in.gcount()));
-    }
-    if (file.bytes.size() > limit) {
-        fail(tooLarge);
-    }
+    // Refuses a file cut short or rewritten while it is read.
+    file.bytes = readWholeFile(path, limit, tooLarge);
     file.size = static_cast<double>(file.bytes.size());
     return file;
 }
@@ -126,8 +107,15 @@ ImportProposal buildProposal(RawGrid grid)
     proposal.parserId = profiled.profile->id;
     proposal.parserVersion = profiled.profile->version;
     proposal.blocks = std::move(profiled.blocks);
+    nameReadsByMeasurement(proposal.blocks, grid);
+    classifyBlocks(proposal.blocks, grid);
     proposal.suggestedPlateFormat = suggestPlateFormat(proposal.blocks);
+    proposal.plates = proposePlates(grid, proposal.blocks);
+    proposal.fileIssues = readPlateTables(grid, proposal.blocks, proposal.plates);
+    const std::vector<ImportIssue> remarks = fileIssuesOf(grid, proposal);
+    proposal.fileIssues.insert(proposal.fileIssues.end(), remarks.begin(), remarks.end());
     proposal.warnings = collectIssues(proposal.blocks);
+    proposal.warnings.insert(proposal.warnings.end(), proposal.fileIssues.begin(), proposal.fileIssues.end());
     proposal.raw = std::move(grid);
     return proposal;
 }
@@ -156,12 +144,11 @@ std::vector<ImportIssue> collectIssues(const std::vector<DetectedBlock>& blocks)
 
 PlateFormat suggestPlateFormat(const std::vector<DetectedBlock>& blocks)
 {
-    if (blocks.empty()) {
-        return 96;
-    }
     std::map<PlateFormat, int> counts; // ascending formats
     for (const auto& block : blocks) {
-        ++counts[block.format];
+        if (becomesRead(block)) {
+            ++counts[block.format];
+        }
     }
     PlateFormat best = 96;
     int bestCount = 0;

@@ -1,5 +1,7 @@
 #include "import/NumberFormatRenderer.h"
 
+#include "import/NumberFormatDates.h"
+
 #include "util/ExactDecimal.h"
 #include "util/Text.h"
 
@@ -185,286 +187,7 @@ std::string builtInNumberFormat(int id)
 
 namespace {
 
-// One token of a format section.
-struct Token {
-    enum Kind { Literal, Placeholder, Point, Comma, Percent, Exponent, DatePart, AmPm, Elapsed, General, At, Slash } kind;
-    std::string text; // literal text, placeholder char, date letters, exponent sign
-};
-
-std::vector<std::string> splitSections(std::string_view code)
-{
-    std::vector<std::string> sections(1);
-    for (size_t i = 0; i < code.size(); ++i) {
-        char c = code[i];
-        if (c == '"') {
-            size_t end = code.find('"', i + 1);
-            if (end == std::string_view::npos) end = code.size() - 1;
-            sections.back() += code.substr(i, end - i + 1);
-            i = end;
-        } else if (c == '\\' && i + 1 < code.size()) {
-            sections.back() += code.substr(i, 2);
-            ++i;
-        } else if (c == '[') {
-            size_t end = code.find(']', i);
-            if (end == std::string_view::npos) end = code.size() - 1;
-            sections.back() += code.substr(i, end - i + 1);
-            i = end;
-        } else if (c == ';') {
-            sections.emplace_back();
-        } else {
-            sections.back() += c;
-        }
-    }
-    return sections;
-}
-
-bool isDateLetter(char c)
-{
-    c = text::toLower(c);
-    return c == 'y' || c == 'm' || c == 'd' || c == 'h' || c == 's';
-}
-
-std::vector<Token> tokenize(std::string_view s)
-{
-    std::vector<Token> tokens;
-    auto literal = [&](std::string_view t) {
-        if (!tokens.empty() && tokens.back().kind == Token::Literal) {
-            tokens.back().text += t;
-        } else {
-            tokens.push_back({Token::Literal, std::string(t)});
-        }
-    };
-    for (size_t i = 0; i < s.size(); ++i) {
-        char c = s[i];
-        if (c == '"') {
-            size_t end = s.find('"', i + 1);
-            if (end == std::string_view::npos) end = s.size();
-            literal(s.substr(i + 1, end - i - 1));
-            i = end;
-        } else if (c == '\\' && i + 1 < s.size()) {
-            // One escaped character (possibly multi-byte).
-            size_t len = text::decodeUtf8At(s, i + 1).length;
-            literal(s.substr(i + 1, len));
-            i += len;
-        } else if (c == '_' && i + 1 < s.size()) {
-            literal(" ");
-            i += text::decodeUtf8At(s, i + 1).length;
-        } else if (c == '*' && i + 1 < s.size()) {
-            i += text::decodeUtf8At(s, i + 1).length; // fill character: no width here
-        } else if (c == '[') {
-            size_t end = s.find(']', i);
-            if (end == std::string_view::npos) end = s.size();
-            std::string inside = text::toLower(s.substr(i + 1, end - i - 1));
-            if (!inside.empty() && (inside.find_first_not_of('h') == std::string::npos ||
-                                    inside.find_first_not_of('m') == std::string::npos ||
-                                    inside.find_first_not_of('s') == std::string::npos)) {
-                tokens.push_back({Token::Elapsed, inside});
-            } else if (!inside.empty() && inside[0] == '$') {
-                std::string_view original = s.substr(i + 2, end - i - 2);
-                literal(original.substr(0, original.find('-')));
-            }
-            i = end;
-        } else if (c == '0' || c == '#' || c == '?') {
-            tokens.push_back({Token::Placeholder, std::string(1, c)});
-        } else if (c == '.') {
-            tokens.push_back({Token::Point, "."});
-        } else if (c == ',') {
-            tokens.push_back({Token::Comma, ","});
-        } else if (c == '%') {
-            tokens.push_back({Token::Percent, "%"});
-        } else if (c == '@') {
-            tokens.push_back({Token::At, "@"});
-        } else if (c == '/') {
-            tokens.push_back({Token::Slash, "/"});
-        } else if ((c == 'E' || c == 'e') && i + 1 < s.size() && (s[i + 1] == '+' || s[i + 1] == '-')) {
-            tokens.push_back({Token::Exponent, std::string(1, s[i + 1])});
-            ++i;
-        } else if (text::equalsIgnoreCase(s.substr(i, 7), "general")) {
-            tokens.push_back({Token::General, ""});
-            i += 6;
-        } else if (text::equalsIgnoreCase(s.substr(i, 5), "am/pm")) {
-            tokens.push_back({Token::AmPm, "AM/PM"});
-            i += 4;
-        } else if (text::equalsIgnoreCase(s.substr(i, 3), "a/p")) {
-            tokens.push_back({Token::AmPm, "A/P"});
-            i += 2;
-        } else if (isDateLetter(c)) {
-            size_t end = i;
-            while (end < s.size() && text::toLower(s[end]) == text::toLower(c)) {
-                ++end;
-            }
-            tokens.push_back({Token::DatePart, text::toLower(s.substr(i, end - i))});
-            i = end - 1;
-        } else {
-            literal(s.substr(i, 1));
-        }
-    }
-    return tokens;
-}
-
-struct CivilDate {
-    long long year;
-    int month;
-    int day;
-};
-
-CivilDate civilFromDays(long long z) // days since 1970-01-01
-{
-    z += 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long long y = yoe + era * 400;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    return {y + (m <= 2 ? 1 : 0), m, d};
-}
-
-const std::array<const char*, 12> monthNames{"January", "February", "March",     "April",   "May",      "June",
-                                             "July",    "August",   "September", "October", "November", "December"};
-const std::array<const char*, 7> dayNames{"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-
-std::string pad(long long v, int width)
-{
-    std::string s = std::to_string(v);
-    while (static_cast<int>(s.size()) < width) {
-        s.insert(s.begin(), '0');
-    }
-    return s;
-}
-
-std::string renderDate(double serial, const std::vector<Token>& tokens, bool date1904)
-{
-    // Fractional-second digits requested after the seconds ("ss.0").
-    int secondDecimals = 0;
-    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
-        if (tokens[i].kind == Token::DatePart && tokens[i].text[0] == 's' && tokens[i + 1].kind == Token::Point) {
-            for (size_t k = i + 2; k < tokens.size() && tokens[k].kind == Token::Placeholder && tokens[k].text == "0"; ++k) {
-                ++secondDecimals;
-            }
-            secondDecimals = std::min(secondDecimals, 3); // milliseconds at most, as spreadsheets show
-        }
-    }
-    const double scale = std::pow(10.0, secondDecimals);
-    const double totalUnits = std::round(serial * 86400.0 * scale); // in 10^-d seconds
-    const long long units = static_cast<long long>(totalUnits);
-    const long long unitsPerDay = static_cast<long long>(86400 * scale);
-    long long days = units / unitsPerDay;
-    long long dayUnits = units % unitsPerDay;
-    const long long wholeSeconds = dayUnits / static_cast<long long>(scale);
-    const long long fraction = dayUnits % static_cast<long long>(scale);
-    const int hour = static_cast<int>(wholeSeconds / 3600);
-    const int minute = static_cast<int>(wholeSeconds / 60 % 60);
-    const int second = static_cast<int>(wholeSeconds % 60);
-
-    CivilDate date{1900, 1, 0};
-    int weekday = 0;
-    if (date1904) {
-        date = civilFromDays(days - 24107); // 1904-01-01 is day -24107
-        weekday = static_cast<int>(((days - 24107) % 7 + 7 + 4) % 7);
-    } else if (days == 60) {
-        date = {1900, 2, 29}; // the 1900 leap-year day spreadsheets keep
-        weekday = 3;
-    } else if (days > 0) {
-        long long unix = days - 25569 + (days < 60 ? 1 : 0);
-        date = civilFromDays(unix);
-        weekday = static_cast<int>((unix % 7 + 7 + 4) % 7);
-    } else {
-        weekday = 6; // day 0 shows as Saturday, 0 January 1900
-    }
-
-    bool twelveHour = false;
-    for (const auto& t : tokens) {
-        twelveHour = twelveHour || t.kind == Token::AmPm;
-    }
-    // Whether an "m" token at index i means minutes.
-    auto minutesAt = [&](size_t i) {
-        for (size_t k = i; k-- > 0;) {
-            if (tokens[k].kind == Token::DatePart || tokens[k].kind == Token::Elapsed) {
-                char c = tokens[k].text[0];
-                if (c == 'h') return true;
-                break;
-            }
-        }
-        for (size_t k = i + 1; k < tokens.size(); ++k) {
-            if (tokens[k].kind == Token::DatePart || tokens[k].kind == Token::Elapsed) {
-                return tokens[k].text[0] == 's';
-            }
-        }
-        return false;
-    };
-
-    std::string out;
-    for (size_t i = 0; i < tokens.size(); ++i) {
-        const Token& t = tokens[i];
-        switch (t.kind) {
-        case Token::Literal: out += t.text; break;
-        case Token::Elapsed: {
-            const long long totalSeconds = units / static_cast<long long>(scale);
-            long long v = t.text[0] == 'h' ? totalSeconds / 3600 : (t.text[0] == 'm' ? totalSeconds / 60 : totalSeconds);
-            out += pad(v, static_cast<int>(t.text.size()));
-            break;
-        }
-        case Token::DatePart: {
-            const std::string& p = t.text;
-            const size_t n = p.size();
-            switch (p[0]) {
-            case 'y': out += n <= 2 ? pad(date.year % 100, 2) : pad(date.year, 4); break;
-            case 'd':
-                if (n <= 2) out += pad(date.day, static_cast<int>(n));
-                else if (n == 3) out += std::string(dayNames[static_cast<size_t>(weekday)]).substr(0, 3);
-                else out += dayNames[static_cast<size_t>(weekday)];
-                break;
-            case 'h': {
-                int h = hour;
-                if (twelveHour) {
-                    h = hour % 12 == 0 ? 12 : hour % 12;
-                }
-                out += pad(h, std::min<int>(static_cast<int>(n), 2));
-                break;
-            }
-            case 's': out += pad(second, std::min<int>(static_cast<int>(n), 2)); break;
-            case 'm':
-                if (n <= 2 && minutesAt(i)) {
-                    out += pad(minute, static_cast<int>(n));
-                } else if (n <= 2) {
-                    out += pad(date.month, static_cast<int>(n));
-                } else if (n == 3) {
-                    out += std::string(monthNames[static_cast<size_t>(date.month - 1)]).substr(0, 3);
-                } else if (n == 5) {
-                    out += std::string(monthNames[static_cast<size_t>(date.month - 1)]).substr(0, 1);
-                } else {
-                    out += monthNames[static_cast<size_t>(date.month - 1)];
-                }
-                break;
-            default: break;
-            }
-            break;
-        }
-        case Token::AmPm:
-            out += t.text == "AM/PM" ? (hour < 12 ? "AM" : "PM") : (hour < 12 ? "A" : "P");
-            break;
-        case Token::Point:
-            if (secondDecimals > 0 && i > 0 && tokens[i - 1].kind == Token::DatePart && tokens[i - 1].text[0] == 's') {
-                out += "." + pad(fraction, secondDecimals);
-                while (i + 1 < tokens.size() && tokens[i + 1].kind == Token::Placeholder) {
-                    ++i;
-                }
-            } else {
-                out += ".";
-            }
-            break;
-        case Token::Placeholder: out += t.text; break;
-        case Token::Comma: out += ","; break;
-        case Token::Percent: out += "%"; break;
-        case Token::Slash: out += "/"; break;
-        default: break;
-        }
-    }
-    return out;
-}
+using formatcode::Token;
 
 std::string groupThousands(const std::string& digits)
 {
@@ -593,7 +316,6 @@ std::string renderNumber(double magnitude, const std::vector<Token>& tokens, boo
     body += exponentText;
     return prefix + body + suffix;
 }
-
 } // namespace
 
 std::string renderNumberFormat(double value, std::string_view code, bool date1904)
@@ -601,7 +323,7 @@ std::string renderNumberFormat(double value, std::string_view code, bool date190
     if (!std::isfinite(value)) {
         return "#NUM!";
     }
-    std::vector<std::string> sections = splitSections(code);
+    std::vector<std::string> sections = formatcode::splitSections(code);
     // A fourth section is for text; numbers use the first three.
     size_t numeric = std::min<size_t>(sections.size(), 3);
     if (numeric == 3 && sections.size() == 3 && sections[2].find('@') != std::string::npos) {
@@ -615,7 +337,7 @@ std::string renderNumberFormat(double value, std::string_view code, bool date190
     } else if (value == 0 && numeric >= 3) {
         index = 2;
     }
-    std::vector<Token> tokens = tokenize(sections[index]);
+    std::vector<Token> tokens = formatcode::tokenize(sections[index]);
     bool date = false;
     bool general = false;
     bool placeholders = false;
@@ -633,7 +355,7 @@ std::string renderNumberFormat(double value, std::string_view code, bool date190
         if (value < 0 || value > 2958465.999) {
             return formatGeneral(value);
         }
-        return renderDate(value, tokens, date1904);
+        return formatcode::renderDate(value, tokens, date1904);
     }
     if (fraction && placeholders) {
         return formatGeneral(value); // fractions are shown as General

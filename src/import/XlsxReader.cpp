@@ -8,7 +8,9 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +18,35 @@
 namespace kestrine {
 
 namespace {
+
+/// Whether a plain number format ("0.00", "#,##0.0", "0") shows the number
+/// with fewer digits than it holds: a reader writes 0.097 in a cell formatted
+/// "0.00", and the reading is 0.097, not the 0.10 on screen.
+bool roundsAwayDigits(std::string_view code, double number)
+{
+    if (code.empty() || !std::isfinite(number)) {
+        return false;
+    }
+    for (char ch : code) {
+        if (ch != '0' && ch != '#' && ch != ',' && ch != '.') {
+            return false;
+        }
+    }
+    std::string shown = renderNumberFormat(number, code);
+    shown.erase(std::remove(shown.begin(), shown.end(), ','), shown.end());
+    double back = 0;
+    auto [ptr, ec] = std::from_chars(shown.data(), shown.data() + shown.size(), back);
+    return ec != std::errc() || ptr != shown.data() + shown.size() || back != number;
+}
+
+/// The shortest text that reads back as the number.
+std::string shortestNumberText(double number)
+{
+    char buffer[64];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, number);
+    return ec == std::errc() ? std::string(buffer, ptr) : formatGeneral(number);
+}
+
 
 const char* const kDamaged = "This file is not a readable .xlsx workbook: the archive is damaged.";
 
@@ -338,7 +369,9 @@ RawGrid readSheet(std::string& xml, const std::string& part, const std::vector<s
                 double number = 0;
                 auto [ptr, ec] = std::from_chars(raw.data(), raw.data() + raw.size(), number);
                 if (ec == std::errc() && ptr == raw.data() + raw.size()) {
-                    value = renderNumberFormat(number, styles.codeFor(c.attribute("s").as_llong(0)), date1904);
+                    const std::string code = styles.codeFor(c.attribute("s").as_llong(0));
+                    value = roundsAwayDigits(code, number) ? shortestNumberText(number)
+                                                           : renderNumberFormat(number, code, date1904);
                 } else {
                     value = std::string(raw);
                 }

@@ -1,5 +1,7 @@
 #include "layout/LayoutCsv.h"
 
+#include "layout/LayoutRoles.h"
+
 #include "model/Units.h"
 #include "util/Error.h"
 #include "util/NumberText.h"
@@ -12,35 +14,6 @@
 namespace kestrine {
 
 namespace {
-
-struct RoleCode {
-    std::string_view role;
-    std::string_view code;
-};
-
-constexpr std::array<RoleCode, 8> roleCodes{{
-    {"empty", "empty"},
-    {"standard", "standard"},
-    {"unknown", "unknown"},
-    {"blank", "blank"},
-    {"positiveControl", "positive_control"},
-    {"negativeControl", "negative_control"},
-    {"vehicle", "vehicle"},
-    {"reference", "reference"},
-}};
-
-constexpr std::array<RoleCode, 10> roleAliases{{
-    {"standard", "std"},
-    {"unknown", "sample"},
-    {"unknown", ""},
-    {"positiveControl", "pos"},
-    {"positiveControl", "positive"},
-    {"positiveControl", "poscontrol"},
-    {"negativeControl", "neg"},
-    {"negativeControl", "negative"},
-    {"negativeControl", "negcontrol"},
-    {"reference", "ref"},
-}};
 
 std::string csvField(std::string_view value)
 {
@@ -195,6 +168,8 @@ public:
             ++m_dropped;
         }
     }
+    /// Every message added, listed or not.
+    size_t count() const { return m_messages.size() + m_dropped; }
     std::vector<std::string> take()
     {
         if (m_dropped > 0) {
@@ -213,24 +188,25 @@ private:
 
 std::string_view layoutRoleCode(std::string_view role)
 {
-    for (const auto& rc : roleCodes) {
-        if (rc.role == role) {
-            return rc.code;
-        }
-    }
-    return role;
+    const LayoutRoleInfo* info = findLayoutRole(role);
+    return info ? info->code : role;
 }
 
 std::optional<std::string_view> roleFromLayoutCode(std::string_view normalisedCode)
 {
-    for (const auto& rc : roleCodes) {
-        if (rc.code == normalisedCode) {
-            return rc.role;
+    if (normalisedCode.empty()) {
+        return "unknown";
+    }
+    for (const auto& info : layoutRoles) {
+        if (info.code == normalisedCode) {
+            return info.role;
         }
     }
-    for (const auto& rc : roleAliases) {
-        if (rc.code == normalisedCode) {
-            return rc.role;
+    for (const auto& info : layoutRoles) {
+        for (std::string_view alias : info.aliases) {
+            if (!alias.empty() && alias == normalisedCode) {
+                return info.role;
+            }
         }
     }
     return std::nullopt;
@@ -364,38 +340,27 @@ LayoutCsvParse parseLayoutCsv(std::string_view input, PlateFormat format)
     }
     const std::string formatText = std::to_string(format);
     MessageList messages;
-    size_t lineNumber = 0;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = text.size();
-        }
-        std::string_view line = text::trimView(text.substr(start, end - start));
-        start = end + 1;
-        if (line.empty()) {
-            continue;
-        }
-        ++lineNumber;
+    // One line into the assignments; its problems go to `messages`.
+    auto readLine = [&](std::string_view line, size_t number) {
         std::array<std::string, 6> fields = splitFields(line);
-        const std::string prefix = "Line " + std::to_string(lineNumber) + ": ";
-        if (lineNumber == 1 && text::toLower(fields[0]) == "well") {
-            continue;
+        const std::string prefix = "Line " + std::to_string(number) + ": ";
+        if (number == 1 && text::toLower(fields[0]) == "well") {
+            return;
         }
         const std::string& wellField = fields[0];
         if (wellField.empty()) {
             messages.add(prefix + "missing well.");
-            continue;
+            return;
         }
         const std::optional<int> well = wellOfLabel(wellField, format);
         if (!well) {
             messages.add(prefix + "\"" + shownText(wellField) + "\" is not a well on a " + formatText + "-well plate.");
-            continue;
+            return;
         }
         auto role = roleFromLayoutCode(normaliseRoleCode(fields[1]));
         if (!role) {
             messages.add(prefix + "unknown role \"" + shownText(fields[1]) + "\".");
-            continue;
+            return;
         }
         WellSpec spec;
         spec.role = std::string(*role);
@@ -422,6 +387,23 @@ LayoutCsvParse parseLayoutCsv(std::string_view input, PlateFormat format)
             }
         }
         result.assignments[*well] = std::move(spec);
+    };
+    size_t lineNumber = 0;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        std::string_view line = text::trimView(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty()) {
+            continue;
+        }
+        ++lineNumber;
+        const size_t problemsBefore = messages.count();
+        readLine(line, lineNumber);
+        result.problemLines += messages.count() > problemsBefore ? 1 : 0;
     }
     if (lineNumber == 0) {
         result.errors.push_back("The file is empty.");

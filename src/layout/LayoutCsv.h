@@ -35,7 +35,10 @@ std::string layoutToCsv(const Layout& layout, PlateFormat format);
 
 struct LayoutCsvParse {
     std::map<int, WellSpec> assignments;
+    /// At most kLayoutCsvMaxMessages, then one line counting the rest.
     std::vector<std::string> errors;
+    /// Lines with at least one problem, every one counted.
+    std::size_t problemLines = 0;
 };
 
 /// Reads a layout file's text for a plate format (see the messages in the

@@ -5,22 +5,25 @@
 
 namespace kestrine {
 
-bool isLayoutRole(std::string_view role)
+const LayoutRoleInfo* findLayoutRole(std::string_view role)
 {
     for (const auto& info : layoutRoles) {
         if (info.role == role) {
-            return true;
+            return &info;
         }
     }
-    return false;
+    return nullptr;
+}
+
+bool isLayoutRole(std::string_view role)
+{
+    return findLayoutRole(role) != nullptr;
 }
 
 std::string_view layoutRoleLabel(std::string_view role)
 {
-    for (const auto& info : layoutRoles) {
-        if (info.role == role) {
-            return info.label;
-        }
+    if (const LayoutRoleInfo* info = findLayoutRole(role)) {
+        return info->label;
     }
     fail("layoutRoleLabel: \"" + std::string(role) + "\" is not a layout role.");
 }

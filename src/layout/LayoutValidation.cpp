@@ -1,5 +1,6 @@
 #include "layout/LayoutValidation.h"
 
+#include "model/SampleDilutions.h"
 #include "util/Text.h"
 
 #include <algorithm>
@@ -231,6 +232,17 @@ std::vector<LayoutIssue> validateLayout(const Layout& layout, const ValidateLayo
                               + (usable.size() == 1 ? "level" : "levels")
                               + " defined. A calibration curve needs at least 3 (5 or more is better).",
                           wellsOf(usable)});
+    }
+
+    // 7. One sample name over wells of different dilutions or concentrations.
+    for (const MixedSample& mixed : mixedSamples(layout, format)) {
+        issues.push_back({mixed.mixedDilutions ? "sample-mixed-dilutions" : "sample-mixed-concentrations",
+                          IssueSeverity::Warn, mixed.message, mixed.wells});
+    }
+
+    // 8. Dilution factors below 1.
+    if (const std::vector<int> wells = wellsWithDilutionBelowOne(layout); !wells.empty()) {
+        issues.push_back({"dilution-below-one", IssueSeverity::Warn, dilutionBelowOneMessage(wells, format), wells});
     }
     return issues;
 }

@@ -34,7 +34,9 @@ struct ValidateLayoutOptions {
 
 /// Findings in their fixed order: standard-no-concentration,
 /// standard-duplicate-concentration, standard-non-monotonic,
-/// unassigned-with-signal, no-blanks, too-few-standard-levels.
+/// unassigned-with-signal, no-blanks, too-few-standard-levels, then one
+/// sample-mixed-dilutions or sample-mixed-concentrations per sample name
+/// that pools differing wells, and dilution-below-one.
 std::vector<LayoutIssue> validateLayout(const Layout& layout, const ValidateLayoutOptions& options);
 
 /// The options the Layout view uses for a plate: its format and its first

@@ -52,6 +52,48 @@ Json toJson(const DetectedBlock& block)
     putOptional(out, "wavelengthNm", block.wavelengthNm);
     putOptional(out, "timeSeconds", block.timeSeconds);
     putOptional(out, "temperatureC", block.temperatureC);
+    out["category"] = std::string(categoryName(block.category));
+    return out;
+}
+
+std::string_view categoryName(BlockCategory category)
+{
+    switch (category) {
+    case BlockCategory::Measurement: return "measurement";
+    case BlockCategory::Derived: return "derived";
+    case BlockCategory::Layout: return "layout";
+    case BlockCategory::Result: return "result";
+    }
+    return "measurement";
+}
+
+bool becomesRead(const DetectedBlock& block)
+{
+    return block.category == BlockCategory::Measurement || block.category == BlockCategory::Derived;
+}
+
+int plateOfBlock(const ImportProposal& proposal, int blockIndex)
+{
+    for (size_t p = 0; p < proposal.plates.size(); ++p) {
+        const auto& blocks = proposal.plates[p].blocks;
+        if (std::binary_search(blocks.begin(), blocks.end(), blockIndex)) {
+            return static_cast<int>(p);
+        }
+    }
+    return -1;
+}
+
+Json toJson(const ProposedPlate& plate)
+{
+    Json out = Json::object();
+    out["name"] = plate.name;
+    out["blocks"] = plate.blocks;
+    if (plate.layout) {
+        out["layout"] = toJson(*plate.layout);
+    }
+    if (plate.instrumentResults) {
+        out["instrumentResults"] = toJson(*plate.instrumentResults);
+    }
     return out;
 }
 
@@ -73,6 +115,7 @@ Json toJson(const ImportProposal& proposal, bool includeRaw)
     out["blocks"] = recordList(proposal.blocks);
     out["suggestedPlateFormat"] = proposal.suggestedPlateFormat;
     out["warnings"] = recordList(proposal.warnings);
+    out["plates"] = recordList(proposal.plates);
     if (includeRaw) {
         out["raw"] = proposal.raw;
     }

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrine {
@@ -31,6 +32,14 @@ struct Region {
 };
 bool regionsOverlap(const Region& a, const Region& b);
 
+/// What a block is: what the reader measured, a read the instrument
+/// computed from a measurement (blank-subtracted, ratios, "Max V"), a layout
+/// table (well ids, concentrations, dilutions) or the instrument's results
+/// (its concentrations, fit tables, statistics).
+enum class BlockCategory : unsigned char { Measurement, Derived, Layout, Result };
+/// "measurement", "derived", "layout" or "result".
+std::string_view categoryName(BlockCategory category);
+
 /// One plate-shaped block of readings found in a raw table.
 struct DetectedBlock {
     Region region;
@@ -44,7 +53,28 @@ struct DetectedBlock {
     std::optional<double> wavelengthNm;
     std::optional<double> timeSeconds;
     std::optional<double> temperatureC;
+    /// Only measurements and derived blocks become reads.
+    BlockCategory category = BlockCategory::Measurement;
     bool operator==(const DetectedBlock&) const = default;
+};
+
+/// Whether the block becomes a read of a plate: measurements and derived reads.
+bool becomesRead(const DetectedBlock& block);
+
+/// One plate of an export that holds several (Gen5 "Plate Number" sections,
+/// SoftMax Pro "Plate:" sections, several result sheets): its name as the
+/// export gives it and the indices of its blocks, ascending. An export with
+/// one plate has one entry holding every block.
+struct ProposedPlate {
+    std::string name;
+    std::vector<int> blocks;
+    /// The layout the export's own tables give the plate (Gen5 Layout,
+    /// SoftMax Pro groups, qPCR sample tables), applied on import; none when
+    /// it has none or when they contradict themselves.
+    std::optional<Layout> layout;
+    /// The concentrations the instrument computed, kept with the plate.
+    std::optional<InstrumentResults> instrumentResults;
+    bool operator==(const ProposedPlate&) const = default;
 };
 
 struct ImportIssue {
@@ -62,11 +92,21 @@ struct ImportProposal {
     PlateFormat suggestedPlateFormat = 96;
     std::vector<ImportIssue> warnings;
     RawGrid raw;
+    /// The plates of the export, in file order; empty only without blocks.
+    std::vector<ProposedPlate> plates;
+    /// Sentences about the file as a whole (what could not be read and why),
+    /// kept apart so that the block issues can be recomputed; they follow the
+    /// block issues in `warnings`.
+    std::vector<ImportIssue> fileIssues;
 };
+
+/// The plate of the proposal that holds the block, or -1.
+int plateOfBlock(const ImportProposal& proposal, int blockIndex);
 
 Json toJson(const Region& region);
 Json toJson(const DetectedBlock& block);
 Json toJson(const ImportIssue& issue);
+Json toJson(const ProposedPlate& plate);
 /// The proposal record; the raw grid is left out when includeRaw is false.
 Json toJson(const ImportProposal& proposal, bool includeRaw = true);
 

@@ -5,6 +5,7 @@
 #include "model/ImportRecords.h"
 #include "model/Workbook.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,25 @@ struct ImportedFile {
     std::string bytes;
 };
 
+/// One plate of an export to create: its name and the blocks that become
+/// its reads, in order.
+struct PlateHandover {
+    std::string name;
+    std::vector<int> blocks;
+    /// The layout the export carries for the plate, applied as it is made.
+    std::optional<Layout> layout;
+    std::optional<InstrumentResults> instrumentResults;
+};
+
 class PlateImportTarget {
 public:
     virtual ~PlateImportTarget() = default;
+    /// Creates every plate in order, as importPlate does one, all in the open
+    /// workbook (or in one new workbook named `workbookName`); the first
+    /// becomes the active plate. Returns the plates made.
+    virtual std::vector<Plate> importPlates(const ImportedFile& file, const ImportProposal& proposal,
+                                            const std::vector<PlateHandover>& plates,
+                                            const std::string& workbookName, bool userCorrected);
     /// Builds a plate from the selected blocks, appends it to the open
     /// workbook (creating one when none is open) and returns it. Hashes
     /// `file.bytes` synchronously, so the plate lands in exactly one workbook.

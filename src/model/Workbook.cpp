@@ -4,6 +4,7 @@
 #include "model/Units.h"
 #include "util/Error.h"
 #include "util/Identity.h"
+#include "util/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -149,6 +150,7 @@ Json toJson(const PlateSource& source)
     putOtherMembers(region, source.detectedRegion.otherMembers);
     out["detectedRegion"] = region;
     out["userCorrected"] = source.userCorrected;
+    putOptional(out, "integrityFailure", source.integrityFailure);
     putOtherMembers(out, source.otherMembers);
     return out;
 }
@@ -182,6 +184,20 @@ Json toJson(const Layout& layout)
     return out;
 }
 
+Json toJson(const InstrumentResults& results)
+{
+    Json out = Json::object();
+    out["label"] = results.label;
+    Json values = Json::array();
+    for (const auto& v : results.values) {
+        values.push_back(v && std::isfinite(*v) ? Json(*v) : Json());
+    }
+    out["values"] = std::move(values);
+    putOptional(out, "decimals", results.decimals);
+    putOtherMembers(out, results.otherMembers);
+    return out;
+}
+
 Json toJson(const Plate& plate)
 {
     Json out = Json::object();
@@ -191,6 +207,9 @@ Json toJson(const Plate& plate)
     out["reads"] = recordList(plate.reads);
     out["layout"] = toJson(plate.layout);
     out["source"] = toJson(plate.source);
+    if (plate.instrumentResults) {
+        out["instrumentResults"] = toJson(*plate.instrumentResults);
+    }
     putOtherMembers(out, plate.otherMembers);
     return out;
 }
@@ -334,6 +353,28 @@ std::string at(const std::string& path, size_t i)
     return path + "[" + std::to_string(i) + "]";
 }
 
+/// A stored model or weighting id must be one this version knows: analysing
+/// with a substitute would give numbers the user never chose. An absent
+/// member takes the default.
+template <size_t N>
+void requireKnownId(const Json& config, const std::string& path, const char* key,
+                    const std::array<std::string_view, N>& known, const char* what)
+{
+    const Json* v = jsonMember(config, key);
+    if (!v) {
+        return;
+    }
+    if (!v->is_string()) {
+        bad(path + "." + key, "is not a text.");
+    }
+    const std::string& id = v->get_ref<const std::string&>();
+    if (std::find(known.begin(), known.end(), id) == known.end()) {
+        const bool shown = id.size() <= 40 && text::isValidUtf8(id);
+        fail(path + "." + key + (shown ? " \"" + id + "\"" : std::string()) + " is not a " + what
+             + " this version knows.");
+    }
+}
+
 } // namespace
 
 Read readFromJson(const Json& json, PlateFormat format, const std::string& path)
@@ -388,6 +429,36 @@ Read readFromJson(const Json& json, PlateFormat format, const std::string& path)
     read.otherMembers = otherMembers(
         json, {"id", "label", "kind", "wavelengthNm", "timeSeconds", "temperatureC", "values", "flags"});
     return read;
+}
+
+InstrumentResults instrumentResultsFromJson(const Json& json, PlateFormat format, const std::string& path)
+{
+    requireObject(json, path);
+    InstrumentResults results;
+    results.label = stringOr(json, "label", "");
+    const Json& values = requireArray(json, path, "values");
+    if (values.size() > static_cast<size_t>(wellCount(format))) {
+        bad(path + ".values", "holds more values than the plate has wells.");
+    }
+    results.values.reserve(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        const Json& v = values[i];
+        if (v.is_null()) {
+            results.values.emplace_back(std::nullopt);
+        } else if (v.is_number() && std::isfinite(v.get<double>())) {
+            results.values.emplace_back(v.get<double>());
+        } else {
+            bad(at(path + ".values", i), "is not a number or null.");
+        }
+    }
+    if (const Json* decimals = jsonMember(json, "decimals"); decimals && !decimals->is_null()) {
+        if (!decimals->is_number_integer() || decimals->get<long long>() < 0 || decimals->get<long long>() > 30) {
+            bad(path + ".decimals", "is not a count of decimals.");
+        }
+        results.decimals = static_cast<int>(decimals->get<long long>());
+    }
+    results.otherMembers = otherMembers(json, {"label", "values", "decimals"});
+    return results;
 }
 
 WellSpec wellSpecFromJson(const Json& json, const std::string& path)
@@ -467,9 +538,15 @@ Plate plateFromJson(const Json& json, const std::string& path)
     }
     const Json* corrected = jsonMember(source, "userCorrected");
     plate.source.userCorrected = corrected && corrected->is_boolean() && corrected->get<bool>();
-    plate.source.otherMembers = otherMembers(source, {"fileName", "fileSize", "sha256", "importedAt", "parserId",
-                                                      "parserVersion", "rawText", "detectedRegion", "userCorrected"});
-    plate.otherMembers = otherMembers(json, {"id", "name", "format", "reads", "layout", "source"});
+    plate.source.integrityFailure = optionalString(source, sp, "integrityFailure");
+    plate.source.otherMembers =
+        otherMembers(source, {"fileName", "fileSize", "sha256", "importedAt", "parserId", "parserVersion", "rawText",
+                              "detectedRegion", "userCorrected", "integrityFailure"});
+    if (const Json* results = jsonMember(json, "instrumentResults"); results && !results->is_null()) {
+        plate.instrumentResults = instrumentResultsFromJson(*results, plate.format, path + ".instrumentResults");
+    }
+    plate.otherMembers =
+        otherMembers(json, {"id", "name", "format", "reads", "layout", "source", "instrumentResults"});
     return plate;
 }
 
@@ -507,6 +584,8 @@ Workbook workbookFromJson(const Json& json)
             }
         }
         if (const Json* config = jsonMember(a, "config")) {
+            requireKnownId(*config, at("analyses", i) + ".config", "modelId", modelIds, "model");
+            requireKnownId(*config, at("analyses", i) + ".config", "weighting", weightingIds, "weighting");
             analysis.config = normalizeQuantConfig(*config);
             analysis.otherConfigMembers =
                 otherMembers(*config, {"kind", "modelId", "weighting", "primaryReadId", "referenceReadId",

@@ -69,6 +69,11 @@ struct PlateSource {
     std::string rawText;
     DetectedRegion detectedRegion;
     bool userCorrected = false;
+    /// Set when a workbook file's integrity check failed for this plate
+    /// ("rawTextChanged", "valuesChanged" or "digestMissing"); kept with the
+    /// plate from then on, so every later open and save still reports it.
+    /// Written only when set.
+    std::optional<std::string> integrityFailure;
     Json otherMembers;
     bool operator==(const PlateSource&) const = default;
 };
@@ -97,6 +102,17 @@ struct Layout {
     bool operator==(const Layout&) const = default;
 };
 
+/// The concentrations the instrument's own software computed for the wells,
+/// kept for comparison with the analysis and never used as a read. A value
+/// is what the instrument found in the well, before any dilution correction.
+struct InstrumentResults {
+    std::string label;                         // as the export names them: "[Concentration]"
+    std::vector<std::optional<double>> values; // one per well, row-major; null where none
+    std::optional<int> decimals;               // the most decimals a value was written with
+    Json otherMembers;
+    bool operator==(const InstrumentResults&) const = default;
+};
+
 struct Plate {
     std::string id;
     std::string name;
@@ -104,6 +120,7 @@ struct Plate {
     std::vector<Read> reads;
     Layout layout;
     PlateSource source;
+    std::optional<InstrumentResults> instrumentResults; // written only when present
     Json otherMembers;
     bool operator==(const Plate&) const = default;
 };
@@ -168,6 +185,7 @@ Json toJson(const Read& read);
 Json toJson(const PlateSource& source);
 Json toJson(const WellSpec& spec);
 Json toJson(const Layout& layout);
+Json toJson(const InstrumentResults& results);
 Json toJson(const Plate& plate);
 Json toJson(const QuantConfig& config);
 Json toJson(const Analysis& analysis);
@@ -183,5 +201,7 @@ Plate plateFromJson(const Json& json, const std::string& path = "plate");
 Layout layoutFromJson(const Json& json, PlateFormat format, const std::string& path = "layout");
 WellSpec wellSpecFromJson(const Json& json, const std::string& path = "spec");
 Read readFromJson(const Json& json, PlateFormat format, const std::string& path = "read");
+InstrumentResults instrumentResultsFromJson(const Json& json, PlateFormat format,
+                                            const std::string& path = "instrumentResults");
 
 } // namespace kestrine

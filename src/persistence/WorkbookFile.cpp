@@ -2,6 +2,7 @@
 
 #include "persistence/WorkbookBounds.h"
 #include "util/Error.h"
+#include "util/FileRead.h"
 #include "util/Identity.h"
 #include "util/NumberText.h"
 #include "util/Text.h"
@@ -24,6 +25,83 @@ const char* const kNotJson = "This file is not valid JSON \xE2\x80\x94 it may be
 const char* const kMissingStructure =
     "This file is missing the expected .kestrine structure (schemaVersion, workbook, integrity).";
 
+// Walks JSON text to the first number too large for a double, keeping the
+// path of members and list positions that leads to it.
+class OutOfRangeFinder : public nlohmann::json_sax<Json> {
+public:
+    std::optional<std::string> path;
+    std::string number;
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override { return open(false); }
+    bool key(string_t& key) override
+    {
+        m_frames.back().key = key;
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(true); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& error) override
+    {
+        if (error.id == 406) { // number overflow
+            std::string where;
+            for (const Frame& frame : m_frames) {
+                where += frame.list ? "[" + std::to_string(frame.index) + "]"
+                                    : (where.empty() ? "" : ".") + frame.key;
+            }
+            path = where;
+            number = token.size() <= 24 ? token : token.substr(0, 24) + "\xE2\x80\xA6";
+        }
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool list = false;
+        std::string key;
+        std::size_t index = 0;
+    };
+    std::vector<Frame> m_frames;
+
+    bool value()
+    {
+        if (!m_frames.empty() && m_frames.back().list) {
+            ++m_frames.back().index;
+        }
+        return true;
+    }
+    bool open(bool list)
+    {
+        m_frames.push_back({list, {}, 0});
+        return true;
+    }
+    bool close()
+    {
+        m_frames.pop_back();
+        return value();
+    }
+};
+
+/// The sentence for JSON text that did not parse: which member holds a number
+/// out of range, when that is the fault, else the not-JSON sentence.
+std::string notJsonMessage(std::string_view text)
+{
+    OutOfRangeFinder finder;
+    Json::sax_parse(text.begin(), text.end(), &finder);
+    if (finder.path && !finder.path->empty() && text::isValidUtf8(*finder.path) && finder.path->size() <= 200) {
+        return "This file's member " + *finder.path + " holds the number " + finder.number
+               + ", which is out of range; cannot open this file.";
+    }
+    return kNotJson;
+}
+
 std::string withoutFinalPeriod(std::string text)
 {
     while (!text.empty() && text.back() == '.') {
@@ -34,17 +112,101 @@ std::string withoutFinalPeriod(std::string text)
 
 } // namespace
 
+std::string readValuesSha256(const Plate& plate)
+{
+    // The compact JSON text of the lists, written directly: opening a file
+    // digests every value of every read.
+    std::string text = "[";
+    for (size_t r = 0; r < plate.reads.size(); ++r) {
+        text += r == 0 ? "[" : ",[";
+        const auto& values = plate.reads[r].values;
+        for (size_t i = 0; i < values.size(); ++i) {
+            if (i > 0) {
+                text += ',';
+            }
+            if (values[i] && std::isfinite(*values[i])) {
+                appendPlainNumber(text, *values[i]);
+            } else {
+                text += "null";
+            }
+        }
+        text += ']';
+    }
+    text += ']';
+    return sha256Hex(text);
+}
+
+std::string integrityWarning(const Plate& plate)
+{
+    const std::string prefix = "Integrity check failed for plate \"" + plate.name + "\" \xE2\x80\x94 ";
+    const std::string& failure = plate.source.integrityFailure.value_or(std::string());
+    if (failure == kValuesChanged) {
+        return prefix + "its read values do not match their recorded digest and may have been edited.";
+    }
+    if (failure == kDigestMissing) {
+        return prefix + "the file records no digest of its data, so edits cannot be ruled out.";
+    }
+    return prefix + "the embedded raw data may have been edited.";
+}
+
+std::vector<std::string> integrityWarnings(const Workbook& workbook)
+{
+    std::vector<std::string> warnings;
+    for (const auto& plate : workbook.plates) {
+        if (plate.source.integrityFailure) {
+            warnings.push_back(integrityWarning(plate));
+        }
+    }
+    return warnings;
+}
+
+std::optional<std::string> integrityFailureOf(const Plate& plate, const Json& integrity)
+{
+    auto matches = [&](const char* map, const std::string& actual) -> std::optional<bool> {
+        const Json* digests = jsonMember(integrity, map);
+        const Json* stored = digests ? jsonMember(*digests, plate.id) : nullptr;
+        if (!stored) {
+            return std::nullopt;
+        }
+        return stored->is_string() && stored->get_ref<const std::string&>() == actual;
+    };
+    const std::optional<bool> raw = matches("rawSha256", sha256Hex(plate.source.rawText));
+    if (!raw) {
+        return std::string(kDigestMissing);
+    }
+    if (!*raw) {
+        return std::string(kRawTextChanged);
+    }
+    // Files from before the values digest carry no valuesSha256 map at all;
+    // a map without this plate's entry means the entry was taken out.
+    if (const Json* map = jsonMember(integrity, "valuesSha256"); map && map->is_object()) {
+        const std::optional<bool> values = matches("valuesSha256", readValuesSha256(plate));
+        if (!values) {
+            return std::string(kDigestMissing);
+        }
+        if (!*values) {
+            return std::string(kValuesChanged);
+        }
+    } else if (map && !map->is_null()) {
+        return std::string(kDigestMissing);
+    }
+    return std::nullopt;
+}
+
 Json serializeWorkbookFile(const Workbook& workbook)
 {
     Json file = Json::object();
     file["schemaVersion"] = kWorkbookFileVersion;
     file["workbook"] = toJson(workbook);
     Json hashes = Json::object();
+    Json valueHashes = Json::object();
     for (const auto& plate : workbook.plates) {
         hashes[plate.id] = sha256Hex(plate.source.rawText);
+        valueHashes[plate.id] = readValuesSha256(plate);
     }
     Json integrity = Json::object();
     integrity["rawSha256"] = std::move(hashes);
+    integrity["valuesSha256"] = std::move(valueHashes);
     file["integrity"] = std::move(integrity);
     return file;
 }
@@ -114,7 +276,7 @@ OpenedWorkbook parseWorkbookFile(std::string_view text)
     try {
         record = parseJson(text, kMaxWorkbookFileDepth);
     } catch (const Error&) {
-        fail(kNotJson);
+        fail(notJsonMessage(text));
     }
     const Json* version = jsonMember(record, "schemaVersion");
     const Json* workbook = jsonMember(record, "workbook");
@@ -128,21 +290,20 @@ OpenedWorkbook parseWorkbookFile(std::string_view text)
 
     OpenedWorkbook opened;
     opened.workbook = checkedWorkbookRecord(record["workbook"]);
-    const Json* hashes = jsonMember(record["integrity"], "rawSha256");
+    const Json& section = record["integrity"];
+    const Json* hashes = jsonMember(section, "rawSha256");
     if (!opened.workbook.plates.empty() && (!hashes || !hashes->is_object())) {
         fail("This file's integrity section has no rawSha256 map; cannot open this file.");
     }
-    for (const auto& plate : opened.workbook.plates) {
-        const Json* stored = jsonMember(*hashes, plate.id);
-        if (!stored) {
-            continue; // a plate without a hash is not checked
-        }
-        if (!stored->is_string() || stored->get_ref<const std::string&>() != sha256Hex(plate.source.rawText)) {
-            opened.integrityOk = false;
-            opened.warnings.push_back("Integrity check failed for plate \"" + plate.name
-                                      + "\" \xE2\x80\x94 the embedded raw data may have been edited.");
+    // A failure recorded when the workbook was opened before stands: saving
+    // writes fresh digests, which must not turn a failed check into a pass.
+    for (auto& plate : opened.workbook.plates) {
+        if (!plate.source.integrityFailure) {
+            plate.source.integrityFailure = integrityFailureOf(plate, section);
         }
     }
+    opened.warnings = integrityWarnings(opened.workbook);
+    opened.integrityOk = opened.warnings.empty();
     return opened;
 }
 
@@ -204,32 +365,9 @@ std::string readWorkbookFileText(const fs::path& path)
     if (fs::file_size(path, ec) > kMaxWorkbookFileBytes && !ec) {
         fail("This file is larger than 256 MiB, more than a .kestrine file may hold; cannot open this file.");
     }
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        fail("The file " + path.filename().string() + " could not be read (" + std::strerror(errno) + ").");
-    }
-    std::string bytes;
-    char buffer[1 << 16];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            int error = errno;
-            ::close(fd);
-            fail("The file " + path.filename().string() + " could not be read (" + std::strerror(error) + ").");
-        }
-        if (n == 0) {
-            break;
-        }
-        if (bytes.size() + static_cast<size_t>(n) > kMaxWorkbookFileBytes) {
-            ::close(fd);
-            fail("This file is larger than 256 MiB, more than a .kestrine file may hold; cannot open this file.");
-        }
-        bytes.append(buffer, static_cast<size_t>(n));
-    }
-    ::close(fd);
+    const std::string bytes = readWholeFile(
+        path, kMaxWorkbookFileBytes,
+        "This file is larger than 256 MiB, more than a .kestrine file may hold; cannot open this file.");
     return decodeFileText(bytes);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The .kestrine workbook file: {"schemaVersion": 1, "workbook": {...},
-// "integrity": {"rawSha256": {plateId: hex}}} in the program's JSON text
-// form, how it is read back and checked, and safe file reading and writing.
+// "integrity": {"rawSha256": {plateId: hex}, "valuesSha256": {plateId: hex}}}
+// in the program's JSON text form, how it is read back and checked, and safe
+// file reading and writing.
 
 #include "model/Workbook.h"
 #include "util/Json.h"
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,8 +36,26 @@ struct OpenedWorkbook {
     std::vector<std::string> warnings;
 };
 
-/// The file record: format version, the workbook and one SHA-256 of each
-/// plate's raw text, in plate order.
+/// Integrity failures a plate can carry in `source.integrityFailure`.
+inline constexpr std::string_view kRawTextChanged = "rawTextChanged";
+inline constexpr std::string_view kValuesChanged = "valuesChanged";
+inline constexpr std::string_view kDigestMissing = "digestMissing";
+
+/// SHA-256 of a plate's read values: the compact JSON list of each read's
+/// value list, in read order.
+std::string readValuesSha256(const Plate& plate);
+/// The failure the file's integrity section shows for the plate, or none
+/// when both digests match (a file without a valuesSha256 map, written
+/// before it existed, is checked on its raw text only).
+std::optional<std::string> integrityFailureOf(const Plate& plate, const Json& integrity);
+/// The sentence for a plate whose `source.integrityFailure` is set.
+std::string integrityWarning(const Plate& plate);
+/// One sentence per plate carrying an integrity failure, in plate order.
+std::vector<std::string> integrityWarnings(const Workbook& workbook);
+
+/// The file record: format version, the workbook, and for each plate, in
+/// plate order, a SHA-256 of its raw text (`rawSha256`) and of its read
+/// values (`valuesSha256`).
 Json serializeWorkbookFile(const Workbook& workbook);
 /// The file's text (two-space JSON, no final line feed).
 std::string workbookFileText(const Workbook& workbook);

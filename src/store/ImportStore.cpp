@@ -64,6 +64,9 @@ bool blockLocked(const ImportState& state, int index)
     if (!state.proposal || index < 0 || static_cast<size_t>(index) >= state.proposal->blocks.size()) {
         return true;
     }
+    if (!becomesRead(state.proposal->blocks[static_cast<size_t>(index)])) {
+        return true; // a layout table or the instrument's results never becomes a read
+    }
     const std::optional<PlateFormat> locked = lockedFormat(state);
     const bool selected = std::find(state.selection.begin(), state.selection.end(), index) != state.selection.end();
     return locked && !selected && state.proposal->blocks[static_cast<size_t>(index)].format != *locked;
@@ -78,6 +81,40 @@ bool selectionHasLowConfidence(const ImportState& state)
         return static_cast<size_t>(index) < state.proposal->blocks.size() &&
             state.proposal->blocks[static_cast<size_t>(index)].confidence < lowConfidence;
     });
+}
+
+bool importsSeveralPlates(const ImportState& state)
+{
+    return state.proposal && state.proposal->plates.size() > 1 && !state.manualRegion;
+}
+
+std::vector<PlateHandover> plateHandovers(const ImportState& state, const std::string& singleName)
+{
+    if (!importsSeveralPlates(state)) {
+        if (state.selection.empty()) {
+            return {};
+        }
+        PlateHandover only{singleName, state.selection, std::nullopt, std::nullopt};
+        if (state.proposal && state.proposal->plates.size() == 1 && !state.manualRegion) {
+            only.layout = state.proposal->plates.front().layout;
+            only.instrumentResults = state.proposal->plates.front().instrumentResults;
+        }
+        return {only};
+    }
+    std::vector<PlateHandover> plates;
+    for (int p : state.checkedPlates) {
+        const ProposedPlate& proposed = state.proposal->plates[static_cast<size_t>(p)];
+        PlateHandover handover{proposed.name, {}, proposed.layout, proposed.instrumentResults};
+        for (int index : state.selection) {
+            if (std::binary_search(proposed.blocks.begin(), proposed.blocks.end(), index)) {
+                handover.blocks.push_back(index);
+            }
+        }
+        if (!handover.blocks.empty()) {
+            plates.push_back(std::move(handover));
+        }
+    }
+    return plates;
 }
 
 ParsedImport parseImport(ImportedFile file)
@@ -131,10 +168,19 @@ ImportState ImportStore::proposalState(ImportedFile file, ImportProposal proposa
     next.kind = ImportKind::Proposal;
     next.fileName = file.name;
     next.plateNameText = nameWithoutExtension(file.name);
-    for (size_t i = 0; i < proposal.blocks.size(); ++i) {
-        if (proposal.blocks[i].format == proposal.suggestedPlateFormat) {
-            next.selection.push_back(static_cast<int>(i));
+    // The reads of the suggested format, measurements first, so that the
+    // first read (the default signal) is a measurement.
+    for (const bool measurements : {true, false}) {
+        for (size_t i = 0; i < proposal.blocks.size(); ++i) {
+            const DetectedBlock& block = proposal.blocks[i];
+            if (block.format == proposal.suggestedPlateFormat && becomesRead(block) &&
+                (block.category == BlockCategory::Measurement) == measurements) {
+                next.selection.push_back(static_cast<int>(i));
+            }
         }
+    }
+    for (size_t p = 0; p < proposal.plates.size(); ++p) {
+        next.checkedPlates.push_back(static_cast<int>(p));
     }
     next.raw = std::make_shared<const RawGrid>(std::move(proposal.raw));
     proposal.raw = {};
@@ -214,6 +260,24 @@ void ImportStore::setPlateNameText(std::string text)
     publish(std::move(next));
 }
 
+bool ImportStore::togglePlate(int index)
+{
+    const ImportState& now = state();
+    if (!importsSeveralPlates(now) || index < 0 || static_cast<size_t>(index) >= now.proposal->plates.size()) {
+        return false;
+    }
+    ImportState next = now;
+    auto it = std::lower_bound(next.checkedPlates.begin(), next.checkedPlates.end(), index);
+    if (it != next.checkedPlates.end() && *it == index) {
+        next.checkedPlates.erase(it);
+    } else {
+        next.checkedPlates.insert(it, index);
+    }
+    next.actionError.reset();
+    publish(std::move(next));
+    return true;
+}
+
 bool ImportStore::toggleBlock(int index)
 {
     const ImportState& now = state();
@@ -243,6 +307,7 @@ void ImportStore::addManualRegion(const Region& region)
         ImportProposal proposal = *now.proposal;
         proposal.blocks.push_back(blockFromRegion(*now.raw, region));
         proposal.warnings = collectIssues(proposal.blocks);
+        proposal.warnings.insert(proposal.warnings.end(), proposal.fileIssues.begin(), proposal.fileIssues.end());
         next.selection = {static_cast<int>(proposal.blocks.size() - 1)};
         next.proposal = std::make_shared<const ImportProposal>(std::move(proposal));
         next.manualRegion = region;
@@ -264,16 +329,29 @@ bool ImportStore::confirm()
     if (name.empty()) {
         name = nameWithoutExtension(now.fileName);
     }
+    const std::vector<PlateHandover> plates = plateHandovers(now, name);
+    if (plates.empty()) {
+        return false;
+    }
     try {
         ImportProposal handover = *now.proposal;
         handover.raw = *now.raw;
-        const Plate plate =
-            m_target.importPlate(*now.file, handover, now.selection, name, now.manualRegion.has_value());
+        std::vector<Plate> made;
+        if (plates.size() == 1 && !importsSeveralPlates(now) && !plates.front().layout &&
+            !plates.front().instrumentResults) {
+            made.push_back(m_target.importPlate(*now.file, handover, plates.front().blocks, plates.front().name,
+                                                now.manualRegion.has_value()));
+        } else {
+            made = m_target.importPlates(*now.file, handover, plates, name, now.manualRegion.has_value());
+        }
         ImportState next;
         next.kind = ImportKind::Imported;
-        next.importedPlateName = plate.name;
-        next.importedFormat = plate.format;
-        next.importedReadCount = static_cast<int>(plate.reads.size());
+        next.importedPlateName = made.front().name;
+        next.importedFormat = made.front().format;
+        next.importedPlateCount = static_cast<int>(made.size());
+        for (const Plate& plate : made) {
+            next.importedReadCount += static_cast<int>(plate.reads.size());
+        }
         publish(std::move(next));
         return true;
     } catch (const ImportCancelled&) {

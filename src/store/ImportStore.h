@@ -44,6 +44,9 @@ struct ImportState {
     std::vector<int> selection;
     std::optional<Region> manualRegion;
     std::string plateNameText;
+    /// Indices of the proposal's plates to create, ascending; all of them at
+    /// first. Only an export of several plates has a choice.
+    std::vector<int> checkedPlates;
     /// The last refused manual region or failed confirmation, shown with the
     /// issues; cleared by the next successful action.
     std::optional<std::string> actionError;
@@ -55,6 +58,7 @@ struct ImportState {
     std::string importedPlateName;
     PlateFormat importedFormat = 96;
     int importedReadCount = 0;
+    int importedPlateCount = 0;
 };
 
 /// The shown read: the first selected block, or null.
@@ -66,6 +70,14 @@ std::optional<PlateFormat> lockedFormat(const ImportState& state);
 bool blockLocked(const ImportState& state, int index);
 /// Whether any selected block is below the low-confidence threshold.
 bool selectionHasLowConfidence(const ImportState& state);
+/// Whether the proposal makes several plates: an export of several plates
+/// and no region drawn by hand.
+bool importsSeveralPlates(const ImportState& state);
+/// The plates a confirmation creates: one per checked plate of an export of
+/// several (named as the export names it) with its selected blocks, plates
+/// without any left out; otherwise one plate of the whole selection named
+/// `singleName`.
+std::vector<PlateHandover> plateHandovers(const ImportState& state, const std::string& singleName);
 
 /// What reading and parsing a file gave: its proposal, or the sentence
 /// saying why it could not be read.
@@ -115,6 +127,9 @@ public:
     /// another format than the selected ones cannot join. Returns whether the
     /// selection changed.
     bool toggleBlock(int index);
+    /// Checks or unchecks a plate of an export of several. Returns whether it
+    /// changed.
+    bool togglePlate(int index);
     /// Appends the block read from the region and selects it alone; a region
     /// no plate can hold is refused with `actionError`.
     void addManualRegion(const Region& region);

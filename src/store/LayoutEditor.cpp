@@ -3,8 +3,9 @@
 #include "layout/LayoutCsv.h"
 #include "persistence/Downloads.h"
 #include "util/Error.h"
+#include "util/FileRead.h"
 
-#include <fstream>
+#include <charconv>
 
 namespace kestrine {
 
@@ -49,6 +50,53 @@ void LayoutEditor::setSelectionProperty(WellField field, const WellFieldValue& v
 void LayoutEditor::setSelectionProperty(WellField field, const WellFieldValue& value)
 {
     setSelectionProperty(field, value, propertyLabel(field, value));
+}
+
+void LayoutEditor::editSelectionField(WellField field, const WellFieldValue& value)
+{
+    std::vector<int> wells = selectionForActivePlate();
+    const Plate* plate = activePlate(m_workbook.state());
+    if (wells.empty() || plate == nullptr) {
+        return;
+    }
+    const std::string plateId = plate->id; // the plate record is replaced by the edit
+    const auto& undo = m_workbook.state().undoStack;
+    const bool continues = m_openEdit && m_openEdit->field == field && m_openEdit->wells == wells
+        && m_openEdit->plateId == plateId && !undo.empty() && undo.back() == m_openEdit->step;
+    const auto edit = [&](Layout layout) { return layoutWithProperty(std::move(layout), wells, field, value); };
+    if (continues) {
+        m_workbook.amendLayout(edit, fieldEditLabel(field, value));
+    } else {
+        m_workbook.editLayout(edit, fieldEditLabel(field, value));
+    }
+    const auto& after = m_workbook.state().undoStack;
+    if (after.empty()) {
+        m_openEdit.reset();
+        return;
+    }
+    m_openEdit = OpenFieldEdit{field, std::move(wells), plateId, after.back()};
+}
+
+std::string fieldEditLabel(WellField field, const WellFieldValue& value)
+{
+    const char* name = "";
+    switch (field) {
+    case WellField::SampleId: name = "sample name"; break;
+    case WellField::Concentration: name = "concentration"; break;
+    case WellField::Unit: name = "unit"; break;
+    case WellField::DilutionFactor: name = "dilution"; break;
+    case WellField::Group: name = "group"; break;
+    case WellField::Excluded: return propertyLabel(field, value);
+    }
+    if (const auto* text = std::get_if<std::string>(&value)) {
+        return "Set " + std::string(name) + " to " + *text;
+    }
+    if (const auto* number = std::get_if<double>(&value)) {
+        char digits[32];
+        const auto end = std::to_chars(digits, digits + sizeof digits, *number).ptr;
+        return "Set " + std::string(name) + " to " + std::string(digits, end);
+    }
+    return "Clear " + std::string(name);
 }
 
 void LayoutEditor::applySerialDilution(const SerialDilutionParams& params)
@@ -123,13 +171,17 @@ std::optional<LayoutTemplate> LayoutEditor::saveActiveLayoutAsTemplate(TemplateS
     return templates.saveTemplate(name, plate->format, templatableAssignments(plate->layout));
 }
 
-std::vector<std::string> LayoutEditor::importLayoutCsv(std::string_view text, std::string_view fileName)
+std::vector<std::string> LayoutEditor::importLayoutCsv(std::string_view text, std::string_view fileName,
+                                                       std::size_t* problemLines)
 {
     const Plate* plate = activePlate(m_workbook.state());
     if (plate == nullptr) {
         return {};
     }
     LayoutCsvParse parsed = parseLayoutCsv(text, plate->format);
+    if (problemLines) {
+        *problemLines = parsed.problemLines;
+    }
     if (!parsed.assignments.empty()) {
         replaceLayout(parsed.assignments, importedLayoutLabel(fileName));
     }
@@ -166,20 +218,8 @@ std::string readLayoutFile(const std::filesystem::path& path)
     if (!fs::is_regular_file(status)) {
         fail(name + " is not a regular file, so it cannot be read as a layout.");
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        fail("The file " + name + " could not be read.");
-    }
-    // One byte past the limit is enough to know the file is too large.
-    std::string text(kLayoutCsvMaxBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) {
-        fail("The file " + name + " could not be read.");
-    }
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kLayoutCsvMaxBytes) {
-        fail("The file " + name + " is too large for a layout file (at most 8 MiB).");
-    }
+    std::string text = readWholeFile(path, kLayoutCsvMaxBytes,
+                                     "The file " + name + " is too large for a layout file (at most 8 MiB).");
     return text;
 }
 

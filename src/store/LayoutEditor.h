@@ -33,6 +33,14 @@ public:
     void setSelectionProperty(WellField field, const WellFieldValue& value, const std::string& label);
     /// The same with the field's own label ("Set concentration", "Exclude wells", …).
     void setSelectionProperty(WellField field, const WellFieldValue& value);
+    /// One keystroke's worth of a typed field: it changes the wells at once,
+    /// and every call until endFieldEdit() for the same field and wells is
+    /// folded into one undo step labelled with the value reached
+    /// ("Set sample name to SPL6:4"). Another field, another selection or
+    /// any other edit in between starts a new step.
+    void editSelectionField(WellField field, const WellFieldValue& value);
+    /// Ends the typed edit in progress (Enter, focus leaving, a pause).
+    void endFieldEdit() { m_openEdit.reset(); }
     /// A series over the selection with the plate's format; the wells and
     /// format of `params` are ignored. Fails, changing nothing, when the
     /// parameters do.
@@ -54,7 +62,8 @@ public:
     /// Reads a layout file for the active plate and, when at least one well
     /// was read, replaces the layout ("Imported layout · {file name}").
     /// Returns the reader's messages (none without an active plate).
-    std::vector<std::string> importLayoutCsv(std::string_view text, std::string_view fileName);
+    std::vector<std::string> importLayoutCsv(std::string_view text, std::string_view fileName,
+                                             std::size_t* problemLines = nullptr);
     /// The active layout as a layout file, or none without an active plate.
     std::optional<std::string> exportLayoutCsv() const;
     /// "{plate name}-layout.csv", made safe as a file name, or none without
@@ -67,9 +76,22 @@ private:
     /// The selection when it refers to a plate of the active plate's format.
     std::vector<int> selectionForActivePlate() const;
 
+    /// The typed edit whose undo step later keystrokes join.
+    struct OpenFieldEdit {
+        WellField field;
+        std::vector<int> wells;
+        std::string plateId;
+        std::shared_ptr<const UndoEntry> step;
+    };
+
     WorkbookStore& m_workbook;
     const SelectionStore& m_selection;
+    std::optional<OpenFieldEdit> m_openEdit;
 };
+
+/// "Set sample name to SPL6:4", "Set concentration to 250", "Clear group":
+/// the history label of a whole typed value.
+std::string fieldEditLabel(WellField field, const WellFieldValue& value);
 
 /// The text of a layout file chosen by the user: a regular file of at most
 /// the layout file limit. Fails with a sentence naming the file.

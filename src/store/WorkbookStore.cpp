@@ -1,6 +1,7 @@
 #include "store/WorkbookStore.h"
 
 #include "layout/LayoutOperations.h"
+#include "model/ReadLabels.h"
 #include "model/Version.h"
 #include "persistence/Autosave.h"
 #include "util/Error.h"
@@ -150,11 +151,19 @@ Plate WorkbookStore::importPlate(const ImportedFile& file, const ImportProposal&
                                  const std::vector<int>& selectedBlockIndices, const std::string& plateName,
                                  bool userCorrected)
 {
-    if (selectedBlockIndices.empty()) {
+    return importPlates(file, proposal, {{plateName, selectedBlockIndices}}, plateName, userCorrected).front();
+}
+
+namespace {
+
+Plate plateFromHandover(const ImportedFile& file, const std::string& sha256, const ImportProposal& proposal,
+                        const PlateHandover& handover, bool userCorrected)
+{
+    if (handover.blocks.empty()) {
         fail("importPlate requires at least one selected block.");
     }
     std::vector<const DetectedBlock*> blocks;
-    for (int index : selectedBlockIndices) {
+    for (int index : handover.blocks) {
         if (index >= 0 && static_cast<size_t>(index) < proposal.blocks.size()) {
             blocks.push_back(&proposal.blocks[static_cast<size_t>(index)]);
         }
@@ -171,15 +180,17 @@ Plate WorkbookStore::importPlate(const ImportedFile& file, const ImportProposal&
 
     Plate plate;
     plate.id = newUuid();
-    plate.name = plateName;
+    plate.name = handover.name;
     plate.format = format;
     for (size_t i = 0; i < blocks.size(); ++i) {
         plate.reads.push_back(readFromBlock(*blocks[i], static_cast<int>(i)));
     }
-    plate.layout = emptyLayout();
+    distinguishReadLabels(plate.reads);
+    plate.layout = handover.layout ? cloneLayout(*handover.layout) : emptyLayout();
+    plate.instrumentResults = handover.instrumentResults;
     plate.source.fileName = file.name;
     plate.source.fileSize = file.size;
-    plate.source.sha256 = sha256Hex(file.bytes);
+    plate.source.sha256 = sha256;
     plate.source.importedAt = nowIsoTimestamp();
     plate.source.parserId = proposal.parserId;
     plate.source.parserVersion = proposal.parserVersion;
@@ -187,16 +198,36 @@ Plate WorkbookStore::importPlate(const ImportedFile& file, const ImportProposal&
     const Region& region = blocks.front()->region;
     plate.source.detectedRegion = {region.r0, region.r1, region.c0, region.c1};
     plate.source.userCorrected = userCorrected;
+    return plate;
+}
 
-    Workbook copy = state().workbook ? touchWorkbook(*state().workbook) : makeNewWorkbook(plateName);
-    copy.plates.push_back(plate);
+} // namespace
+
+std::vector<Plate> WorkbookStore::importPlates(const ImportedFile& file, const ImportProposal& proposal,
+                                               const std::vector<PlateHandover>& handovers,
+                                               const std::string& workbookName, bool userCorrected)
+{
+    if (handovers.empty()) {
+        fail("importPlate requires at least one selected block.");
+    }
+    const std::string sha256 = sha256Hex(file.bytes);
+    std::vector<Plate> plates;
+    for (const PlateHandover& handover : handovers) {
+        plates.push_back(plateFromHandover(file, sha256, proposal, handover, userCorrected));
+    }
+    Workbook copy = state().workbook ? touchWorkbook(*state().workbook) : makeNewWorkbook(workbookName);
+    copy.plates.insert(copy.plates.end(), plates.begin(), plates.end());
     WorkbookState next;
     next.workbook = std::make_shared<const Workbook>(std::move(copy));
-    next.activePlateId = plate.id;
+    next.activePlateId = plates.front().id;
+    if (!plates.front().layout.assignments.empty()) {
+        // The export's layout is one step of the active plate's history.
+        next.undoStack.push_back(std::make_shared<const UndoEntry>(UndoEntry{emptyLayout(), embeddedLayoutStep}));
+    }
     auto imported = next.workbook;
     publish(std::move(next));
     autosave(imported);
-    return plate;
+    return plates;
 }
 
 void WorkbookStore::upsertQuantAnalysis(const QuantConfig& config, const std::vector<std::string>& readIds)
@@ -275,6 +306,26 @@ void WorkbookStore::editLayout(const std::function<Layout(Layout)>& edit, const 
     WorkbookState next = state();
     next.workbook = withActiveLayout(after);
     next.undoStack.push_back(std::make_shared<const UndoEntry>(UndoEntry{before, label}));
+    next.redoStack.clear();
+    auto changed = next.workbook;
+    publish(std::move(next));
+    autosave(changed);
+}
+
+void WorkbookStore::amendLayout(const std::function<Layout(Layout)>& edit, const std::string& label)
+{
+    const Plate* plate = activePlate(state());
+    if (!plate) {
+        return;
+    }
+    if (state().undoStack.empty()) {
+        editLayout(edit, label);
+        return;
+    }
+    Layout after = edit(cloneLayout(plate->layout));
+    WorkbookState next = state();
+    next.workbook = withActiveLayout(after);
+    next.undoStack.back() = std::make_shared<const UndoEntry>(UndoEntry{next.undoStack.back()->layout, label});
     next.redoStack.clear();
     auto changed = next.workbook;
     publish(std::move(next));

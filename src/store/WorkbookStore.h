@@ -36,6 +36,9 @@ struct WorkbookState {
     std::shared_ptr<const Layout> strokeBase;
 };
 
+/// The history label of applying the layout an export carries.
+inline constexpr const char* embeddedLayoutStep = "Apply the export's layout";
+
 /// The plate of the open workbook named by activePlateId, or null.
 const Plate* activePlate(const WorkbookState& state);
 /// The plate a workbook opens on: the one it remembers (member
@@ -69,6 +72,10 @@ public:
     Plate importPlate(const ImportedFile& file, const ImportProposal& proposal,
                       const std::vector<int>& selectedBlockIndices, const std::string& plateName,
                       bool userCorrected) override;
+    /// Every plate in one step: one new state, one autosave.
+    std::vector<Plate> importPlates(const ImportedFile& file, const ImportProposal& proposal,
+                                    const std::vector<PlateHandover>& plates, const std::string& workbookName,
+                                    bool userCorrected) override;
     /// Records the settings as the active plate's quant analysis; does nothing
     /// when they are already recorded.
     void upsertQuantAnalysis(const QuantConfig& config, const std::vector<std::string>& readIds);
@@ -80,6 +87,10 @@ public:
     /// Replaces the active layout by edit(copy of it), as one undo step. An
     /// edit that throws leaves everything as it was.
     void editLayout(const std::function<Layout(Layout)>& edit, const std::string& label);
+    /// The same edit folded into the newest undo step, which takes `label`
+    /// and keeps the layout before it (one step for a whole typed value);
+    /// without an undo step, the same as editLayout.
+    void amendLayout(const std::function<Layout(Layout)>& edit, const std::string& label);
     void undoLayout();
     void redoLayout();
     /// Shows a paint stroke over `wells` with `role` ("empty" erases) without

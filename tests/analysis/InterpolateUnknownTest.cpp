@@ -59,7 +59,7 @@ TEST(InterpolateUnknown, FullTraceInRange)
     const Step steps[] = {
         {"Mean the replicates", "\u0233 = \u03A3y/n", "\u0233 = (0.5000 + 0.7000)/2 = 0.6000", std::nullopt},
         {"Subtract the blank", "y = \u0233 \u2212 blank", "y = 0.6000 \u2212 0.1000 = 0.5000", std::nullopt},
-        {"Invert the calibration", "x = (y \u2212 b)/m", "x = 0.2000", "\u00B5g/mL"},
+        {"Invert the calibration", "x = (y \u2212 b)/m", "x = (0.5000 \u2212 0.1) / 2 = 0.2000", "\u00B5g/mL"},
         {"Apply the dilution factor", "C = x \u00D7 dilution", "C = 0.2000 \u00D7 10 = 2.000", "\u00B5g/mL"},
     };
     for (std::size_t i = 0; i < 4; ++i) {

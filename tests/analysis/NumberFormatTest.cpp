@@ -39,6 +39,25 @@ TEST(NumberFormat, SignificantFigures)
     EXPECT_EQ(formatWithUnit(1.23456, "nM", 4), "1.235 nM");
 }
 
+TEST(NumberFormat, DistinguishingFigures)
+{
+    struct Case {
+        double a;
+        double b;
+        int minimum;
+        int expected;
+    };
+    const Case cases[] = {
+        {1190, 1250, 3, 3}, {1218, 1223, 3, 4},    {1220.04, 1220.38, 3, 5},     {1220.04, 1220.38, 6, 6},
+        {0.0123, 0.0124, 3, 3}, {-1.5, 1.5, 3, 3}, {99.96, 100.04, 3, 4},        {5, 5, 3, 7},
+        {1, 1.00000001, 3, 7},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(distinguishingFigures(c.a, c.b, c.minimum), c.expected) << c.a << " " << c.b;
+    }
+    EXPECT_THROW(distinguishingFigures(std::numeric_limits<double>::quiet_NaN(), 1), std::exception);
+}
+
 TEST(NumberFormat, FixedDecimals)
 {
     EXPECT_EQ(formatRSquared(0.99874), "0.9987");

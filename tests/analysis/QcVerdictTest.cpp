@@ -187,7 +187,7 @@ TEST(QcVerdict, StandardAccuracy)
     const Case cases[] = {
         {"five 4PL levels all within still too few", "ligandBinding",
          {level(1, {}, 101, true), level(2, {}, 95), level(4, {}, 110), level(8, {}, 90), level(16, {}, 105, true)},
-         "fail", "5/5 within \u00B120%", {}},
+         "fail", "5/5 within \u00B120%, only 5 levels", {}},
         {"three of four colorimetric levels is the minimum fraction", "linearColorimetric",
          {level(1, {}, 100, true), level(2, {}, 130, false, {7}), level(4, {}, 100), level(8, {}, 100, true)},
          "warn", "3/4 within \u00B120%", {7}},
@@ -216,6 +216,24 @@ TEST(QcVerdict, StandardAccuracy)
         EXPECT_EQ(check->level, c.level);
         EXPECT_EQ(check->measured, c.measured);
         EXPECT_EQ(check->affected, c.affected);
+        // Only a shortfall of levels changes the advice: it names the cause.
+        EXPECT_EQ(check->remedy.rfind("Run at least", 0) == 0, std::string(c.measured).find("only") != std::string::npos);
+    }
+    {
+        // Five levels, none failing: the advice is to add levels, not to exclude one.
+        QcInput five;
+        five.assayClass = "ligandBinding";
+        five.standards = cases[0].standards;
+        EXPECT_EQ(findCheck(evaluateQc(five), "standard-accuracy")->remedy,
+                  "Run at least 6 standard levels with a recovery; no calibrator failed, so excluding one would not "
+                  "help.");
+        // Two of five failing and too few levels: both causes.
+        five.standards[1] = level(2, {}, 140, false, {3});
+        five.standards[2] = level(4, {}, 60, false, {4});
+        const QcCheck both = *findCheck(evaluateQc(five), "standard-accuracy");
+        EXPECT_EQ(both.measured, "3/5 within \u00B120%, only 5 levels");
+        EXPECT_EQ(both.remedy, "Run at least 6 standard levels with a recovery, and re-pipette the failing "
+                               "calibrators; excluding one would leave fewer levels still.");
     }
     QcInput none;
     none.standards = {level(1, 5, std::nullopt)};

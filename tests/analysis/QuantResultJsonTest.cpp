@@ -95,7 +95,11 @@ TEST(QuantResultJson, AbsentValuesAndWithheldConcentrations)
     EXPECT_EQ(open["note"], "The lower limit is unbounded: the band never crosses the signal on that side.");
     // No blank wells: the blank input names no source.
     EXPECT_EQ(keys(interp["trace"][1]["inputs"][0]), (Keys{"label", "value"}));
-    EXPECT_EQ(json["warnings"], Json::array({"No blank wells \u2014 signals are treated as already blank-corrected."}));
+    EXPECT_EQ(json["warnings"], Json::array({"No blank wells \u2014 signals are treated as already blank-corrected.",
+                                             json["diagnoses"][0]["sentence"]}));
+    EXPECT_EQ(json["diagnoses"][0]["kind"], "outlier");
+    EXPECT_EQ(json["diagnoses"][0]["well"], 36);
+    EXPECT_EQ(json["diagnoses"][0]["action"], "Exclude D1 (outlier)");
 
     // A flat fit: no covariance, no band, no AICc; non-finite statistics are written as null.
     Plate flat = plate;

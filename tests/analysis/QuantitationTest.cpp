@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace kestrine {
 namespace {
@@ -240,6 +241,8 @@ TEST(AnalyzeQuant, StandardGroupsAndUnits)
     EXPECT_EQ(r.assayUnit, "U/mL"); // S1's spec (well A1) has no unit: the next group's unit
     EXPECT_EQ(r.warnings, (std::vector<std::string>{
                               "No blank wells \u2014 signals are treated as already blank-corrected.",
+                              "Standard S1 has wells with different concentrations (10, 20; A1, A2), which are pooled "
+                              "as one at the first well's concentration; give each its own name, e.g. S1:2.",
                               "Standard \"@36\" has no concentration and was skipped."}));
     EXPECT_EQ(r.blankMean, 0);
     EXPECT_EQ(r.blankN, 0);
@@ -474,13 +477,60 @@ TEST(AnalyzeQuant, NonFiniteSignalsNeverCrash)
             QuantConfig c = config(model);
             c.referenceReadId = "ref";
             const QuantOutcome outcome = analyzeQuantOutcome(b.plate(), c);
-            if (!outcome.result) {
-                EXPECT_EQ(outcome.error.rfind("formatSigFigs received ", 0), 0u) << outcome.error;
-            }
+            EXPECT_FALSE(outcome.result);
+            EXPECT_EQ(outcome.error, "The signal of well " + std::string(well)
+                                         + " is too large to analyse without overflow; the largest the analysis "
+                                           "takes is 1e+150.");
         }
     }
 }
 
+TEST(AnalyzeQuant, AValueTooLargeForTheArithmeticIsItsOwnErrorNamingTheWell)
+{
+    struct Case {
+        const char* name;
+        std::function<void(PlateBuilder&)> poison;
+        std::string message;
+    } cases[] = {
+        {"standard reading", [](PlateBuilder& b) { b.value("C1", 1.7e308); },
+         "The signal of well C1 (1.7e+308) is too large to analyse without overflow; the largest the analysis "
+         "takes is 1e+150."},
+        {"unknown reading", [](PlateBuilder& b) { b.value("G2", 1e200); },
+         "The signal of well G2 (1e+200) is too large to analyse without overflow; the largest the analysis takes "
+         "is 1e+150."},
+        {"blank reading", [](PlateBuilder& b) { b.value("A2", -1e160); },
+         "The signal of well A2 (-1e+160) is too large to analyse without overflow; the largest the analysis "
+         "takes is 1e+150."},
+        {"standard concentration", [](PlateBuilder& b) { b.standard("F1", 0.9, "S5", 1e200); },
+         "The concentration of well F1 (1e+200) is too large to analyse without overflow; the largest the "
+         "analysis takes is 1e+150."},
+        {"dilution", [](PlateBuilder& b) { b.unknown("G1", 0.35, "U1", 1e300); },
+         "The dilution factor of well G1 (1e+300) is too large to analyse without overflow; the largest the "
+         "analysis takes is 1e+150."},
+    };
+    for (const Case& c : cases) {
+        for (const char* model : {"linear", "quadratic", "fourPL", "fivePL"}) {
+            for (const char* weighting : {"none", "1/y2", "replicateVariance"}) {
+                SCOPED_TRACE(std::string(c.name) + " " + model + " " + weighting);
+                PlateBuilder b = linearPlate();
+                c.poison(b);
+                const QuantOutcome outcome = analyzeQuantOutcome(b.plate(), config(model, weighting));
+                EXPECT_FALSE(outcome.result);
+                EXPECT_EQ(outcome.error, c.message);
+            }
+        }
+    }
+    // The largest the analysis takes still gives finite numbers throughout.
+    PlateBuilder b = linearPlate();
+    b.value("G1", 1e150).value("G2", 1e150);
+    const QuantOutcome outcome = analyzeQuantOutcome(b.plate(), config());
+    ASSERT_TRUE(outcome.result) << outcome.error;
+    EXPECT_TRUE(std::isfinite(outcome.result->unknowns[0].interp.finalConcentration.value_or(0)));
+    // An excluded or unassigned well does not enter the analysis.
+    PlateBuilder excluded = linearPlate();
+    excluded.value("C1", 1.7e308).exclude("C1").value("H12", 1.7e308);
+    EXPECT_TRUE(analyzeQuantOutcome(excluded.plate(), config()).result);
+}
 
 /// linearPlate in triplicate (column 3 added), with a wild third replicate
 /// in the 40 ng/mL level (E3) and in the unknown (G3).

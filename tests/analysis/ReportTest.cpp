@@ -230,8 +230,14 @@ TEST(ReportComposition, HeaderAndVerdict)
     workbook.name = "Run 7";
     workbook.updatedAt = "2026-03-04T05:06:07.890Z";
     Plate plate;
+    plate.name = "IL-6 plate 2";
     plate.source.fileName = "run7.csv";
     plate.source.sha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    Read read;
+    read.id = "r1";
+    read.label = "Read 1:450";
+    read.wavelengthNm = 450;
+    plate.reads.push_back(read);
     QuantResult r = bareResult();
     r.modelId = "fourPL";
     r.qc.headline = "Passes with a warning";
@@ -239,24 +245,48 @@ TEST(ReportComposition, HeaderAndVerdict)
                            .threshold = "\u2265 0.99"}};
     const ReportContent report = composeReport(workbook, plate, QuantConfig{}, r);
     EXPECT_EQ(report.title, "Run 7");
-    ASSERT_EQ(report.header.size(), 6u);
+    EXPECT_EQ(report.plateName, "IL-6 plate 2");
+    ASSERT_EQ(report.header.size(), 7u);
     const std::pair<const char*, const char*> expected[] = {
-        {"Assay: ", "4-parameter logistic quantitation"},
+        {"Assay: ", "IL-6 plate 2"},
+        {"Read: ", "Read 1:450, 450 nm"},
         {"Date: ", "2026-03-04"},
         {"Source: ", "run7.csv"},
         {"SHA-256: ", "ba7816bf8f01\u2026"},
         {"App: ", "Kestrine v0.8.0"},
         {"Engine: ", "v0.8.0"},
     };
-    for (std::size_t i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < 7; ++i) {
         EXPECT_EQ(report.header[i].label, expected[i].first);
         EXPECT_EQ(report.header[i].value, expected[i].second);
     }
-    EXPECT_TRUE(report.header[3].monospace);
+    EXPECT_TRUE(report.header[4].monospace);
     EXPECT_EQ(report.verdictHeadline, "Passes with a warning");
     ASSERT_EQ(report.verdict.rows.size(), 1u);
     EXPECT_EQ(report.verdict.rows[0], (std::vector<std::string>{"R\u00B2", "0.9871", "\u2265 0.99", "WARN"}));
     EXPECT_TRUE(report.exclusions.empty());
+}
+
+TEST(ReportComposition, TheReadAsThePageNamesIt)
+{
+    Plate plate;
+    QuantConfig config;
+    EXPECT_EQ(analysedReadText(plate, config), "\u2014");
+    Read first;
+    first.id = "r1";
+    first.label = "562";
+    first.wavelengthNm = 562;
+    Read second;
+    second.id = "r2";
+    second.label = "Fluorescence";
+    plate.reads = {first, second};
+    EXPECT_EQ(analysedReadText(plate, config), "562 nm"); // the label is the wavelength: said once
+    config.primaryReadId = "r2";
+    EXPECT_EQ(analysedReadText(plate, config), "Fluorescence");
+    plate.reads[1].wavelengthNm = 485.5;
+    EXPECT_EQ(analysedReadText(plate, config), "Fluorescence, 485.5 nm");
+    config.primaryReadId = "missing";
+    EXPECT_EQ(analysedReadText(plate, config), "562 nm");
 }
 
 ReportContent demoReport(const Workbook& demo)
@@ -295,6 +325,33 @@ TEST(ReportComposition, DemoIntervalsAndPrecisionProfile)
     EXPECT_EQ(intervals, (std::vector<std::string>{"90.8\u2013245 ng/mL", "< LLOQ\u201373.9 ng/mL",
                                                    "342 ng/mL\u2013> ULOQ"}));
     EXPECT_EQ(elisa.precisionProfile, "Precision profile: 100\u2013316 ng/mL (%CV \u2264 20 %, 2 replicates)");
+}
+
+TEST(ReportComposition, StandardsWithTheirBackCalculatedRecovery)
+{
+    const Workbook demo = buildDemoWorkbooks().elisa;
+    const ReportContent report = demoReport(demo);
+    std::vector<std::string> headings;
+    for (const auto& column : report.standards.columns) {
+        headings.push_back(column.heading);
+    }
+    EXPECT_EQ(headings, (std::vector<std::string>{"Level", "Concentration (ng/mL)", "Wells", "Mean signal", "%CV",
+                                                  "Back-calculated (ng/mL)", "Recovery"}));
+    ASSERT_EQ(report.standards.rows.size(), 8u);
+    // Ascending concentration; the back-calculated value is recovery × nominal.
+    EXPECT_EQ(report.standards.rows[3],
+              (std::vector<std::string>{"STD5", "62.5", "E1, E2", "0.5972", "2.0%", "50.2", "80.3%"}));
+    EXPECT_EQ(report.standards.rows[4],
+              (std::vector<std::string>{"STD4", "125", "D1, D2", "1.506", "0.7%", "165", "132.3%"}));
+    EXPECT_EQ(report.standards.rows[0].back(), "144.7%");
+    // A level without a recovery or %CV reads "—".
+    QuantResult bare = analyzeQuant(demo.plates.at(0), demo.analyses.at(0).config);
+    bare.standards.resize(1);
+    bare.standards[0].recoveryPercent.reset();
+    bare.standards[0].cvPercent.reset();
+    const std::vector<std::string> row = reportStandardsTable(demo.plates.at(0), bare).rows.at(0);
+    EXPECT_EQ(std::vector<std::string>(row.end() - 3, row.end()),
+              (std::vector<std::string>{"\u2014", "\u2014", "\u2014"}));
 }
 
 TEST(ReportComposition, ConventionsStateTheFittedModel)

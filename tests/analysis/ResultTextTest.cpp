@@ -1,4 +1,5 @@
 #include "analysis/ResultText.h"
+#include "analysis/ResultCells.h"
 #include "support/TestSupport.h"
 
 namespace kestrine {
@@ -27,6 +28,82 @@ TEST(ResultText, FinalCell)
         u.interp.rangeFlag = c.flag;
         u.interp.extrapolated = c.extrapolated;
         EXPECT_EQ(finalCellText(u, "\u00B5g/mL"), c.expected);
+    }
+}
+
+TEST(ResultText, FinalAndIntervalCellsShareEnoughFiguresForTheLimitsToDiffer)
+{
+    struct Case {
+        double final;
+        double lower;
+        double upper;
+        const char* finalText;
+        const char* intervalText;
+    };
+    const Case cases[] = {
+        // Three figures where they already read apart.
+        {431.26, 412.2, 448.9, "431 \u00B5g/mL", "412\u2013449 \u00B5g/mL"},
+        // A narrow interval of a line: "1220–1220" would say nothing.
+        {1220.31, 1218.2, 1222.4, "1220 \u00B5g/mL", "1218\u20131222 \u00B5g/mL"},
+        {1220.31, 1220.04, 1220.38, "1220.3 \u00B5g/mL", "1220.0\u20131220.4 \u00B5g/mL"},
+        {0.5, 0.49999991, 0.50000009, "0.5000000 \u00B5g/mL", "0.4999999\u20130.5000001 \u00B5g/mL"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.intervalText);
+        UnknownSample u;
+        u.interp.finalConcentration = c.final;
+        u.interp.displayUnit = "\u00B5g/mL";
+        u.interp.interval95 = ConcentrationInterval{c.lower, c.upper, std::nullopt};
+        EXPECT_EQ(finalCellText(u, "\u00B5g/mL"), c.finalText);
+        EXPECT_EQ(intervalCell(u), c.intervalText);
+    }
+    // An open limit leaves nothing to tell apart: three figures.
+    UnknownSample open;
+    open.interp.finalConcentration = 1220.31;
+    open.interp.displayUnit = "\u00B5g/mL";
+    open.interp.interval95 = ConcentrationInterval{1220.04, std::nullopt, "open"};
+    open.interp.interval95->upperOpen = OpenLimit::aboveHighest;
+    EXPECT_EQ(finalCellText(open, "\u00B5g/mL"), "1220 \u00B5g/mL");
+    EXPECT_EQ(intervalCell(open), "1220 \u00B5g/mL\u2013> ULOQ");
+}
+
+TEST(ResultText, WeightingLabelsAndDetectionLimitUnits)
+{
+    const std::pair<const char*, const char*> labels[] = {
+        {"none", "None"}, {"1/y", "1/y"},   {"1/y2", "1/y\u00B2"},          {"1/yhat2", "1/\u0177\u00B2"},
+        {"1/x", "1/x"},   {"1/x2", "1/x\u00B2"}, {"replicateVariance", "1/s\u00B2"}, {"custom", "custom"},
+    };
+    for (const auto& [id, label] : labels) {
+        EXPECT_EQ(weightingLabel(id), label) << id;
+    }
+    EXPECT_EQ(detectionLimitUnit({0.04, 0.05, "blanks"}, "ng/mL"), "(signal)");
+    EXPECT_EQ(detectionLimitUnit({0.04, 0.05, "calibration"}, "ng/mL"), "ng/mL");
+}
+
+TEST(ResultText, InverseSubstitutionOfEveryModel)
+{
+    struct Case {
+        const char* model;
+        std::vector<double> params;
+        const char* signal;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"linear", {0.0017317, -0.000441}, "0.2640",
+         "x = (0.2640 \u2212 (\u22120.000441)) / 0.0017317 = 152.7"},
+        {"linear", {2, 0.5}, "-0.1000", "x = ((\u22120.1000) \u2212 0.5) / 2 = 152.7"},
+        {"quadratic", {0.001, 0.05, -0.01}, "0.2640",
+         "x: 0.001\u00B7x\u00B2 + 0.05\u00B7x + ((\u22120.01) \u2212 0.2640) = 0, x = 152.7"},
+        {"fourPL", {0.05, 1.2, 201.23456, 3.4}, "1.419",
+         "x = 201.23 \u00B7 ((0.05 \u2212 3.4)/(1.419 \u2212 3.4) \u2212 1)^(1/1.2) = 152.7"},
+        {"fivePL", {0.05, 1.2, 200, 3.4, 0.8}, "1.419",
+         "x = 200 \u00B7 (((0.05 \u2212 3.4)/(1.419 \u2212 3.4))^(1/0.8) \u2212 1)^(1/1.2) = 152.7"},
+        // Too few parameters or an unknown model: the value alone.
+        {"fourPL", {1, 2}, "1.419", "x = 152.7"},
+        {"other", {1, 2}, "1.419", "x = 152.7"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(inverseSubstitution(c.model, c.params, c.signal, "152.7"), c.expected) << c.model;
     }
 }
 

@@ -253,6 +253,8 @@ TEST(ModelRegistry, EntriesAndFormulas)
     const char* classes[] = {"linearColorimetric", "linearColorimetric", "ligandBinding", "ligandBinding"};
     const FitDriver drivers[] = {fitLinear, fitQuadratic, fitFourPL, fitFivePL};
     const std::size_t paramCounts[] = {2, 3, 4, 5};
+    const char* prose[] = {"linear", "quadratic", "four-parameter logistic", "five-parameter logistic"};
+    const bool logConcentration[] = {false, false, true, true};
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(ids[i]);
         EXPECT_EQ(registry[i].id, ids[i]);
@@ -261,6 +263,8 @@ TEST(ModelRegistry, EntriesAndFormulas)
         EXPECT_EQ(registry[i].assayClass, classes[i]);
         EXPECT_EQ(registry[i].fit, drivers[i]);
         EXPECT_EQ(registry[i].model->paramNames.size(), paramCounts[i]);
+        EXPECT_EQ(registry[i].prose, prose[i]);
+        EXPECT_EQ(registry[i].logConcentration, logConcentration[i]);
         EXPECT_EQ(findModel(ids[i]), &registry[i]);
     }
     EXPECT_EQ(findModel("sixPL"), nullptr);

@@ -1,8 +1,9 @@
 // Measures the solver on the NIST StRD nonlinear regression problems: from
 // both certified starting points, with default options, no bounds and the
 // numeric Jacobian, how many significant digits of the certified parameters
-// it reaches (log relative error, capped at the 11 certified digits). The
-// table is printed; the problems any sound solver handles are pinned.
+// it reaches (log relative error, capped at the 11 certified digits), and
+// what the fit reaches when it is continued from there. The table is printed;
+// the problems any sound solver handles are pinned, and every continued fit.
 
 #include "fit/CalibrationModel.h"
 #include "fit/LevenbergMarquardt.h"
@@ -112,8 +113,9 @@ TEST(NistStrd, SolverDigitsOfCertifiedParameters)
         {"Misra1c", 6}, {"Misra1d", 6},  {"Kirby2", 4},   {"Nelson", 6}, {"Gauss1", 8},
         {"Gauss2", 8},  {"Gauss3", 8},   {"Roszman1", 5},
     };
-    std::printf("%-9s %-8s | %-8s %4s %6s | %-8s %4s %6s | relative-step Jacobian: digits 1, 2\n", "problem",
-                "level", "start1", "iter", "digits", "start2", "iter", "digits");
+    std::printf("%-9s %-8s | %-8s %4s %6s | %-8s %4s %6s | relative-step Jacobian: digits 1, 2 | continued: "
+                "converged, iterations, digits from start 1 | from start 2\n",
+                "problem", "level", "start1", "iter", "digits", "start2", "iter", "digits");
     for (const nist::Problem& d : datasets) {
         const Measurement one = solve(d, d.start1);
         const Measurement two = solve(d, d.start2);
@@ -125,9 +127,23 @@ TEST(NistStrd, SolverDigitsOfCertifiedParameters)
         };
         const double relOne = solve(d, d.start1, true).minDigits;
         const double relTwo = solve(d, d.start2, true).minDigits;
-        std::printf("%-9s %-8s | %-8s %4d %6.1f | %-8s %4d %6.1f | %4.1f %4.1f\n", d.name.c_str(),
-                    d.difficulty.c_str(), tag(one.result), one.result.iterations, one.minDigits, tag(two.result),
-                    two.result.iterations, two.minDigits, relOne, relTwo);
+        const nist::NonlinearOutcome refOne = nist::solveNonlinearRefined(d, d.start1);
+        const nist::NonlinearOutcome refTwo = nist::solveNonlinearRefined(d, d.start2);
+        std::printf("%-9s %-8s | %-8s %4d %6.1f | %-8s %4d %6.1f | %4.1f %4.1f | %-3s %4d %4.1f | %-3s %4d %4.1f\n",
+                    d.name.c_str(), d.difficulty.c_str(), tag(one.result), one.result.iterations, one.minDigits,
+                    tag(two.result), two.result.iterations, two.minDigits, relOne, relTwo,
+                    refOne.refined->converged ? "yes" : "no", refOne.refined->iterations, refOne.refinedDigits,
+                    refTwo.refined->converged ? "yes" : "no", refTwo.refined->iterations, refTwo.refinedDigits);
+        {
+            // Continued from where the run stopped: 6 digits from the second
+            // start, and from the first either 6 or a fit that says it did not converge.
+            SCOPED_TRACE(d.name + " continued");
+            EXPECT_GE(refTwo.refinedDigits, 6);
+            EXPECT_TRUE(refTwo.refined->converged) << refTwo.refined->reason;
+            if (refOne.refinedDigits < 6) {
+                EXPECT_FALSE(refOne.refined->converged) << refOne.refined->reason;
+            }
+        }
         const auto pin = pinned.find(d.name);
         if (pin != pinned.end()) {
             SCOPED_TRACE(d.name);

@@ -86,4 +86,12 @@ TEST(ComputeWeights, OptionsInDisplayOrder)
     EXPECT_EQ(options[3].label, "1/ŷ² (IRLS, stable near zero)");
     EXPECT_EQ(options[6].id, "replicateVariance");
     EXPECT_EQ(options[6].label, "1/s² (replicate variance)");
+    EXPECT_EQ(options[0].prose, "ordinary least squares");
+    EXPECT_EQ(options[2].prose, "weighted least squares (weighting 1/y²)");
+    EXPECT_EQ(options[3].prose, "iteratively re-weighted least squares (weighting 1/ŷ²)");
+    EXPECT_EQ(options[6].prose, "weighted least squares (weighting by replicate variance)");
+    for (const WeightingOption& option : options) {
+        EXPECT_EQ(findWeighting(option.id), &option);
+    }
+    EXPECT_EQ(findWeighting("1/z"), nullptr);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 namespace kestrine {
@@ -29,6 +30,63 @@ TEST(GridDetection, CompleteMatrixIsOneBlockOfConfidence085)
     EXPECT_EQ(b.values[95], 0.812);
     EXPECT_TRUE(b.notes.empty());
     EXPECT_TRUE(b.flags.empty());
+}
+
+TEST(GridDetection, AnUnreadableCellInALabelledPlateStaysAFlaggedWell)
+{
+    // D7 of a labelled 96-well grid: row D is raw row 4 (after the header), column 7.
+    struct Case {
+        std::string cell;
+        std::string shown; // in the note
+    } cases[] = {
+        {"abc", "abc"},
+        {"#SAT", "#SAT"},
+        {"0.6O", "0.6O"},
+        {std::string("0.5\0", 4), "0.5\xEF\xBF\xBD"},
+        {std::string("\x01"), "\xEF\xBF\xBD"},
+        {std::string(40, 'x'), std::string(24, 'x') + "\xE2\x80\xA6"},
+    };
+    const int d7 = 3 * 12 + 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        RawGrid grid = gridOf("Title\n\n" + matrixText(12, "ABCDEFGH"));
+        grid[2 + 4][7] = c.cell;
+        for (const auto& blocks : {detectBlocks(grid), detectBlocksForImport(grid)}) {
+            ASSERT_EQ(blocks.size(), 1u);
+            const DetectedBlock& b = blocks[0];
+            EXPECT_EQ(b.format, 96);
+            EXPECT_EQ(b.region, (Region{2, 10, 0, 12}));
+            EXPECT_EQ(b.values[d7], std::nullopt);
+            EXPECT_EQ(b.values[95], 0.812);
+            EXPECT_EQ(std::count_if(b.values.begin(), b.values.end(), [](const auto& v) { return v.has_value(); }), 95);
+            ASSERT_EQ(b.flags.size(), 1u);
+            EXPECT_EQ(b.flags[0].well, d7);
+            EXPECT_EQ(b.flags[0].kind, "nonNumeric");
+            EXPECT_EQ(b.notes, std::vector<std::string>{"Well D7 holds \"" + c.shown + "\", which is not a reading; it "
+                                                        "is kept as a well without a reading (non-numeric)."});
+            EXPECT_NEAR(b.confidence, 0.85 - 0.2 / 96, 1e-12);
+        }
+    }
+    // "OVER" is a reader's flag: a saturated well, with no note.
+    RawGrid over = gridOf(matrixText(12, "ABCDEFGH"));
+    over[4][7] = "OVER";
+    const auto blocks = detectBlocks(over);
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].format, 96);
+    EXPECT_EQ(blocks[0].flags.at(0).kind, "saturated");
+    EXPECT_TRUE(blocks[0].notes.empty());
+
+    // Two odd cells still read as a plate; a row of text cuts it as before.
+    RawGrid two = gridOf(matrixText(12, "ABCDEFGH"));
+    two[2][3] = "abc";
+    two[7][12] = "n/r";
+    EXPECT_EQ(detectBlocks(two).at(0).format, 96);
+    EXPECT_EQ(detectBlocks(two).at(0).flags.size(), 2u);
+    RawGrid names = gridOf(matrixText(12, "ABCDEFGH"));
+    for (int c = 1; c <= 12; ++c) {
+        names[5][c] = "S" + std::to_string(c);
+    }
+    EXPECT_EQ(detectBlocks(names).at(0).notes.front(), "Partial match: found 4 of 8 rows.");
 }
 
 TEST(GridDetection, MatrixVariants)
@@ -64,8 +122,10 @@ TEST(GridDetection, MatrixVariants)
          {"Partial match: found 1 of 8 rows.", "One blank row inside the matrix was tolerated as an interruption."},
          {0, 0, 0, 12}},
         {"384 plate", m384, 1, 384, 0.85, {}, {0, 16, 0, 24}},
-        {"384 with text in row A right half reads the 96 left half", broken384, 1, 96,
-         0.4 * 0.5 + 0.25 * 0.5 + 0.2 * 0.5, {"Partial match: found 8 of 8 rows."}, {0, 8, 0, 12}},
+        // The labels name every well: one unreadable cell stays a flagged well.
+        {"384 with text in row A keeps its 384 wells", broken384, 1, 384, 0.4 + 0.25 + 0.2 * 383.0 / 384,
+         {"Well A15 holds \"text\", which is not a reading; it is kept as a well without a reading (non-numeric)."},
+         {0, 16, 0, 24}},
         {"header cells 01 02 are no header", ",01,02,03,04,05,06,07,08,09,10,11,12\nA,1,2,3,4,5,6,7,8,9,10,11,12\n", 0, 0, 0, {}, {}},
         {"header cells 1.0 are no header", ",1.0,2.0,3.0,4.0,5.0,6.0\nA,1,2,3,4,5,6\n", 0, 0, 0, {}, {}},
         {"header in column 0 gives nothing", "1,2,3,4,5,6,7,8,9,10,11,12\n1,1,1,1,1,1,1,1,1,1,1,1\n", 0, 0, 0, {}, {}},
@@ -75,13 +135,6 @@ TEST(GridDetection, MatrixVariants)
         auto blocks = detectBlocks(gridOf(c.text));
         ASSERT_EQ(blocks.size(), c.blocks);
         if (c.blocks == 0) {
-            continue;
-        }
-        if (c.name.find("left half") != std::string::npos) {
-            // Rows A..H of the 96 reading: row A of the 384 is text-free in columns 1..12.
-            EXPECT_EQ(blocks[0].format, 96);
-            EXPECT_EQ(blocks[0].region, c.region);
-            EXPECT_DOUBLE_EQ(blocks[0].confidence, 0.85);
             continue;
         }
         EXPECT_EQ(blocks[0].format, c.format);

@@ -100,7 +100,7 @@ TEST(RealExports, PinnedBlocksPerFamily)
          "abs450", 450, 2.1, 2.5, 13},
         {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Cq Results_0.csv", "cfx", 8, 0, 96, "long", {0, 96, 1, 7},
          "Cq (ATG8a)", std::nullopt, 25.3168719304532, 37.2457411119143, 7},
-        {"magellan/SLA01P01_OD.xlsx", "magellan", 1, 0, 96, "long", {0, 96, 0, 1}, "Raw data", std::nullopt, 0.15, 0.05, 0},
+        {"magellan/SLA01P01_OD.xlsx", "magellan", 1, 0, 96, "long", {0, 96, 0, 1}, "Raw data", std::nullopt, 0.1462, 0.0461, 0},
         {"magellan/tecan1.xlsx", "magellan", 1, 0, 96, "matrix", {31, 39, 0, 12}, std::nullopt, std::nullopt, 0.3183, 0.6329, 0},
         {"quantstudio/2019-04-25_124559-GAPDH.csv", "quantstudio", 18, 2, 96, "long", {46, 140, 1, 8}, "CT", std::nullopt,
          21.697, 35.421, 0},

@@ -27,6 +27,12 @@ struct WellValue {
 struct RealPin {
     const char* path;
     const char* parserId;
+    // The category of every block in order, runs counted: M measurement,
+    // D derived, L layout table, R the instrument's results ("LMDR" is a
+    // layout, a measurement, a derived read and results; "3M" three
+    // measurements).
+    const char* categories;
+    size_t plates; // plates of the proposal
     size_t blocks;
     size_t index; // the block pinned
     PlateFormat format;
@@ -39,95 +45,114 @@ struct RealPin {
     WellValue last;  // last well with a value
 };
 
+std::string categoryRuns(const std::vector<DetectedBlock>& blocks)
+{
+    std::string runs;
+    for (size_t i = 0; i < blocks.size();) {
+        size_t j = i;
+        while (j < blocks.size() && blocks[j].category == blocks[i].category) {
+            ++j;
+        }
+        if (j - i > 1) {
+            runs += std::to_string(j - i);
+        }
+        runs += static_cast<char>(std::toupper(static_cast<unsigned char>(categoryName(blocks[i].category)[0])));
+        i = j;
+    }
+    return runs;
+}
+
 TEST(RealWorldImport, EveryExportYieldsItsPlates)
 {
     // One row per file; generic/lac_promoters.xls is left out: its sheets are
     // time courses per strain and inducer with no well positions anywhere.
     const RealPin pins[] = {
-        {"cfx/admin_2021-02-19 09-57-01_BR002605 -  End Point Results_SYBR.csv", "cfx", 1, 0, 96, "long", "End RFU (ATG8a)", std::nullopt, std::nullopt, std::nullopt, {0, 924.876700941301}, {95, 189.781350354708}},
-        {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Amplification Results_SYBR.csv", "cfx", 40, 20, 96, "kinetic", "Cycle 21", std::nullopt, std::nullopt, std::nullopt, {0, 12.7544335119146}, {95, -1.8128977152569}},
-        {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Cq Results_0.csv", "cfx", 8, 4, 96, "long", "Log Starting Quantity (ATG8a)", std::nullopt, std::nullopt, std::nullopt, {0, 0.698970004336019}, {92, -1.39794000867204}},
-        {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Plate View Results_SYBR.csv", "cfx", 2, 0, 96, "matrix", "Cq", std::nullopt, std::nullopt, std::nullopt, {0, 25.3168719304532}, {95, 37.2457411119143}},
-        {"cfx/example01.csv", "cfx", 10, 5, 96, "long", "Cq Std. Dev (Fluor VIC)", std::nullopt, std::nullopt, std::nullopt, {0, 0}, {41, 0}},
-        {"cfx/raw data.csv", "cfx", 18, 9, 96, "long", "Starting Quantity (SQ) (listing 1 of 3) (ATG8a)", std::nullopt, std::nullopt, std::nullopt, {0, 5}, {92, 0.04}},
-        {"clariostar/16-02-29 14-34-46 Transcreener ADP2 FI.csv", "clariostar", 1, 0, 384, "matrix", std::nullopt, 580, std::nullopt, std::nullopt, {0, 25104}, {371, 62}},
-        {"clariostar/16-03-03 13-25-45 472 QC 384 FI.csv", "clariostar", 1, 0, 384, "matrix", std::nullopt, 485, std::nullopt, std::nullopt, {0, 23864}, {383, 23949}},
-        {"clariostar/16-03-03 16-54-03 472 ABS 384 QC.csv", "clariostar", 1, 0, 384, "matrix", "ABS 384", 484, std::nullopt, std::nullopt, {0, 0.031}, {383, 0.032}},
-        {"clariostar/24-10-16 15-09-52 Luminescence 1536.csv", "clariostar", 1, 0, 1536, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 985}, {1487, 19500}},
-        {"clariostar/BMG Labtech format.CSV", "clariostar", 1, 0, 96, "matrix", std::nullopt, 450, std::nullopt, std::nullopt, {0, 0.073}, {95, 0.207}},
-        {"clariostar/MARS V3.40 V2 Output Missing line end separators.csv", "clariostar", 1, 0, 384, "matrix", std::nullopt, 580, std::nullopt, std::nullopt, {0, 25104}, {371, 62}},
-        {"clariostar/PHERAstar output file.CSV", "clariostar", 1, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 1.691}, {95, 0.884}},
-        {"clariostar/bmg_lumistar_omega.xlsx", "clariostar", 84, 42, 96, "kinetic", "Raw Data (535 A)", 535, 0, std::nullopt, {0, 124366}, {95, 104450}},
-        {"clariostar/clariostar.xlsx", "clariostar", 337, 168, 48, "kinetic", std::nullopt, 600, 30240, std::nullopt, {0, 0.141}, {47, 0.146}},
-        {"clariostar/fluorescence_endpoint_example2.xlsx", "clariostar", 8, 4, 96, "long", "Standard Concentrations [ng/mL]", std::nullopt, std::nullopt, std::nullopt, {0, 1000}, {86, 0.06}},
-        {"clariostar/test384.xlsx", "clariostar", 68, 34, 384, "kinetic", "Raw Data (448-10/482-10)", 448, 83700, std::nullopt, {0, 444}, {377, 5112}},
-        {"gen5/20220929_1steptimer20.csv", "gen5", 101, 50, 384, "kinetic", "OD600_2:600", 600, 29088, 37, {0, 0.102}, {383, 0.084}},
-        {"gen5/231031_pr_calibration_lid.xlsx", "gen5", 28, 14, 96, "long", "GFP 150:485,530", 485, std::nullopt, std::nullopt, {11, 10778}, {47, 10033}},
-        {"gen5/240411_172731_BNCH2345883_abs450_96well_non_numeric_values.txt", "gen5", 1, 0, 96, "matrix", "abs450", 450, std::nullopt, std::nullopt, {0, 2.1}, {95, 2.5}},
-        {"gen5/BioTekSynergy.xlsx", "gen5", 361, 180, 384, "kinetic", "600", 600, 108000, 30, {0, 0.1}, {383, 0.222}},
-        {"gen5/BioTek_Epoch2.xlsx", "gen5", 356, 178, 96, "kinetic", "630", 630, 333000, 37, {0, 0.32}, {44, 0.27}},
-        {"gen5/Kinetic_Analysis_Mean_Slope_and_Standard_Curve_tab.txt", "gen5", 16, 8, 96, "kinetic", "420", 420, 1050, std::nullopt, {0, 0.622}, {95, 0.045}},
-        {"gen5/Synergy instrument datafile (Fibrillation data) - TXT format.txt", "gen5", 1678, 839, 96, "kinetic", "Read 3:295", 295, 167900, 40, {0, 13961}, {95, 13845}},
-        {"gen5/alphalisa_test_2.txt", "gen5", 3, 1, 384, "matrix", "Alpha", std::nullopt, std::nullopt, std::nullopt, {72, 608643}, {119, 340}},
-        {"gen5/endpoint_fluorescence_polarization.txt", "gen5", 5, 2, 384, "matrix", "Parallel Intensity", std::nullopt, std::nullopt, std::nullopt, {0, 523}, {383, 769}},
-        {"gen5/endpoint_stdcurve_multiplate.txt", "gen5", 12, 6, 96, "matrix", "Blank 630nmAbsRead:630", std::nullopt, std::nullopt, std::nullopt, {0, 3.495}, {95, 0.312}},
-        {"gen5/fluorescence_test_Gen5.xlsx", "gen5", 174, 87, 96, "kinetic", "GFP:485,528", 485, 2295, 30, {0, 62}, {95, 34}},
-        {"gen5/kinetic_helper_gene_growth_curve.txt", "gen5", 22, 11, 24, "kinetic", "600", 600, 2662, 30, {0, -0.066}, {23, -0.058}},
-        {"gen5/neo_kinetic_titration_gen5_2_06_column.txt", "gen5", 13, 6, 96, "long", "PER WELL", std::nullopt, std::nullopt, std::nullopt, {0, 34700}, {46, 1086}},
-        {"gen5/picogreen1.xlsx", "gen5", 6, 3, 96, "long", "Mean", std::nullopt, std::nullopt, std::nullopt, {0, 282903}, {94, 28548}},
-        {"gen5/picogreen_dest_plate1.txt", "gen5", 6, 3, 96, "long", "Mean", std::nullopt, std::nullopt, std::nullopt, {0, 282903}, {94, 28548}},
-        {"gen5/spectrum_data_with_nan_value.txt", "gen5", 6, 3, 96, "spectrum", std::nullopt, 570, std::nullopt, std::nullopt, {0, 1.19}, {95, 0.01}},
-        {"generic/B2M_n.csv", "generic", 4, 2, 96, "long", "Quantity (Dye FAM)", std::nullopt, std::nullopt, std::nullopt, {0, 0.002308}, {95, 0.6306}},
-        {"generic/Edward_qPCR_Nrd1_calibration_2019-02-02_Cq.txt", "generic", 3, 1, 384, "long", "Cp", std::nullopt, std::nullopt, std::nullopt, {0, 22.78}, {382, 33.71}},
-        {"generic/NO3_1F1.TXT", "generic", 1, 0, 96, "matrix", std::nullopt, 540, std::nullopt, std::nullopt, {0, 0.092}, {95, 0.53}},
-        {"generic/PE_Envision_absorbance_example01.csv", "generic", 3, 1, 384, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 8}, {383, 4}},
-        {"generic/absorbance_endpoint_single_plate_example_01.csv", "generic", 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 2.2075694995298862}, {95, 0.04316096081934782}},
-        {"generic/b01.csv", "generic", 18, 9, 96, "long", "absorbance_value", std::nullopt, std::nullopt, std::nullopt, {12, 0.499}, {12, 0.499}},
-        {"generic/example-1.csv", "generic", 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 100}, {95, 0}},
-        {"generic/nivo_output.csv", "generic", 17, 8, 96, "kinetic", std::nullopt, std::nullopt, 14168.5, std::nullopt, {0, 0.06}, {95, 0.059}},
-        {"generic/victorx3_output.txt", "generic", 51, 25, 96, "long", "Absorbance @ 600 (A) (Repeat 9)", std::nullopt, std::nullopt, std::nullopt, {0, 0.142}, {95, 0.039}},
-        {"magellan/191219_calibration_membrane.csv", "magellan", 22, 11, 96, "long", "Time [ms]", std::nullopt, std::nullopt, std::nullopt, {0, 0}, {95, 56321}},
-        {"magellan/200228_example_data.csv", "magellan", 192, 96, 96, "kinetic", "GFP", std::nullopt, 0, 35.5, {24, 7984}, {59, 6756}},
-        {"magellan/SLA01P01_ELISA.xlsx", "magellan", 2, 0, 384, "long", "24.8 °C", std::nullopt, std::nullopt, std::nullopt, {0, 0.06}, {383, 0.04}},
-        {"magellan/SLA01P01_OD.xlsx", "magellan", 1, 0, 96, "long", "Raw data", std::nullopt, std::nullopt, std::nullopt, {0, 0.15}, {95, 0.05}},
-        {"magellan/SLA01P01_assay.xlsx", "magellan", 2, 0, 384, "long", "24.8 °C", std::nullopt, std::nullopt, std::nullopt, {0, 0.4}, {383, 0.11}},
-        {"magellan/Sunrise_180515_0916.xlsx", "magellan", 1, 0, 96, "matrix", std::nullopt, 600, std::nullopt, std::nullopt, {0, 0.133}, {95, 0.099}},
-        {"magellan/Tecan_280715.xlsx", "magellan", 312, 156, 96, "kinetic", "Red", std::nullopt, 1677.2, 30.1, {0, 8158}, {95, 6978}},
-        {"magellan/magellan.xlsx", "magellan", 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {3, 0.5}, {95, 0}},
-        {"magellan/tecan1.xlsx", "magellan", 1, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 0.3183}, {95, 0.6329}},
-        {"magellan/tecanON1.csv", "magellan", 240, 120, 96, "kinetic", std::nullopt, std::nullopt, 0, 37.6, {0, -4}, {95, 4}},
-        {"magellan/tekan_spark.xlsx", "magellan", 61, 30, 96, "kinetic", std::nullopt, 420, 899.87, 24.7, {0, 1.05}, {47, 0.78}},
-        {"magellan/tekan_spark_endpoint.xlsx", "magellan", 1, 0, 384, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {58, 47088}, {85, 95432}},
-        {"quantstudio/2019-04-25_124559-GAPDH.csv", "quantstudio", 18, 9, 96, "long", "R(superscript 2)", std::nullopt, std::nullopt, std::nullopt, {0, 0.998}, {95, 0.998}},
-        {"quantstudio/RELATIVE_example.csv", "quantstudio", 15, 7, 384, "long", "Delta Ct Mean", std::nullopt, std::nullopt, std::nullopt, {9, 5.497}, {179, 6.351}},
-        {"quantstudio/appbio_quantstudio_designandanalysis_Diomni_v4.3_Presence_Absence.xlsx", "quantstudio", 26, 13, 384, "long", "Step Number", std::nullopt, std::nullopt, std::nullopt, {0, 2}, {358, 2}},
-        {"quantstudio/appbio_quantstudio_designandanalysis_QS7Pro_Primary_Analysis_example18.xlsx", "quantstudio", 4, 2, 96, "long", "Baseline Start", std::nullopt, std::nullopt, std::nullopt, {0, 3}, {95, 3}},
-        {"quantstudio/appbio_quantstudio_example01.txt", "quantstudio", 26, 13, 96, "kinetic", "x4-m4 (Cycle 1)", std::nullopt, std::nullopt, std::nullopt, {0, 56089.96}, {7, 62326.496}},
-        {"quantstudio/appbio_quantstudio_example02.txt", "quantstudio", 42, 21, 96, "long", "Well (Target Name TGFb)", std::nullopt, std::nullopt, std::nullopt, {0, 1}, {47, 48}},
-        {"quantstudio/appbio_quantstudio_example03.txt", "quantstudio", 18, 9, 96, "long", "Allele2 Ct Threshold", std::nullopt, std::nullopt, std::nullopt, {0, 0.132}, {95, 0.132}},
-        {"quantstudio/appbio_quantstudio_example08.xlsx", "quantstudio", 19, 9, 96, "long", "Crt Threshold (Reporter VIC)", std::nullopt, std::nullopt, std::nullopt, {0, 0.2}, {29, 0.2}},
-        {"quantstudio/example_quantsudio_results_only.txt", "quantstudio", 17, 8, 96, "long", "Ct Threshold", std::nullopt, std::nullopt, std::nullopt, {0, 0.137}, {23, 0.137}},
-        {"skanit/ABTS_EnzymeML_340nm_420nm_2.5x_pH3_25deg.txt", "skanit", 62, 31, 96, "matrix", "Iteration: 1", 420, std::nullopt, std::nullopt, {0, 0.0579323098015396}, {69, 0.0458322326586289}},
-        {"skanit/Multiskan Sky.xlsx", "skanit", 101, 50, 96, "kinetic", "Reading 50", std::nullopt, std::nullopt, std::nullopt, {1, 1.068}, {73, 0.1089}},
-        {"skanit/luciferase_assay_example.xlsx", "skanit", 1, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 105.4}, {95, 1043}},
-        {"skanit/multiskan_spectrum_1500.txt", "skanit", 61, 30, 96, "matrix", "Iteration: 1", 420, std::nullopt, std::nullopt, {0, 0.041389454601394}, {69, 0.0427624920365377}},
-        {"skanit/skanit.csv", "skanit", 10, 5, 96, "matrix", std::nullopt, 570, std::nullopt, std::nullopt, {0, 1.7936}, {95, 1.8961}},
-        {"skanit/skanit_data.xlsx", "skanit", 5, 2, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 1.655}, {95, 0.01223}},
-        {"skanit/skanit_different_plate_pattern.xlsx", "skanit", 22, 11, 96, "matrix", std::nullopt, 320, std::nullopt, std::nullopt, {1, 0.0007121}, {1, 0.0007121}},
-        {"softmax/MD_SMP_absorbance_endpoint_example01.txt", "softmax", 12, 6, 96, "long", "OD (WellPlateName Plate01)", std::nullopt, std::nullopt, std::nullopt, {0, 3.418}, {74, 0.004}},
-        {"softmax/MD_SMP_luminescence_endpoint_example03.txt", "softmax", 4, 2, 96, "matrix", "c123455_3", std::nullopt, std::nullopt, 24, {0, 1497823}, {47, 98}},
-        {"softmax/Spectramax190 molecular Devices.txt", "softmax", 10, 5, 96, "kinetic", std::nullopt, std::nullopt, 75, 21.6, {0, 0.0376}, {95, 0.0402}},
-        {"softmax/abs_endpoint_plates.txt", "softmax", 3, 1, 96, "matrix", "Plate1 (section 3)", std::nullopt, std::nullopt, 35, {0, 0.03}, {95, 2.88}},
-        {"softmax/fl_kinetic_plates.txt", "softmax", 9, 4, 6, "kinetic", "Plate1", std::nullopt, 180, 35, {0, 75.11719}, {5, 21.40594}},
-        {"softmax/partial_plate.txt", "softmax", 21, 10, 384, "spectrum", "Plate1", 545, std::nullopt, 26.3, {0, 0.1028}, {375, 0.042}},
-        {"softmax/softmaxpro_example_reduced.txt", "softmax", 13, 6, 96, "long", "CVs", std::nullopt, std::nullopt, std::nullopt, {0, 0.7}, {60, 3.9}},
-        {"softmax/spectra_max_190.txt", "softmax", 721, 360, 96, "kinetic", "Plate#1", 412, 7200, 37.1, {0, 0.038}, {95, 0.0395}},
-        {"softmax/spectramax340_kinetic_partial_plate.txt", "softmax", 3, 1, 96, "kinetic", "Plate#1", 405, 30, 37, {1, 0.0565}, {93, 0.1072}},
+        {"cfx/admin_2021-02-19 09-57-01_BR002605 -  End Point Results_SYBR.csv", "cfx", "M", 1, 1, 0, 96, "long", "End RFU (ATG8a)", std::nullopt, std::nullopt, std::nullopt, {0, 924.876700941301}, {95, 189.781350354708}},
+        {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Amplification Results_SYBR.csv", "cfx", "40M", 1, 40, 20, 96, "kinetic", "Cycle 21", std::nullopt, std::nullopt, std::nullopt, {0, 12.7544335119146}, {95, -1.8128977152569}},
+        {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Cq Results_0.csv", "cfx", "M6RL", 1, 8, 4, 96, "long", "Log Starting Quantity (ATG8a)", std::nullopt, std::nullopt, std::nullopt, {0, 0.698970004336019}, {92, -1.39794000867204}},
+        {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Plate View Results_SYBR.csv", "cfx", "MR", 1, 2, 0, 96, "matrix", "Cq", std::nullopt, std::nullopt, std::nullopt, {0, 25.3168719304532}, {95, 37.2457411119143}},
+        {"cfx/example01.csv", "cfx", "2M6R2L", 1, 10, 5, 96, "long", "Cq Std. Dev (Fluor VIC)", std::nullopt, std::nullopt, std::nullopt, {0, 0}, {41, 0}},
+        {"cfx/raw data.csv", "cfx", "3M12R3L", 1, 18, 9, 96, "long", "Starting Quantity (SQ) (listing 1 of 3) (ATG8a)", std::nullopt, std::nullopt, std::nullopt, {0, 5}, {92, 0.04}},
+        {"clariostar/16-02-29 14-34-46 Transcreener ADP2 FI.csv", "clariostar", "M", 1, 1, 0, 384, "matrix", std::nullopt, 580, std::nullopt, std::nullopt, {0, 25104}, {371, 62}},
+        {"clariostar/16-03-03 13-25-45 472 QC 384 FI.csv", "clariostar", "M", 1, 1, 0, 384, "matrix", std::nullopt, 485, std::nullopt, std::nullopt, {0, 23864}, {383, 23949}},
+        {"clariostar/16-03-03 16-54-03 472 ABS 384 QC.csv", "clariostar", "M", 1, 1, 0, 384, "matrix", "ABS 384", 484, std::nullopt, std::nullopt, {0, 0.031}, {383, 0.032}},
+        {"clariostar/24-10-16 15-09-52 Luminescence 1536.csv", "clariostar", "M", 1, 1, 0, 1536, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 985}, {1487, 19500}},
+        {"clariostar/BMG Labtech format.CSV", "clariostar", "M", 1, 1, 0, 96, "matrix", std::nullopt, 450, std::nullopt, std::nullopt, {0, 0.073}, {95, 0.207}},
+        {"clariostar/MARS V3.40 V2 Output Missing line end separators.csv", "clariostar", "M", 1, 1, 0, 384, "matrix", std::nullopt, 580, std::nullopt, std::nullopt, {0, 25104}, {371, 62}},
+        {"clariostar/PHERAstar output file.CSV", "clariostar", "M", 1, 1, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 1.691}, {95, 0.884}},
+        {"clariostar/bmg_lumistar_omega.xlsx", "clariostar", "84M", 1, 84, 42, 96, "kinetic", "Raw Data (535 A)", 535, 0, std::nullopt, {0, 124366}, {95, 104450}},
+        {"clariostar/clariostar.xlsx", "clariostar", "337M", 1, 337, 168, 48, "kinetic", std::nullopt, 600, 30240, std::nullopt, {0, 0.141}, {47, 0.146}},
+        {"clariostar/fluorescence_endpoint_example2.xlsx", "clariostar", "2LMD2LMD", 1, 8, 4, 96, "long", "Standard Concentrations [ng/mL]", std::nullopt, std::nullopt, std::nullopt, {0, 1000}, {86, 0.06}},
+        {"clariostar/test384.xlsx", "clariostar", "68M", 1, 68, 34, 384, "kinetic", "Raw Data (448-10/482-10)", 448, 83700, std::nullopt, {0, 444}, {377, 5112}},
+        {"gen5/20220929_1steptimer20.csv", "gen5", "100MDRDRDRDR", 1, 108, 50, 384, "kinetic", "OD600_2:600", 600, 29088, 37, {0, 0.102}, {383, 0.084}},
+        {"gen5/231031_pr_calibration_lid.xlsx", "gen5", "28M", 1, 28, 14, 96, "long", "GFP 150:485,530", 485, std::nullopt, std::nullopt, {11, 10778}, {47, 10033}},
+        {"gen5/240411_172731_BNCH2345883_abs450_96well_non_numeric_values.txt", "gen5", "M", 1, 1, 0, 96, "matrix", "abs450", 450, std::nullopt, std::nullopt, {0, 2.1}, {95, 2.5}},
+        {"gen5/BioTekSynergy.xlsx", "gen5", "361M", 1, 361, 180, 384, "kinetic", "600", 600, 108000, 30, {0, 0.146}, {383, 0.222}},
+        {"gen5/BioTek_Epoch2.xlsx", "gen5", "354MDR", 1, 356, 178, 96, "kinetic", "630", 630, 333000, 37, {0, 0.318}, {44, 0.273}},
+        {"gen5/Kinetic_Analysis_Mean_Slope_and_Standard_Curve_tab.txt", "gen5", "L13MDR", 1, 16, 8, 96, "kinetic", "420", 420, 1050, std::nullopt, {0, 0.622}, {95, 0.045}},
+        {"gen5/Synergy instrument datafile (Fibrillation data) - TXT format.txt", "gen5", "1678M", 1, 1678, 839, 96, "kinetic", "Read 3:295", 295, 167900, 40, {0, 13961}, {95, 13845}},
+        {"gen5/alphalisa_test_2.txt", "gen5", "LMR", 1, 3, 1, 384, "matrix", "Alpha", std::nullopt, std::nullopt, std::nullopt, {72, 608643}, {119, 340}},
+        {"gen5/endpoint_fluorescence_polarization.txt", "gen5", "2M3D", 1, 5, 2, 384, "matrix", "Parallel Intensity", std::nullopt, std::nullopt, std::nullopt, {0, 523}, {383, 769}},
+        {"gen5/endpoint_stdcurve_multiplate.txt", "gen5", "LMDRLMDRLMDR", 3, 12, 6, 96, "matrix", "Blank 630nmAbsRead:630", std::nullopt, std::nullopt, std::nullopt, {0, 3.495}, {95, 0.312}},
+        {"gen5/fluorescence_test_Gen5.xlsx", "gen5", "172M2L", 1, 174, 87, 96, "kinetic", "GFP:485,528", 485, 2295, 30, {0, 62}, {95, 34}},
+        {"gen5/kinetic_helper_gene_growth_curve.txt", "gen5", "20MDR", 1, 22, 11, 24, "kinetic", "600", 600, 2662, 30, {0, -0.066}, {23, -0.058}},
+        {"gen5/neo_kinetic_titration_gen5_2_06_column.txt", "gen5", "L10MDR", 1, 13, 6, 96, "long", "PER WELL", std::nullopt, std::nullopt, std::nullopt, {0, 34700}, {46, 1086}},
+        {"gen5/picogreen1.xlsx", "gen5", "LM4R", 1, 6, 3, 96, "long", "Mean", std::nullopt, std::nullopt, std::nullopt, {0, 282903}, {94, 28548}},
+        {"gen5/picogreen_dest_plate1.txt", "gen5", "LM4R", 1, 6, 3, 96, "long", "Mean", std::nullopt, std::nullopt, std::nullopt, {0, 282903}, {94, 28548}},
+        {"gen5/spectrum_data_with_nan_value.txt", "gen5", "6M", 1, 6, 3, 96, "spectrum", std::nullopt, 570, std::nullopt, std::nullopt, {0, 1.19}, {95, 0.01}},
+        {"generic/B2M_n.csv", "generic", "2M2R", 1, 4, 2, 96, "long", "Quantity (Dye FAM)", std::nullopt, std::nullopt, std::nullopt, {0, 0.002308}, {95, 0.6306}},
+        {"generic/Edward_qPCR_Nrd1_calibration_2019-02-02_Cq.txt", "generic", "LML", 1, 3, 1, 384, "long", "Cp", std::nullopt, std::nullopt, std::nullopt, {0, 22.78}, {382, 33.71}},
+        {"generic/NO3_1F1.TXT", "generic", "M", 1, 1, 0, 96, "matrix", std::nullopt, 540, std::nullopt, std::nullopt, {0, 0.092}, {95, 0.53}},
+        {"generic/PE_Envision_absorbance_example01.csv", "generic", "3M", 1, 3, 1, 384, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 8}, {383, 4}},
+        {"generic/absorbance_endpoint_single_plate_example_01.csv", "generic", "2M", 1, 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 2.2075694995298862}, {95, 0.04316096081934782}},
+        {"generic/b01.csv", "generic", "9LM6L2M", 1, 18, 9, 96, "long", "absorbance_value", std::nullopt, std::nullopt, std::nullopt, {12, 0.499}, {12, 0.499}},
+        {"generic/example-1.csv", "generic", "2M", 1, 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 100}, {95, 0}},
+        {"generic/nivo_output.csv", "generic", "17M", 1, 17, 8, 96, "kinetic", std::nullopt, std::nullopt, 14168.5, std::nullopt, {0, 0.06}, {95, 0.059}},
+        {"generic/victorx3_output.txt", "generic", "51M", 1, 51, 25, 96, "long", "Absorbance @ 600 (A) (Repeat 9)", std::nullopt, std::nullopt, std::nullopt, {0, 0.142}, {95, 0.039}},
+        {"magellan/191219_calibration_membrane.csv", "magellan", "22M", 1, 22, 11, 96, "long", "Time [ms]", std::nullopt, std::nullopt, std::nullopt, {0, 0}, {95, 56321}},
+        {"magellan/200228_example_data.csv", "magellan", "192M", 1, 192, 96, 96, "kinetic", "GFP", std::nullopt, 0, 35.5, {24, 7984}, {59, 6756}},
+        {"magellan/SLA01P01_ELISA.xlsx", "magellan", "2M", 1, 2, 0, 384, "long", "485 nm", 485, std::nullopt, 24.8, {0, 0.0557}, {383, 0.0356}},
+        {"magellan/SLA01P01_OD.xlsx", "magellan", "M", 1, 1, 0, 96, "long", "Raw data", std::nullopt, std::nullopt, std::nullopt, {0, 0.1462}, {95, 0.0461}},
+        {"magellan/SLA01P01_assay.xlsx", "magellan", "2M", 1, 2, 0, 384, "long", "535 nm", 535, std::nullopt, 24.8, {0, 0.4002}, {383, 0.1144}},
+        {"magellan/Sunrise_180515_0916.xlsx", "magellan", "M", 1, 1, 0, 96, "matrix", std::nullopt, 600, std::nullopt, std::nullopt, {0, 0.133}, {95, 0.099}},
+        {"magellan/Tecan_280715.xlsx", "magellan", "312M", 1, 312, 156, 96, "kinetic", "Red", std::nullopt, 1677.2, 30.1, {0, 8158}, {95, 6978}},
+        {"magellan/magellan.xlsx", "magellan", "2L", 1, 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {3, 0.5}, {95, 0}},
+        {"magellan/tecan1.xlsx", "magellan", "M", 1, 1, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 0.3183}, {95, 0.6329}},
+        {"magellan/tecanON1.csv", "magellan", "240M", 1, 240, 120, 96, "kinetic", std::nullopt, std::nullopt, 0, 37.6, {0, -4}, {95, 4}},
+        {"magellan/tekan_spark.xlsx", "magellan", "61M", 1, 61, 30, 96, "kinetic", std::nullopt, 420, 899.871, 24.7, {0, 1.0463}, {47, 0.7835}},
+        {"magellan/tekan_spark_endpoint.xlsx", "magellan", "M", 1, 1, 0, 384, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {58, 47088}, {85, 95432}},
+        {"quantstudio/2019-04-25_124559-GAPDH.csv", "quantstudio", "2LM6RM7RM", 1, 18, 9, 96, "long", "R(superscript 2)", std::nullopt, std::nullopt, std::nullopt, {0, 0.998}, {95, 0.998}},
+        {"quantstudio/RELATIVE_example.csv", "quantstudio", "L3RM9RM", 1, 15, 7, 384, "long", "Delta Ct Mean", std::nullopt, std::nullopt, std::nullopt, {9, 5.497}, {179, 6.351}},
+        {"quantstudio/appbio_quantstudio_designandanalysis_Diomni_v4.3_Presence_Absence.xlsx", "quantstudio", "M3RLMD3L2M3L11M", 1, 26, 13, 384, "long", "Step Number", std::nullopt, std::nullopt, std::nullopt, {0, 2}, {358, 2}},
+        {"quantstudio/appbio_quantstudio_designandanalysis_QS7Pro_Primary_Analysis_example18.xlsx", "quantstudio", "M3R", 1, 4, 2, 96, "long", "Baseline Start", std::nullopt, std::nullopt, std::nullopt, {0, 3}, {95, 3}},
+        {"quantstudio/appbio_quantstudio_example01.txt", "quantstudio", "4L15MLMRM3R", 1, 26, 13, 96, "kinetic", "x4-m4 (Cycle 1)", std::nullopt, std::nullopt, std::nullopt, {0, 56089.96}, {7, 62326.496}},
+        {"quantstudio/appbio_quantstudio_example02.txt", "quantstudio", "5L15M2L2M12R2M2R2M", 1, 42, 21, 96, "long", "Well (Target Name TGFb)", std::nullopt, std::nullopt, std::nullopt, {0, 1}, {47, 48}},
+        {"quantstudio/appbio_quantstudio_example03.txt", "quantstudio", "2L2D8R2M2R2M", 1, 18, 9, 96, "long", "Allele2 Ct Threshold", std::nullopt, std::nullopt, std::nullopt, {0, 0.132}, {95, 0.132}},
+        {"quantstudio/appbio_quantstudio_example08.xlsx", "quantstudio", "4L2M11R2M", 1, 19, 9, 96, "long", "Crt Threshold (Reporter VIC)", std::nullopt, std::nullopt, std::nullopt, {0, 0.2}, {29, 0.2}},
+        {"quantstudio/example_quantsudio_results_only.txt", "quantstudio", "2LM9RM3RM", 1, 17, 8, 96, "long", "Ct Threshold", std::nullopt, std::nullopt, std::nullopt, {0, 0.137}, {23, 0.137}},
+        {"skanit/ABTS_EnzymeML_340nm_420nm_2.5x_pH3_25deg.txt", "skanit", "62M", 1, 62, 31, 96, "matrix", "Iteration: 1", 420, std::nullopt, std::nullopt, {0, 0.0579323098015396}, {69, 0.0458322326586289}},
+        {"skanit/Multiskan Sky.xlsx", "skanit", "101M", 1, 101, 50, 96, "kinetic", "Reading 50", std::nullopt, std::nullopt, std::nullopt, {1, 1.068}, {73, 0.1089}},
+        {"skanit/luciferase_assay_example.xlsx", "skanit", "M", 1, 1, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 105.4}, {95, 1043}},
+        {"skanit/multiskan_spectrum_1500.txt", "skanit", "61M", 1, 61, 30, 96, "matrix", "Iteration: 1", 420, std::nullopt, std::nullopt, {0, 0.041389454601394}, {69, 0.0427624920365377}},
+        {"skanit/skanit.csv", "skanit", "10M", 1, 10, 5, 96, "matrix", std::nullopt, 570, std::nullopt, std::nullopt, {0, 1.7936}, {95, 1.8961}},
+        {"skanit/skanit_data.xlsx", "skanit", "5M", 1, 5, 2, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 1.655}, {95, 0.01223}},
+        {"skanit/skanit_different_plate_pattern.xlsx", "skanit", "22M", 1, 22, 11, 96, "matrix", std::nullopt, 320, std::nullopt, std::nullopt, {1, 0.0007121}, {1, 0.0007121}},
+        {"softmax/MD_SMP_absorbance_endpoint_example01.txt", "softmax", "4M2R6L", 2, 12, 6, 96, "long", "OD (WellPlateName Plate01)", std::nullopt, std::nullopt, std::nullopt, {0, 3.418}, {74, 0.004}},
+        {"softmax/MD_SMP_luminescence_endpoint_example03.txt", "softmax", "4M", 2, 4, 2, 96, "matrix", "c123455_3", std::nullopt, std::nullopt, 24, {0, 1497823}, {47, 98}},
+        {"softmax/Spectramax190 molecular Devices.txt", "softmax", "10M", 1, 10, 5, 96, "kinetic", std::nullopt, std::nullopt, 75, 21.6, {0, 0.0376}, {95, 0.0402}},
+        {"softmax/abs_endpoint_plates.txt", "softmax", "3M", 1, 3, 1, 96, "matrix", "Plate1 (section 3)", std::nullopt, std::nullopt, 35, {0, 0.03}, {95, 2.88}},
+        {"softmax/fl_kinetic_plates.txt", "softmax", "9M", 1, 9, 4, 6, "kinetic", "Plate1", std::nullopt, 180, 35, {0, 75.11719}, {5, 21.40594}},
+        {"softmax/partial_plate.txt", "softmax", "21M", 1, 21, 10, 384, "spectrum", "Plate1", 545, std::nullopt, 26.3, {0, 0.1028}, {375, 0.042}},
+        {"softmax/softmaxpro_example_reduced.txt", "softmax", "M3L3R2L4R", 1, 13, 6, 96, "long", "CVs", std::nullopt, std::nullopt, std::nullopt, {0, 0.7}, {60, 3.9}},
+        {"softmax/spectra_max_190.txt", "softmax", "721M", 1, 721, 360, 96, "kinetic", "Plate#1", 412, 7200, 37.1, {0, 0.038}, {95, 0.0395}},
+        {"softmax/spectramax340_kinetic_partial_plate.txt", "softmax", "3M", 1, 3, 1, 96, "kinetic", "Plate#1", 405, 30, 37, {1, 0.0565}, {93, 0.1072}},
     };
     for (const auto& pin : pins) {
         SCOPED_TRACE(pin.path);
         ImportProposal p = parseFile(readImportFile(test::fixturePath(std::string("exports/") + pin.path)));
         EXPECT_EQ(p.parserId, pin.parserId);
+        EXPECT_EQ(categoryRuns(p.blocks), pin.categories);
+        EXPECT_EQ(p.plates.size(), pin.plates);
         ASSERT_EQ(p.blocks.size(), pin.blocks);
         const DetectedBlock& b = p.blocks[pin.index];
         EXPECT_EQ(b.format, pin.format);
@@ -526,6 +551,53 @@ TEST(RealWorldImport, InstrumentHeadersBeyondTheStandardSignatures)
             EXPECT_TRUE(notes.empty() || notes.back().rfind("Recognised as", 0) != 0);
         }
     }
+}
+
+TEST(RealWorldImport, AReadIsNamedByItsMeasurementBeforeItsTemperature)
+{
+    std::string text = "Well positions,Label1,Label2\n,0s,0s\n,24.8 \u00B0C,25.1 \u00B0C\n";
+    for (char row = 'A'; row <= 'H'; ++row) {
+        for (int col = 1; col <= 12; ++col) {
+            text += std::string(1, row) + std::to_string(col) + ",0." + std::to_string(col + 10) + ",1." +
+                std::to_string(col + 10) + "\n";
+        }
+    }
+    const std::string measurements = "\nMeasurement 1:\nMeasurement mode: Absorbance\nMeasurement wavelength: 485 nm\n"
+                                     "\nMeasurement 2:\nMeasurement mode: Luminescence\n";
+    ImportProposal p = parsePastedText(text + measurements);
+    ASSERT_EQ(p.blocks.size(), 2u);
+    EXPECT_EQ(p.blocks[0].label, "485 nm");
+    EXPECT_EQ(p.blocks[0].wavelengthNm, 485);
+    EXPECT_EQ(p.blocks[0].temperatureC, 24.8);
+    EXPECT_EQ(p.blocks[0].notes.back(),
+              "Read named by its measurement: \"485 nm\" (the export heads it \"Label1\", read at 24.8 \u00B0C).");
+    // A measurement without a wavelength keeps the export's own name for it.
+    EXPECT_EQ(p.blocks[1].label, "Label2");
+    EXPECT_EQ(p.blocks[1].temperatureC, 25.1);
+    // Without the labels above, a temperature stays the label it was.
+    ImportProposal bare = parsePastedText(text.substr(text.find('\n') + 1));
+    ASSERT_FALSE(bare.blocks.empty());
+    EXPECT_EQ(bare.blocks[0].label, "24.8 \u00B0C");
+}
+
+TEST(RealWorldImport, WhatCannotBecomeAReadIsSaidInTheProposal)
+{
+    // Magellan's kinetic run written well by well along the lines, beside
+    // the user's own tables of substrate concentrations.
+    ImportProposal p = parseFile(readImportFile(test::fixturePath("exports/magellan/magellan.xlsx")));
+    ASSERT_EQ(p.blocks.size(), 2u);
+    EXPECT_FALSE(becomesRead(p.blocks[0]));
+    std::vector<std::string> remarks;
+    for (const ImportIssue& issue : p.fileIssues) {
+        remarks.push_back(issue.message);
+    }
+    EXPECT_EQ(remarks, (std::vector<std::string>{
+                           "Every block found in this file is a layout table or the instrument's own results; none of "
+                           "them is a reading to analyse.",
+                           "This file writes its readings well by well along its lines (a well, then its series of "
+                           "readings), which does not read as plates."}));
+    // The remarks follow the block issues.
+    EXPECT_EQ(p.warnings.back().message, remarks.back());
 }
 
 } // namespace

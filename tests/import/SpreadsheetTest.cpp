@@ -154,9 +154,11 @@ TEST(XlsxReader, DisplayedTextsInWorkbookOrderWithPositionsKept)
     EXPECT_EQ(book.sheets[2].name, "Gone");
     EXPECT_TRUE(book.sheets[2].grid.empty()); // listed but missing
     EXPECT_EQ(book.sheets[1].grid, (RawGrid{{"note"}}));
+    // A reading shown through a plain number format that rounds digits away
+    // ("0.000") is read as written in the file, not as rounded on screen.
     const RawGrid expected{{"Well", "", "OD "},
                            {},
-                           {"A1", "0.123", "50.00%", "0.1", "TRUE", "#DIV/0!", "1/2/2026 12:00", "Well", "", "5 \xC2\xB5L\r"}};
+                           {"A1", "0.12345", "50.00%", "0.1", "TRUE", "#DIV/0!", "1/2/2026 12:00", "Well", "", "5 \xC2\xB5L\r"}};
     EXPECT_EQ(book.firstGrid(), expected);
     EXPECT_EQ(book.sheets[0].grid, expected);
 }

@@ -226,7 +226,19 @@ TEST(LayoutCsvReader, AMillionBadLinesKeepTheMessagesBounded)
     ASSERT_EQ(parsed.errors.size(), kLayoutCsvMaxMessages + 1);
     EXPECT_EQ(parsed.errors[0], "Line 1: \"x\" is not a well on a 96-well plate.");
     EXPECT_EQ(parsed.errors.back(), "999800 more problems are not listed.");
+    EXPECT_EQ(parsed.problemLines, 1000000u);
     EXPECT_EQ(parsed.assignments, (std::map<int, WellSpec>{{0, spec("blank")}}));
+}
+
+TEST(LayoutCsvReader, ProblemLinesCountLinesNotMessages)
+{
+    // Two problems on one line, one each on two more, two good lines.
+    const auto parsed = parseLayoutCsv("well,role,sample,concentration,unit,dilution\n"
+                                       "A1,standard,S1,ten,furlongs,\nA2,blank\nZ9,blank\nA3,blank\nA4,wizard\n",
+                                       96);
+    EXPECT_EQ(parsed.errors.size(), 4u);
+    EXPECT_EQ(parsed.problemLines, 3u);
+    EXPECT_EQ(parseLayoutCsv("", 96).problemLines, 0u);
 }
 
 } // namespace

@@ -206,6 +206,56 @@ TEST(LayoutValidation, AllFindingsInOrderWithTheirWells)
     EXPECT_EQ(issueSeverityText(issues[3].severity), "info");
 }
 
+TEST(LayoutValidation, OneSampleNameOverDifferentDilutionsAndFactorsBelowOne)
+{
+    auto unknown = [](const char* id, std::optional<double> dilution) {
+        WellSpec s = spec("unknown", std::string(id));
+        s.dilutionFactor = dilution;
+        return s;
+    };
+    // SPL1's four dilution levels under one name: pooled as one sample.
+    Layout pooled = bcaStandards();
+    const double factors[] = {1, 2, 4, 8};
+    for (int row = 0; row < 4; ++row) {
+        for (int col = 3; col < 6; ++col) {
+            pooled.assignments[row * 12 + col] = unknown("SPL1", factors[row]);
+        }
+    }
+    pooled.assignments[well("H12")] = unknown("SPL9", 0.5);
+    pooled.assignments[well("G12")] = unknown("SPL8", 2);
+    pooled.assignments[well("F12")] = unknown("SPL8", std::nullopt); // 1 against 2
+    auto issues = validateLayout(pooled, {});
+    EXPECT_EQ(ids(issues), (std::vector<std::string>{"no-blanks", "sample-mixed-dilutions", "sample-mixed-dilutions",
+                                                     "dilution-below-one"}));
+    EXPECT_EQ(issues[1].message,
+              "Sample SPL1 has wells at different dilutions (1, 2, 4, 8; A4, A5, A6, B4, B5, B6, C4, C5, \u2026), "
+              "which are pooled as one at the first well's dilution; name each dilution, e.g. SPL1:2.");
+    EXPECT_EQ(issues[1].severity, IssueSeverity::Warn);
+    EXPECT_EQ(issues[1].wells.size(), 12u);
+    EXPECT_EQ(issues[2].wells, (std::vector<int>{well("F12"), well("G12")}));
+    EXPECT_EQ(issues[3].message,
+              "Well H12 has a dilution factor below 1: 0.5 means the sample was concentrated twofold; for a 1:2 "
+              "dilution enter 2.");
+    EXPECT_EQ(issues[3].wells, std::vector<int>{well("H12")});
+
+    // Named per dilution, as a Gen5 layout names them: nothing to say.
+    Layout named = bcaStandards();
+    for (int row = 0; row < 4; ++row) {
+        const std::string id = "SPL1:" + std::to_string(row + 1);
+        for (int col = 3; col < 6; ++col) {
+            named.assignments[row * 12 + col] = unknown(id.c_str(), factors[row]);
+        }
+    }
+    EXPECT_EQ(ids(validateLayout(named, {})), std::vector<std::string>{"no-blanks"});
+
+    // The same sample name under two roles is two groups, as the analysis has them.
+    Layout roles;
+    roles.assignments[0] = unknown("X", 2);
+    roles.assignments[1] = spec("positiveControl", "X");
+    roles.assignments[2] = spec("blank");
+    EXPECT_TRUE(validateLayout(roles, {}).empty());
+}
+
 TEST(LayoutValidation, OptionsForAPlateUseItsFirstRead)
 {
     Plate plate;

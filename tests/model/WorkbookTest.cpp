@@ -199,6 +199,34 @@ TEST(Records, MembersOfANewerVersionAreKeptAtEveryLevel)
     EXPECT_EQ(written.find("templateId"), std::string::npos);
 }
 
+TEST(Records, InstrumentResultsAreAnOptionalMemberAfterTheSource)
+{
+    Workbook wb = fullWorkbook();
+    const std::string without = writeJsonCompact(toJson(wb));
+    EXPECT_EQ(without.find("instrumentResults"), std::string::npos);
+
+    wb.plates[0].instrumentResults = InstrumentResults{"[Concentration]", {2010.076, std::nullopt, 0.318}, 3, {}};
+    const std::string text = writeJsonCompact(toJson(wb));
+    EXPECT_NE(text.find(R"("userCorrected":true},"instrumentResults":{"label":"[Concentration]","values":[2010.076,null,0.318],"decimals":3}})"),
+              std::string::npos);
+    const Workbook read = workbookFromJson(parseJson(text));
+    EXPECT_EQ(read, wb);
+    EXPECT_EQ(writeJsonCompact(toJson(read)), text);
+    // Every other member is written exactly as before.
+    Workbook cleared = read;
+    cleared.plates[0].instrumentResults.reset();
+    EXPECT_EQ(writeJsonCompact(toJson(cleared)), without);
+
+    // A newer build's members inside it are kept; damage names the field.
+    Json json = toJson(wb);
+    json["plates"][0]["instrumentResults"]["model"] = "linear";
+    EXPECT_EQ(workbookFromJson(json).plates[0].instrumentResults->otherMembers, Json({{"model", "linear"}}));
+    json["plates"][0]["instrumentResults"]["values"][1] = "x";
+    EXPECT_THROW_MSG(workbookFromJson(json), "plates[0].instrumentResults.values[1] is not a number or null.");
+    json["plates"][0]["instrumentResults"]["values"] = std::vector<double>(97, 1.0);
+    EXPECT_THROW_MSG(workbookFromJson(json), "plates[0].instrumentResults.values holds more values than the plate has wells.");
+}
+
 TEST(Records, FieldOrderOfTheTextForm)
 {
     std::string text = writeJsonCompact(toJson(fullWorkbook()));
@@ -231,6 +259,14 @@ TEST(Records, DamagedRecordsFailWithTheFieldNamed)
          "plates[0].layout.assignments[\"5\"].role is not a well role."},
         {"/plates/0/source", Json::object(), "plates[0].source.fileName is missing or not a string."},
         {"/analyses", Json::object(), "workbook.analyses is missing or not a list."},
+        // A setting this version cannot honour is refused, never replaced.
+        {"/analyses/0/config/modelId", "sixPL", "analyses[0].config.modelId \"sixPL\" is not a model this version knows."},
+        {"/analyses/0/config/modelId", 2, "analyses[0].config.modelId is not a text."},
+        {"/analyses/0/config/weighting", "1/x3",
+         "analyses[0].config.weighting \"1/x3\" is not a weighting this version knows."},
+        {"/analyses/0/config/weighting", false, "analyses[0].config.weighting is not a text."},
+        {"/analyses/0/config/modelId", std::string(41, 'm'), "analyses[0].config.modelId is not a model this version knows."},
+        {"/plates/0/source/integrityFailure", 1, "plates[0].source.integrityFailure is not a string."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pointer);

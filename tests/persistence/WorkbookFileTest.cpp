@@ -92,6 +92,9 @@ TEST(WorkbookFile, TextFormIsExact)
   "integrity": {
     "rawSha256": {
       "p1": ")" + sha256Hex("x,y") + R"("
+    },
+    "valuesSha256": {
+      "p1": ")" + sha256Hex("[[0.5,null,1e-7]]") + R"("
     }
   }
 })";
@@ -110,30 +113,109 @@ TEST(WorkbookFile, SaveReadSaveGivesSameBytes)
     }
 }
 
-TEST(WorkbookFile, IntegrityWarnings)
+TEST(WorkbookFile, IntegrityCoversRawTextAndValues)
+{
+    const std::string rawEdited =
+        "Integrity check failed for plate \"Plate 1\" \xE2\x80\x94 the embedded raw data may have been edited.";
+    const std::string valuesEdited = "Integrity check failed for plate \"Plate 1\" \xE2\x80\x94 its read values do "
+                                     "not match their recorded digest and may have been edited.";
+    const std::string noDigest = "Integrity check failed for plate \"Plate 1\" \xE2\x80\x94 the file records no "
+                                 "digest of its data, so edits cannot be ruled out.";
+    const Json file = serializeWorkbookFile(sampleWorkbook());
+    const std::string plateId = file["workbook"]["plates"][0]["id"];
+    auto with = [&](const std::function<void(Json&)>& change) {
+        Json j = file;
+        change(j);
+        return j;
+    };
+    struct Case {
+        const char* name;
+        Json file;
+        std::optional<std::string> failure; // none: the check passes
+        std::string warning;
+    } cases[] = {
+        {"untouched", file, std::nullopt, ""},
+        {"raw text edited",
+         with([](Json& j) { j["workbook"]["plates"][0]["source"]["rawText"] = "Plate,2\n0.1,0.2 \xC2\xB5g\n"; }),
+         "rawTextChanged", rawEdited},
+        {"value edited", with([](Json& j) { j["workbook"]["plates"][0]["reads"][0]["values"][0] = 42; }),
+         "valuesChanged", valuesEdited},
+        {"value removed", with([](Json& j) { j["workbook"]["plates"][0]["reads"][0]["values"][0] = nullptr; }),
+         "valuesChanged", valuesEdited},
+        {"read dropped", with([](Json& j) { j["workbook"]["plates"][0]["reads"].erase(0); }), "valuesChanged",
+         valuesEdited},
+        {"raw hash removed", with([&](Json& j) { j["integrity"]["rawSha256"].erase(plateId); }), "digestMissing",
+         noDigest},
+        {"raw hash not text", with([&](Json& j) { j["integrity"]["rawSha256"][plateId] = 1; }), "rawTextChanged",
+         rawEdited},
+        {"values hash removed", with([&](Json& j) { j["integrity"]["valuesSha256"].erase(plateId); }),
+         "digestMissing", noDigest},
+        {"values map not an object", with([](Json& j) { j["integrity"]["valuesSha256"] = "x"; }), "digestMissing",
+         noDigest},
+        // A file written before the values digest is checked on its raw text.
+        {"older file", with([](Json& j) { j["integrity"].erase("valuesSha256"); }), std::nullopt, ""},
+        {"older file, value edited", with([](Json& j) {
+             j["integrity"].erase("valuesSha256");
+             j["workbook"]["plates"][0]["reads"][0]["values"][0] = 42;
+         }),
+         std::nullopt, ""},
+        {"failure recorded earlier", with([](Json& j) {
+             j["workbook"]["plates"][0]["source"]["integrityFailure"] = "valuesChanged";
+         }),
+         "valuesChanged", valuesEdited},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OpenedWorkbook opened = parseWorkbookFile(writeJson(c.file));
+        EXPECT_EQ(opened.integrityOk, !c.failure);
+        EXPECT_EQ(opened.workbook.plates[0].source.integrityFailure, c.failure);
+        EXPECT_EQ(opened.warnings, c.failure ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
+        EXPECT_EQ(integrityWarnings(opened.workbook), opened.warnings);
+
+        // The failure travels with the workbook: through the library record
+        // and through a save, whose fresh digests do not make it pass.
+        const Workbook stored = workbookFromJson(toJson(opened.workbook));
+        EXPECT_EQ(integrityWarnings(stored), opened.warnings);
+        const OpenedWorkbook saved = parseWorkbookFile(workbookFileText(stored));
+        EXPECT_EQ(saved.integrityOk, !c.failure);
+        EXPECT_EQ(saved.warnings, opened.warnings);
+        EXPECT_EQ(saved.workbook, stored);
+    }
+}
+
+TEST(WorkbookFile, ValuesDigestIsTheCompactJsonOfTheValueLists)
+{
+    Workbook wb = sampleWorkbook("wb", 96, 3);
+    Plate& plate = wb.plates[0];
+    plate.reads[1].values[7] = -0.0;
+    plate.reads[2].values[9] = 1.2345678901234567e-300;
+    plate.reads[2].values.resize(50);
+    Json lists = Json::array();
+    for (const Read& read : plate.reads) {
+        lists.push_back(nullableList(read.values));
+    }
+    EXPECT_EQ(readValuesSha256(plate), sha256Hex(writeJsonCompact(lists)));
+    plate.reads.clear();
+    EXPECT_EQ(readValuesSha256(plate), sha256Hex("[]"));
+}
+
+TEST(WorkbookFile, SeveralPlatesAreCheckedEachOnItsOwn)
 {
     Workbook wb = sampleWorkbook();
+    for (int i = 2; i <= 3; ++i) {
+        Plate plate = wb.plates[0];
+        plate.id = "plate-" + std::to_string(i);
+        plate.name = "Plate " + std::to_string(i);
+        wb.plates.push_back(plate);
+    }
     Json file = serializeWorkbookFile(wb);
-
-    Json editedRaw = file;
-    editedRaw["workbook"]["plates"][0]["source"]["rawText"] = "Plate,2\n0.1,0.2 \xC2\xB5g\n";
-    OpenedWorkbook opened = parseWorkbookFile(writeJson(editedRaw));
+    file["workbook"]["plates"][1]["reads"][0]["values"][5] = 1.5;
+    const OpenedWorkbook opened = parseWorkbookFile(writeJson(file));
     EXPECT_FALSE(opened.integrityOk);
-    EXPECT_EQ(opened.warnings, std::vector<std::string>{"Integrity check failed for plate \"Plate 1\" \xE2\x80\x94 the "
-                                                        "embedded raw data may have been edited."});
-
-    Json editedValue = file;
-    editedValue["workbook"]["plates"][0]["reads"][0]["values"][0] = 42;
-    opened = parseWorkbookFile(writeJson(editedValue));
-    EXPECT_TRUE(opened.integrityOk);
-    EXPECT_TRUE(opened.warnings.empty());
-    EXPECT_EQ(opened.workbook.plates[0].reads[0].values[0], 42);
-
-    Json noEntry = editedRaw;
-    noEntry["integrity"]["rawSha256"] = Json::object();
-    opened = parseWorkbookFile(writeJson(noEntry));
-    EXPECT_TRUE(opened.integrityOk);
-    EXPECT_TRUE(opened.warnings.empty());
+    ASSERT_EQ(opened.warnings.size(), 1u);
+    EXPECT_NE(opened.warnings[0].find(wb.plates[1].name), std::string::npos);
+    EXPECT_FALSE(opened.workbook.plates[0].source.integrityFailure);
+    EXPECT_FALSE(opened.workbook.plates[2].source.integrityFailure);
 }
 
 TEST(WorkbookFile, RefusedFiles)
@@ -198,7 +280,15 @@ TEST(WorkbookFile, RefusedFiles)
          "the plate); cannot open this file."},
         {"overflowing number", R"({"schemaVersion":1,"integrity":{},"workbook":{"id":"x","name":"n","updatedAt":"u",)"
                                R"("plates":[],"analyses":[],"extra":1e400}})",
-         notJson},
+         "This file's member workbook.extra holds the number 1e400, which is out of range; cannot open this file."},
+        {"overflowing reading", R"({"schemaVersion":1,"workbook":{"plates":[{"id":"p"},{"reads":[{"values":[0.1,null,)"
+                                R"({"a":[1,2]},-2.5E+4000]}]}]}})",
+         "This file's member workbook.plates[1].reads[0].values[3] holds the number -2.5E+4000, which is out of "
+         "range; cannot open this file."},
+        {"overflowing long number", R"({"a":[)" + std::string("9") + std::string(400, '9') + "]}",
+         "This file's member a[0] holds the number " + std::string(24, '9')
+             + "\xE2\x80\xA6, which is out of range; cannot open this file."},
+        {"overflowing number at the top", "1e999", notJson},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -43,10 +43,16 @@ TEST(ImportStoreRealExports, EveryExportBecomesAPlate)
             store.addManualRegion({0, 0, 0, 0});
             ASSERT_FALSE(store.state().actionError) << *store.state().actionError;
         }
+        // A layout table or the instrument's results never becomes a read.
+        for (int index : store.state().selection) {
+            EXPECT_TRUE(becomesRead(store.state().proposal->blocks[static_cast<size_t>(index)])) << index;
+        }
+        const size_t exportPlates = std::max<size_t>(1, store.state().checkedPlates.size());
         ASSERT_TRUE(store.confirm()) << store.state().actionError.value_or("");
         EXPECT_EQ(store.state().kind, ImportKind::Imported);
         EXPECT_GE(store.state().importedReadCount, 1);
-        ++plates;
+        EXPECT_EQ(static_cast<size_t>(store.state().importedPlateCount), exportPlates);
+        plates += exportPlates;
         store.startAgain();
     }
     ASSERT_TRUE(workbooks.state().workbook);

@@ -62,3 +62,46 @@ TEST(ImportTexts, ImportedMessageAndTitles)
 
 } // namespace
 } // namespace kestrine
+
+namespace kestrine {
+namespace {
+
+DetectedBlock blockOf(PlateFormat format)
+{
+    DetectedBlock block;
+    block.format = format;
+    return block;
+}
+
+TEST(ImportTexts, ProposalSummaryNamesFileInstrumentPlatesAndReads)
+{
+    ImportProposal proposal;
+    proposal.parserId = "gen5";
+    proposal.blocks = {blockOf(96), blockOf(384), blockOf(96)};
+    EXPECT_EQ(proposalSummary("run 7.xlsx", proposal, {0, 2, 9}),
+              (std::vector<ProposalSummaryLine>{{"File", "run 7.xlsx"},
+                                                {"Instrument", "BioTek Gen5"},
+                                                {"Plate format", "96-well, 384-well"},
+                                                {"Reads", "2 of 3 selected"}}));
+    proposal.parserId = "someday";
+    proposal.blocks.clear();
+    const auto empty = proposalSummary("x.csv", proposal, {});
+    EXPECT_EQ(empty[1].value, "someday");
+    EXPECT_EQ(empty[2].value, "none found");
+    EXPECT_EQ(empty[3].value, "0 of 0 selected");
+    EXPECT_EQ(instrumentName("generic"), "Generic table");
+}
+
+TEST(ImportTexts, NoticesFoldIntoOneLineCountingEachNoticeOnce)
+{
+    const ImportIssue warning{"w", "Saturated wells.", std::nullopt, "warning"};
+    const ImportIssue note{"n", "Kinetic read.", std::string("Pick one time point."), "info"};
+    const ImportIssue error{"e", "Bad cell.", std::nullopt, "error"};
+    EXPECT_EQ(noticesSummary({}), "");
+    EXPECT_EQ(noticesSummary({note}), "1 notice about this file (1 note)");
+    EXPECT_EQ(noticesSummary({warning, note, note, error}),
+              "3 notices about this file (1 error, 1 warning, 1 note)");
+}
+
+} // namespace
+} // namespace kestrine

@@ -101,6 +101,42 @@ TEST_F(LayoutEditorTest, EachOperationIsOneUndoStepWithItsLabel)
     EXPECT_FALSE(layout().assignments.at(well("A2")).excluded);
 }
 
+TEST_F(LayoutEditorTest, ATypedValueIsOneStepUntilItsEditEnds)
+{
+    select({"A1", "A2"});
+    for (const char* typed : {"S", "SP", "SPL6", "SPL6:4"}) {
+        editor.editSelectionField(WellField::SampleId, std::string(typed));
+    }
+    EXPECT_EQ(undoLabels(), std::vector<std::string>{"Set sample name to SPL6:4"});
+    EXPECT_EQ(layout().assignments.at(well("A2")).sampleId, "SPL6:4");
+
+    // Another field, another selection, an undo or the end of the edit each
+    // start a new step.
+    editor.editSelectionField(WellField::Concentration, 2.0);
+    editor.editSelectionField(WellField::Concentration, 2.5);
+    select({"A1"});
+    editor.editSelectionField(WellField::Concentration, 7.0);
+    editor.endFieldEdit();
+    editor.editSelectionField(WellField::Concentration, 8.0);
+    EXPECT_EQ(undoLabels(), (std::vector<std::string>{"Set sample name to SPL6:4", "Set concentration to 2.5",
+                                                      "Set concentration to 7", "Set concentration to 8"}));
+    workbook.undoLayout();
+    editor.editSelectionField(WellField::Concentration, 9.0);
+    workbook.undoLayout();
+    EXPECT_EQ(layout().assignments.at(well("A1")).concentration, 7.0);
+
+    // Undoing the folded step restores the layout before its first keystroke.
+    workbook.undoLayout();
+    workbook.undoLayout();
+    EXPECT_EQ(layout().assignments.at(well("A2")).concentration, std::nullopt);
+    workbook.undoLayout();
+    EXPECT_TRUE(layout().assignments.empty());
+
+    EXPECT_EQ(fieldEditLabel(WellField::Group, std::monostate{}), "Clear group");
+    EXPECT_EQ(fieldEditLabel(WellField::DilutionFactor, 0.1), "Set dilution to 0.1");
+    EXPECT_EQ(fieldEditLabel(WellField::Excluded, true), "Exclude wells");
+}
+
 TEST_F(LayoutEditorTest, EmptySelectionOrNoPlateDoNothing)
 {
     editor.setSelectionRole("standard");

@@ -9,6 +9,7 @@
 #include "store/ActivePlateAnalysis.h"
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
+#include "util/NumberText.h"
 #include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/chart/CalibrationChart.h"
 #include "ui/controls/Button.h"
@@ -18,6 +19,7 @@
 #include "ui/controls/Select.h"
 #include "ui/frame/Frame.h"
 #include "ui/frame/Panels.h"
+#include "ui/frame/Rail.h"
 #include "ui/platemap/PlateMap.h"
 #include "ui/theme/Theme.h"
 #include "ui/views/analyze/AnalyzeView.h"
@@ -35,6 +37,9 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+
+#include <functional>
+#include <tuple>
 
 namespace kestrine::ui::test {
 namespace {
@@ -172,16 +177,18 @@ TEST_F(AnalyzeApp, BothDemosShowTheirVerdictCurveAndUnknownsAndCopyTheirTsv)
     // The TSV of both demos, byte for byte.
     open(demos.bca);
     EXPECT_EQ(unknownsTsv(result()),
-              "sample\twells\tmean\tsd\tcv_percent\tdilution\tfinal_concentration\tunit\tflag\n"
-              "Serum 1\tB5 B6 B7\t0.4095\t0.00493\t1.20\t10\t4263\t\u00B5g/mL\tinRange\n"
-              "Serum 2\tC5 C6 C7\t0.7910\t0.0100\t1.27\t10\t8777\t\u00B5g/mL\tinRange\n"
-              "Serum 3\tD5 D6 D7\t0.1729\t0.00169\t0.98\t10\t1465\t\u00B5g/mL\tinRange");
+              "sample\twells\tmean\tsd\tcv_percent\tdilution\tfinal_concentration\tunit\tflag\tci95_lower\tci95_upper\t"
+              "concentration_before_dilution\n"
+              "Serum 1\tB5 B6 B7\t0.4095\t0.00493\t1.20\t10\t4263\t\u00B5g/mL\tinRange\t4228\t4299\t426.3\n"
+              "Serum 2\tC5 C6 C7\t0.7910\t0.0100\t1.27\t10\t8777\t\u00B5g/mL\tinRange\t8742\t8812\t877.7\n"
+              "Serum 3\tD5 D6 D7\t0.1729\t0.00169\t0.98\t10\t1465\t\u00B5g/mL\tinRange\t1427\t1502\t146.5");
     open(demos.elisa);
     EXPECT_EQ(unknownsTsv(result()),
-              "sample\twells\tmean\tsd\tcv_percent\tdilution\tfinal_concentration\tunit\tflag\n"
-              "Sample 1\tA4 A5\t1.419\t0.00954\t0.67\t1\t150.2\tng/mL\tinRange\n"
-              "Sample 2\tB4 B5\t0.4114\t0.0118\t2.86\t1\t34.41\tng/mL\tinRange\n"
-              "Sample 3\tC4 C5\t2.614\t0.00288\t0.11\t1\t619.2\tng/mL\tinRange");
+              "sample\twells\tmean\tsd\tcv_percent\tdilution\tfinal_concentration\tunit\tflag\tci95_lower\tci95_upper\t"
+              "concentration_before_dilution\n"
+              "Sample 1\tA4 A5\t1.419\t0.00954\t0.67\t1\t150.2\tng/mL\tinRange\t90.76\t244.7\t150.2\n"
+              "Sample 2\tB4 B5\t0.4114\t0.0118\t2.86\t1\t34.41\tng/mL\tinRange\t< LLOQ\t73.90\t34.41\n"
+              "Sample 3\tC4 C5\t2.614\t0.00288\t0.11\t1\t619.2\tng/mL\tinRange\t342.5\t> ULOQ\t619.2");
     // The ELISA check that warns carries its remedy after a dash.
     bool remedyShown = false;
     for (CheckText* line : checkLines()) {
@@ -477,6 +484,76 @@ TEST_F(AnalyzeApp, StandardsWithoutUnknownsTooFewLevelsAndAFlatCurve)
     ASSERT_NE(warnings, nullptr);
     EXPECT_TRUE(warnings->message().contains(QStringLiteral("The fit did not converge: ")));
     EXPECT_TRUE(view()->chart()->data().has_value());
+}
+
+TEST_F(AnalyzeApp, AReadingThatOverflowsIsTheAnalysisErrorAndEveryViewStillOpens)
+{
+    // 1.7e308 in a standard well and 1e200 in an unknown: their squares overflow.
+    for (const auto& [well, value, label] : {std::tuple{12, 1.7e308, "B1"}, std::tuple{16, 1e200, "B5"}}) {
+        SCOPED_TRACE(label);
+        Workbook workbook = demos.bca;
+        workbook.plates[0].reads[0].values[well] = value;
+        open(workbook);
+        for (ViewId view : kRailViews) {
+            window->frame()->rail()->button(view)->click();
+            QApplication::processEvents();
+            EXPECT_EQ(window->errorScreen(), nullptr) << viewIdText(view);
+            EXPECT_EQ(window->frame()->currentView(), view);
+        }
+        window->frame()->rail()->button(ViewId::Analyze)->click();
+        QApplication::processEvents();
+        const QString sentence = QStringLiteral("The signal of well %1 (%2) is too large to analyse without overflow; "
+                                                "the largest the analysis takes is 1e+150.")
+                                     .arg(QString::fromUtf8(label), QString::fromStdString(plainNumber(value)));
+        const QList<Callout*> callouts = window->findChildren<Callout*>();
+        EXPECT_TRUE(std::any_of(callouts.begin(), callouts.end(), [&](const Callout* callout) {
+            return callout->isVisible() && callout->message().contains(sentence);
+        })) << sentence.toStdString();
+    }
+}
+
+TEST_F(AnalyzeApp, ExtremeValuesOutsideTheAnalysisNeverReachAFormatter)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Workbook&)> poison;
+        bool reference;
+    } cases[] = {
+        {"opposite extremes in two blanks", [](Workbook& w) {
+             w.plates[0].reads[0].values[0] = 1.7e308;
+             w.plates[0].reads[0].values[1] = -1.7e308;
+         }, false},
+        {"opposite extremes in unassigned wells", [](Workbook& w) {
+             w.plates[0].reads[0].values[94] = 1.7e308;
+             w.plates[0].reads[0].values[95] = -1.7e308;
+         }, false},
+        {"a reference that overflows the subtraction", [](Workbook& w) {
+             Read reference = w.plates[0].reads[0];
+             reference.id = "reference";
+             reference.label = "A750";
+             reference.values.assign(reference.values.size(), 0.01);
+             reference.values[95] = -1.7e308;
+             w.plates[0].reads[0].values[95] = 1.7e308;
+             w.plates[0].reads.push_back(reference);
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workbook workbook = demos.bca;
+        c.poison(workbook);
+        open(workbook);
+        if (c.reference) {
+            QuantConfigPatch patch;
+            patch.referenceReadId = std::optional<std::string>("reference");
+            quantConfig.setConfig(patch);
+            QApplication::processEvents();
+        }
+        for (ViewId view : kRailViews) {
+            window->frame()->rail()->button(view)->click();
+            QApplication::processEvents();
+            EXPECT_EQ(window->errorScreen(), nullptr) << viewIdText(view);
+        }
+    }
 }
 
 } // namespace

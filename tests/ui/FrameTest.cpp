@@ -30,11 +30,13 @@ TEST(Frame, RailButtonsNavigateAndOnlyWorkingViewsShowPanels)
         ViewId view;
         const char* fragment;
         bool panels;
+        bool drawer;
     };
+    // Import keeps its inspector but has no drawer: the proposal takes the height.
     const Case cases[] = {
-        {"Import", ViewId::Import, "/import", true},    {"Layout", ViewId::Layout, "/layout", true},
-        {"Analyse", ViewId::Analyze, "/analyze", true}, {"Report", ViewId::Report, "/report", false},
-        {"Library", ViewId::Library, "/library", false},
+        {"Import", ViewId::Import, "/import", true, false},     {"Layout", ViewId::Layout, "/layout", true, true},
+        {"Analyse", ViewId::Analyze, "/analyze", true, true},   {"Report", ViewId::Report, "/report", false, false},
+        {"Library", ViewId::Library, "/library", false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
@@ -46,7 +48,7 @@ TEST(Frame, RailButtonsNavigateAndOnlyWorkingViewsShowPanels)
         EXPECT_TRUE(button->isCurrent());
         EXPECT_EQ(frame->topBar()->titleLabel()->text(), QString::fromUtf8(c.button));
         EXPECT_EQ(frame->inspector()->isVisible(), c.panels);
-        EXPECT_EQ(frame->drawer()->isVisible(), c.panels);
+        EXPECT_EQ(frame->drawer()->isVisible(), c.drawer);
     }
 }
 

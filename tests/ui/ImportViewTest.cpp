@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
 #include <QMimeData>
 #include <QTimer>
 #include <QTest>
@@ -248,8 +249,10 @@ TEST(ImportView, DropsTakeTheFirstFileAndFailuresShowTheirSentence)
     EXPECT_TRUE(hasNamed(app.root(), QStringLiteral("Drop zone")));
 
     // A parse that ends after the view was left is dropped.
+    // Pressed without handling queued events, so the view is left while
+    // the parse runs even on a fast machine.
     app.chosen.push_back(other);
-    app.click(QStringLiteral("Choose a file"));
+    app.press(QStringLiteral("Choose a file"));
     app.navigate(ViewId::Library);
     app.settle();
     EXPECT_EQ(app.kind(), ImportKind::Idle);
@@ -352,6 +355,41 @@ TEST(ImportView, FormatLockAndTheReadList)
     shoot(app, "format-lock");
 }
 
+TEST(ImportView, TheRawTableIsOneTabStopWithArrowsInside)
+{
+    ImportApp app;
+    ASSERT_TRUE(app.imports.startPaste(QString::fromStdString(threePlatesAnd384())));
+    QApplication::processEvents();
+    RawGridView* grid = app.grid();
+    ASSERT_NE(grid, nullptr);
+    grid->setFocus(Qt::TabFocusReason);
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+
+    // Inside: arrows, Page Down and End move the current cell.
+    pressKey(Qt::Key_Down);
+    pressKey(Qt::Key_Right);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 1));
+    pressKey(Qt::Key_PageDown);
+    EXPECT_GT(grid->currentIndex().row(), 5);
+    pressKey(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(grid->currentIndex().row(), grid->model()->rowCount() - 1);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+
+    // Tab leaves at once, and the read check boxes are a few presses on.
+    pressKey(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), grid);
+    pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    int presses = 0;
+    while (!qobject_cast<Checkbox*>(QApplication::focusWidget()) && presses < 30) {
+        pressKey(Qt::Key_Tab);
+        ++presses;
+        ASSERT_NE(QApplication::focusWidget(), grid);
+    }
+    EXPECT_TRUE(qobject_cast<Checkbox*>(QApplication::focusWidget()));
+    EXPECT_LT(presses, 30);
+}
+
 TEST(ImportView, DraggingOverTheRawTableAddsARead)
 {
     ImportApp app;
@@ -403,6 +441,62 @@ TEST(ImportView, DraggingOverTheRawTableAddsARead)
     app.click(QStringLiteral("Confirm and create plate"));
     ASSERT_EQ(app.kind(), ImportKind::Imported);
     EXPECT_TRUE(app.workbooks.state().workbook->plates.front().source.userCorrected);
+}
+
+TEST(ImportView, AnExportOfSeveralPlatesShowsEachPlateWithItsReads)
+{
+    ImportApp app;
+    app.chosen.push_back(QString::fromStdString(
+        kestrine::test::fixturePath("exports/gen5/endpoint_stdcurve_multiplate.txt").string()));
+    app.press(QStringLiteral("Choose a file"));
+    app.settle();
+    ASSERT_EQ(app.kind(), ImportKind::Proposal);
+    EXPECT_TRUE(showsText(app.root(), QStringLiteral("Found 3 plates of 96 wells with 6 reads in "
+                                                     "endpoint_stdcurve_multiplate.txt; all are checked.")));
+    // One check box per plate, named by the export's plate name, all checked.
+    for (const char* plate : {"Plate 1", "Plate 2", "Plate 3"}) {
+        auto* box = findNamed<Checkbox>(app.root(), QString::fromUtf8(plate));
+        ASSERT_NE(box, nullptr) << plate;
+        EXPECT_TRUE(box->isChecked());
+    }
+    EXPECT_TRUE(showsText(app.root(), QStringLiteral("2 reads · layout from the export · instrument results")));
+    // The layout tables and the results are listed, and cannot be ticked.
+    auto* layoutRow = findNamed<Checkbox>(app.root(), QStringLiteral("Conc/Dil"));
+    ASSERT_NE(layoutRow, nullptr);
+    EXPECT_FALSE(layoutRow->isEnabled());
+    EXPECT_TRUE(showsText(app.root(), QStringLiteral("96-well · matrix · layout table · 99% confidence")));
+    EXPECT_TRUE(showsText(app.root(), QStringLiteral("96-well · matrix · instrument results · 100% confidence")));
+    // The export names its plates: the plate-name field has nothing to name.
+    EXPECT_FALSE(findNamed<TextInput>(app.root(), QStringLiteral("Plate name"))->isEnabled());
+    app.window->resize(1280, 800);
+    QApplication::processEvents();
+    shoot(app, "several-plates");
+    if (auto* side = findNamed<QScrollArea>(app.root(), QStringLiteral("Preview and reads"))) {
+        side->ensureWidgetVisible(findNamed<Checkbox>(app.root(), QStringLiteral("Plate 2")), 0, 200);
+        QApplication::processEvents();
+    }
+    shoot(app, "several-plates-list");
+
+    // Plate 2 is unchecked from the keyboard.
+    auto* second = findNamed<Checkbox>(app.root(), QStringLiteral("Plate 2"));
+    second->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(second, Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_EQ(app.imports.state().checkedPlates, (std::vector<int>{0, 2}));
+    EXPECT_TRUE(showsText(app.root(), QStringLiteral("Found 3 plates of 96 wells with 4 reads in "
+                                                     "endpoint_stdcurve_multiplate.txt; 2 are checked.")));
+    app.click(QStringLiteral("Confirm and create plate"));
+    ASSERT_EQ(app.kind(), ImportKind::Imported);
+    auto* done = findNamed<Callout>(app.root(), QStringLiteral("Plates imported"));
+    ASSERT_NE(done, nullptr);
+    EXPECT_EQ(done->message(), QStringLiteral("2 plates — 96-well, 4 reads in all. The plates and their reads are "
+                                              "saved. Next: lay out the plates."));
+    shoot(app, "several-plates-imported");
+    const Workbook& workbook = *app.workbooks.state().workbook;
+    ASSERT_EQ(workbook.plates.size(), 2u);
+    EXPECT_EQ(workbook.plates[0].name, "Plate 1");
+    EXPECT_EQ(workbook.plates[1].name, "Plate 3");
+    EXPECT_EQ(workbook.plates[1].layout.assignments.size(), 96u);
 }
 
 } // namespace

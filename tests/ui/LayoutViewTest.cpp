@@ -1,161 +1,22 @@
 // The Layout view driven as a user does: by accessible name, with the
 // pointer on the plate map and the layout keys.
 
-#include "UiTestSupport.h"
+#include "LayoutViewFixture.h"
 
 #include "layout/LayoutCsv.h"
-#include "store/LayoutBrushStore.h"
-#include "store/QuantConfigStore.h"
-#include "store/SelectionStore.h"
-#include "store/TemplateStore.h"
-#include "store/WorkbookStore.h"
 #include "store/uiStore.h"
-#include "support/TestSupport.h"
-#include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
-#include "ui/controls/IconButton.h"
-#include "ui/controls/NumberInput.h"
-#include "ui/controls/Segmented.h"
-#include "ui/controls/TextInput.h"
-#include "ui/platemap/PlateMap.h"
-#include "ui/views/layout/LayoutCanvas.h"
-#include "ui/views/layout/LayoutInspector.h"
-#include "ui/views/layout/SerialDilutionDialog.h"
 
-#include <QAbstractButton>
-#include <QTableWidget>
-#include <QTest>
+#include "ui/frame/Frame.h"
+#include "ui/frame/Panels.h"
+
+#include <QScrollBar>
 
 #include <fstream>
 #include <iostream>
 
 namespace kestrine::ui::test {
 namespace {
-
-struct LayoutView : ::testing::Test {
-    WorkbookStore workbooks;
-    QuantConfigStore quantConfig{workbooks};
-    SelectionStore selection;
-    LayoutBrushStore brush;
-    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
-    TemplateStore templates{storage.get()};
-    AppNotices notices;
-    FakeActions actions;
-    ViewRegistry views;
-    AppServices services;
-    std::unique_ptr<AppWindow> window;
-
-    /// Opens a one-plate workbook (readings in the listed wells) on the
-    /// Layout view.
-    void open(PlateFormat format, const std::vector<int>& withReadings = {})
-    {
-        Workbook wb;
-        wb.id = "wb";
-        wb.name = "Test";
-        Plate plate;
-        plate.id = "p1";
-        plate.name = "Plate 1";
-        plate.format = format;
-        if (!withReadings.empty()) {
-            Read read;
-            read.id = "r1";
-            read.label = "450 nm";
-            read.values.assign(static_cast<std::size_t>(format), std::nullopt);
-            for (int w : withReadings) {
-                read.values[static_cast<std::size_t>(w)] = 0.5;
-            }
-            plate.reads.push_back(read);
-        }
-        wb.plates.push_back(plate);
-        workbooks.loadWorkbook(wb);
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-        services.selection = &selection;
-        services.layoutBrush = &brush;
-        services.templates = &templates;
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/layout"));
-        window->resize(1280, 860);
-        window->show();
-        window->activateWindow();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        QApplication::processEvents();
-    }
-
-    const Plate& plate() const { return *activePlate(workbooks.state()); }
-    const Layout& layout() const { return plate().layout; }
-    LayoutCanvas* canvas() const { return window->findChild<LayoutCanvas*>(); }
-    PlateMap* map() const { return canvas()->plateMap(); }
-    QPoint at(std::string_view label) const
-    {
-        return wellCenter(labelToIndex(label, map()->format()), map()->plate()).toPoint();
-    }
-    template <typename T = QAbstractButton>
-    T* named(const QString& name) const
-    {
-        return findNamed<T>(window.get(), name);
-    }
-    void click(const QString& name)
-    {
-        QApplication::processEvents(); // a section just shown is laid out
-        QTest::mouseClick(named(name), Qt::LeftButton);
-        QApplication::processEvents(); // widgets added to shown panels appear
-    }
-    void drag(std::string_view from, std::string_view to)
-    {
-        QTest::mousePress(map(), Qt::LeftButton, {}, at(from));
-        QTest::mouseMove(map(), at(to));
-        QTest::mouseRelease(map(), Qt::LeftButton, {}, at(to));
-    }
-    std::vector<std::string> history() const
-    {
-        std::vector<std::string> labels;
-        for (const auto& entry : workbooks.state().undoStack) {
-            labels.push_back(entry->label);
-        }
-        return labels;
-    }
-    std::string lastLabel() const { return workbooks.state().undoStack.back()->label; }
-    std::string role(std::string_view label) const
-    {
-        auto it = layout().assignments.find(labelToIndex(label, plate().format));
-        return it == layout().assignments.end() ? "" : it->second.role;
-    }
-};
-
-TEST_F(LayoutView, RoleButtonSetsSelectionAndBecomesTheBrushThatPaintsOneStepPerStroke)
-{
-    open(96);
-    selection.click(labelToIndex("A1", 96));
-    selection.click(labelToIndex("A3", 96), {true, false});
-    EXPECT_EQ(selection.state().selected.size(), 3u);
-    EXPECT_TRUE(showsText(window.get(), QStringLiteral("3 wells selected.")));
-
-    click(QStringLiteral("Standard"));
-    EXPECT_EQ(lastLabel(), "Standard · 3 wells");
-    EXPECT_EQ(brush.state().brush, "standard");
-    EXPECT_TRUE(named(QStringLiteral("Standard"))->isChecked()); // reported pressed
-    EXPECT_FALSE(named(QStringLiteral("Undo"))->isEnabled() == false);
-    EXPECT_FALSE(named(QStringLiteral("Redo"))->isEnabled());
-
-    drag("B1", "C4");
-    EXPECT_EQ(role("C4"), "standard");
-    EXPECT_EQ(history().size(), 2u);
-    EXPECT_EQ(lastLabel(), "Standard painted");
-
-    // The same stroke again changes nothing and adds no step.
-    drag("B1", "C4");
-    EXPECT_EQ(history().size(), 2u);
-
-    // Clicking the brush's own button puts it down and changes no well.
-    click(QStringLiteral("Standard"));
-    EXPECT_FALSE(brush.state().brush);
-    EXPECT_FALSE(named(QStringLiteral("Standard"))->isChecked());
-    EXPECT_EQ(history().size(), 2u);
-}
 
 TEST_F(LayoutView, BrushDragAcross384WellsIsOneStepAndEscapePutsTheBrushDown)
 {
@@ -190,6 +51,9 @@ TEST_F(LayoutView, KeysSetRolesUndoRedoAndDuplicate)
     pressKey(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, {}, map());
     EXPECT_EQ(role("B1"), "");
     pressKey(Qt::Key_Z, Qt::ControlModifier, {}, map());
+    pressKey(Qt::Key_Y, Qt::ControlModifier, {}, map()); // redo, as on Linux and Windows
+    EXPECT_EQ(role("B1"), "");
+    pressKey(Qt::Key_Z, Qt::ControlModifier, {}, map());
     pressKey(Qt::Key_D, Qt::ControlModifier, {}, map());
     EXPECT_EQ(lastLabel(), "Duplicate 2 wells to next columns");
     EXPECT_EQ(role("B2"), "standard");
@@ -200,41 +64,6 @@ TEST_F(LayoutView, KeysSetRolesUndoRedoAndDuplicate)
     EXPECT_TRUE(named(QStringLiteral("Redo"))->isEnabled());
     click(QStringLiteral("Redo"));
     EXPECT_EQ(role("B2"), "standard");
-}
-
-TEST_F(LayoutView, HistoryShowsTheLastFiveAndPropertyEditsAreOneStepPerKeystroke)
-{
-    open(96);
-    selection.click(labelToIndex("A1", 96));
-    selection.click(labelToIndex("A2", 96), {false, true});
-    auto* sample = named<TextInput>(QStringLiteral("Sample name"));
-    QTest::keyClicks(sample, QStringLiteral("Ser"));
-    EXPECT_EQ(role("A2"), "unknown");
-    EXPECT_EQ(layout().assignments.at(1).sampleId, "Ser");
-    auto* concentration = named<TextInput>(QStringLiteral("Concentration"));
-    concentration->setFocus(); // digits typed elsewhere would switch views
-    QTest::keyClicks(concentration, QStringLiteral("250"));
-    EXPECT_EQ(layout().assignments.at(1).concentration, 250.0);
-    EXPECT_EQ(history().size(), 6u);
-    EXPECT_EQ(lastLabel(), "Set concentration");
-    // History lists five labels, newest first; undo still reaches the sixth.
-    QApplication::processEvents();
-    EXPECT_TRUE(showsText(window.get(), QStringLiteral("Set concentration")));
-    for (int i = 0; i < 6; ++i) {
-        click(QStringLiteral("Undo"));
-    }
-    EXPECT_TRUE(layout().assignments.empty());
-    EXPECT_FALSE(named(QStringLiteral("Undo"))->isEnabled());
-
-    // In-progress texts have no value; nothing non-finite reaches a well.
-    selection.click(labelToIndex("C1", 96));
-    auto* field = named<TextInput>(QStringLiteral("Concentration"));
-    field->setFocus();
-    QTest::keyClicks(field, QStringLiteral("1e"));
-    EXPECT_EQ(layout().assignments.at(24).concentration, std::nullopt); // "1e" has no value yet
-    QTest::keyClicks(field, QStringLiteral("999x"));
-    EXPECT_EQ(field->text(), QStringLiteral("1e99")); // 1e999 and x refused
-    EXPECT_EQ(layout().assignments.at(24).concentration, 1e99);
 }
 
 TEST_F(LayoutView, MixedValuesShowThePlaceholderAndExcludeTogglesWithoutAFalseField)
@@ -373,6 +202,23 @@ TEST_F(LayoutView, LayoutFileRoundTripAndSkippedRows)
         titled = titled || (c->isVisible() && c->title() == QStringLiteral("3 rows skipped"));
     }
     EXPECT_TRUE(titled);
+
+    // Past the messages the reader lists, the title still counts every row.
+    std::string many = "A1,blank\n";
+    for (int i = 0; i < 5000; ++i) {
+        many += "Z1,blank\n";
+    }
+    {
+        std::ofstream out(dir / "many.csv", std::ios::binary);
+        out << many;
+    }
+    inspector->importLayoutFile(dir / "many.csv");
+    QApplication::processEvents();
+    titled = false;
+    for (Callout* c : window->findChildren<Callout*>()) {
+        titled = titled || (c->isVisible() && c->title() == QStringLiteral("5000 rows skipped"));
+    }
+    EXPECT_TRUE(titled);
 }
 
 } // namespace
@@ -454,6 +300,57 @@ TEST_F(LayoutViewShots, EachState)
     brush.setBrush("blank");
     drag("AF40", "AF48");
     eachTheme([&](const QString& theme) { shoot(window.get(), QStringLiteral("layout-1536-") + theme); });
+    brush.setBrush(std::nullopt);
+
+    // The big plates at both window sizes, with names and concentrations
+    // in the wells that have room for them.
+    for (PlateFormat format : {384, 1536}) {
+        window.reset();
+        open(format, {0, 1, 2});
+        workbooks.editLayout(
+            [format](Layout l) {
+                for (int i = 0; i < 8; ++i) {
+                    WellSpec standard;
+                    standard.role = "standard";
+                    standard.concentration = 2000 / std::pow(2.0, i);
+                    standard.unit = "µg/mL";
+                    l.assignments[i * (format == 384 ? 24 : 48)] = standard;
+                    WellSpec unknown;
+                    unknown.role = "unknown";
+                    unknown.sampleId = "SPL6:" + std::to_string(i + 1);
+                    l.assignments[i * (format == 384 ? 24 : 48) + 2] = unknown;
+                }
+                return l;
+            },
+            "Names");
+        for (QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
+            window->resize(size);
+            QApplication::processEvents();
+            eachTheme([&](const QString& theme) {
+                shoot(window.get(),
+                      QStringLiteral("layout-%1-%2-%3").arg(format).arg(size.width()).arg(theme));
+            });
+        }
+    }
+
+    // 96 wells at 1280 × 800: the names in the discs, the paint switch on,
+    // one typed value in the history.
+    window.reset();
+    open(96, {0, 1, 2});
+    window->resize(1280, 800);
+    click(QString::fromUtf8("BCA — 8 standards in triplicate, columns 1–3"));
+    selection.click(labelToIndex("A5", 96));
+    selection.click(labelToIndex("B6", 96), {true, false});
+    auto* sample = named<TextInput>(QStringLiteral("Sample name"));
+    sample->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(sample, QStringLiteral("SPL6:4"));
+    click(QStringLiteral("Paint by dragging"));
+    eachTheme([&](const QString& theme) { shoot(window.get(), QStringLiteral("layout-96-names-paint-") + theme); });
+    // The history, at the foot of the inspector, names the value typed.
+    for (QScrollArea* area : window->frame()->inspector()->findChildren<QScrollArea*>()) {
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    }
+    eachTheme([&](const QString& theme) { shoot(window.get(), QStringLiteral("layout-96-history-") + theme); });
 }
 
 } // namespace

@@ -53,7 +53,7 @@ using kestrine::test::makeTempDir;
 using kestrine::test::writeFileBytes;
 
 const QString kEmptyText = QStringLiteral("Nothing saved yet. Open a demo or drop a plate-reader file anywhere on "
-                                          "this window — your work is kept in this browser automatically.");
+                                          "this window — your work is kept on this computer automatically.");
 
 Workbook storedWorkbook(const std::string& id, const std::string& name, const std::string& updatedAt)
 {
@@ -810,6 +810,45 @@ TEST_F(LibraryFlow, ALongLibraryKeepsOnlyTheEntriesInSightAsWidgets)
     QTest::mouseClick(last->deleteButton(), Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(view()->model().confirming(), std::optional<std::string>("wb-1119"));
+}
+
+TEST_F(LibraryFlow, AFailedIntegrityCheckIsShownAgainWhenTheWorkbookOpensFromTheLibraryByKeyboard)
+{
+    // A saved workbook whose read values were edited afterwards.
+    Workbook workbook = buildDemoWorkbooks().bca;
+    workbook.name = "Edited assay";
+    workbook.isDemo.reset();
+    Json record = parseJson(workbookFileText(workbook));
+    record["workbook"]["plates"][0]["reads"][0]["values"][20] = 0.05;
+    const std::filesystem::path file = dir / "edited.kestrine";
+    writeFileBytes(file, writeJson(record));
+    const QString warning = QStringLiteral("Integrity check failed for plate \"BCA standards + serum\" — its read "
+                                           "values do not match their recorded digest and may have been edited.");
+
+    start();
+    chooserAnswers = {QString::fromStdString(file.string())};
+    click(QStringLiteral("Open .kestrine"));
+    Callout* notice = findNamed<Callout>(window.get(), QStringLiteral("Workbook notice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->message(), warning);
+    session->actions.flushPendingWrites();
+
+    // As after a restart: a fresh window with nothing open, the entry opened
+    // with the keyboard alone.
+    window.reset();
+    services.resetSession();
+    notices.clearNotice();
+    start();
+    EXPECT_FALSE(hasNamed<Callout>(window.get(), QStringLiteral("Workbook notice")));
+    LibraryEntryRow* row = entry(QStringLiteral("Edited assay"));
+    ASSERT_NE(row, nullptr);
+    row->openButton()->setFocus(Qt::TabFocusReason);
+    pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_EQ(current(), ViewId::Analyze);
+    notice = findNamed<Callout>(window.get(), QStringLiteral("Workbook notice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->message(), warning);
+    EXPECT_EQ(notice->tone(), Tone::Warn);
 }
 
 } // namespace

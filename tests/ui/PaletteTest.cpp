@@ -37,7 +37,7 @@ struct PaletteFixture : ::testing::Test {
 TEST_F(PaletteFixture, FiltersByLabelIgnoringCaseInTableOrder)
 {
     openPalette();
-    EXPECT_EQ(palette->listedLabels().size(), 11);
+    EXPECT_EQ(palette->listedLabels().size(), 17);
     EXPECT_EQ(palette->listedLabels().first(), QStringLiteral("Go to Library"));
     type(QStringLiteral("demo"));
     EXPECT_EQ(palette->listedLabels(), (QStringList{QStringLiteral("Load demo — BCA"), QStringLiteral("Load demo — ELISA")}));
@@ -73,16 +73,24 @@ TEST_F(PaletteFixture, EnterOnAnEmptyListDoesNothing)
     EXPECT_TRUE(palette->isOpen());
 }
 
-TEST_F(PaletteFixture, ReopeningKeepsFilterAndHighlight)
+TEST_F(PaletteFixture, ReopensEmptyAndGivesTheFocusBack)
 {
     openPalette();
     type(QStringLiteral("go"));
     pressKey(Qt::Key_Down);
     pressKey(Qt::Key_Escape);
     EXPECT_FALSE(palette->isOpen());
+    EXPECT_EQ(QApplication::focusWidget(), frame->rail()->button(ViewId::Library));
     openPalette();
-    EXPECT_EQ(palette->input()->text(), QStringLiteral("go"));
-    EXPECT_EQ(palette->highlight(), 1);
+    EXPECT_EQ(palette->input()->text(), QString());
+    EXPECT_EQ(palette->highlight(), 0);
+    EXPECT_EQ(palette->listedLabels().size(), 17);
+    // A command that stays on the view hands the focus back where it was.
+    QTest::keyClicks(palette->input(), QStringLiteral("cycle theme"));
+    pressKey(Qt::Key_Return);
+    EXPECT_FALSE(palette->isOpen());
+    EXPECT_EQ(QApplication::focusWidget(), frame->rail()->button(ViewId::Library));
+    openPalette();
     // Ctrl+K works while typing: it closes the palette again.
     pressKey(Qt::Key_K, Qt::ControlModifier, QStringLiteral("k"));
     EXPECT_FALSE(palette->isOpen());
@@ -177,6 +185,35 @@ TEST(Keys, DigitsTypeIntoFieldsWhileCtrlKStillWorks)
     EXPECT_TRUE(frame->palette()->isOpen());
 }
 
+TEST(Keys, CtrlQClosesTheWindowAfterFlushing)
+{
+    TestApp app;
+    app.window->frame()->rail()->button(ViewId::Library)->setFocus();
+    ASSERT_TRUE(app.window->isVisible());
+    pressKey(Qt::Key_Q, Qt::ControlModifier, QStringLiteral("q"));
+    EXPECT_FALSE(app.window->isVisible());
+    EXPECT_EQ(app.actions.calls, (std::vector<std::string>{"flush"}));
+}
+
+TEST(Commands, PlateCommandsFollowTheOpenWorkbook)
+{
+    std::vector<QString> names{QStringLiteral("BCA plate 1"), QStringLiteral("BCA plate 2")};
+    int opened = -1;
+    CommandHooks hooks;
+    hooks.plateNames = [&] { return names; };
+    hooks.openPlate = [&](int index) { opened = index; };
+    CommandRegistry registry(buildCommands(hooks), [&] { return buildPlateCommands(hooks); });
+    EXPECT_EQ(registry.find(QStringLiteral("plate-1")), nullptr); // built as the palette opens
+    registry.refresh();
+    ASSERT_NE(registry.find(QStringLiteral("plate-2")), nullptr);
+    EXPECT_EQ(registry.paletteCommands().back()->label, QStringLiteral("Open plate 2 — BCA plate 2"));
+    EXPECT_TRUE(registry.run(QStringLiteral("plate-2")));
+    EXPECT_EQ(opened, 1);
+    names.pop_back();
+    registry.refresh();
+    EXPECT_EQ(registry.find(QStringLiteral("plate-2")), nullptr);
+}
+
 TEST(Commands, RegistryMatchesTheShortcutTable)
 {
     std::vector<std::string> ids;
@@ -186,7 +223,8 @@ TEST(Commands, RegistryMatchesTheShortcutTable)
         ids.push_back(command->id.toStdString());
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"lib", "imp", "lay", "ana", "rep", "save", "open", "demo-bca",
-                                             "demo-elisa", "theme", "shortcuts"}));
+                                             "demo-elisa", "theme", "shortcuts", "print", "copy-results", "model",
+                                             "undo", "redo", "quit"}));
     EXPECT_EQ(registry.find(QStringLiteral("open"))->shortcut, QStringLiteral("⌘O"));
     EXPECT_EQ(shortcutRows().size(), 8u);
     EXPECT_EQ(shortcutRows()[1].keys, QStringLiteral("⌘O / ⌘S / ⇧⌘S"));

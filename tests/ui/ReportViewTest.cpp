@@ -168,7 +168,7 @@ TEST_F(ReportApp, EveryTextOfThePageReachesAScreenReader)
     const QStringList texts = pageTexts();
     const ReportContent& content = *view()->page()->content();
     for (const char* expected : {"Quality verdict", "Standard curve", "Results", "Methods", "Exclusions and deviations",
-                                 "Assay: ", "Linear quantitation", "SHA-256: ", "Kestrine v0.8.0", "Sample",
+                                 "Assay: ", "BCA standards + serum", "SHA-256: ", "Kestrine v0.8.0", "Sample",
                                  "Final (\u00B5g/mL)", "95 % CI",
                                  "Precision profile: 33.9\u20132000 \u00B5g/mL (%CV \u2264 20 %, 3 replicates)"}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
@@ -177,8 +177,11 @@ TEST_F(ReportApp, EveryTextOfThePageReachesAScreenReader)
     EXPECT_TRUE(texts.contains(QString::fromStdString(content.methods)));
     EXPECT_TRUE(texts.contains(QString::fromStdString(content.verdictHeadline)));
     EXPECT_TRUE(texts.contains(QStringLiteral("Standard curve, linear model, R\u00B2 1.0000")));
-    // The conventions are for paper only.
-    EXPECT_FALSE(texts.contains(QStringLiteral("Conventions")));
+    // The screen shows the sections the paper does.
+    for (const char* section : {"Conventions", "Standards", "Sign-off", "Analysed by", "Reviewed by", "Date",
+                                "Read: ", "A562, 562 nm", "Back-calculated (\u00B5g/mL)"}) {
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(section))) << section;
+    }
     for (const auto& row : content.results.rows) {
         for (const auto& cell : row) {
             EXPECT_TRUE(texts.contains(QString::fromStdString(cell))) << cell;
@@ -252,7 +255,7 @@ TEST(ReportPages, ALongResultsTableContinuesWithItsHeaderAndNoBlockIsSplit)
     content.results = reportResultsTable(result);
     content.methods = "Methods.";
     const double pageHeight = 267 / 25.4 * 96;
-    const ReportLayout layout(content, buildChartData(result, 520, 320), 680, true);
+    const ReportLayout layout(content, buildChartData(result, 520, 320), 680);
     const ReportPages pages = paginateReport(layout.blocks(), pageHeight);
     ASSERT_GE(pages.size(), 3u);
 

@@ -34,8 +34,9 @@ std::string TestApp::storedRecord() const
 
 bool showsText(const QWidget* root, const QString& text)
 {
+    // Zero-width spaces only offer a line break: a reader sees the same text.
     for (QLabel* label : root->findChildren<QLabel*>()) {
-        if (label->text() == text && label->isVisible()) {
+        if (QString(label->text()).remove(QChar(0x200B)) == text && label->isVisible()) {
             return true;
         }
     }

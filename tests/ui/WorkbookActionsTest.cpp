@@ -11,6 +11,8 @@
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
 #include "ui/app/QtTimers.h"
+#include "ui/app/LocalPaths.h"
+#include "ui/app/WindowDrops.h"
 #include "ui/app/WorkbookActions.h"
 #include "ui/commands/CommandPalette.h"
 #include "ui/controls/IconButton.h"
@@ -22,6 +24,8 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
 #include <QTest>
 
 namespace kestrine::ui::test {
@@ -191,6 +195,92 @@ TEST(QtTimers, AutosaveOnTheEventLoopWritesOnceAfterTheQuietPeriod)
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].name, "Renamed");
     EXPECT_EQ(library.health().changes, 1);
+}
+
+TEST_F(WiredApp, AFailedIntegrityCheckComesBackOnEveryOpenAndSurvivesASave)
+{
+    // A workbook file whose read values were edited after it was written.
+    Workbook workbook = buildDemoWorkbooks().bca;
+    workbook.name = "Edited assay";
+    workbook.isDemo.reset();
+    Json record = parseJson(workbookFileText(workbook));
+    record["workbook"]["plates"][0]["reads"][0]["values"][20] = 0.05;
+    const std::filesystem::path edited = dir / "edited.kestrine";
+    writeFileBytes(edited, writeJson(record));
+    const QString warning = QStringLiteral("Integrity check failed for plate \"BCA standards + serum\" — its read "
+                                           "values do not match their recorded digest and may have been edited.");
+
+    actions.openWorkbookFile(QString::fromStdString(edited.string()));
+    ASSERT_TRUE(notices.notice().has_value());
+    EXPECT_EQ(notices.notice()->text, warning);
+    actions.flushPendingWrites();
+
+    // Another workbook clears it; the edited one, read back from the library
+    // (as after a restart) and opened as the Library's entry opens it,
+    // brings it back.
+    actions.openDemo(DemoId::Elisa);
+    EXPECT_FALSE(noticeShown());
+    const std::vector<Workbook> stored = library.listWorkbookRecords();
+    auto entry = std::find_if(stored.begin(), stored.end(), [](const Workbook& w) { return w.name == "Edited assay"; });
+    ASSERT_NE(entry, stored.end());
+    ASSERT_TRUE(actions.openStoredWorkbook(*entry));
+    QApplication::processEvents();
+    ASSERT_TRUE(notices.notice().has_value());
+    EXPECT_EQ(notices.notice()->text, warning);
+    EXPECT_TRUE(noticeShown());
+
+    // Saved with fresh digests, the file still reports the failure.
+    const std::filesystem::path saved = dir / "saved.kestrine";
+    dialogs.answers = {saved};
+    EXPECT_EQ(actions.saveWorkbook(true), SaveResult::SavedToFile);
+    const OpenedWorkbook reopened = parseWorkbookFile(readWorkbookFileText(saved));
+    EXPECT_FALSE(reopened.integrityOk);
+    EXPECT_EQ(reopened.warnings, std::vector<std::string>{warning.toStdString()});
+    actions.openWorkbookFile(QString::fromStdString(saved.string()));
+    ASSERT_TRUE(notices.notice().has_value());
+    EXPECT_EQ(notices.notice()->text, warning);
+}
+
+TEST_F(WiredApp, AFileWhoseNameIsNotUtf8OpensFromTheCommandLineAndADrop)
+{
+    // "café" in windows-1252: the é is the single byte E9.
+    const std::string name = "caf\xE9 assay.kestrine";
+    const std::filesystem::path file = dir / name;
+    writeFileBytes(file, workbookFileText(buildDemoWorkbooks().elisa));
+
+    // As the shell reads it from its arguments.
+    const QString argument = localPathText(QByteArray::fromStdString(file.native()));
+    EXPECT_EQ(localPath(argument), file);
+    ASSERT_EQ(actions.openWorkbookFile(argument).kind, OpenResult::Kind::Opened) << notices.notice()->text.toStdString();
+    EXPECT_EQ(topBarStatus(), QStringLiteral("Demo — ELISA (cytokine) · ELISA 8-point + samples · 96-well"));
+
+    // As a drop gives it, percent-encoded in a file URL.
+    actions.openDemo(DemoId::Bca);
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(file.native()).toPercentEncoding("/"))});
+    const std::optional<QString> path = droppedFile(&dropped);
+    ASSERT_TRUE(path.has_value());
+    EXPECT_EQ(localPath(*path), file);
+    ASSERT_EQ(actions.openWorkbookFile(*path).kind, OpenResult::Kind::Opened);
+    EXPECT_EQ(topBarStatus(), QStringLiteral("Demo — ELISA (cytokine) · ELISA 8-point + samples · 96-well"));
+
+    // Saved back to the same name, the bytes stay: no second file appears.
+    const auto entries = [&] {
+        return std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator());
+    };
+    const auto before = entries();
+    dialogs.answers = {localPath(*path)};
+    EXPECT_EQ(actions.saveWorkbook(true), SaveResult::SavedToFile);
+    EXPECT_EQ(entries(), before);
+    EXPECT_EQ(parseWorkbookFile(readWorkbookFileText(file)).workbook.name, "Demo — ELISA (cytokine)");
+
+    // A dropped folder or a missing file is no file.
+    QMimeData folder;
+    folder.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.string()))});
+    EXPECT_FALSE(droppedFile(&folder).has_value());
+    QMimeData missing;
+    missing.setUrls({QUrl::fromLocalFile(QString::fromStdString((dir / "gone.kestrine").string()))});
+    EXPECT_FALSE(droppedFile(&missing).has_value());
 }
 
 } // namespace

@@ -37,6 +37,32 @@ TEST(PlateGeometry, SizesOfEveryFormat)
     }
 }
 
+TEST(PlateGeometry, TheBigPlatesGrowIntoTheirRoomAndNoOtherDoes)
+{
+    struct Case {
+        PlateFormat format;
+        double width, height;
+        int cell, header;
+    };
+    const Case cases[] = {
+        {96, 2000, 2000, 38, 23},    // a 96-well plate keeps its size
+        {384, 400, 300, 20, 12},     // too little room: the format's own size
+        {384, 880, 560, 33, 20},     // 1280 × 800: the height decides
+        {384, 1500, 900, 38, 23},    // never past the 96-well cell
+        {1536, 880, 560, 17, 16},    // the header band stays readable
+        {1536, 1500, 900, 27, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        const PlateGeometry g = plateGeometryFitting(c.format, QSizeF(c.width, c.height));
+        EXPECT_EQ(g.cellSize, c.cell);
+        EXPECT_EQ(g.headerSize, c.header);
+        EXPECT_LE(g.width, std::max<double>(c.width, plateGeometry(c.format).width));
+        EXPECT_LE(g.height, std::max<double>(c.height, plateGeometry(c.format).height));
+        EXPECT_EQ(g.headerEvery, plateGeometry(c.format).headerEvery);
+    }
+}
+
 TEST(PlateGeometry, UnknownFormatFails)
 {
     EXPECT_THROW(plateGeometry(95), std::exception);

@@ -411,5 +411,5 @@ TEST(PlateMapHover, CardLinesInBothModes)
     QTest::mouseMove(map, wellCenter(0, map->plate()).toPoint());
     EXPECT_EQ(map->hoverCard(), (std::vector<std::string>{"A1", "1.23", "Unknown", "Serum A"}));
     // Role mode ignores the values for the fill.
-    EXPECT_EQ(map->appearances()[0].fill, (TokenFill{Token::Ink, 12}));
+    EXPECT_EQ(map->appearances()[0].fill, (TokenFill{Token::RoleUnknown, 100}));
 }

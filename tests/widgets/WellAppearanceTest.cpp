@@ -113,27 +113,75 @@ TEST(RoleFill, EveryRole)
         const char* role;
         TokenFill fill;
         bool hatched;
+        bool hollow;
         const char* display;
         const char* spoken;
     };
     const Case cases[] = {
-        {"standard", {Token::Signal, 80}, false, "Standard", "standard"},
-        {"unknown", {Token::Ink, 12}, false, "Unknown", "unknown"},
-        {"blank", {Token::SurfaceSunk, 100}, true, "Blank", "blank"},
-        {"positiveControl", {Token::Series3, 100}, false, "Positive control", "positive control"},
-        {"negativeControl", {Token::Series5, 100}, false, "Negative control", "negative control"},
-        {"vehicle", {Token::Series6, 100}, false, "Vehicle", "vehicle"},
-        {"reference", {Token::Series8, 100}, false, "Reference", "reference"},
-        {"empty", {Token::Canvas, 100}, false, "", ""},
+        {"standard", {Token::Signal, 80}, false, false, "Standard", "standard"},
+        {"unknown", {Token::RoleUnknown, 100}, false, false, "Unknown", "unknown"},
+        {"blank", {Token::SurfaceSunk, 100}, true, false, "Blank", "blank"},
+        {"positiveControl", {Token::RolePositive, 100}, false, true, "Positive control", "positive control"},
+        {"negativeControl", {Token::Series5, 100}, false, false, "Negative control", "negative control"},
+        {"vehicle", {Token::Series6, 100}, false, false, "Vehicle", "vehicle"},
+        {"reference", {Token::RoleReference, 100}, false, false, "Reference", "reference"},
+        {"empty", {Token::Canvas, 100}, false, false, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.role);
         const RoleStyle s = roleFill(c.role);
         EXPECT_EQ(s.fill, c.fill);
         EXPECT_EQ(s.hatched, c.hatched);
+        EXPECT_EQ(s.hollow, c.hollow);
         EXPECT_EQ(s.displayName, c.display);
         EXPECT_EQ(s.spokenName, c.spoken);
     }
+}
+
+/// WCAG relative luminance of a token in one mode.
+double luminance(Token token, bool dark)
+{
+    const QColor c(QLatin1String(tokenHex(token, dark)));
+    const auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(Token a, Token b, bool dark)
+{
+    const double la = luminance(a, dark);
+    const double lb = luminance(b, dark);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(RoleFill, DarkRolesAreToldApartAtAGlance)
+{
+    // Empty wells are the canvas; the blank's hairlines stand on it.
+    const Token unknown = roleFill("unknown").fill.token;
+    const Token reference = roleFill("reference").fill.token;
+    const Token empty = roleFill("empty").fill.token;
+    struct Pair {
+        Token a, b;
+        const char* what;
+    };
+    const Pair pairs[] = {
+        {unknown, empty, "unknown / empty"},          {reference, empty, "reference / empty"},
+        {unknown, reference, "unknown / reference"},  {Token::BlankHatch, empty, "blank hatch / empty"},
+        {unknown, Token::Surface, "unknown / surface"}, {reference, Token::Surface, "reference / surface"},
+        {Token::BlankHatch, Token::Surface, "blank hatch / surface"},
+    };
+    for (const Pair& p : pairs) {
+        EXPECT_GE(contrast(p.a, p.b, true), 3.0) << p.what;
+    }
+    // Standard and positive control: another hue, and a ring against a disc.
+    const RoleStyle standard = roleFill("standard");
+    const RoleStyle positive = roleFill("positiveControl");
+    for (bool dark : {false, true}) {
+        const int hueA = QColor(QLatin1String(tokenHex(standard.fill.token, dark))).hslHue();
+        const int hueB = QColor(QLatin1String(tokenHex(positive.fill.token, dark))).hslHue();
+        const int apart = std::min(std::abs(hueA - hueB), 360 - std::abs(hueA - hueB));
+        EXPECT_GE(apart, 60) << (dark ? "dark" : "light");
+    }
+    EXPECT_NE(standard.hollow, positive.hollow);
 }
 
 TEST(WellText, AccessibleLabelsAndHoverCard)
@@ -142,7 +190,11 @@ TEST(WellText, AccessibleLabelsAndHoverCard)
     standard.concentration = 2000;
     standard.unit = "µg/mL";
     standard.sampleId = "STD1";
-    EXPECT_EQ(wellAccessibleLabel(0, 96, standard, 0.412), "well A1, standard, 2000 µg/mL, 0.412");
+    // The sample name, shown abbreviated in the disc, is read in full.
+    EXPECT_EQ(wellAccessibleLabel(0, 96, standard, 0.412), "well A1, standard, STD1, 2000 µg/mL, 0.412");
+    WellSpec unnamed = standard;
+    unnamed.sampleId.reset();
+    EXPECT_EQ(wellAccessibleLabel(0, 96, unnamed, 0.412), "well A1, standard, 2000 µg/mL, 0.412");
     EXPECT_EQ(wellAccessibleLabel(95, 96, std::nullopt, std::nullopt), "well H12, no reading");
     EXPECT_EQ(wellAccessibleLabel(95, 96, spec("empty"), 1.23456), "well H12, 1.23");
 
@@ -151,8 +203,16 @@ TEST(WellText, AccessibleLabelsAndHoverCard)
     EXPECT_EQ(wellAccessibleLabel(13, 96, noUnit, std::nullopt), "well B2, unknown, 0.500, no reading");
     EXPECT_EQ(wellAccessibleLabel(1535, 1536, spec("blank"), kNaN), "well AF48, blank, no reading");
 
-    EXPECT_EQ(hoverCardLines(0, 96, standard, 0.412), (std::vector<std::string>{"A1", "0.412", "Standard", "STD1"}));
+    EXPECT_EQ(hoverCardLines(0, 96, standard, 0.412),
+              (std::vector<std::string>{"A1", "0.412", "Standard", "STD1", "2000 µg/mL"}));
     EXPECT_EQ(hoverCardLines(95, 96, std::nullopt, std::nullopt), (std::vector<std::string>{"H12", "—"}));
     EXPECT_EQ(hoverCardLines(1, 6, spec("positiveControl"), 12345.0),
               (std::vector<std::string>{"A2", "12300", "Positive control"}));
+
+    // The caption in the disc: the sample name, else the concentration.
+    EXPECT_EQ(wellCaption(standard), "STD1");
+    EXPECT_EQ(wellCaption(unnamed), "2000");
+    EXPECT_EQ(wellCaption(noUnit), "0.500");
+    EXPECT_EQ(wellCaption(spec("blank")), "");
+    EXPECT_EQ(wellCaption(std::nullopt), "");
 }

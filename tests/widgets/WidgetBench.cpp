@@ -99,6 +99,33 @@ void BM_PlateSurface1536Dpr2(benchmark::State& state)
 }
 BENCHMARK(BM_PlateSurface1536Dpr2)->Unit(benchmark::kMillisecond);
 
+// A 384-well plate grown to its room at 1280 × 800, every well named: the
+// surface with a caption in each disc (range(0) 0: no layout, 1: named).
+void BM_PlateSurface384GrownCaptions(benchmark::State& state)
+{
+    const PlateGeometry g = plateGeometryFitting(384, QSizeF(880, 560));
+    Layout layout;
+    for (int w = 0; w < 384; ++w) {
+        WellSpec spec;
+        spec.role = "unknown";
+        spec.sampleId = "SPL" + std::to_string(w);
+        layout.assignments[w] = spec;
+    }
+    const std::optional<Layout> shown = state.range(0) ? std::optional<Layout>(layout) : std::nullopt;
+    const auto wells = wellAppearances(384, PlateMapMode::Role, {}, shown, HeatmapRange{});
+    const std::vector<int> selected = wellsInRectangle(0, 30, 384);
+    const PlateScene scene{&g, &wells, &selected};
+    const TokenColors colors = [](Token t, int pct) { return Theme::instance().color(t, pct); };
+    PlateSurface surface;
+    surface.render(scene, 1, false, colors);
+    for (auto _ : state) {
+        surface.render(scene, 1, false, colors);
+        benchmark::DoNotOptimize(surface.image().constBits());
+    }
+    state.counters["cell"] = g.cellSize;
+}
+BENCHMARK(BM_PlateSurface384GrownCaptions)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // A full widget repaint of a 1536-well heat map after a selection change:
 // surface, blit to the backing store, focus ring and hover card.
 void BM_PlateMapRepaint1536(benchmark::State& state)

@@ -18,8 +18,97 @@ struct HeaderCandidate {
     PlateFormat format;
 };
 
+struct UnreadableCell {
+    int well;
+    int row;
+    int column;
+};
+
+// A cell's text for a note: control characters shown as U+FFFD, at most 24
+// characters.
+std::string shownCellText(std::string_view raw)
+{
+    std::string out;
+    size_t i = 0;
+    for (size_t shown = 0; i < raw.size() && shown < 24; ++shown) {
+        const auto cp = text::decodeUtf8At(raw, i);
+        if (cp.value < 0x20 || cp.value == 0x7F || cp.value == 0xFFFD) {
+            out += "\xEF\xBF\xBD";
+        } else {
+            out.append(raw.substr(i, cp.length));
+        }
+        i += cp.length;
+    }
+    if (i < raw.size()) {
+        out += "\xE2\x80\xA6";
+    }
+    return out;
+}
+
+// The rows of a labelled matrix, walked down from its header.
+struct RowWalk {
+    std::vector<int> entries; // raw row of each entry, -1 for the blank row
+    std::vector<UnreadableCell> unreadable;
+    bool blankTaken = false;
+};
+
 // Row-major from the header's row: the row letters A, B, ... left of the
 // numbers, each row all value cells, with at most one blank row between.
+// Up to `tolerated` cells that read as nothing a reader writes ("abc",
+// "0.6O", a stray control character) are taken as they stand; the reader's
+// own words for a missing reading are left to the real-world rules.
+RowWalk walkLabelledRows(const CellGrid& cells, const HeaderCandidate& h, int tolerated)
+{
+    const int labelColumn = h.firstColumn - 1;
+    const PlateDimensions dims = plateDimensions(h.format);
+    RowWalk walk;
+    for (int r = h.row + 1; static_cast<int>(walk.entries.size()) < dims.rows && r < cells.rows(); ++r) {
+        std::string expected = rowLetters(static_cast<double>(walk.entries.size()));
+        std::string label = text::toUpper(cells.trimmed(r, labelColumn));
+        if (label == expected) {
+            std::vector<UnreadableCell> odd;
+            bool fits = true;
+            for (int q = 0; q < h.width && fits; ++q) {
+                if (!cells.isValue(r, h.firstColumn + q)) {
+                    odd.push_back({static_cast<int>(walk.entries.size()) * dims.cols + q, r, h.firstColumn + q});
+                    fits = !cells.isReaderWord(r, h.firstColumn + q)
+                           && static_cast<int>(walk.unreadable.size() + odd.size()) <= tolerated;
+                }
+            }
+            if (!fits) {
+                break;
+            }
+            walk.unreadable.insert(walk.unreadable.end(), odd.begin(), odd.end());
+            walk.entries.push_back(r);
+            continue;
+        }
+        if (label.empty() && !walk.blankTaken) {
+            bool allBlank = true;
+            for (int q = 0; q < h.width && allBlank; ++q) {
+                allBlank = cells.isBlank(r, h.firstColumn + q);
+            }
+            if (allBlank) {
+                walk.entries.push_back(-1);
+                walk.blankTaken = true;
+                continue;
+            }
+        }
+        break;
+    }
+    return walk;
+}
+
+int numbersIn(const CellGrid& cells, const HeaderCandidate& h, const std::vector<int>& rows)
+{
+    int n = 0;
+    for (int r : rows) {
+        for (int q = 0; q < h.width && r >= 0; ++q) {
+            n += cells.isNumber(r, h.firstColumn + q) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
 std::optional<DetectedBlock> readMatrixCandidate(const CellGrid& cells, const HeaderCandidate& h)
 {
     if (h.firstColumn == 0) {
@@ -27,35 +116,20 @@ std::optional<DetectedBlock> readMatrixCandidate(const CellGrid& cells, const He
     }
     const int labelColumn = h.firstColumn - 1;
     const PlateDimensions dims = plateDimensions(h.format);
-    std::vector<int> entries; // raw row of each entry, -1 for the blank row
-    bool blankTaken = false;
-    for (int r = h.row + 1; static_cast<int>(entries.size()) < dims.rows && r < cells.rows(); ++r) {
-        std::string expected = rowLetters(static_cast<double>(entries.size()));
-        std::string label = text::toUpper(cells.trimmed(r, labelColumn));
-        if (label == expected) {
-            bool allValues = true;
-            for (int q = 0; q < h.width && allValues; ++q) {
-                allValues = cells.isValue(r, h.firstColumn + q);
-            }
-            if (!allValues) {
-                break;
-            }
-            entries.push_back(r);
-            continue;
-        }
-        if (label.empty() && !blankTaken) {
-            bool allBlank = true;
-            for (int q = 0; q < h.width && allBlank; ++q) {
-                allBlank = cells.isBlank(r, h.firstColumn + q);
-            }
-            if (allBlank) {
-                entries.push_back(-1);
-                blankTaken = true;
-                continue;
-            }
-        }
-        break;
+    // The labels say which well every cell is, so an unreadable cell or two
+    // do not cut a plate short: the whole labelled plate is read, and each
+    // such cell is a non-numeric well named in a note. A walk that still
+    // ends early is read again as strictly as ever.
+    RowWalk walk = walkLabelledRows(cells, h, std::max(2, wellCount(h.format) / 48));
+    if (!walk.unreadable.empty() && (static_cast<int>(walk.entries.size()) < dims.rows
+                                     || 2 * numbersIn(cells, h, walk.entries) < wellCount(h.format))) {
+        // Short, or mostly blank around the odd cell: a table of names or
+        // marks under plate labels, not a plate of readings.
+        walk = walkLabelledRows(cells, h, 0);
     }
+    const std::vector<int>& entries = walk.entries;
+    const std::vector<UnreadableCell>& unreadable = walk.unreadable;
+    const bool blankTaken = walk.blankTaken;
     if (entries.empty()) {
         return std::nullopt;
     }
@@ -77,6 +151,10 @@ std::optional<DetectedBlock> readMatrixCandidate(const CellGrid& cells, const He
     }
     if (blankTaken) {
         builder.note("One blank row inside the matrix was tolerated as an interruption.");
+    }
+    for (const UnreadableCell& cell : unreadable) {
+        builder.note("Well " + indexToLabel(cell.well, h.format) + " holds \"" + shownCellText(cells.trimmed(cell.row, cell.column))
+                     + "\", which is not a reading; it is kept as a well without a reading (non-numeric).");
     }
     const double found = static_cast<double>(entries.size()) / dims.rows;
     // A bridged blank row costs 15 % of the labels' weight.

@@ -16,6 +16,10 @@ namespace kestrine::detect {
 
 namespace {
 
+// The most data sets one plate row may span: Gen5 writes four per kinetic read
+// ("Max V", "R-Squared", "t at Max V", "Lagtime"), for up to six reads.
+constexpr int maxDataSets = 24;
+
 // One data set of a matrix: the raw line of each plate row read.
 struct DataSet {
     std::string name;
@@ -75,7 +79,7 @@ MatrixRead readLettered(const CellGrid& cells, const MatrixHeader& h, int letter
     std::vector<std::string> names;
     std::vector<int> nameLines;
     int line = r;
-    while (line < rows && static_cast<int>(names.size()) < 12) {
+    while (line < rows && static_cast<int>(names.size()) < maxDataSets) {
         if (line > r) {
             std::string letter = upperTrim(cells, line, letterColumn);
             if (letterOnEveryLine ? letter != "A" : !letter.empty()) {

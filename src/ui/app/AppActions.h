@@ -71,7 +71,8 @@ public:
     /// chooser, the command line, a drop); forgets the save target.
     virtual OpenResult openWorkbookFile(const QString& path, FailureReport report = FailureReport::Notice) = 0;
     /// Opens a workbook kept in the library; false (with a notice) when it
-    /// could not be opened.
+    /// could not be opened. A plate's recorded integrity failure becomes the
+    /// workbook notice, as on the open that found it.
     virtual bool openStoredWorkbook(const Workbook& workbook) = 0;
     /// Builds the demos afresh and opens one; returns true when it opened.
     virtual bool openDemo(DemoId demo) = 0;

@@ -1,6 +1,7 @@
 #include "ui/app/KestrineApplication.h"
 
 #include "ui/app/ErrorGuard.h"
+#include "ui/controls/SelectAccessible.h"
 
 #include <QEvent>
 #include <QStyleFactory>
@@ -37,6 +38,7 @@ KestrineApplication::KestrineApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     describe();
+    installSelectAccessibility();
 }
 
 void KestrineApplication::describe()

@@ -1,6 +1,7 @@
 #include "ui/app/QtFileDialogs.h"
 
 #include "persistence/WorkbookFile.h"
+#include "ui/app/LocalPaths.h"
 #include "util/Error.h"
 
 #include <QApplication>
@@ -21,16 +22,30 @@ QString filterFor(const FileType& type)
 
 std::filesystem::path toPath(const QString& file)
 {
-    return std::filesystem::path(file.toStdU16String());
-}
-
-QString startFolder()
-{
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return documents.isEmpty() ? QDir::homePath() : documents;
+    return localPath(file);
 }
 
 } // namespace
+
+QString existingStartFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) {
+        return documents;
+    }
+    const QString home = QDir::homePath();
+    return QFileInfo(home).isDir() ? home : QDir::currentPath();
+}
+
+QString fileDialogTitle(bool save, const FileType& type)
+{
+    QString what = type.extension == kWorkbookFileType.extension ? QStringLiteral("workbook")
+                                                                  : QString::fromStdString(type.description);
+    if (!what.isEmpty()) {
+        what[0] = what[0].toLower();
+    }
+    return (save ? QStringLiteral("Save ") : QStringLiteral("Open ")) + what;
+}
 
 QWidget* QtFileDialogs::dialogParent() const
 {
@@ -40,8 +55,8 @@ QWidget* QtFileDialogs::dialogParent() const
 std::optional<std::filesystem::path> QtFileDialogs::showSaveDialog(const std::string& suggestedName,
                                                                    const FileType& type)
 {
-    const QString suggested = QDir(startFolder()).filePath(QString::fromStdString(suggestedName));
-    QString file = QFileDialog::getSaveFileName(dialogParent(), QStringLiteral("Save workbook"), suggested,
+    const QString suggested = QDir(existingStartFolder()).filePath(QString::fromStdString(suggestedName));
+    QString file = QFileDialog::getSaveFileName(dialogParent(), fileDialogTitle(true, type), suggested,
                                                 filterFor(type));
     if (file.isEmpty()) {
         return std::nullopt;
@@ -55,8 +70,8 @@ std::optional<std::filesystem::path> QtFileDialogs::showSaveDialog(const std::st
 
 std::optional<std::filesystem::path> QtFileDialogs::showOpenDialog(const FileType& type)
 {
-    const QString file = QFileDialog::getOpenFileName(dialogParent(), QStringLiteral("Open workbook"),
-                                                      startFolder(), filterFor(type));
+    const QString file = QFileDialog::getOpenFileName(dialogParent(), fileDialogTitle(false, type),
+                                                      existingStartFolder(), filterFor(type));
     if (file.isEmpty()) {
         return std::nullopt;
     }

@@ -9,6 +9,14 @@
 
 namespace kestrine::ui {
 
+/// Where a file dialog starts: the Documents folder when it exists, else
+/// the home folder, else the working folder; never a path that is not there.
+QString existingStartFolder();
+
+/// A dialog's title for a file type: "Open workbook", "Open layout file",
+/// "Save workbook", ….
+QString fileDialogTitle(bool save, const FileType& type);
+
 class QtFileDialogs final : public FileDialogs {
 public:
     /// Dialogs open over `parent` (or the active window when null).

@@ -76,9 +76,26 @@ void Navigator::navigateTo(ViewId view)
 
 void Navigator::setFragment(const QString& fragment)
 {
+    if (m_guard && parseRoute(fragment.toStdString()) != m_current && !m_guard(fragment)) {
+        return;
+    }
     m_fragment = fragment;
     m_current = parseRoute(fragment.toStdString());
     emit routeChanged(m_current);
+}
+
+void Navigator::setLeaveGuard(const QObject* owner, LeaveGuard guard)
+{
+    m_guardOwner = owner;
+    m_guard = std::move(guard);
+}
+
+void Navigator::clearLeaveGuard(const QObject* owner)
+{
+    if (owner == m_guardOwner) {
+        m_guardOwner = nullptr;
+        m_guard = nullptr;
+    }
 }
 
 } // namespace kestrine::ui

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <string_view>
 
 namespace kestrine::ui {
@@ -41,12 +42,21 @@ public:
     /// Replaces the fragment as typed by hand.
     void setFragment(const QString& fragment);
 
+    /// Asked before the fragment moves to another view; returning false keeps
+    /// the current view (the guard may ask the user and navigate itself
+    /// later). One guard at a time, cleared by its owner.
+    using LeaveGuard = std::function<bool(const QString& fragment)>;
+    void setLeaveGuard(const QObject* owner, LeaveGuard guard);
+    void clearLeaveGuard(const QObject* owner);
+
 signals:
     void routeChanged(kestrine::ui::ViewId view);
 
 private:
     QString m_fragment;
     ViewId m_current;
+    const QObject* m_guardOwner = nullptr;
+    LeaveGuard m_guard;
 };
 
 } // namespace kestrine::ui

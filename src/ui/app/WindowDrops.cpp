@@ -2,10 +2,12 @@
 
 #include "ui/app/AppActions.h"
 #include "ui/app/AppServices.h"
+#include "ui/app/LocalPaths.h"
 
-#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
+
+#include <filesystem>
 
 namespace kestrine::ui {
 
@@ -24,11 +26,19 @@ std::optional<QString> droppedFile(const QMimeData* data)
             continue;
         }
         // Only the first local file counts; a folder or a device is no file.
-        const QFileInfo info(url.toLocalFile());
-        if (!info.isFile()) {
+        // The path is read from the URL's own bytes, so a name that is not
+        // UTF-8 still names its file.
+#ifdef Q_OS_WIN
+        const std::filesystem::path path = localPath(url.toLocalFile());
+#else
+        const std::filesystem::path path =
+            std::filesystem::path(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+#endif
+        std::error_code ec;
+        if (!path.is_absolute() || !std::filesystem::is_regular_file(path, ec)) {
             return std::nullopt;
         }
-        return info.absoluteFilePath();
+        return localPathText(path.lexically_normal());
     }
     return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
 #include "ui/app/AppNotices.h"
+#include "ui/app/LocalPaths.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -24,7 +25,7 @@ QString messageOf(const std::exception& error, const char* fallback)
 
 std::filesystem::path toPath(const QString& file)
 {
-    return std::filesystem::path(file.toStdU16String());
+    return localPath(file);
 }
 
 /// "2026-03-02 09:00" from an ISO timestamp, or the text as it is.
@@ -173,7 +174,7 @@ bool WorkbookActions::openStoredWorkbook(const Workbook& workbook)
                               messageOf(error, "Could not open that workbook.")});
         return false;
     }
-    m_notices.clearNotice();
+    showIntegrity(integrityWarnings(workbook));
     return true;
 }
 
@@ -248,16 +249,23 @@ bool WorkbookActions::openRead(const OpenedWorkbook& opened)
         }
     }
     openWorkbook(m_workbooks, m_quantConfig, opened.workbook);
-    if (opened.integrityOk) {
+    showIntegrity(opened.warnings);
+    return true;
+}
+
+void WorkbookActions::showIntegrity(const std::vector<std::string>& integrityWarnings)
+{
+    // A plate that failed its check carries the failure, so the warning
+    // comes back on every open until its raw data are imported again.
+    if (integrityWarnings.empty()) {
         m_notices.clearNotice();
-        return true;
+        return;
     }
     QStringList warnings;
-    for (const std::string& warning : opened.warnings) {
+    for (const std::string& warning : integrityWarnings) {
         warnings << QString::fromStdString(warning);
     }
     m_notices.showNotice({Tone::Warn, QStringLiteral("Opened with a warning"), warnings.join(QLatin1Char(' '))});
-    return true;
 }
 
 OpenResult WorkbookActions::openFailed(const std::exception& error, FailureReport report)

@@ -66,6 +66,8 @@ private:
     /// Opens the workbook read from a file and shows its integrity warnings;
     /// false when the user cancelled the question about an older copy.
     bool openRead(const OpenedWorkbook& opened);
+    /// The workbook notice for the integrity warnings of what just opened.
+    void showIntegrity(const std::vector<std::string>& integrityWarnings);
     OpenResult openFailed(const std::exception& error, FailureReport report);
 
     AppNotices& m_notices;

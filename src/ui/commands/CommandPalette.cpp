@@ -14,6 +14,7 @@
 #include <QScrollArea>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -88,7 +89,7 @@ private:
     bool m_highlighted = false;
 };
 
-CommandPalette::CommandPalette(QWidget* host, const CommandRegistry& registry)
+CommandPalette::CommandPalette(QWidget* host, CommandRegistry& registry)
     : Dialog(host, QStringLiteral("Commands"), QStringLiteral("Search for an action."))
     , m_registry(registry)
 {
@@ -123,6 +124,17 @@ CommandPalette::CommandPalette(QWidget* host, const CommandRegistry& registry)
         m_highlight = 0;
         rebuild();
     });
+    connect(this, &Dialog::openChanged, this, [this](bool open) {
+        if (!open) {
+            return;
+        }
+        m_registry.refresh();
+        const QSignalBlocker quiet(m_input);
+        m_input->clear();
+        m_highlight = 0;
+        rebuild();
+    });
+    m_registry.refresh();
     rebuild();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The command palette: a Dialog with a filter input and the list of
-// matching commands. Its filter text and highlight outlive each opening.
+// matching commands. It opens empty, with the first command highlighted and
+// the commands that follow the open workbook rebuilt.
 
 #include "ui/controls/Dialog.h"
 
@@ -20,7 +21,7 @@ class PaletteRow;
 class CommandPalette : public Dialog {
     Q_OBJECT
 public:
-    CommandPalette(QWidget* host, const CommandRegistry& registry);
+    CommandPalette(QWidget* host, CommandRegistry& registry);
 
     TextInput* input() const { return m_input; }
     int highlight() const { return m_highlight; }
@@ -36,7 +37,7 @@ private:
     void rebuild();
     void setHighlight(int index);
 
-    const CommandRegistry& m_registry;
+    CommandRegistry& m_registry;
     TextInput* m_input;
     QScrollArea* m_scroll;
     QWidget* m_listBody;

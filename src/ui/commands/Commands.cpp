@@ -5,12 +5,19 @@
 
 namespace kestrine::ui {
 
+void CommandRegistry::refresh()
+{
+    m_varyingCommands = m_varying ? m_varying() : std::vector<Command>{};
+}
+
 std::vector<const Command*> CommandRegistry::paletteCommands() const
 {
     std::vector<const Command*> list;
-    for (const Command& command : m_commands) {
-        if (command.inPalette) {
-            list.push_back(&command);
+    for (const auto* commands : {&m_commands, &m_varyingCommands}) {
+        for (const Command& command : *commands) {
+            if (command.inPalette) {
+                list.push_back(&command);
+            }
         }
     }
     return list;
@@ -18,9 +25,11 @@ std::vector<const Command*> CommandRegistry::paletteCommands() const
 
 const Command* CommandRegistry::find(const QString& id) const
 {
-    for (const Command& command : m_commands) {
-        if (command.id == id) {
-            return &command;
+    for (const auto* commands : {&m_commands, &m_varyingCommands}) {
+        for (const Command& command : *commands) {
+            if (command.id == id) {
+                return &command;
+            }
         }
     }
     return nullptr;
@@ -36,21 +45,33 @@ bool CommandRegistry::run(const QString& id) const
     return true;
 }
 
+namespace {
+
+/// The palette closes first, so the focus is back where it was before the
+/// command acts (and a dialog the command opens keeps the focus).
+std::function<void()> closing(const CommandHooks& h, std::function<void()> act)
+{
+    return [h, act = std::move(act)] {
+        if (h.setPaletteOpen) {
+            h.setPaletteOpen(false);
+        }
+        if (act) {
+            act();
+        }
+    };
+}
+
+} // namespace
+
 std::vector<Command> buildCommands(const CommandHooks& h)
 {
-    auto go = [h](ViewId view) {
-        return [h, view] {
-            h.navigateTo(view);
-            h.setPaletteOpen(false);
-        };
-    };
+    auto go = [h](ViewId view) { return closing(h, [h, view] { h.navigateTo(view); }); };
     auto demo = [h](DemoId id) {
-        return [h, id] {
+        return closing(h, [h, id] {
             if (h.actions->openDemo(id)) {
                 h.navigateTo(ViewId::Analyze);
             }
-            h.setPaletteOpen(false);
-        };
+        });
     };
     return {
         {QStringLiteral("lib"), QStringLiteral("Go to Library"), QStringLiteral("1"), go(ViewId::Library)},
@@ -58,31 +79,27 @@ std::vector<Command> buildCommands(const CommandHooks& h)
         {QStringLiteral("lay"), QStringLiteral("Go to Layout"), QStringLiteral("3"), go(ViewId::Layout)},
         {QStringLiteral("ana"), QStringLiteral("Go to Analyse"), QStringLiteral("4"), go(ViewId::Analyze)},
         {QStringLiteral("rep"), QStringLiteral("Go to Report"), QStringLiteral("5"), go(ViewId::Report)},
-        {QStringLiteral("save"), QStringLiteral("Save workbook"), QStringLiteral("⌘S"),
-         [h] {
+        {QStringLiteral("save"), QStringLiteral("Save workbook"), QStringLiteral("⌘S"), closing(h, [h] {
              if (h.actions->hasOpenWorkbook()) {
                  h.actions->saveWorkbook(false);
              }
-             h.setPaletteOpen(false);
-         }},
+         })},
+        // The open dialog runs on its own, after the palette has closed.
         {QStringLiteral("open"), QStringLiteral("Open .kestrine…"), QStringLiteral("⌘O"),
-         [h] {
-             // Close first: the dialog runs on its own.
-             h.setPaletteOpen(false);
-             h.actions->openWorkbookFromDialog();
-         }},
+         closing(h, [h] { h.actions->openWorkbookFromDialog(); })},
         {QStringLiteral("demo-bca"), QStringLiteral("Load demo — BCA"), QString(), demo(DemoId::Bca)},
         {QStringLiteral("demo-elisa"), QStringLiteral("Load demo — ELISA"), QString(), demo(DemoId::Elisa)},
         {QStringLiteral("theme"), QStringLiteral("Cycle theme (system / light / dark)"), QString(),
-         [h] {
-             h.cycleTheme();
-             h.setPaletteOpen(false);
-         }},
+         closing(h, [h] { h.cycleTheme(); })},
         {QStringLiteral("shortcuts"), QStringLiteral("Show keyboard shortcuts"), QStringLiteral("?"),
-         [h] {
-             h.openShortcuts();
-             h.setPaletteOpen(false);
-         }},
+         closing(h, [h] { h.openShortcuts(); })},
+        {QStringLiteral("print"), QStringLiteral("Print / Save PDF…"), QStringLiteral("⌘P"),
+         closing(h, h.printReport)},
+        {QStringLiteral("copy-results"), QStringLiteral("Copy results as TSV"), QString(), closing(h, h.copyResults)},
+        {QStringLiteral("model"), QStringLiteral("Choose curve model…"), QString(), closing(h, h.chooseModel)},
+        {QStringLiteral("undo"), QStringLiteral("Undo layout change"), QStringLiteral("⌘Z"), closing(h, h.undo)},
+        {QStringLiteral("redo"), QStringLiteral("Redo layout change"), QStringLiteral("⇧⌘Z"), closing(h, h.redo)},
+        {QStringLiteral("quit"), QStringLiteral("Quit Kestrine"), QStringLiteral("⌘Q"), closing(h, h.quit)},
         {QStringLiteral("palette"), QStringLiteral("Command palette"), QStringLiteral("⌘K"),
          [h] { h.setPaletteOpen(!h.paletteOpen()); }, false},
         {QStringLiteral("save-as"), QStringLiteral("Save workbook as…"), QStringLiteral("⇧⌘S"),
@@ -93,6 +110,22 @@ std::vector<Command> buildCommands(const CommandHooks& h)
          },
          false},
     };
+}
+
+std::vector<Command> buildPlateCommands(const CommandHooks& h)
+{
+    std::vector<Command> commands;
+    const std::vector<QString> names = h.plateNames ? h.plateNames() : std::vector<QString>{};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const int n = static_cast<int>(i) + 1;
+        commands.push_back({QStringLiteral("plate-%1").arg(n), QStringLiteral("Open plate %1 — %2").arg(n).arg(names[i]),
+                            QString(), closing(h, [h, i] {
+                                if (h.openPlate) {
+                                    h.openPlate(static_cast<int>(i));
+                                }
+                            })});
+    }
+    return commands;
 }
 
 std::vector<const Command*> filterCommands(const std::vector<const Command*>& commands, const QString& filter)

@@ -64,6 +64,12 @@ QString GlobalKeyHandler::commandFor(const QKeyEvent& event, bool editing)
         if (key == Qt::Key_O) {
             return QStringLiteral("open");
         }
+        if (key == Qt::Key_Q && !(mods & Qt::ShiftModifier)) {
+            return QStringLiteral("quit");
+        }
+        if (key == Qt::Key_P && !(mods & Qt::ShiftModifier)) {
+            return QStringLiteral("print");
+        }
         return {};
     }
     if (editing || (mods & Qt::AltModifier)) {

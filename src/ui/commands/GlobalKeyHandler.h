@@ -1,6 +1,6 @@
 #pragma once
 // Window-wide keys: mod+K palette, mod+S save (with Shift: save as),
-// mod+O open, "?" shortcuts, 1–5 views. "mod" is Control or Meta (⌘ on
+// mod+O open, mod+P print the report, mod+Q quit, "?" shortcuts, 1–5 views. "mod" is Control or Meta (⌘ on
 // macOS); "?" and the digits are left alone while typing in a field.
 
 #include <QObject>

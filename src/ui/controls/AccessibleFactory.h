@@ -2,7 +2,9 @@
 // The accessibility bus builds its interface for a widget from the first
 // factory that answers for it. installAccessibleFactory<Widget, Interface>()
 // registers, once per pair, a factory that answers for every Widget with a
-// new Interface; a widget class calls it before its first instance is seen.
+// new Interface; it is called before the first instance is seen (by the
+// widget class, or by the application for a widget that must not know its
+// accessible side).
 
 #include <QAccessible>
 #include <QObject>

@@ -15,6 +15,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool pressesOnEnter() const override { return false; }
 };
 
 } // namespace kestrine::ui

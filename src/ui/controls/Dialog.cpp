@@ -1,7 +1,9 @@
 #include "ui/controls/Dialog.h"
 
 #include "ui/app/ErrorGuard.h"
+#include "ui/controls/Button.h"
 #include "ui/controls/IconButton.h"
+#include "ui/controls/TabOrder.h"
 #include "ui/controls/TextLabel.h"
 #include "ui/theme/Theme.h"
 
@@ -123,20 +125,9 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event)
 
 bool Dialog::focusNextPrevChild(bool next)
 {
-    // Tab cycles through the dialog's own controls only (it is modal).
-    QList<QWidget*> chain;
-    for (QWidget* w : m_panel->findChildren<QWidget*>()) {
-        if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
-            chain << w;
-        }
-    }
-    if (chain.isEmpty()) {
-        return true;
-    }
-    const qsizetype at = chain.indexOf(QApplication::focusWidget());
-    const qsizetype n = chain.size();
-    const qsizetype target = at < 0 ? 0 : (at + (next ? 1 : n - 1)) % n;
-    chain[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // Tab cycles through the dialog's own controls only (it is modal), in
+    // the order they are read.
+    moveFocusAlong(visualTabOrder({m_panel}, this), next);
     return true;
 }
 
@@ -159,10 +150,31 @@ void Dialog::mousePressEvent(QMouseEvent* event)
     QWidget::mousePressEvent(event);
 }
 
+QAbstractButton* Dialog::defaultButton() const
+{
+    if (m_defaultButton) {
+        return m_defaultButton;
+    }
+    for (Button* button : m_panel->findChildren<Button*>()) {
+        if (button->isVisibleTo(m_panel)
+            && (button->variant() == ButtonVariant::Primary || button->variant() == ButtonVariant::Danger)) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
 void Dialog::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         close();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QAbstractButton* button = defaultButton();
+        if (button && button->isEnabled() && button->isVisible()) {
+            button->click();
+        }
         return;
     }
     QWidget::keyPressEvent(event);

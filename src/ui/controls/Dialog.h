@@ -2,8 +2,11 @@
 // Dialog: a modal panel centred over a dimmed backdrop (ink at 40 %), at
 // most 28 rem wide, with a title, an optional description, a close button
 // named "Close" and free content. Escape, the close button and a click on
-// the backdrop close it. It lives inside the window, above every view.
+// the backdrop close it; Enter presses the default button (the one set, or
+// else the first primary or danger button of the panel) unless the focused
+// control takes Enter itself. It lives inside the window, above every view.
 
+#include <QAbstractButton>
 #include <QPointer>
 #include <QWidget>
 
@@ -30,6 +33,10 @@ public:
     void open();
     /// Widget that takes the focus when the dialog opens.
     void setInitialFocus(QWidget* widget) { m_initialFocus = widget; }
+    /// The button Enter presses; by default the panel's first primary or
+    /// danger button.
+    void setDefaultButton(QAbstractButton* button) { m_defaultButton = button; }
+    QAbstractButton* defaultButton() const;
     /// Re-centres the panel after its content changed size.
     void place();
 
@@ -47,14 +54,13 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-
-
     QWidget* m_host;
     QWidget* m_panel;
     QVBoxLayout* m_content;
     IconButton* m_close;
     QPointer<QWidget> m_initialFocus;
     QPointer<QWidget> m_returnFocus;
+    QPointer<QAbstractButton> m_defaultButton;
 };
 
 } // namespace kestrine::ui

@@ -1,7 +1,9 @@
 #pragma once
 // Shared behaviour of the custom-painted buttons: hover colour fade over
 // duration-fast (instant with reduced motion), keyboard focus ring, theme
-// repaint, 40 % opacity when disabled.
+// repaint, 40 % opacity when disabled. A focused control presses with Space
+// and with Enter (a check box only with Space, so Enter in a form still
+// reaches the dialog's default button).
 
 #include <QAbstractButton>
 
@@ -23,7 +25,10 @@ protected:
     qreal contentOpacity() const { return isEnabled() ? 1.0 : 0.4; }
     /// 2 px signal outline just inside the widget's edge.
     void paintFocusRing(QPainter& painter, qreal radius) const;
+    /// Whether Enter presses the control (true unless a subclass says not).
+    virtual bool pressesOnEnter() const { return true; }
 
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;

@@ -3,7 +3,6 @@
 #include "ui/app/ErrorGuard.h"
 #include "ui/controls/Icon.h"
 #include "ui/controls/PopupPanel.h"
-#include "ui/controls/SelectAccessible.h"
 #include "ui/theme/Theme.h"
 
 #include <QKeyEvent>
@@ -30,6 +29,43 @@ public:
     }
 
 protected:
+    /// Up and Down move between the enabled rows, Home and End to the ends;
+    /// Enter and Space pick the focused row.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QList<OptionRow*> rows = parentWidget()->findChildren<OptionRow*>(Qt::FindDirectChildrenOnly);
+        QList<OptionRow*> enabled;
+        for (OptionRow* row : rows) {
+            if (row->isEnabled()) {
+                enabled << row;
+            }
+        }
+        const qsizetype at = enabled.indexOf(this);
+        qsizetype target = -1;
+        switch (event->key()) {
+        case Qt::Key_Up:
+            target = std::max<qsizetype>(0, at - 1);
+            break;
+        case Qt::Key_Down:
+            target = std::min(enabled.size() - 1, at + 1);
+            break;
+        case Qt::Key_Home:
+        case Qt::Key_PageUp:
+            target = 0;
+            break;
+        case Qt::Key_End:
+        case Qt::Key_PageDown:
+            target = enabled.size() - 1;
+            break;
+        default:
+            Interactive::keyPressEvent(event);
+            return;
+        }
+        if (target >= 0 && target < enabled.size()) {
+            enabled[target]->setFocus(Qt::TabFocusReason);
+        }
+    }
+
     void paintEvent(QPaintEvent*) override
     {
         guardPaint(this, "SelectOption", [&] {
@@ -64,7 +100,6 @@ Select::Select(std::vector<SelectOption> options, QWidget* parent)
     setFixedHeight(32);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, &Select::openList);
-    installSelectAccessibility();
 }
 
 void Select::setPlaceholder(const QString& text)
@@ -78,10 +113,8 @@ void Select::setValue(const QString& value)
     if (m_value == value) {
         return;
     }
-    const QString before = m_value;
     m_value = value;
     update();
-    announceChoice(this, before, value);
     emit valueChanged(value);
 }
 
@@ -122,11 +155,30 @@ void Select::openList()
     }
     m_list->setMinimumWidth(width() + 2 * PopupPanel::kShadowMargin);
     m_list->openBelow(this, 4, true);
+    // The keyboard starts on the chosen option (or the first one it may pick).
+    QWidget* start = nullptr;
+    for (std::size_t i = 0; i < m_options.size(); ++i) {
+        QWidget* row = m_list->body()->itemAt(static_cast<int>(i))->widget();
+        if (!row->isEnabled()) {
+            continue;
+        }
+        if (!start || m_options[i].value == m_value) {
+            start = row;
+        }
+        if (m_options[i].value == m_value) {
+            break;
+        }
+    }
+    if (start) {
+        m_list->activateWindow();
+        start->setFocus(Qt::TabFocusReason);
+    }
 }
 
 void Select::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Down && (event->modifiers() & Qt::AltModifier)) {
+    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up)
+        && (event->modifiers() & ~(Qt::AltModifier | Qt::KeypadModifier)) == Qt::NoModifier) {
         openList();
         return;
     }

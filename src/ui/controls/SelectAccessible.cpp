@@ -89,11 +89,42 @@ private:
     int m_index;
 };
 
+/// Tells assistive technology that the choice moved from `before` to `after`.
+void announceChoice(Select* select, const QString& before, const QString& after)
+{
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(select);
+    if (!face) {
+        return;
+    }
+    QAccessible::State selected;
+    selected.selected = true;
+    const auto& options = select->options();
+    for (std::size_t i = 0; i < options.size(); ++i) {
+        if (options[i].value == before || options[i].value == after) {
+            if (QAccessibleInterface* option = face->child(static_cast<int>(i))) {
+                QAccessibleStateChangeEvent event(option, selected);
+                QAccessible::updateAccessibility(&event);
+            }
+        }
+    }
+    QAccessibleEvent described(select, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&described);
+}
+
 class SelectAccessible : public QAccessibleWidget {
 public:
     explicit SelectAccessible(Select* select)
         : QAccessibleWidget(select, QAccessible::ButtonMenu)
     {
+        // The bus follows the choice from the moment it first sees the select.
+        QObject::connect(select, &Select::valueChanged, select,
+                         [select, before = select->value()](const QString& after) mutable {
+                             announceChoice(select, before, after);
+                             before = after;
+                         });
     }
     Select* select() const { return static_cast<Select*>(widget()); }
 
@@ -155,30 +186,6 @@ private:
 void installSelectAccessibility()
 {
     installAccessibleFactory<Select, SelectAccessible>();
-}
-
-void announceChoice(Select* select, const QString& before, const QString& after)
-{
-    if (!QAccessible::isActive()) {
-        return;
-    }
-    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(select);
-    if (!face) {
-        return;
-    }
-    QAccessible::State selected;
-    selected.selected = true;
-    const auto& options = select->options();
-    for (std::size_t i = 0; i < options.size(); ++i) {
-        if (options[i].value == before || options[i].value == after) {
-            if (QAccessibleInterface* option = face->child(static_cast<int>(i))) {
-                QAccessibleStateChangeEvent event(option, selected);
-                QAccessible::updateAccessibility(&event);
-            }
-        }
-    }
-    QAccessibleEvent described(select, QAccessible::DescriptionChanged);
-    QAccessible::updateAccessibility(&described);
 }
 
 } // namespace kestrine::ui

@@ -1,5 +1,7 @@
 #include "ui/frame/Frame.h"
 
+#include "model/Workbook.h"
+#include "store/WorkbookStore.h"
 #include "ui/app/AppActions.h"
 #include "ui/app/AppNotices.h"
 #include "ui/app/ErrorGuard.h"
@@ -10,15 +12,20 @@
 #include "ui/commands/ShortcutsOverlay.h"
 #include "ui/controls/Dialog.h"
 #include "ui/controls/IconButton.h"
+#include "ui/controls/Select.h"
 #include "ui/frame/AboutDialog.h"
 #include "ui/frame/NoticeArea.h"
 #include "ui/frame/Panels.h"
 #include "ui/frame/Rail.h"
 #include "ui/frame/ResizeHandle.h"
+#include "ui/controls/TabOrder.h"
 #include "ui/frame/TopBar.h"
 #include "ui/theme/Theme.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QPainter>
+#include <QTimer>
 #include <QScrollArea>
 
 #include <cctype>
@@ -42,6 +49,38 @@ std::string slotComponentName(ViewId view)
         upper = false;
     }
     return name + "View";
+}
+
+/// The visible, enabled control of type T under `root` named `name` (its
+/// accessible name or its text), or null.
+template <typename T>
+T* findControl(const QWidget* root, const QString& name)
+{
+    if (!root) {
+        return nullptr;
+    }
+    for (T* control : root->findChildren<T*>()) {
+        if (control->isVisible() && control->isEnabled()
+            && (control->accessibleName() == name || control->text() == name)) {
+            return control;
+        }
+    }
+    return nullptr;
+}
+
+/// Presses the named button of `root` once the event loop has settled the
+/// view a command just switched to (a press may open a modal dialog).
+void pressWhenReady(QWidget* root, const QString& name)
+{
+    if (!root) {
+        return;
+    }
+    QTimer::singleShot(0, root, [root = QPointer<QWidget>(root), name] {
+        if (auto* button = findControl<QAbstractButton>(root, name)) {
+            button->setFocus(Qt::ShortcutFocusReason);
+            button->click();
+        }
+    });
 }
 
 } // namespace
@@ -87,7 +126,53 @@ Frame::Frame(AppServices& services, UiStoreAdapter& ui, Navigator& navigator, QW
     hooks.paletteOpen = [this] { return paletteOpen(); };
     hooks.openShortcuts = [this] { openShortcuts(); };
     hooks.actions = services.actions;
-    m_commands = std::make_unique<CommandRegistry>(buildCommands(hooks));
+    hooks.printReport = [this] {
+        m_navigator.navigateTo(ViewId::Report);
+        pressWhenReady(m_mainContent, QStringLiteral("Print / Save PDF"));
+    };
+    hooks.copyResults = [this] {
+        if (!viewHasPanels(m_view)) {
+            m_navigator.navigateTo(ViewId::Analyze);
+        }
+        pressWhenReady(m_drawer, QStringLiteral("Copy TSV"));
+    };
+    hooks.chooseModel = [this] {
+        m_navigator.navigateTo(ViewId::Analyze);
+        if (auto* model = findControl<Select>(m_inspector, QStringLiteral("Curve model"))) {
+            model->setFocus(Qt::ShortcutFocusReason);
+            model->openList();
+        }
+    };
+    hooks.undo = [this] {
+        if (m_services.workbooks) {
+            m_services.workbooks->undoLayout();
+        }
+    };
+    hooks.redo = [this] {
+        if (m_services.workbooks) {
+            m_services.workbooks->redoLayout();
+        }
+    };
+    hooks.quit = [this] { window()->close(); };
+    hooks.plateNames = [this] {
+        std::vector<QString> names;
+        if (m_services.workbooks && m_services.workbooks->state().workbook) {
+            for (const Plate& plate : m_services.workbooks->state().workbook->plates) {
+                names.push_back(QString::fromStdString(plate.name));
+            }
+        }
+        return names;
+    };
+    hooks.openPlate = [this](int index) {
+        if (!m_services.workbooks || !m_services.workbooks->state().workbook) {
+            return;
+        }
+        const auto& plates = m_services.workbooks->state().workbook->plates;
+        if (index >= 0 && index < static_cast<int>(plates.size())) {
+            m_services.workbooks->setActivePlate(plates[static_cast<std::size_t>(index)].id);
+        }
+    };
+    m_commands = std::make_unique<CommandRegistry>(buildCommands(hooks), [hooks] { return buildPlateCommands(hooks); });
     m_keys = new GlobalKeyHandler(this, *m_commands, [this] { return modalOpen(); }, this);
 
     m_rail->setThemeMode(m_ui.state().themeMode);
@@ -167,7 +252,9 @@ void Frame::showView(ViewId view)
         setScrollContent(m_main, main);
         m_mainContent = main;
         m_inspector->setContent(panels ? buildSlot(view, Slot::Inspector) : nullptr);
-        m_drawer->setContent(panels ? buildSlot(view, Slot::Drawer) : nullptr);
+        QWidget* drawer = panels ? buildSlot(view, Slot::Drawer) : nullptr;
+        m_drawer->setContent(drawer);
+        m_drawerShown = drawer != nullptr;
     } catch (...) {
         DrawFailure failure = failureFromException(std::current_exception());
         failure.componentStack = "\n    in " + slotComponentName(view) + componentStackOf(this);
@@ -175,9 +262,22 @@ void Frame::showView(ViewId view)
     }
     m_inspectorHandle->setVisible(panels);
     m_inspector->setVisible(panels);
-    m_drawerHandle->setVisible(panels);
-    m_drawer->setVisible(panels);
+    // A view without a drawer (Import) gives its rows the whole height.
+    m_drawerHandle->setVisible(panels && m_drawerShown);
+    m_drawer->setVisible(panels && m_drawerShown);
     layoutChildren();
+    // A focus left on the view that went (a palette command, a rail key)
+    // moves to the new view's first control, so the keyboard is never lost.
+    QTimer::singleShot(0, this, [this] {
+        QWidget* focus = QApplication::focusWidget();
+        if (!isVisible() || modalOpen() || (focus && focus->isVisible())) {
+            return;
+        }
+        const std::vector<QWidget*> stops = visualTabOrder({m_main}, this);
+        if (!stops.empty()) {
+            stops.front()->setFocus(Qt::OtherFocusReason);
+        }
+    });
 }
 
 QRect Frame::mainRect() const
@@ -192,7 +292,7 @@ void Frame::layoutChildren()
     const int w = width(), h = height();
     int drawerRow = 0;
     int drawerHeight = 0;
-    if (panels) {
+    if (panels && m_drawerShown) {
         drawerHeight = ui.drawerCollapsed ? ResultsDrawer::kHeaderHeight
                                           : std::max(0, static_cast<int>(std::lround(ui.drawerHeight)));
         drawerRow = drawerHeight + (ui.drawerCollapsed ? 0 : ResizeHandle::kThickness);
@@ -216,10 +316,12 @@ void Frame::layoutChildren()
         m_inspectorHandle->setGeometry(Rail::kWidth + mainWidth, mainTop, ResizeHandle::kThickness, mainHeight);
         m_inspector->setGeometry(Rail::kWidth + mainWidth + ResizeHandle::kThickness, mainTop, inspectorWidth,
                                  mainHeight);
-        m_drawerHandle->setVisible(!ui.drawerCollapsed);
-        m_drawerHandle->setGeometry(0, top, w, ResizeHandle::kThickness);
-        m_drawer->setGeometry(0, h - drawerHeight, w, drawerHeight);
-        m_drawer->setCollapsed(ui.drawerCollapsed);
+        if (m_drawerShown) {
+            m_drawerHandle->setVisible(!ui.drawerCollapsed);
+            m_drawerHandle->setGeometry(0, top, w, ResizeHandle::kThickness);
+            m_drawer->setGeometry(0, h - drawerHeight, w, drawerHeight);
+            m_drawer->setCollapsed(ui.drawerCollapsed);
+        }
     }
     m_main->setGeometry(Rail::kWidth, mainTop, mainWidth, mainHeight);
     for (QWidget* overlay : findChildren<Dialog*>(Qt::FindDirectChildrenOnly)) {
@@ -227,6 +329,13 @@ void Frame::layoutChildren()
             overlay->raise();
         }
     }
+}
+
+bool Frame::focusNextPrevChild(bool next)
+{
+    const std::vector<QWidget*> regions{m_rail, m_topBar, m_notices, m_main, m_inspectorHandle,
+                                        m_inspector, m_drawerHandle, m_drawer};
+    return moveFocusAlong(visualTabOrder(regions, this), next) || QWidget::focusNextPrevChild(next);
 }
 
 void Frame::resizeEvent(QResizeEvent*)

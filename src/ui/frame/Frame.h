@@ -62,6 +62,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    /// Tab and Shift+Tab in the order the frame is read (see TabOrder.h).
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void showView(ViewId view);
@@ -82,6 +84,7 @@ private:
     InspectorPanel* m_inspector;
     ResizeHandle* m_drawerHandle;
     ResultsDrawer* m_drawer;
+    bool m_drawerShown = true; ///< false on a view that has no drawer content
     std::unique_ptr<CommandRegistry> m_commands;
     CommandPalette* m_palette = nullptr;
     ShortcutsOverlay* m_shortcuts = nullptr;

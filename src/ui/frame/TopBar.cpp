@@ -68,7 +68,11 @@ QString TopBar::statusText(AppActions& actions)
     }
     QString text = status->workbookName;
     if (status->plateName) {
-        text += QStringLiteral(" · %1 · %2-well").arg(*status->plateName).arg(status->plateFormat);
+        // A workbook named after its only plate names it once.
+        if (*status->plateName != status->workbookName) {
+            text += QStringLiteral(" · ") + *status->plateName;
+        }
+        text += QStringLiteral(" · %1-well").arg(status->plateFormat);
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #include "ui/platemap/PlateGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrine::ui {
@@ -21,23 +22,47 @@ int cellSizeFor(PlateFormat format)
     }
 }
 
-} // namespace
+constexpr int kGrownHeaderMin = 16;
 
-PlateGeometry plateGeometry(PlateFormat format)
+PlateGeometry geometryWithCell(PlateFormat format, int cellSize, int minHeader)
 {
     const PlateDimensions dims = plateDimensions(format); // fails for an unknown format
     PlateGeometry g;
     g.format = format;
     g.rows = dims.rows;
     g.cols = dims.cols;
-    g.cellSize = cellSizeFor(format);
-    g.headerSize = static_cast<int>(std::floor(g.cellSize * 0.6 + 0.5));
+    g.cellSize = cellSize;
+    g.headerSize = std::max(minHeader, static_cast<int>(std::floor(g.cellSize * 0.6 + 0.5)));
     g.wellRadius = g.cellSize * 0.42;
     g.chamferSize = g.headerSize * 0.7;
     g.width = g.headerSize + g.cols * g.cellSize;
     g.height = g.headerSize + g.rows * g.cellSize;
     g.headerEvery = format >= 384 ? 2 : 1;
     return g;
+}
+
+} // namespace
+
+PlateGeometry plateGeometry(PlateFormat format)
+{
+    plateDimensions(format); // fails for an unknown format
+    return geometryWithCell(format, cellSizeFor(format), 0);
+}
+
+PlateGeometry plateGeometryFitting(PlateFormat format, QSizeF room)
+{
+    const PlateGeometry base = plateGeometry(format);
+    if (format < 384) {
+        return base;
+    }
+    const int largest = cellSizeFor(96);
+    for (int cell = largest; cell > base.cellSize; --cell) {
+        const PlateGeometry g = geometryWithCell(format, cell, kGrownHeaderMin);
+        if (g.width <= room.width() && g.height <= room.height()) {
+            return g;
+        }
+    }
+    return base;
 }
 
 QPointF wellCenter(int index, const PlateGeometry& g)

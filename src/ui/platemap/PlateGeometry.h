@@ -6,6 +6,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 
 namespace kestrine::ui {
 
@@ -26,6 +27,13 @@ struct PlateGeometry {
 
 /// Fails for a format that is not one of the seven plate formats.
 PlateGeometry plateGeometry(PlateFormat format);
+
+/// The plates of 384 and 1536 wells grow with the room they are given: the
+/// largest cell, up to the 96-well plate's, at which the whole plate fits
+/// in `room` (never smaller than the format's own size). A grown plate's
+/// header band is at least 16 units, so its row and column texts can be
+/// read. Other formats keep their own size.
+PlateGeometry plateGeometryFitting(PlateFormat format, QSizeF room);
 
 /// Centre of a well (index checked against the format).
 QPointF wellCenter(int index, const PlateGeometry& geometry);

@@ -45,7 +45,8 @@ PlateMap::~PlateMap() = default;
 
 void PlateMap::setFormat(PlateFormat format)
 {
-    const PlateGeometry next = ui::plateGeometry(format); // fails for an unknown format
+    const PlateGeometry next = m_room.isEmpty() ? ui::plateGeometry(format) // fails for an unknown format
+                                                : plateGeometryFitting(format, QSizeF(m_room));
     const bool changed = next.format != m_geometry.format;
     if (!changed && m_formatApplied) {
         return;
@@ -66,6 +67,36 @@ void PlateMap::setFormat(PlateFormat format)
         m_selection.setFormat(format);
         setFocus(Qt::OtherFocusReason);
     }
+}
+
+void PlateMap::fitTo(QSize room)
+{
+    if (room == m_room) {
+        return;
+    }
+    m_room = room;
+    const PlateGeometry next = room.isEmpty() ? ui::plateGeometry(m_geometry.format)
+                                              : plateGeometryFitting(m_geometry.format, QSizeF(room));
+    if (next != m_geometry) {
+        applyGeometry(next);
+    }
+}
+
+void PlateMap::applyGeometry(const PlateGeometry& geometry)
+{
+    m_geometry = geometry;
+    setFixedSize(m_geometry.width, m_geometry.height);
+    m_hovered.reset();
+    m_wellUnderPointer = -1;
+    // The same targets move with their headers (one may hold the focus).
+    std::size_t i = 0;
+    for (int n = 0; n < geometry.cols && i < m_headerTargets.size(); n += geometry.headerEvery) {
+        m_headerTargets[i++]->setGeometry(columnHeaderRect(n, geometry).toRect());
+    }
+    for (int n = 0; n < geometry.rows && i < m_headerTargets.size(); n += geometry.headerEvery) {
+        m_headerTargets[i++]->setGeometry(rowHeaderRect(n, geometry).toRect());
+    }
+    invalidateSurface();
 }
 
 void PlateMap::setMode(PlateMapMode mode)

@@ -27,6 +27,9 @@ public:
     ~PlateMap() override;
 
     void setFormat(PlateFormat format);
+    /// The room the map may fill: plates of 384 and 1536 wells grow into it
+    /// (see plateGeometryFitting); an empty size keeps the format's own size.
+    void fitTo(QSize room);
     PlateFormat format() const { return m_geometry.format; }
     void setMode(PlateMapMode mode);
     PlateMapMode mode() const { return m_mode; }
@@ -82,6 +85,8 @@ protected:
 private:
     void rebuildAppearances();
     void rebuildHeaderTargets();
+    /// Takes a new geometry of the same format (the map grew or shrank).
+    void applyGeometry(const PlateGeometry& geometry);
     void ensureStoreFormat();
     void onSelection(const SelectionState& now, const SelectionState& before);
     void setHovered(std::optional<int> well);
@@ -93,6 +98,7 @@ private:
     SelectionStore& m_selection;
     Subscription m_subscription;
     PlateGeometry m_geometry;
+    QSize m_room;
     PlateMapMode m_mode = PlateMapMode::Role;
     std::vector<std::optional<double>> m_values;
     std::optional<Layout> m_layout;

@@ -34,7 +34,8 @@ bool WellLook::operator<(const WellLook& o) const
 {
     const auto key = [](const WellLook& l) {
         return std::make_tuple(l.hatched ? 0u : l.fill.rgba(), l.hatched, l.hatched ? l.hatch.rgba() : 0u,
-                               l.stroke.rgba(), l.strokeWidth, l.innerRing, l.innerRing ? l.ring.rgba() : 0u);
+                               l.hollow ? l.centre.rgba() : 0u, l.stroke.rgba(), l.strokeWidth, l.innerRing,
+                               l.innerRing ? l.ring.rgba() : 0u);
     };
     return key(*this) < key(o);
 }
@@ -46,7 +47,11 @@ WellLook wellLook(const WellAppearance& a, bool selected, bool full, const Token
     look.fill = fill.isValid() ? fill : QColor(0x88, 0x88, 0x88); // a token without a value
     look.hatched = full && a.hatched;
     if (look.hatched) {
-        look.hatch = colors(Token::LineStrong, 100);
+        look.hatch = colors(Token::BlankHatch, 100);
+    }
+    look.hollow = a.hollow;
+    if (look.hollow) {
+        look.centre = colors(Token::Canvas, 100);
     }
     look.stroke = selected ? colors(Token::Signal, 100) : colors(Token::Line, 100);
     look.strokeWidth = selected ? 2 : 1;
@@ -88,7 +93,12 @@ void paintWell(QPainter& painter, QPointF center, double r, const WellLook& look
     }
     painter.setPen(QPen(look.stroke, look.strokeWidth));
     painter.drawEllipse(center, r, r);
-    if (look.innerRing) {
+    if (look.hollow) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(look.centre);
+        painter.drawEllipse(center, r * 0.5, r * 0.5);
+    }
+    if (look.innerRing && !look.hollow) {
         const qreal opacity = painter.opacity();
         painter.setOpacity(opacity * 0.4);
         painter.setPen(QPen(look.ring, 1));
@@ -118,21 +128,78 @@ void paintPlateFrame(QPainter& painter, const PlateGeometry& g, const TokenColor
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(outline);
 
+    painter.restore();
+    paintPlateHeaders(painter, g, colors, false);
+}
+
+void paintPlateHeaders(QPainter& painter, const PlateGeometry& g, const TokenColors& colors, bool all)
+{
+    const double h = g.headerSize;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
     const QFont font = headerFont(g);
     const QFontMetricsF fm(font);
     painter.setFont(font);
     painter.setPen(colors(Token::InkFaint, 100));
-    for (int n = 0; n < g.cols; n += g.headerEvery) {
+    // With `all`, every header whose widest text fits; else every other.
+    const bool colsFit = fm.horizontalAdvance(QString::number(g.cols)) + 4 <= g.cellSize;
+    const bool rowsFit = fm.height() <= g.cellSize;
+    const int colStep = all && colsFit ? 1 : g.headerEvery;
+    const int rowStep = all && rowsFit ? 1 : g.headerEvery;
+    for (int n = 0; n < g.cols; n += colStep) {
         const QString text = QString::number(n + 1);
         const double x = h + n * g.cellSize + g.cellSize / 2.0;
         painter.drawText(QPointF(x - fm.horizontalAdvance(text) / 2, h * 0.65), text);
     }
-    for (int n = 0; n < g.rows; n += g.headerEvery) {
+    for (int n = 0; n < g.rows; n += rowStep) {
         const QString text = qs(rowLetters(n));
         const double y = h + n * g.cellSize + g.cellSize / 2.0 + 4;
         painter.drawText(QPointF(h * 0.5 - fm.horizontalAdvance(text) / 2, y), text);
     }
     painter.restore();
+}
+
+namespace {
+
+QFont captionFont(double radius)
+{
+    QFont font = Theme::font(TextSize::Micro, kWeightMedium);
+    font.setPixelSize(std::clamp(static_cast<int>(radius * 0.6), 8, 11));
+    return font;
+}
+
+} // namespace
+
+WellCaptions::WellCaptions(double radius)
+    : m_radius(radius)
+    , m_font(captionFont(radius))
+    , m_metrics(m_font)
+{
+}
+
+void WellCaptions::paint(QPainter& painter, QPointF center, const QString& caption, const QColor& ink)
+{
+    if (caption.isEmpty() || m_radius < kCaptionMinRadius) {
+        return;
+    }
+    auto it = m_shown.find(caption);
+    if (it == m_shown.end()) {
+        const QString shown = m_metrics.elidedText(caption, Qt::ElideRight, m_radius * 1.8);
+        std::optional<QStaticText> text;
+        if (!shown.isEmpty() && shown != QStringLiteral("…")) {
+            text.emplace(shown);
+            text->setTextFormat(Qt::PlainText);
+            text->prepare(QTransform(), m_font);
+        }
+        it = m_shown.emplace(caption, std::move(text)).first;
+    }
+    if (!it->second) {
+        return;
+    }
+    painter.setFont(m_font);
+    painter.setPen(ink);
+    const QSizeF size = it->second->size();
+    painter.drawStaticText(QPointF(center.x() - size.width() / 2, center.y() - size.height() / 2), *it->second);
 }
 
 void paintVectorPlate(QPainter& painter, const PlateScene& scene, const TokenColors& colors)
@@ -183,12 +250,14 @@ void PlateSurface::render(const PlateScene& scene, qreal dpr, bool full, const T
     m_image.setDevicePixelRatio(1);
     m_image.fill(Qt::transparent);
     QPainter p(&m_image);
+    p.save();
+    p.scale(dpr, dpr);
     if (full) {
-        p.save();
-        p.scale(dpr, dpr);
         paintPlateFrame(p, g, colors);
-        p.restore();
+    } else {
+        paintPlateHeaders(p, g, colors, true);
     }
+    p.restore();
     // Looks resolved once per distinct appearance and selection state.
     std::map<std::pair<std::tuple<int, int, bool, bool>, bool>, WellLook> looks;
     const auto& wells = *scene.wells;
@@ -214,6 +283,34 @@ void PlateSurface::render(const PlateScene& scene, qreal dpr, bool full, const T
         const QImage& s = sprite(it->second, g.wellRadius, dpr, phaseX, phaseY);
         const int half = s.width() / 2;
         p.drawImage(QPoint(ox - half, oy - half), s);
+    }
+    if (g.wellRadius >= kCaptionMinRadius) {
+        p.scale(dpr, dpr);
+        // Ink or canvas, whichever stands out more from the well's fill as
+        // it shows over the canvas (a bright heat-map step takes dark text).
+        const QColor ink = colors(Token::Ink, 100);
+        const QColor canvas = colors(Token::Canvas, 100);
+        auto lightness = [](const QColor& c) { return 0.2126 * c.redF() + 0.7152 * c.greenF() + 0.0722 * c.blueF(); };
+        std::map<std::pair<int, int>, QColor> inks;
+        if (!m_captions || m_captions->radius() != g.wellRadius) {
+            m_captions.emplace(g.wellRadius);
+        }
+        for (int w = 0; w < static_cast<int>(wells.size()); ++w) {
+            const WellAppearance& a = wells[static_cast<std::size_t>(w)];
+            if (!hasRole(a.spec)) {
+                continue;
+            }
+            const auto key = std::make_pair(static_cast<int>(a.fill.token), a.fill.percent);
+            auto it = inks.find(key);
+            if (it == inks.end()) {
+                const QColor fill = colors(a.fill.token, a.fill.percent);
+                const double alpha = fill.isValid() ? fill.alphaF() : 0;
+                const double shown = alpha * (fill.isValid() ? lightness(fill) : 0) + (1 - alpha) * lightness(canvas);
+                const bool inkWins = std::abs(lightness(ink) - shown) >= std::abs(lightness(canvas) - shown);
+                it = inks.emplace(key, inkWins ? ink : canvas).first;
+            }
+            m_captions->paint(p, wellCenter(w, g), qs(wellCaption(a.spec)), it->second);
+        }
     }
     p.end();
     m_image.setDevicePixelRatio(dpr);

@@ -13,10 +13,14 @@
 #include "ui/platemap/WellAppearance.h"
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QStaticText>
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -39,6 +43,8 @@ struct WellLook {
     QColor fill;                ///< ignored when hatched
     bool hatched = false;
     QColor hatch;
+    bool hollow = false;        ///< the fill as a ring around a canvas centre
+    QColor centre;
     QColor stroke;
     double strokeWidth = 1;
     bool innerRing = false;
@@ -55,6 +61,27 @@ void paintHatchedDisc(QPainter& painter, QPointF center, double radius, const QC
 void paintWell(QPainter& painter, QPointF center, double radius, const WellLook& look);
 /// Outline and header texts of the vector renderer.
 void paintPlateFrame(QPainter& painter, const PlateGeometry& geometry, const TokenColors& colors);
+/// The column numbers and row letters: every headerEvery-th one (`all`
+/// false), or every one whose text fits its cell (`all` true, the bitmap
+/// renderer, whose plates are small and may have grown).
+void paintPlateHeaders(QPainter& painter, const PlateGeometry& geometry, const TokenColors& colors, bool all);
+/// Captions inside wells (a sample name, else a concentration), elided to
+/// the disc; nothing where the disc is too small for one. The font and the
+/// laid-out text of each caption are kept for the next repaint.
+class WellCaptions {
+public:
+    explicit WellCaptions(double radius);
+    double radius() const { return m_radius; }
+    void paint(QPainter& painter, QPointF center, const QString& caption, const QColor& ink);
+
+private:
+    double m_radius;
+    QFont m_font;
+    QFontMetricsF m_metrics;
+    std::map<QString, std::optional<QStaticText>> m_shown;
+};
+/// Discs of at least this radius carry their caption.
+constexpr double kCaptionMinRadius = 10;
 /// A whole plate of fewer than 384 wells as vectors, in plate coordinates.
 void paintVectorPlate(QPainter& painter, const PlateScene& scene, const TokenColors& colors);
 
@@ -65,14 +92,19 @@ public:
     /// content (frame, hatch, rings), otherwise plain discs only.
     void render(const PlateScene& scene, qreal dpr, bool full, const TokenColors& colors);
     const QImage& image() const { return m_image; }
-    /// Forget the pre-rendered wells (theme change).
-    void dropSprites() { m_sprites.clear(); }
+    /// Forget the pre-rendered wells and captions (theme change).
+    void dropSprites()
+    {
+        m_sprites.clear();
+        m_captions.reset();
+    }
 
 private:
     const QImage& sprite(const WellLook& look, double radius, qreal dpr, int phaseX, int phaseY);
 
     QImage m_image;
     std::map<std::tuple<WellLook, int, int>, QImage> m_sprites;
+    std::optional<WellCaptions> m_captions;
     double m_spriteRadius = 0;
     qreal m_spriteDpr = 0;
 };

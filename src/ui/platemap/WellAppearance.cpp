@@ -10,27 +10,27 @@ namespace kestrine::ui {
 RoleStyle roleFill(std::string_view role)
 {
     if (role == "standard") {
-        return {{Token::Signal, 80}, false, "Standard", "standard"};
+        return {{Token::Signal, 80}, false, false, "Standard", "standard"};
     }
     if (role == "unknown") {
-        return {{Token::Ink, 12}, false, "Unknown", "unknown"};
+        return {{Token::RoleUnknown, 100}, false, false, "Unknown", "unknown"};
     }
     if (role == "blank") {
-        return {{Token::SurfaceSunk, 100}, true, "Blank", "blank"};
+        return {{Token::SurfaceSunk, 100}, true, false, "Blank", "blank"};
     }
     if (role == "positiveControl") {
-        return {{Token::Series3, 100}, false, "Positive control", "positive control"};
+        return {{Token::RolePositive, 100}, false, true, "Positive control", "positive control"};
     }
     if (role == "negativeControl") {
-        return {{Token::Series5, 100}, false, "Negative control", "negative control"};
+        return {{Token::Series5, 100}, false, false, "Negative control", "negative control"};
     }
     if (role == "vehicle") {
-        return {{Token::Series6, 100}, false, "Vehicle", "vehicle"};
+        return {{Token::Series6, 100}, false, false, "Vehicle", "vehicle"};
     }
     if (role == "reference") {
-        return {{Token::Series8, 100}, false, "Reference", "reference"};
+        return {{Token::RoleReference, 100}, false, false, "Reference", "reference"};
     }
-    return {{Token::Canvas, 100}, false, {}, {}};
+    return {{Token::Canvas, 100}, false, false, {}, {}};
 }
 
 std::optional<double> wellValue(const std::vector<std::optional<double>>& values, int well)
@@ -109,6 +109,7 @@ std::vector<WellAppearance> wellAppearances(PlateFormat format, PlateMapMode mod
             const RoleStyle style = roleFill(a.spec ? std::string_view(a.spec->role) : std::string_view("empty"));
             a.fill = style.fill;
             a.hatched = style.hatched;
+            a.hollow = style.hollow;
         } else if (const auto v = wellValue(values, w)) {
             a.fill = {heatmapToken(heatmapStep(*v, range)), 100};
         } else {
@@ -116,6 +117,20 @@ std::vector<WellAppearance> wellAppearances(PlateFormat format, PlateMapMode mod
         }
     }
     return out;
+}
+
+std::string wellCaption(const std::optional<WellSpec>& spec)
+{
+    if (!hasRole(spec)) {
+        return {};
+    }
+    if (spec->sampleId && !spec->sampleId->empty()) {
+        return *spec->sampleId;
+    }
+    if (spec->concentration && std::isfinite(*spec->concentration)) {
+        return formatSigFigs(*spec->concentration, 3);
+    }
+    return {};
 }
 
 std::string wellAccessibleLabel(int well, PlateFormat format, const std::optional<WellSpec>& spec,
@@ -126,6 +141,9 @@ std::string wellAccessibleLabel(int well, PlateFormat format, const std::optiona
         const std::string spoken = roleFill(spec->role).spokenName;
         if (!spoken.empty()) {
             out += ", " + spoken;
+        }
+        if (spec->sampleId && !spec->sampleId->empty()) {
+            out += ", " + *spec->sampleId;
         }
         if (spec->concentration && std::isfinite(*spec->concentration)) {
             out += ", " + formatSigFigs(*spec->concentration, 3);
@@ -156,6 +174,13 @@ std::vector<std::string> hoverCardLines(int well, PlateFormat format, const std:
     }
     if (spec && spec->sampleId && !spec->sampleId->empty()) {
         lines.push_back(*spec->sampleId);
+    }
+    if (hasRole(spec) && spec->concentration && std::isfinite(*spec->concentration)) {
+        std::string concentration = formatSigFigs(*spec->concentration, 3);
+        if (spec->unit && !spec->unit->empty()) {
+            concentration += " " + *spec->unit;
+        }
+        lines.push_back(concentration);
     }
     return lines;
 }

@@ -25,12 +25,15 @@ struct TokenFill {
 
 struct RoleStyle {
     TokenFill fill;
-    bool hatched = false;     ///< the "diagonal-hairline" pattern
+    bool hatched = false;     ///< the "diagonal-hairline" pattern, in `blank-hatch`
+    bool hollow = false;      ///< a ring of the fill around a canvas centre
     std::string displayName;  ///< hover card; empty for `empty` and unknown roles
     std::string spokenName;   ///< accessible label; empty likewise
 };
 
 /// The look of a role; `empty`, no role and unknown texts give `canvas`.
+/// Standards are solid teal and positive controls a purple ring, so the two
+/// differ in hue and in pattern.
 RoleStyle roleFill(std::string_view role);
 
 struct HeatmapRange {
@@ -53,6 +56,7 @@ Token heatmapToken(int step);
 struct WellAppearance {
     TokenFill fill;
     bool hatched = false;
+    bool hollow = false;
     std::optional<WellSpec> spec;
     bool operator==(const WellAppearance&) const = default;
 };
@@ -66,11 +70,17 @@ std::vector<WellAppearance> wellAppearances(PlateFormat format, PlateMapMode mod
 /// True for a spec whose role is not `empty`.
 bool hasRole(const std::optional<WellSpec>& spec);
 
-/// "well A1, standard, 2000 µg/mL, 0.412" / "well H12, no reading".
+/// What a well shows inside its disc: its sample name, else its
+/// concentration (3 significant figures), else nothing.
+std::string wellCaption(const std::optional<WellSpec>& spec);
+
+/// "well A1, standard, 2000 µg/mL, 0.412" / "well H12, no reading"; a
+/// sample name follows the role ("well B1, unknown, SPL6:4, 0.31").
 std::string wellAccessibleLabel(int well, PlateFormat format, const std::optional<WellSpec>& spec,
                                 std::optional<double> value);
 
-/// The hover card's lines: label, value or "—", role name, sample id.
+/// The hover card's lines: label, value or "—", role name, sample id,
+/// concentration with its unit.
 std::vector<std::string> hoverCardLines(int well, PlateFormat format, const std::optional<WellSpec>& spec,
                                         std::optional<double> value);
 

@@ -19,18 +19,41 @@ constexpr double kCellPadY = 5;
 constexpr double kGridGapX = 24;
 constexpr double kGridGapY = 6;
 constexpr double kHuge = 1e6;
+constexpr double kSignatureRoom = 40; // above each signature line
 
-/// The text broken into lines at spaces only, never after a hyphen: a PDF
+/// A word wider than the line in pieces that fit, broken between
+/// characters (a long file name is wrapped, never cut).
+QStringList pieces(const QString& word, const QFontMetricsF& metrics, double width)
+{
+    QStringList out;
+    QString piece;
+    for (const QChar c : word) {
+        if (!piece.isEmpty() && metrics.horizontalAdvance(piece + c) > width) {
+            out << piece;
+            piece.clear();
+        }
+        piece += c;
+    }
+    out << piece;
+    return out;
+}
+
+/// The text broken into lines at spaces, never after a hyphen: a PDF
 /// reader joins a line ending in "-" with the next and drops the hyphen, so
-/// "back-calculated" must not be split there. A word wider than the line
-/// stands alone on its line.
+/// "back-calculated" must not be split there. A word wider than the line is
+/// broken between its characters.
 QString breakLines(const QString& text, ReportFont font, double width)
 {
     const QFontMetricsF metrics(reportFont(font));
     QStringList lines;
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
         QString line;
+        QStringList words;
         for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+            words << (metrics.horizontalAdvance(word) > width ? pieces(word, metrics, width) : QStringList{word});
+        }
+        for (int i = 0; i < words.size(); ++i) {
+            const QString& word = words[i];
             const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
             if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
                 lines << line;
@@ -159,21 +182,25 @@ QFont reportFont(ReportFont font)
     return f;
 }
 
-ReportLayout::ReportLayout(const ReportContent& content, const ChartData& chart, double width, bool printed)
+ReportLayout::ReportLayout(const ReportContent& content, const ChartData& chart, double width)
     : m_chart(chart)
     , m_width(width)
 {
     addHeader(content);
     addVerdict(content);
     addChart(content);
-    addResults(content);
+    addTable(reportSection::results, content.results, "No unknown samples in the layout.");
+    if (!content.standards.rows.empty()) {
+        addTable(reportSection::standards, content.standards, "");
+    }
     addParagraphs(reportSection::methods, {content.methods}, false);
-    if (printed) {
+    if (!content.conventions.empty()) {
         addParagraphs(reportSection::conventions, content.conventions, false);
     }
     addParagraphs(reportSection::exclusions,
                   content.exclusions.empty() ? std::vector<std::string>{kNoExclusionsText} : content.exclusions,
                   !content.exclusions.empty());
+    addSignOff();
 }
 
 void ReportLayout::push(ReportBlock block)
@@ -282,13 +309,17 @@ void ReportLayout::addChart(const ReportContent& content)
         block.height = top + addText(block, content.precisionProfile, ReportFont::Body, ReportInk::Muted,
                                      QRectF(0, top, m_width, 0));
     }
+    if (!content.instrumentAgreement.empty()) {
+        const double top = block.height + 8;
+        block.height = top + addText(block, content.instrumentAgreement, ReportFont::Body, ReportInk::Muted,
+                                     QRectF(0, top, m_width, 0));
+    }
     push(std::move(block));
 }
 
-void ReportLayout::addResults(const ReportContent& content)
+void ReportLayout::addTable(const char* headingText, const ReportTable& table, const char* emptyText)
 {
     ++m_section;
-    const ReportTable& table = content.results;
     const auto widths = columnWidths(table, m_width);
     auto rowBlock = [&](const std::vector<std::string>& cells, bool header) {
         ReportBlock block;
@@ -310,7 +341,7 @@ void ReportLayout::addResults(const ReportContent& content)
 
     ReportBlock heading;
     heading.spaceBefore = kSectionGap;
-    heading.height = addHeading(heading, reportSection::results, 0) - kHeadingGap / 2;
+    heading.height = addHeading(heading, headingText, 0) - kHeadingGap / 2;
     push(std::move(heading));
 
     std::vector<std::string> headings;
@@ -321,7 +352,7 @@ void ReportLayout::addResults(const ReportContent& content)
     const int header = static_cast<int>(m_blocks.size()) - 1;
     if (table.rows.empty()) {
         ReportBlock none;
-        none.height = addText(none, "No unknown samples in the layout.", ReportFont::Cell, ReportInk::Faint,
+        none.height = addText(none, emptyText, ReportFont::Cell, ReportInk::Faint,
                               QRectF(kCellPadX, kCellPadY, m_width - 2 * kCellPadX, 0))
                       + 2 * kCellPadY;
         push(std::move(none));
@@ -350,6 +381,26 @@ void ReportLayout::addParagraphs(const char* headingText, const std::vector<std:
         y += i + 1 < paragraphs.size() ? (bulleted ? 4 : 8) : 0;
     }
     block.height = y;
+    push(std::move(block));
+}
+
+void ReportLayout::addSignOff()
+{
+    // Three lines to sign side by side, each named under its line.
+    ++m_section;
+    ReportBlock block;
+    block.spaceBefore = kSectionGap;
+    const double top = addHeading(block, reportSection::signOff, 0) + kSignatureRoom;
+    const int count = static_cast<int>(std::size(kSignatureLines));
+    const double cell = (m_width - (count - 1) * kGridGapX) / count;
+    double height = 0;
+    for (int i = 0; i < count; ++i) {
+        const double x = i * (cell + kGridGapX);
+        block.items.push_back({ReportItem::Kind::Rule, QRectF(x, top, cell, 0), {}, {}, {}, ReportInk::LineStrong});
+        height = std::max(height, addText(block, kSignatureLines[i], ReportFont::Label, ReportInk::Faint,
+                                          QRectF(x, top + 4, cell, 0)));
+    }
+    block.height = top + 4 + height;
     push(std::move(block));
 }
 
@@ -384,13 +435,16 @@ ReportPages paginateReport(const std::vector<ReportBlock>& blocks, double pageHe
         while (to < count && blocks[to].section == blocks[from].section) {
             ++to;
         }
+        const bool table = std::any_of(blocks.begin() + from, blocks.begin() + to,
+                                       [](const ReportBlock& block) { return block.tableRow; });
         if (y + runHeight(from, to, pages.back().empty()) <= pageHeight) {
             // The whole section fits here.
-        } else if (runHeight(from, to, true) <= pageHeight) {
+        } else if (!table && runHeight(from, to, true) <= pageHeight) {
             newPage();
         } else {
-            // Longer than a page: start where at least its lead-in and first
-            // row fit, then break before rows that no longer fit.
+            // A table, or a section longer than a page: start where at least
+            // its lead-in and first row fit, then break before rows that no
+            // longer fit, so the page is filled.
             int lead = from;
             while (lead < to && !blocks[lead].tableRow) {
                 ++lead;

@@ -59,9 +59,9 @@ inline constexpr double kReportChartHeight = 320;
 
 class ReportLayout {
 public:
-    /// Lays out the page `width` logical pixels wide (96 per inch). The
-    /// conventions section is part of the printed page only.
-    ReportLayout(const ReportContent& content, const ChartData& chart, double width, bool printed);
+    /// Lays out the page `width` logical pixels wide (96 per inch): the
+    /// same sections on screen and on paper.
+    ReportLayout(const ReportContent& content, const ChartData& chart, double width);
 
     const std::vector<ReportBlock>& blocks() const { return m_blocks; }
     const ChartData& chart() const { return m_chart; }
@@ -74,7 +74,9 @@ private:
     void addHeader(const ReportContent& content);
     void addVerdict(const ReportContent& content);
     void addChart(const ReportContent& content);
-    void addResults(const ReportContent& content);
+    /// A section of a heading and a table whose rows a page may break between.
+    void addTable(const char* heading, const ReportTable& table, const char* emptyText);
+    void addSignOff();
     void addParagraphs(const char* heading, const std::vector<std::string>& paragraphs, bool bulleted);
     double addHeading(ReportBlock& block, const char* text, double y) const;
     double addText(ReportBlock& block, const std::string& text, ReportFont font, ReportInk ink, QRectF box,
@@ -90,9 +92,9 @@ private:
 };
 
 /// Places the blocks on pages `pageHeight` high: a section goes to the next
-/// page when it does not fit on this one but fits on a fresh one; a section
-/// longer than a page breaks only before a table row, repeating the table's
-/// header.
+/// page when it does not fit on this one but fits on a fresh one; a table
+/// starts where its heading, header and first row fit and, like a section
+/// longer than a page, breaks only before a row, repeating its header.
 ReportPages paginateReport(const std::vector<ReportBlock>& blocks, double pageHeight);
 
 } // namespace kestrine::ui

@@ -3,7 +3,9 @@
 #include "model/Version.h"
 #include "util/Error.h"
 
+#include <QDate>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPainter>
@@ -22,6 +24,27 @@ QColor hex(Token token, bool dark = false)
 }
 
 } // namespace
+
+QByteArray reportXmpMetadata(const ReportContent& content)
+{
+    // The full names a page may wrap: the title and the source file.
+    QString source;
+    for (const ReportField& field : content.header) {
+        if (field.label == "Source: ") {
+            source = QString::fromStdString(field.value);
+        }
+    }
+    const auto escaped = [](const QString& text) { return text.toHtmlEscaped(); };
+    const QString xmp = QStringLiteral(
+        "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+        "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>"
+        "<dc:source>%2</dc:source>"
+        "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>")
+        .arg(escaped(QString::fromStdString(content.title)), escaped(source));
+    return xmp.toUtf8();
+}
 
 ReportPalette ReportPalette::screen(const Theme& theme)
 {
@@ -84,16 +107,29 @@ void paintReport(QPainter& painter, const ReportLayout& layout, QPointF origin, 
     }
 }
 
-int printReport(QPagedPaintDevice& device, const ReportContent& content, const QuantResult& result)
+QString reportFooterText(const ReportContent& content, int page, int pages, const QDate& printedOn)
+{
+    return QString::fromStdString(content.plateName) + QStringLiteral(" \u00B7 Page %1 of %2 \u00B7 Printed %3")
+        .arg(page)
+        .arg(pages)
+        .arg(printedOn.toString(Qt::ISODate));
+}
+
+int printReport(QPagedPaintDevice& device, const ReportContent& content, const QuantResult& result,
+                const QDate& printedOn)
 {
     const double m = kReportPrintMarginMm;
     device.setPageMargins(QMarginsF(m, m, m, m), QPageLayout::Millimeter);
     const QRectF paper = device.pageLayout().paintRectPixels(device.logicalDpiX());
     // Lay out in the window's logical pixels (96 per inch) and scale up.
     const double scale = device.logicalDpiX() / 96.0;
-    const ReportLayout layout(content, buildChartData(result, kReportChartWidth, kReportChartHeight),
-                              paper.width() / scale, true);
-    const ReportPages pages = paginateReport(layout.blocks(), paper.height() / scale);
+    const double width = paper.width() / scale;
+    const ReportLayout layout(content, buildChartData(result, kReportChartWidth, kReportChartHeight), width);
+    // The foot of every page keeps room for its footer line.
+    const QFont footerFont = reportFont(ReportFont::Label);
+    const double footerHeight = QFontMetricsF(footerFont).lineSpacing();
+    const double bodyHeight = paper.height() / scale - footerHeight - kReportFooterGap;
+    const ReportPages pages = paginateReport(layout.blocks(), bodyHeight);
 
     QPainter painter;
     if (!painter.begin(&device)) {
@@ -109,6 +145,15 @@ int printReport(QPagedPaintDevice& device, const ReportContent& content, const Q
         for (const ReportPlacement& placed : pages[p]) {
             paintReportBlock(painter, layout, placed.block, QPointF(0, placed.y), palette);
         }
+        const double footerTop = bodyHeight + kReportFooterGap;
+        painter.setPen(QPen(palette.line, 1));
+        painter.drawLine(QLineF(0, footerTop - 6.5, width, footerTop - 6.5));
+        painter.setFont(footerFont);
+        painter.setPen(palette.faint);
+        const QString footer = reportFooterText(content, static_cast<int>(p) + 1, static_cast<int>(pages.size()),
+                                                printedOn);
+        painter.drawText(QRectF(0, footerTop, width, footerHeight), Qt::AlignLeft | Qt::AlignTop,
+                         QFontMetricsF(footerFont).elidedText(footer, Qt::ElideMiddle, width));
     }
     painter.end();
     return static_cast<int>(pages.size());
@@ -146,6 +191,7 @@ int writeReportPdf(const std::string& path, const ReportContent& content, const 
         writer.setResolution(1200);
         writer.setCreator(QStringLiteral("Kestrine v") + QLatin1String(APP_VERSION));
         writer.setTitle(QString::fromStdString(content.title));
+        writer.setDocumentXmpMetadata(reportXmpMetadata(content));
         pages = printReport(writer, content, result);
     }
     file.close();

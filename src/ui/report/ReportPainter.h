@@ -8,7 +8,10 @@
 #include "ui/chart/CalibrationChart.h"
 #include "ui/report/ReportLayout.h"
 
+#include <QByteArray>
 #include <QColor>
+#include <QDate>
+#include <QString>
 
 #include <string>
 
@@ -37,9 +40,19 @@ void paintReportBlock(QPainter& painter, const ReportLayout& layout, int block, 
 /// Paints every block one under the other from `origin` (the window's page).
 void paintReport(QPainter& painter, const ReportLayout& layout, QPointF origin, const ReportPalette& palette);
 
-/// Prints the page onto a printer or PDF writer with 15 mm margins; returns
-/// the number of pages.
-int printReport(QPagedPaintDevice& device, const ReportContent& content, const QuantResult& result);
+/// Room between the last block of a page and its footer.
+inline constexpr double kReportFooterGap = 16;
+
+/// Every printed page's footer: "{plate} · Page {n} of {m} · Printed {date}".
+QString reportFooterText(const ReportContent& content, int page, int pages, const QDate& printedOn);
+
+/// The PDF's XMP packet: the report's title and the full source file name.
+QByteArray reportXmpMetadata(const ReportContent& content);
+
+/// Prints the page onto a printer or PDF writer with 15 mm margins and a
+/// footer on every page; returns the number of pages.
+int printReport(QPagedPaintDevice& device, const ReportContent& content, const QuantResult& result,
+                const QDate& printedOn = QDate::currentDate());
 
 /// Writes the printed page as an A4 PDF file without a window, starting an
 /// offscreen GUI application when none runs. Fails with a sentence when the

@@ -235,12 +235,12 @@ void paintShadow(QPainter& painter, const QRectF& rect, qreal radius, Shadow kin
 bool registerApplicationFonts()
 {
     static const char* const kFiles[] = {
-        ":/fonts/instrument-sans-latin-400-normal.woff2",
-        ":/fonts/instrument-sans-latin-500-normal.woff2",
-        ":/fonts/instrument-sans-latin-600-normal.woff2",
-        ":/fonts/jetbrains-mono-latin-400-normal.woff2",
-        ":/fonts/jetbrains-mono-latin-500-normal.woff2",
-        ":/fonts/jetbrains-mono-latin-400-italic.woff2",
+        ":/fonts/instrument-sans-latin-400-normal.ttf",
+        ":/fonts/instrument-sans-latin-500-normal.ttf",
+        ":/fonts/instrument-sans-latin-600-normal.ttf",
+        ":/fonts/jetbrains-mono-latin-400-normal.ttf",
+        ":/fonts/jetbrains-mono-latin-500-normal.ttf",
+        ":/fonts/jetbrains-mono-latin-400-italic.ttf",
         ":/fonts/inter-symbols-Regular.otf",
         ":/fonts/inter-symbols-Medium.otf",
         ":/fonts/inter-symbols-SemiBold.otf",

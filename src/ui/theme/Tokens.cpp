@@ -40,6 +40,10 @@ constexpr std::array<Entry, kTokenCount> kEntries{{
     {"heatmap-6", "#589890", "#308b85"},
     {"heatmap-7", "#3a8a82", "#2e9f96"},
     {"heatmap-8", "#0d7c74", "#2bb3a8"},
+    {"role-unknown", "#dcdbd8", "#646b74"},
+    {"role-reference", "#444444", "#c3c8cf"},
+    {"role-positive", "#b5588f", "#d98fba"},
+    {"blank-hatch", "#b9b6ac", "#8a929c"},
 }};
 
 } // namespace

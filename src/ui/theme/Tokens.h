@@ -36,6 +36,12 @@ enum class Token {
     Heatmap6,
     Heatmap7,
     Heatmap8,
+    // Plate-map roles whose dark values keep 3:1 against the canvas and
+    // between each other (empty wells take the canvas itself).
+    RoleUnknown,
+    RoleReference,
+    RolePositive,
+    BlankHatch,
     Count
 };
 

@@ -9,6 +9,7 @@
 #include "ui/views/analyze/AnalysisSettingsPanel.h"
 #include "ui/views/analyze/AnalyzeView.h"
 #include "ui/views/results/ResultsPanel.h"
+#include "ui/views/import/ImportSummaryPanel.h"
 #include "ui/views/import/ImportView.h"
 #include "ui/views/layout/LayoutCanvas.h"
 #include "ui/views/layout/LayoutInspector.h"
@@ -42,11 +43,12 @@ void registerDefaultViews(ViewRegistry& r)
         }
         return new ImportView(c);
     });
-    r.set(ViewId::Import, Slot::Inspector,
-          panelText("Context panel for the current selection. Empty until a plate is open."));
-    r.set(ViewId::Import, Slot::Drawer,
-          panelText("No analysis yet. Results, QC and the methods paragraph appear here once a plate has been "
-                    "analysed."));
+    const ViewFactory importInspectorEmpty =
+        panelText("Context panel for the current selection. Empty until a plate is open.");
+    r.set(ViewId::Import, Slot::Inspector, [importInspectorEmpty](ViewContext& c) -> QWidget* {
+        return c.services.imports ? new ImportSummaryPanel(*c.services.imports) : importInspectorEmpty(c);
+    });
+    // Import has no drawer: the proposal takes the height.
 
     // The Layout view needs the workbook side; without it (some tests) it
     // keeps its empty state.
@@ -63,9 +65,13 @@ void registerDefaultViews(ViewRegistry& r)
     r.set(ViewId::Layout, Slot::Inspector, [=](ViewContext& c) -> QWidget* {
         return layoutReady(c) ? new LayoutInspector(c) : layoutInspectorEmpty(c);
     });
-    r.set(ViewId::Layout, Slot::Drawer,
-          panelText("No analysis yet. Results, QC and the methods paragraph appear here once a plate has been "
-                    "analysed."));
+    // The drawer shows the open plate's results on Layout too, the text
+    // only where there is nothing to analyse.
+    const ViewFactory noAnalysis = panelText(
+        "No analysis yet. Results, QC and the methods paragraph appear here once a plate has been analysed.");
+    r.set(ViewId::Layout, Slot::Drawer, [noAnalysis](ViewContext& c) -> QWidget* {
+        return c.services.analysis ? new ResultsPanel(*c.services.analysis) : noAnalysis(c);
+    });
 
     // Without the workbook side (some tests) the Analyze view keeps its empty states.
     const ViewFactory noPlate = text("No plate open. Import and lay out a plate, then analyse it here.");

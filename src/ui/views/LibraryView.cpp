@@ -7,6 +7,7 @@
 #include "store/WorkbookStore.h"
 #include "ui/app/AppActions.h"
 #include "ui/app/FileManager.h"
+#include "ui/app/QtFileDialogs.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
 #include "ui/controls/IconButton.h"
@@ -36,6 +37,7 @@ std::optional<QString> chooseWithQtDialog(QWidget* parent)
     QFileDialog dialog(parent, QStringLiteral("Choose a workbook file"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setDirectory(existingStartFolder());
     dialog.setNameFilters({QStringLiteral("Kestrine workbook (*.kestrine *.json)")});
     dialog.setMimeTypeFilters({});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -95,7 +97,7 @@ LibraryView::LibraryView(ViewContext& context, QWidget* parent)
     m_loading = new TextLabel(QStringLiteral("Loading…"), columnBox, TextSize::Sm, Token::InkMuted);
     column->addWidget(m_loading);
     m_empty = new TextLabel(QStringLiteral("Nothing saved yet. Open a demo or drop a plate-reader file anywhere on "
-                                           "this window — your work is kept in this browser automatically."),
+                                           "this window — your work is kept on this computer automatically."),
                             columnBox, TextSize::Sm, Token::InkMuted);
     m_empty->setWordWrap(true);
     column->addWidget(m_empty);

@@ -164,7 +164,8 @@ void AnalyzeView::showSummary(const QuantResult& result)
         const int row = static_cast<int>(m_summaryRows.size());
         auto* label = new TextLabel(QString(), m_summary, TextSize::Xs, Token::InkMuted);
         auto* value = new TextLabel(QString(), m_summary, TextSize::Xs, Token::Ink, kWeightRegular, FontFamily::Mono);
-        m_summaryGrid->addWidget(label, row, 0);
+        value->setWordWrap(true); // a diagnosis is a sentence; the summary keeps the column's width
+        m_summaryGrid->addWidget(label, row, 0, Qt::AlignTop);
         m_summaryGrid->addWidget(value, row, 1);
         m_summaryRows.push_back({label, value});
     }

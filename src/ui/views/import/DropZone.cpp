@@ -1,6 +1,7 @@
 #include "ui/views/import/DropZone.h"
 
 #include "ui/app/ErrorGuard.h"
+#include "ui/app/QtFileDialogs.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Icon.h"
 #include "ui/controls/TextLabel.h"
@@ -60,9 +61,8 @@ DropZone::DropZone(ChooseFile choose, QWidget* parent)
 
 std::optional<QString> DropZone::chooseWithDialog(QWidget* parent)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString path = QFileDialog::getOpenFileName(
-        parent, QStringLiteral("Choose a plate-reader file"), folder,
+        parent, QStringLiteral("Choose a plate-reader file"), existingStartFolder(),
         QStringLiteral("Plate-reader exports (*.csv *.tsv *.txt *.xlsx *.xls *.CSV *.TSV *.TXT *.XLSX *.XLS)"));
     return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
 }

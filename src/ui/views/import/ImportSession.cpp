@@ -3,6 +3,7 @@
 #include "import/FileIntake.h"
 #include "store/WorkbookStore.h"
 #include "ui/app/ChoiceDialog.h"
+#include "ui/app/LocalPaths.h"
 
 #include <QFileInfo>
 #include <QThread>
@@ -21,9 +22,9 @@ public:
     {
     }
 
-    Plate importPlate(const ImportedFile& file, const ImportProposal& proposal,
-                      const std::vector<int>& selectedBlockIndices, const std::string& plateName,
-                      bool userCorrected) override
+    std::vector<Plate> importPlates(const ImportedFile& file, const ImportProposal& proposal,
+                                    const std::vector<PlateHandover>& plates, const std::string& workbookName,
+                                    bool userCorrected) override
     {
         const std::shared_ptr<const Workbook> open = m_workbooks.state().workbook;
         if (open && m_question) {
@@ -32,16 +33,23 @@ public:
                 throw ImportCancelled();
             }
             if (*answer == ImportDestination::NewWorkbook) {
-                m_workbooks.newWorkbook(plateName);
+                m_workbooks.newWorkbook(workbookName);
                 try {
-                    return m_workbooks.importPlate(file, proposal, selectedBlockIndices, plateName, userCorrected);
+                    return m_workbooks.importPlates(file, proposal, plates, workbookName, userCorrected);
                 } catch (...) {
                     m_workbooks.loadWorkbook(*open); // back to the workbook that was open
                     throw;
                 }
             }
         }
-        return m_workbooks.importPlate(file, proposal, selectedBlockIndices, plateName, userCorrected);
+        return m_workbooks.importPlates(file, proposal, plates, workbookName, userCorrected);
+    }
+
+    Plate importPlate(const ImportedFile& file, const ImportProposal& proposal,
+                      const std::vector<int>& selectedBlockIndices, const std::string& plateName,
+                      bool userCorrected) override
+    {
+        return importPlates(file, proposal, {{plateName, selectedBlockIndices}}, plateName, userCorrected).front();
     }
 
     DestinationQuestion m_question;
@@ -99,7 +107,7 @@ bool ImportSession::startFile(const QString& path)
     if (ticket == 0) {
         return false;
     }
-    const std::filesystem::path file(path.toStdU16String());
+    const std::filesystem::path file = localPath(path);
     runParse(ticket, [file] { return readAndParseImport(file); });
     return true;
 }

@@ -6,11 +6,13 @@
 #include "ui/app/AppNotices.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
+#include "ui/controls/Dialog.h"
 #include "ui/controls/QtText.h"
 #include "ui/controls/Spinner.h"
 #include "ui/views/import/DropZone.h"
 #include "ui/views/import/ImportSession.h"
 #include "ui/views/import/ProposalPage.h"
+#include "ui/app/Route.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -53,13 +55,60 @@ ImportView::ImportView(ViewContext& context, QWidget* parent)
     present(m_session.state(), nullptr);
     m_subscription = m_session.store().subscribe(
         [this](const ImportState& now, const ImportState& before) { present(now, &before); });
+    m_navigator.setLeaveGuard(this, [this](const QString& fragment) { return mayLeave(fragment); });
 }
 
 ImportView::~ImportView()
 {
     // Leaving the view discards the import (and drops a parse in flight).
+    m_navigator.clearLeaveGuard(this);
+    if (m_leaveDialog) {
+        m_leaveDialog->deleteLater(); // it lives on the window, not in this view
+    }
     m_subscription.reset();
     m_session.leave(this);
+}
+
+bool ImportView::mayLeave(const QString& fragment)
+{
+    if (m_leaving || m_session.state().kind != ImportKind::Proposal) {
+        return true;
+    }
+    if (!m_leaveDialog) {
+        m_leaveDialog = new Dialog(window(), QStringLiteral("Leave the import?"),
+                                   QStringLiteral("The plate from %1 has not been created yet. Leaving discards "
+                                                  "what was found in the file.")
+                                       .arg(qs(m_session.state().fileName)));
+        auto* buttons = new QHBoxLayout;
+        buttons->setSpacing(8);
+        buttons->addStretch(1);
+        auto* leave = new Button(QStringLiteral("Discard and leave"), m_leaveDialog->panel(), ButtonVariant::Danger);
+        auto* stay = new Button(QStringLiteral("Stay on Import"), m_leaveDialog->panel(), ButtonVariant::Primary);
+        buttons->addWidget(leave);
+        buttons->addWidget(stay);
+        m_leaveDialog->content()->addLayout(buttons);
+        m_leaveDialog->setInitialFocus(stay);
+        connect(stay, &QAbstractButton::clicked, m_leaveDialog, &Dialog::close);
+        connect(leave, &QAbstractButton::clicked, this, [this] {
+            const QString target = m_leaveDialog->property("fragment").toString();
+            m_leaveDialog->close();
+            m_leaving = true;
+            m_navigator.setFragment(target); // this view is deleted on the way
+        });
+    }
+    m_leaveDialog->setProperty("fragment", fragment);
+    m_leaveDialog->open();
+    return false;
+}
+
+void ImportView::chooseAnotherFile()
+{
+    m_session.store().reset();
+    const std::optional<QString> path =
+        m_services.chooseImportFile ? m_services.chooseImportFile() : DropZone::chooseWithDialog(this);
+    if (path) {
+        m_session.startFile(*path);
+    }
 }
 
 void ImportView::present(const ImportState& state, const ImportState* before)
@@ -117,9 +166,15 @@ QWidget* ImportView::buildPage(const ImportState& state)
         auto* column = new QVBoxLayout(done);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(16);
-        column->addWidget(new Callout(
-            Tone::Ok, qs(importedMessage(state.importedPlateName, state.importedFormat, state.importedReadCount)),
-            done, QStringLiteral("Plate imported")));
+        if (state.importedPlateCount > 1) {
+            column->addWidget(new Callout(
+                Tone::Ok, qs(importedPlatesMessage(state.importedPlateCount, state.importedFormat, state.importedReadCount)),
+                done, QStringLiteral("Plates imported")));
+        } else {
+            column->addWidget(new Callout(
+                Tone::Ok, qs(importedMessage(state.importedPlateName, state.importedFormat, state.importedReadCount)),
+                done, QStringLiteral("Plate imported")));
+        }
         auto* buttons = new QHBoxLayout;
         buttons->setSpacing(8);
         auto* layoutButton = new Button(QStringLiteral("Continue to layout"), done, ButtonVariant::Primary);
@@ -135,6 +190,8 @@ QWidget* ImportView::buildPage(const ImportState& state)
     case ImportKind::Proposal: {
         m_proposal = new ProposalPage(m_session.store(), this);
         connect(m_proposal, &ProposalPage::saveRedactedCopy, this, &ImportView::saveRedactedCopy);
+        connect(m_proposal, &ProposalPage::chooseAnotherFile, this, &ImportView::chooseAnotherFile,
+                Qt::QueuedConnection); // the page goes away on the way
         return m_proposal;
     }
     }

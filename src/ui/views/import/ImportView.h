@@ -14,6 +14,7 @@
 
 namespace kestrine::ui {
 
+class Dialog;
 class ImportSession;
 class ProposalPage;
 
@@ -25,11 +26,18 @@ public:
 
     /// The page on show (for tests).
     QWidget* page() const { return m_page; }
+    /// The "Leave the import?" dialog while it asks (for tests).
+    Dialog* leaveDialog() const { return m_leaveDialog; }
 
 private:
     void present(const ImportState& state, const ImportState* before);
     QWidget* buildPage(const ImportState& state);
     void saveRedactedCopy();
+    /// Back to the drop zone, then the file chooser at once.
+    void chooseAnotherFile();
+    /// Whether the view may be left for `fragment`; an unconfirmed proposal
+    /// asks first and navigates there itself if the user leaves.
+    bool mayLeave(const QString& fragment);
 
     AppServices& m_services;
     Navigator& m_navigator;
@@ -37,6 +45,8 @@ private:
     Subscription m_subscription;
     QWidget* m_page = nullptr;
     ProposalPage* m_proposal = nullptr;
+    Dialog* m_leaveDialog = nullptr;
+    bool m_leaving = false;
 };
 
 } // namespace kestrine::ui

@@ -9,6 +9,7 @@
 #include "ui/controls/TextInput.h"
 #include "ui/controls/TextLabel.h"
 #include "ui/platemap/PlateMap.h"
+#include "ui/views/import/ImportSummaryPanel.h"
 #include "ui/views/import/RawGridView.h"
 #include "ui/views/import/ReadList.h"
 
@@ -61,7 +62,19 @@ ProposalPage::ProposalPage(ImportStore& store, QWidget* parent)
     top->addWidget(m_redact, 0, Qt::AlignBottom);
     m_confirm = new Button(QStringLiteral("Confirm and create plate"), this, ButtonVariant::Primary);
     top->addWidget(m_confirm, 0, Qt::AlignBottom);
+    m_another = new Button(QStringLiteral("Choose another file"), this, ButtonVariant::Secondary);
+    m_another->setIconName(IconName::FolderOpen);
+    m_another->hide();
+    top->addWidget(m_another, 0, Qt::AlignBottom);
     page->addLayout(top);
+
+    // The file's notices fold into one line that unfolds them, so the raw
+    // table, the preview and the reads keep the page's height.
+    m_noticesToggle = new Button(QString(), this, ButtonVariant::Ghost, ControlSize::Sm);
+    m_noticesToggle->setCheckable(true);
+    m_noticesToggle->setIconName(IconName::ChevronRight);
+    m_noticesToggle->hide();
+    page->addWidget(m_noticesToggle, 0, Qt::AlignLeft);
 
     // The issues scroll on their own past a few, so the table stays in view.
     m_issuesArea = new QScrollArea(this);
@@ -113,6 +126,8 @@ ProposalPage::ProposalPage(ImportStore& store, QWidget* parent)
     connect(m_plateName, &QLineEdit::textChanged, this,
             [this](const QString& text) { m_store.setPlateNameText(text.toStdString()); });
     connect(m_redact, &QAbstractButton::clicked, this, &ProposalPage::saveRedactedCopy);
+    connect(m_another, &QAbstractButton::clicked, this, &ProposalPage::chooseAnotherFile);
+    connect(m_noticesToggle, &QAbstractButton::toggled, this, &ProposalPage::foldNotices);
     connect(m_confirm, &QAbstractButton::clicked, this, [this] {
         // Disabled at once: a second click cannot create a second plate.
         m_confirm->setEnabled(false);
@@ -123,6 +138,11 @@ ProposalPage::ProposalPage(ImportStore& store, QWidget* parent)
     connect(m_reads, &ReadList::toggled, this, [this](int index) {
         if (!m_store.toggleBlock(index)) {
             m_reads->setState(m_store.state()); // refused: show the selection as it is
+        }
+    });
+    connect(m_reads, &ReadList::plateToggled, this, [this](int index) {
+        if (!m_store.togglePlate(index)) {
+            m_reads->setState(m_store.state());
         }
     });
     connect(m_grid, &RawGridView::regionDragged, this, [this](const Region& region) { m_store.addManualRegion(region); });
@@ -139,12 +159,35 @@ void ProposalPage::setState(const ImportState& state)
         return;
     }
     const ImportProposal& proposal = *state.proposal;
-    m_summary->setText(qs(selectionSummary(state.fileName, proposal.blocks, state.selection)));
+    const bool several = importsSeveralPlates(state);
+    if (several) {
+        PlateFormat format = proposal.suggestedPlateFormat;
+        if (const DetectedBlock* shown = shownBlock(state)) {
+            format = shown->format;
+        }
+        size_t reads = 0;
+        for (const PlateHandover& plate : plateHandovers(state, std::string())) {
+            reads += plate.blocks.size();
+        }
+        const QString summary = qs(severalPlatesSummary(state.fileName, proposal.plates.size(),
+                                                        state.checkedPlates.size(), format, reads));
+        m_summary->setText(breakableText(summary));
+        m_summary->setAccessibleName(summary);
+    } else {
+        const QString summary = qs(selectionSummary(state.fileName, proposal.blocks, state.selection));
+        m_summary->setText(breakableText(summary));
+        m_summary->setAccessibleName(summary);
+    }
+    // The export names each of its plates; the field names a single plate.
+    m_plateName->setEnabled(!several);
     if (m_plateName->text().toStdString() != state.plateNameText) {
         const QSignalBlocker quiet(m_plateName);
         m_plateName->setText(qs(state.plateNameText));
     }
-    m_confirm->setEnabled(!state.selection.empty());
+    m_confirm->setEnabled(!plateHandovers(state, std::string()).empty());
+    // A file without a plate grid offers another file beside the idle confirm.
+    const bool noGrid = proposal.blocks.empty();
+    m_another->setVisible(noGrid);
     showIssues(state);
     m_lowConfidence->setVisible(selectionHasLowConfidence(state));
 
@@ -156,6 +199,15 @@ void ProposalPage::setState(const ImportState& state)
     // point: a 1536-well preview scrolls instead.
     m_side->setMinimumWidth(std::min(m_preview->sizeHint().width() + kScrollBarRoom, kSideMaxMinimumWidth));
     m_preview->setValues(shown ? shown->values : std::vector<std::optional<double>>{});
+    // The layout the export carries for the shown read's plate, as it will be applied.
+    std::optional<Layout> layout;
+    if (!state.manualRegion && !state.selection.empty()) {
+        const int plate = plateOfBlock(proposal, state.selection.front());
+        if (plate >= 0) {
+            layout = proposal.plates[static_cast<size_t>(plate)].layout;
+        }
+    }
+    m_preview->setPlateLayout(layout);
     m_reads->setState(state);
 }
 
@@ -171,6 +223,7 @@ void ProposalPage::showIssues(const ImportState& state)
         widget->deleteLater();
     }
     m_issueWidgets.clear();
+    m_noticeCount = 0;
     QWidget* body = m_issuesArea->widget();
     // A refused region or a failed import first, where the issues are shown.
     if (state.actionError) {
@@ -194,12 +247,44 @@ void ProposalPage::showIssues(const ImportState& state)
         }
         m_issues->addWidget(callout);
         m_issueWidgets.push_back(callout);
+        ++m_noticeCount;
     }
+    const QString summary = qs(noticesSummary(state.proposal->warnings));
+    if (m_noticesToggle->text() != summary) {
+        // A new file's notices start folded, unless nothing else is found:
+        // then they are what the page has to say.
+        const QSignalBlocker quiet(m_noticesToggle);
+        m_noticesToggle->setChecked(state.proposal->blocks.empty());
+    }
+    m_noticesToggle->setText(summary);
+    m_noticesToggle->setAccessibleName(summary);
+    m_noticesToggle->setVisible(m_noticeCount > 0);
+    foldNotices();
+}
+
+bool ProposalPage::noticesExpanded() const
+{
+    return m_noticesToggle->isChecked();
+}
+
+void ProposalPage::foldNotices()
+{
+    const bool expanded = m_noticesToggle->isChecked();
+    m_noticesToggle->setIconName(expanded ? IconName::ChevronDown : IconName::ChevronRight);
+    m_noticesToggle->setAccessibleDescription(expanded ? QStringLiteral("Hides the notices")
+                                                       : QStringLiteral("Shows the notices"));
+    // An action's error stays in sight; the file's notices only unfolded.
+    const std::size_t shown = m_issueWidgets.size() - (expanded ? 0 : static_cast<std::size_t>(m_noticeCount));
     int height = 0;
-    for (QWidget* callout : m_issueWidgets) {
-        height += callout->sizeHint().height() + m_issues->spacing();
+    for (std::size_t i = 0; i < m_issueWidgets.size(); ++i) {
+        QWidget* callout = m_issueWidgets[i];
+        const bool visible = i < shown;
+        callout->setVisible(visible);
+        if (visible) {
+            height += callout->sizeHint().height() + m_issues->spacing();
+        }
     }
-    m_issuesArea->setVisible(!m_issueWidgets.empty());
+    m_issuesArea->setVisible(shown > 0);
     m_issuesArea->setFixedHeight(std::min(height, kIssuesMaxHeight));
 }
 

@@ -39,11 +39,17 @@ public:
     RawGridView* rawGrid() const { return m_grid; }
     PlateMap* preview() const { return m_preview; }
 
+    /// Whether the file's notices are unfolded under their summary line.
+    bool noticesExpanded() const;
+
 signals:
     void saveRedactedCopy();
+    /// "Choose another file" on a file without a plate grid.
+    void chooseAnotherFile();
 
 private:
     void showIssues(const ImportState& state);
+    void foldNotices();
 
     ImportStore& m_store;
     SelectionStore m_previewSelection; // the preview's own; nothing is selected there
@@ -51,9 +57,12 @@ private:
     TextInput* m_plateName;
     Button* m_redact;
     Button* m_confirm;
+    Button* m_another;
+    Button* m_noticesToggle; ///< the notices' one summary line; unfolds them
     QScrollArea* m_issuesArea;
     QVBoxLayout* m_issues;
     std::vector<QWidget*> m_issueWidgets;
+    int m_noticeCount = 0;  ///< of m_issueWidgets, the file's notices (after an action's error)
     std::shared_ptr<const ImportProposal> m_issuesOf;
     std::optional<std::string> m_actionErrorShown;
     Callout* m_lowConfidence;

@@ -48,6 +48,9 @@ RawGridView::RawGridView(QWidget* parent)
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
     setCornerButtonEnabled(false);
+    // One Tab stop: Tab leaves the table, the arrows, Page Up/Down and
+    // Home/End move inside it.
+    setTabKeyNavigation(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     horizontalHeader()->hide();

@@ -1,7 +1,10 @@
 #pragma once
 // The reads an import found, one row each: a check box named by the read's
 // label, and its format, shape and confidence. Rows of another format than
-// the selected reads are disabled, so one plate gets reads of one format.
+// the selected reads are disabled, so one plate gets reads of one format, and
+// so are layout tables and the instrument's results, which never become
+// reads. An export of several plates lists its reads plate by plate, each
+// plate under a check box named by the plate's name.
 
 // moc cannot parse the standard library's concepts that the import records use.
 #ifndef Q_MOC_RUN
@@ -30,19 +33,28 @@ public:
 
 signals:
     void toggled(int blockIndex);
+    void plateToggled(int plateIndex);
 
 private:
     struct Row {
+        QWidget* container = nullptr;
+        Checkbox* box = nullptr;
+        TextLabel* detail = nullptr;
+    };
+    struct PlateRow {
         QWidget* container;
         Checkbox* box;
-        TextLabel* detail;
     };
-    void rebuild(const ImportProposal& proposal);
+    void rebuild(const ImportProposal& proposal, bool severalPlates);
+    void addBlockRow(QWidget* parent, QVBoxLayout* column, const DetectedBlock& block, int index);
 
     QVBoxLayout* m_column;
     std::shared_ptr<const ImportProposal> m_proposal;
     TextLabel* m_empty = nullptr;
-    std::vector<Row> m_rows;
+    bool m_severalPlates = false;
+    std::vector<Row> m_rows; ///< by block index
+    std::vector<PlateRow> m_plates;
+    std::vector<QWidget*> m_groups; ///< what rebuild removes
 };
 
 } // namespace kestrine::ui

@@ -88,6 +88,7 @@ LayoutCanvas::LayoutCanvas(ViewContext& context, QWidget* parent)
     m_map->setOverlay([this](QPainter& p, const PlateGeometry& g) { paintOverlay(p, g); });
     m_map->installEventFilter(this);
     m_scroll->setWidget(m_map);
+    m_scroll->viewport()->installEventFilter(this); // the big plates grow into its room
     // setWidget turns background filling on; the canvas of either theme shows through.
     m_map->setAutoFillBackground(false);
     column->addWidget(m_scroll, 1);
@@ -221,6 +222,12 @@ bool LayoutCanvas::handleLayoutKey(QKeyEvent* e)
         }
         return true;
     }
+#ifndef Q_OS_MACOS
+    if (mod && !shift && e->key() == Qt::Key_Y) { // redo as on Linux and Windows
+        m_services.workbooks->redoLayout();
+        return true;
+    }
+#endif
     if (mod && !shift && e->key() == Qt::Key_D) {
         m_editor.duplicateToNextColumns();
         return true;
@@ -258,6 +265,9 @@ bool LayoutCanvas::eventFilter(QObject* watched, QEvent* event)
             return false; // the map clears the selection and passes it on
         }
         return handleLayoutKey(e);
+    }
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        m_map->fitTo(m_scroll->viewport()->size());
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -13,6 +13,7 @@
 #include "ui/app/ErrorGuard.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
+#include "ui/controls/Checkbox.h"
 #include "ui/controls/Interactive.h"
 #include "ui/controls/TextInput.h"
 #include "ui/controls/TextLabel.h"
@@ -113,12 +114,17 @@ protected:
             p.setPen(QPen(tok(Token::Line), 1));
             p.setBrush(style.hatched ? tok(Token::SurfaceSunk) : tok(style.fill.token, style.fill.percent));
             p.drawEllipse(swatch);
+            if (style.hollow) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(tok(Token::Surface));
+                p.drawEllipse(QRectF(swatch.center() - QPointF(2.5, 2.5), QSizeF(5, 5)));
+            }
             if (style.hatched) {
                 p.save();
                 QPainterPath clip;
                 clip.addEllipse(swatch);
                 p.setClipPath(clip);
-                p.setPen(QPen(tok(Token::LineStrong), 1));
+                p.setPen(QPen(tok(Token::BlankHatch), 1));
                 for (qreal x = swatch.left() - swatch.height(); x < swatch.right(); x += 3) {
                     p.drawLine(QPointF(x, swatch.bottom()), QPointF(x + swatch.height(), swatch.top()));
                 }
@@ -266,10 +272,14 @@ void LayoutInspector::buildRoles(QVBoxLayout* into)
     for (const LayoutRoleInfo& info : layoutRoles) {
         auto* button = new RoleButton(info, m_sections);
         const std::string role(info.role);
+        // Without painting a role button sets the selection's role; while
+        // painting it picks the role the drag paints (its own role again
+        // stops painting).
         auto press = [this, role] {
-            const bool wasBrush = m_services.layoutBrush->state().brush == role;
-            m_services.layoutBrush->setBrush(role);
-            if (!wasBrush) {
+            m_paintRole = role;
+            if (m_services.layoutBrush->state().brush) {
+                m_services.layoutBrush->setBrush(role);
+            } else {
                 m_editor.setSelectionRole(role);
             }
             syncRoles();
@@ -285,6 +295,15 @@ void LayoutInspector::buildRoles(QVBoxLayout* into)
     into->addLayout(grid);
     m_selectionCount = new TextLabel(QString(), m_sections, TextSize::Xs, Token::InkMuted);
     into->addWidget(m_selectionCount);
+    // Painting is its own, visible switch: on, a drag across wells paints
+    // the last role chosen.
+    m_paint = new Checkbox(QStringLiteral("Paint by dragging"), m_sections);
+    m_paint->setAccessibleName(QStringLiteral("Paint by dragging"));
+    into->addWidget(m_paint);
+    connect(m_paint, &QAbstractButton::toggled, this, [this](bool on) {
+        m_services.layoutBrush->setBrush(on ? std::optional<std::string>(m_paintRole) : std::nullopt);
+        syncRoles();
+    });
 }
 
 void LayoutInspector::buildTemplates(QVBoxLayout* into)
@@ -344,7 +363,7 @@ void LayoutInspector::buildLayoutFile(QVBoxLayout* into)
 void LayoutInspector::importLayoutFile(const std::filesystem::path& path)
 {
     const std::string text = readLayoutFile(path);
-    m_importErrors = m_editor.importLayoutCsv(text, path.filename().string());
+    m_importErrors = m_editor.importLayoutCsv(text, path.filename().string(), &m_importProblemLines);
     syncSkipped();
 }
 
@@ -393,6 +412,16 @@ void LayoutInspector::sync()
 void LayoutInspector::syncRoles()
 {
     const auto& brush = m_services.layoutBrush->state().brush;
+    if (brush) {
+        m_paintRole = *brush;
+    }
+    if (m_paint->isChecked() != brush.has_value()) {
+        const QSignalBlocker quiet(m_paint);
+        m_paint->setChecked(brush.has_value());
+    }
+    m_paint->setText(brush ? QStringLiteral("Paint by dragging: %1").arg(q(layoutRoleLabel(*brush)))
+                           : QStringLiteral("Paint by dragging"));
+    m_paint->setAccessibleDescription(brush ? q(layoutRoleLabel(*brush)) : QString());
     for (QAbstractButton* b : m_roleButtons) {
         const bool on = brush && *brush == static_cast<RoleButton*>(b)->role();
         if (b->isChecked() != on) {
@@ -478,7 +507,8 @@ void LayoutInspector::syncSkipped()
         lines << QString::fromStdString(m_importErrors[i]);
     }
     m_skipped->layout()->addWidget(new Callout(Tone::Warn, lines.join(QLatin1Char('\n')), m_skipped,
-                                               QString::fromStdString(skippedRowsTitle(m_importErrors.size()))));
+                                               QString::fromStdString(skippedRowsTitle(
+                                                   m_importProblemLines > 0 ? m_importProblemLines : m_importErrors.size()))));
 }
 
 void LayoutInspector::syncHistory()

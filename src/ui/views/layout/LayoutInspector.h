@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace kestrine::ui {
 
 class Button;
+class Checkbox;
 class LayoutProperties;
 class TextInput;
 class TextLabel;
@@ -55,6 +56,8 @@ private:
     QVBoxLayout* m_sectionColumn;
     std::vector<QAbstractButton*> m_roleButtons;
     TextLabel* m_selectionCount;
+    Checkbox* m_paint;
+    std::string m_paintRole = "standard"; ///< the role painting starts with
     QWidget* m_propertiesSection;
     LayoutProperties* m_properties;
     QVBoxLayout* m_findings;
@@ -66,6 +69,7 @@ private:
     Button* m_saveTemplate;
     QWidget* m_skipped;
     std::vector<std::string> m_importErrors;
+    std::size_t m_importProblemLines = 0; // every line with a problem, beyond those listed
     QWidget* m_historySection;
     QVBoxLayout* m_history;
     PlateFormat m_templatesFormat = 0;

@@ -10,6 +10,7 @@
 #include "ui/controls/Select.h"
 #include "ui/controls/TextInput.h"
 
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kestrine::ui {
@@ -93,19 +94,39 @@ LayoutProperties::LayoutProperties(LayoutEditor& editor, QWidget* parent)
     buttons->addWidget(m_duplicate);
     column->addLayout(buttons);
 
-    // Every accepted change is its own call, and so its own undo step.
-    auto edit = [this](WellField field, WellFieldValue value) {
+    // A typed value changes the wells as it is typed and becomes one undo
+    // step when it is committed: Enter, the focus leaving, or a pause.
+    m_pause = new QTimer(this);
+    m_pause->setSingleShot(true);
+    m_pause->setInterval(kCommitPauseMs);
+    connect(m_pause, &QTimer::timeout, this, [this] { m_editor.endFieldEdit(); });
+    auto type = [this](WellField field, WellFieldValue value) {
         if (!m_syncing) {
+            m_editor.editSelectionField(field, value);
+            m_pause->start();
+        }
+    };
+    auto commit = [this] {
+        m_pause->stop();
+        m_editor.endFieldEdit();
+    };
+    connect(m_sampleName, &QLineEdit::textEdited, this,
+            [type](const QString& t) { type(WellField::SampleId, textValue(t)); });
+    connect(m_group, &QLineEdit::textEdited, this, [type](const QString& t) { type(WellField::Group, textValue(t)); });
+    connect(m_concentration, &NumberInput::valueEdited, this,
+            [type](std::optional<double> v) { type(WellField::Concentration, numberValue(v)); });
+    connect(m_dilution, &NumberInput::valueEdited, this,
+            [type](std::optional<double> v) { type(WellField::DilutionFactor, numberValue(v)); });
+    for (TextInput* field : {m_sampleName, m_group, m_concentration->input(), m_dilution->input()}) {
+        connect(field, &QLineEdit::editingFinished, this, commit);
+    }
+    // A choice or a tick is one step of its own.
+    auto edit = [this, commit](WellField field, WellFieldValue value) {
+        if (!m_syncing) {
+            commit();
             m_editor.setSelectionProperty(field, value);
         }
     };
-    connect(m_sampleName, &QLineEdit::textEdited, this,
-            [edit](const QString& t) { edit(WellField::SampleId, textValue(t)); });
-    connect(m_group, &QLineEdit::textEdited, this, [edit](const QString& t) { edit(WellField::Group, textValue(t)); });
-    connect(m_concentration, &NumberInput::valueEdited, this,
-            [edit](std::optional<double> v) { edit(WellField::Concentration, numberValue(v)); });
-    connect(m_dilution, &NumberInput::valueEdited, this,
-            [edit](std::optional<double> v) { edit(WellField::DilutionFactor, numberValue(v)); });
     connect(m_unit, &Select::valueChanged, this,
             [edit](const QString& v) { edit(WellField::Unit, WellFieldValue(v.toStdString())); });
     connect(m_exclude, &QAbstractButton::toggled, this, [edit](bool on) {

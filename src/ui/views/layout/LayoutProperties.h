@@ -1,7 +1,8 @@
 #pragma once
 // The Properties section of the Layout inspector: the fields the selected
-// wells share ("Mixed" where they differ), each accepted change one undo
-// step, the exclusion box and the serial dilution and duplicate buttons.
+// wells share ("Mixed" where they differ), each typed value one undo step
+// (committed by Enter, the focus leaving or a pause), the exclusion box and
+// the serial dilution and duplicate buttons.
 
 #include "model/Workbook.h"
 #include "ui/views/layout/SerialDilutionDialog.h"
@@ -11,6 +12,8 @@
 
 #include <memory>
 #include <vector>
+
+class QTimer;
 
 namespace kestrine {
 class LayoutEditor;
@@ -36,6 +39,8 @@ public:
 
     SerialDilutionDialog* dialog() const { return m_dialog; }
     void openSerialDilution();
+    /// A pause in typing this long commits the value typed so far.
+    static constexpr int kCommitPauseMs = 1200;
 
 private:
     LayoutEditor& m_editor;
@@ -52,6 +57,7 @@ private:
     PlateFormat m_format = 96;
     std::vector<int> m_selected;
     bool m_syncing = false;
+    QTimer* m_pause = nullptr;
 };
 
 } // namespace kestrine::ui

@@ -102,6 +102,7 @@ SerialDilutionDialog::SerialDilutionDialog(QWidget* host, SerialDilutionValues& 
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setFocusPolicy(Qt::TabFocus);
+    m_table->setTabKeyNavigation(false); // Tab leaves the preview; arrows scroll it
     m_table->setMaximumHeight(180);
     m_table->setMinimumHeight(120);
     body->addWidget(m_table);
@@ -115,6 +116,7 @@ SerialDilutionDialog::SerialDilutionDialog(QWidget* host, SerialDilutionValues& 
     buttons->addWidget(m_apply);
     body->addLayout(buttons);
 
+    setDefaultButton(m_apply);
     connect(cancel, &QAbstractButton::clicked, this, &Dialog::close);
     connect(m_apply, &QAbstractButton::clicked, this, [this] {
         if (auto params = serialDilutionParams(m_values, m_wells, m_format)) {

@@ -61,7 +61,7 @@ void ReportPage::relayout()
     }
     const double content = sheetWidth(width()) - 2 * kPadding;
     if (!m_layout || m_layout->width() != content) {
-        m_layout = std::make_unique<ReportLayout>(*m_content, m_chart, content, false);
+        m_layout = std::make_unique<ReportLayout>(*m_content, m_chart, content);
         updateGeometry();
         QAccessibleEvent changed(this, QAccessible::ObjectReorder);
         QAccessible::updateAccessibility(&changed);
@@ -77,7 +77,7 @@ int ReportPage::heightForWidth(int width) const
     const double content = sheetWidth(width) - 2 * kPadding;
     const double h = m_layout && m_layout->width() == content
                          ? m_layout->height()
-                         : ReportLayout(*m_content, m_chart, content, false).height();
+                         : ReportLayout(*m_content, m_chart, content).height();
     return static_cast<int>(std::ceil(h + 2 * kPadding + 2 * kOuter));
 }
 

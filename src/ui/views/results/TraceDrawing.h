@@ -1,6 +1,7 @@
 #pragma once
 // How an unfolded row draws an unknown's arithmetic: one block per step,
-// "{n}. {label}" with the formula beside it (monospaced, muted), then the
+// "{n}. {label}" with the formula beside it or, when it does not fit, under
+// it (monospaced, muted), then the
 // substituted text (monospaced, wrapping at any character) with the step's
 // "= value unit" at the right.
 

@@ -105,6 +105,7 @@ UnknownsTable::UnknownsTable(QWidget* parent)
     m_view->setWordWrap(false);
     m_view->setSelectionMode(QAbstractItemView::NoSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setTabKeyNavigation(false); // one Tab stop; the arrows move inside
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->verticalHeader()->hide();
@@ -215,7 +216,8 @@ const QFontMetricsF& UnknownsTable::metricsFor(FontFace face) const
 void UnknownsTable::refreshTraceRows()
 {
     m_view->clearSpans();
-    const int width = std::max(m_view->horizontalHeader()->length(), m_view->viewport()->width());
+    // A trace row spans the columns: it is drawn, and so measured, at their width.
+    const int width = m_view->horizontalHeader()->length();
     for (int row = 0; row < m_model->rowCount(); ++row) {
         if (m_model->isTraceRow(row)) {
             m_view->setSpan(row, 0, 1, UnknownsTableModel::ColumnCount);

@@ -1,0 +1,34 @@
+#pragma once
+// The plates of an export that holds several: Gen5 writes a "Plate Number"
+// section per plate, SoftMax Pro a "Plate:" section per plate (its group
+// tables name each well's plate in a "WellPlateName" column). Each block
+// belongs to the plate whose section it sits in.
+
+#include "model/ImportRecords.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kestrine {
+
+/// A line of the export that opens a plate's section, and the plate's name.
+struct PlateMarker {
+    int row;
+    std::string name;
+};
+
+/// Whether the cell's first character after spaces is the letter, in either
+/// case: the quick test that lets the scans for titles pass over readings.
+bool startsWithLetterAfterSpaces(std::string_view cell, char lower);
+
+/// The section openings in file order (one line per plate).
+std::vector<PlateMarker> plateMarkers(const RawGrid& grid);
+
+/// The plates of the export with their blocks (indices ascending). With fewer
+/// than two sections the export is one plate, unnamed (the file names it),
+/// holding every block. A section without any block that becomes a read is
+/// no plate; its blocks belong to none. Repeated names get " (2)", " (3)".
+std::vector<ProposedPlate> proposePlates(const RawGrid& grid, const std::vector<DetectedBlock>& blocks);
+
+} // namespace kestrine

@@ -1,0 +1,125 @@
+#include "import/ReadNames.h"
+
+#include "util/NumberText.h"
+#include "util/Text.h"
+
+#include <charconv>
+#include <optional>
+#include <string>
+
+namespace kestrine {
+
+namespace {
+
+std::optional<double> leadingNumber(std::string_view text)
+{
+    text = text::trimView(text);
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end == text.data()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+/// "24.8 °C" → 24.8; none for anything else.
+std::optional<double> temperatureLabel(std::string_view label)
+{
+    label = text::trimView(label);
+    constexpr std::string_view degrees = "\u00B0C";
+    if (!text::endsWith(label, degrees)) {
+        return std::nullopt;
+    }
+    const std::string_view number = text::trimView(label.substr(0, label.size() - degrees.size()));
+    auto value = leadingNumber(number);
+    if (!value) {
+        return std::nullopt;
+    }
+    for (char c : number) {
+        if (!(text::isDigit(c) || c == '.' || c == '-')) {
+            return std::nullopt;
+        }
+    }
+    return value;
+}
+
+/// "Label1" → 1.
+std::optional<int> labelNumber(std::string_view cell)
+{
+    cell = text::trimView(cell);
+    if (!text::startsWith(cell, "Label") || cell.size() == 5) {
+        return std::nullopt;
+    }
+    int n = 0;
+    auto [end, ec] = std::from_chars(cell.data() + 5, cell.data() + cell.size(), n);
+    if (ec != std::errc() || end != cell.data() + cell.size()) {
+        return std::nullopt;
+    }
+    return n;
+}
+
+/// The wavelength the export gives measurement n: the "Measurement
+/// wavelength: 485 nm" line within a few lines after "Measurement n:".
+std::optional<double> measurementWavelength(const RawGrid& grid, int n)
+{
+    const std::string heading = "Measurement " + std::to_string(n) + ":";
+    for (size_t r = 0; r < grid.size(); ++r) {
+        if (text::trimView(cellAt(grid, static_cast<long long>(r), 0)) != heading) {
+            continue;
+        }
+        for (size_t k = r + 1; k < grid.size() && k <= r + 6; ++k) {
+            const std::string_view line = text::trimView(cellAt(grid, static_cast<long long>(k), 0));
+            constexpr std::string_view prefix = "Measurement wavelength:";
+            if (text::startsWith(line, prefix)) {
+                return leadingNumber(line.substr(prefix.size()));
+            }
+            if (text::startsWith(line, "Measurement ") && text::endsWith(line, ":")) {
+                break; // the next measurement
+            }
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+void nameReadsByMeasurement(std::vector<DetectedBlock>& blocks, const RawGrid& grid)
+{
+    for (DetectedBlock& block : blocks) {
+        if (!block.label) {
+            continue;
+        }
+        const std::optional<double> temperature = temperatureLabel(*block.label);
+        if (!temperature) {
+            continue;
+        }
+        std::optional<int> measurement;
+        std::string labelText;
+        for (int r = block.region.r0 - 1; r >= std::max(0, block.region.r0 - 3) && !measurement; --r) {
+            for (int c : {block.region.c1, block.region.c0}) {
+                const std::string& cell = cellAt(grid, r, c);
+                if ((measurement = labelNumber(cell))) {
+                    labelText = std::string(text::trimView(cell));
+                    break;
+                }
+            }
+        }
+        if (!measurement) {
+            continue;
+        }
+        const std::optional<double> nm = measurementWavelength(grid, *measurement);
+        if (nm && !block.wavelengthNm) {
+            block.wavelengthNm = *nm;
+        }
+        const std::string old = *block.label;
+        block.label = nm ? plainNumber(*nm) + " nm" : labelText;
+        if (!block.temperatureC) {
+            block.temperatureC = *temperature;
+        }
+        block.notes.push_back("Read named by its measurement: \"" + *block.label + "\" (the export heads it \"" +
+                              labelText + "\", read at " + old + ").");
+    }
+}
+
+} // namespace kestrine

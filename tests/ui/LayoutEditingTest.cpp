@@ -1,0 +1,196 @@
+// Editing the layout from the keyboard and the inspector: role buttons and
+// the paint switch, one undo step per typed value, the serial-dilution
+// dialog without the pointer, and the big plates growing with the window.
+
+#include "LayoutViewFixture.h"
+
+#include "ui/platemap/PlateGeometry.h"
+
+#include <algorithm>
+
+namespace kestrine::ui::test {
+namespace {
+
+TEST_F(LayoutView, RoleButtonsSetTheSelectionAndPaintingIsItsOwnSwitch)
+{
+    open(96);
+    selection.click(labelToIndex("A1", 96));
+    selection.click(labelToIndex("A3", 96), {true, false});
+    EXPECT_EQ(selection.state().selected.size(), 3u);
+    EXPECT_TRUE(showsText(window.get(), QStringLiteral("3 wells selected.")));
+
+    // A role button sets the selection's role and turns no painting on:
+    // the next drag selects, it does not paint.
+    click(QStringLiteral("Blank"));
+    EXPECT_EQ(lastLabel(), "Blank · 3 wells");
+    EXPECT_FALSE(brush.state().brush);
+    EXPECT_FALSE(named(QStringLiteral("Blank"))->isChecked());
+    EXPECT_FALSE(named(QStringLiteral("Paint by dragging"))->isChecked());
+    drag("B1", "G12");
+    EXPECT_EQ(history().size(), 1u);
+    EXPECT_EQ(selection.state().selected.size(), 72u);
+    EXPECT_EQ(role("C4"), "");
+
+    // The switch paints with the last role chosen; a role button then
+    // picks the paint role without touching the selected wells.
+    click(QStringLiteral("Paint by dragging"));
+    EXPECT_EQ(brush.state().brush, "blank");
+    EXPECT_TRUE(named(QStringLiteral("Blank"))->isChecked()); // reported pressed
+    EXPECT_EQ(named(QStringLiteral("Paint by dragging"))->text(), QStringLiteral("Paint by dragging: Blank"));
+    click(QStringLiteral("Standard"));
+    EXPECT_EQ(brush.state().brush, "standard");
+    EXPECT_EQ(history().size(), 1u);
+    drag("B1", "C4");
+    EXPECT_EQ(role("C4"), "standard");
+    EXPECT_EQ(history().size(), 2u);
+    EXPECT_EQ(lastLabel(), "Standard painted");
+
+    // The same stroke again changes nothing and adds no step.
+    drag("B1", "C4");
+    EXPECT_EQ(history().size(), 2u);
+
+    // Clicking the paint role again, or the switch, stops painting.
+    click(QStringLiteral("Standard"));
+    EXPECT_FALSE(brush.state().brush);
+    EXPECT_FALSE(named(QStringLiteral("Paint by dragging"))->isChecked());
+    EXPECT_EQ(history().size(), 2u);
+    click(QStringLiteral("Paint by dragging"));
+    EXPECT_EQ(brush.state().brush, "standard");
+    auto* paint = named(QStringLiteral("Paint by dragging"));
+    paint->setFocus(Qt::TabFocusReason);
+    pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    EXPECT_FALSE(brush.state().brush);
+}
+
+TEST_F(LayoutView, EachTypedValueIsOneStepCommittedByEnterFocusOrAPause)
+{
+    open(96);
+    selection.click(labelToIndex("A1", 96));
+    selection.click(labelToIndex("A2", 96), {false, true});
+    auto* sample = named<TextInput>(QStringLiteral("Sample name"));
+    sample->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(sample, QStringLiteral("SPL6:4"));
+    // The wells follow the typing; the history holds one step for it.
+    EXPECT_EQ(role("A2"), "unknown");
+    EXPECT_EQ(layout().assignments.at(1).sampleId, "SPL6:4");
+    EXPECT_EQ(history(), std::vector<std::string>{"Set sample name to SPL6:4"});
+
+    // Tab commits (the focus leaves); the concentration is a step of its own.
+    pressKey(Qt::Key_Tab);
+    auto* concentration = named<TextInput>(QStringLiteral("Concentration"));
+    ASSERT_EQ(QApplication::focusWidget(), concentration);
+    QTest::keyClicks(concentration, QStringLiteral("250"));
+    EXPECT_EQ(layout().assignments.at(1).concentration, 250.0);
+    pressKey(Qt::Key_Return);
+    // After Enter, typing again in the same field is a new step.
+    QTest::keyClicks(concentration, QStringLiteral("0"));
+    EXPECT_EQ(history(), (std::vector<std::string>{"Set sample name to SPL6:4", "Set concentration to 250",
+                                                   "Set concentration to 2500"}));
+    // A pause commits too.
+    QTest::qWait(LayoutProperties::kCommitPauseMs + 200);
+    pressKey(Qt::Key_Backspace);
+    EXPECT_EQ(lastLabel(), "Set concentration to 250");
+    EXPECT_EQ(history().size(), 4u);
+    QApplication::processEvents();
+    EXPECT_TRUE(showsText(window.get(), QStringLiteral("Set sample name to SPL6:4")));
+
+    // Undo takes a whole value back at a time.
+    click(QStringLiteral("Undo"));
+    click(QStringLiteral("Undo"));
+    EXPECT_EQ(layout().assignments.at(1).concentration, 250.0);
+    click(QStringLiteral("Undo"));
+    EXPECT_EQ(layout().assignments.at(1).concentration, std::nullopt);
+    EXPECT_EQ(layout().assignments.at(1).sampleId, "SPL6:4");
+    click(QStringLiteral("Undo"));
+    EXPECT_TRUE(layout().assignments.empty());
+    EXPECT_FALSE(named(QStringLiteral("Undo"))->isEnabled());
+
+    // In-progress texts have no value; nothing non-finite reaches a well.
+    selection.click(labelToIndex("C1", 96));
+    auto* field = named<TextInput>(QStringLiteral("Concentration"));
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("1e"));
+    EXPECT_EQ(layout().assignments.at(24).concentration, std::nullopt); // "1e" has no value yet
+    QTest::keyClicks(field, QStringLiteral("999x"));
+    EXPECT_EQ(field->text(), QStringLiteral("1e99")); // 1e999 and x refused
+    EXPECT_EQ(layout().assignments.at(24).concentration, 1e99);
+}
+
+TEST_F(LayoutView, BigPlatesGrowWithTheWindowAndWellsReadTheirNames)
+{
+    open(384);
+    const int own = plateGeometry(384).cellSize;
+    auto cellAt = [&](int w, int h) {
+        window->resize(w, h);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return map()->plate().cellSize;
+    };
+    const int at1280 = cellAt(1280, 800);
+    EXPECT_GT(at1280, own);
+    EXPECT_GT(cellAt(1920, 1080), at1280);
+    EXPECT_EQ(cellAt(1280, 800), at1280); // and shrinks back
+    // The whole plate is in sight: no scrolling to reach row P.
+    auto* scroll = qobject_cast<QScrollArea*>(map()->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_LE(map()->height(), scroll->viewport()->height());
+    EXPECT_LE(map()->width(), scroll->viewport()->width());
+    // The header targets follow the grown headers.
+    auto* column3 = findNamed<QAbstractButton>(map(), QStringLiteral("Select column 3"));
+    ASSERT_NE(column3, nullptr);
+    EXPECT_EQ(column3->geometry(), columnHeaderRect(2, map()->plate()).toRect());
+    QTest::mouseClick(column3, Qt::LeftButton);
+    EXPECT_EQ(selection.state().selected.size(), 16u);
+
+    // A well's name, abbreviated in its disc, is read in full.
+    selection.click(labelToIndex("B2", 384));
+    auto* sample = named<TextInput>(QStringLiteral("Sample name"));
+    sample->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(sample, QStringLiteral("Serum sample 12"));
+    EXPECT_EQ(map()->wellLabel(labelToIndex("B2", 384)),
+              QStringLiteral("well B2, unknown, Serum sample 12, no reading"));
+}
+
+TEST_F(LayoutView, SerialDilutionDialogByKeyboardAlone)
+{
+    open(96);
+    for (int row = 0; row < 4; ++row) {
+        selection.click(row * 12, {false, true});
+    }
+    auto* open = named(QStringLiteral("Serial dilution…"));
+    open->setFocus(Qt::TabFocusReason);
+    pressKey(Qt::Key_Return);
+    auto* dialog = window->findChild<SerialDilutionDialog*>();
+    ASSERT_TRUE(dialog && dialog->isOpen());
+    ASSERT_EQ(QApplication::focusWidget(), named<TextInput>(QStringLiteral("Top concentration")));
+
+    // Tab walks every control once, the preview included, and comes round.
+    std::vector<QWidget*> stops;
+    for (int i = 0; i < 20; ++i) {
+        pressKey(Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(dialog->isAncestorOf(focus));
+        if (!stops.empty() && focus == stops.front()) {
+            break;
+        }
+        stops.push_back(focus);
+    }
+    EXPECT_EQ(std::count(stops.begin(), stops.end(), dialog->preview()), 1);
+    EXPECT_NE(std::find(stops.begin(), stops.end(), dialog->applyButton()), stops.end());
+    EXPECT_LT(stops.size(), 14u);
+
+    // Escape cancels; Enter in a field applies the default button.
+    pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_EQ(QApplication::focusWidget(), open);
+    EXPECT_TRUE(layout().assignments.empty());
+    pressKey(Qt::Key_Return);
+    dialog = window->findChild<SerialDilutionDialog*>();
+    ASSERT_TRUE(dialog && dialog->isOpen());
+    pressKey(Qt::Key_Return);
+    EXPECT_FALSE(dialog->isOpen());
+    EXPECT_EQ(lastLabel(), "Serial dilution · 4 levels");
+}
+
+} // namespace
+} // namespace kestrine::ui::test
