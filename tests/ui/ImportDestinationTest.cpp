@@ -159,6 +159,31 @@ TEST(ImportDestination, ConfirmingWhileAWorkbookIsOpenAsksWhereThePlateGoes)
         }
     }
 
+    // The three plates of a Gen5 export go together into one new workbook.
+    {
+        DestinationApp gen5;
+        gen5.file = QStringLiteral(KESTRINE_FIXTURES_DIR "/exports/gen5/endpoint_stdcurve_multiplate.txt");
+        gen5.workbooks.loadWorkbook(demo);
+        gen5.click(QStringLiteral("Choose a file"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gen5.imports.runningParses() == 0; }, 20000));
+        QApplication::processEvents();
+        ASSERT_EQ(gen5.imports.state().kind, ImportKind::Proposal);
+        auto* confirm = findNamed<QAbstractButton>(gen5.window.get(), QStringLiteral("Confirm and create plate"));
+        ASSERT_NE(confirm, nullptr);
+        int asked = 0;
+        QTimer::singleShot(0, [&] {
+            ++asked;
+            pressKey(Qt::Key_Tab);
+            pressKey(Qt::Key_Return);
+        });
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(asked, 1);
+        ASSERT_NE(gen5.workbooks.state().workbook, nullptr);
+        EXPECT_NE(gen5.workbooks.state().workbook->id, demo.id);
+        EXPECT_EQ(gen5.workbooks.state().workbook->plates.size(), 3u);
+    }
+
     // With no workbook open nothing is asked: the plate starts one.
     DestinationApp app;
     app.file = QString::fromStdString((dir / "Run 9.csv").string());
