@@ -4,8 +4,8 @@
 
 #include "LayoutViewFixture.h"
 
+#include "store/uiStore.h"
 #include "ui/controls/Callout.h"
-
 #include "ui/platemap/PlateGeometry.h"
 
 #include <algorithm>
@@ -224,6 +224,19 @@ TEST_F(LayoutView, SerialDilutionShowsWhyASeriesCannotBeMade)
     EXPECT_EQ(message->message(), sentence);
     EXPECT_EQ(message->accessibleDescription(), sentence);
     EXPECT_FALSE(dialog->applyButton()->isEnabled());
+    // The panel grows with the longer message: nothing is cut off.
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->panel()->height(), dialog->panel()->heightForWidth(dialog->panel()->width()));
+    if (const QString folder = qEnvironmentVariable("KESTRINE_LAYOUT_SHOTS"); !folder.isEmpty()) {
+        window->resize(1280, 800);
+        for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
+            window->uiStore().setThemeMode(mode);
+            QApplication::processEvents();
+            window->grab().save(folder + (mode == ThemeMode::Dark ? QStringLiteral("/dilution-refused-dark.png")
+                                                                  : QStringLiteral("/dilution-refused-light.png")));
+        }
+        window->uiStore().setThemeMode(ThemeMode::Light);
+    }
 
     // A factor left empty still asks for the numbers.
     retype(QString());

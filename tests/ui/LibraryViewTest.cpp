@@ -624,6 +624,7 @@ TEST_F(LibraryFlow, ADeleteTheLibraryRefusesShowsTheLibrarysSentenceByKeyboard)
     EXPECT_EQ(view()->messageCallout()->accessibleName(), message());
     EXPECT_EQ(view()->messageCallout()->tone(), Tone::Warn);
     EXPECT_EQ(listedNames(), std::vector<std::string>{"Assay A"});
+    shoot(QStringLiteral("library-delete-refused"));
     window.reset();
 }
 

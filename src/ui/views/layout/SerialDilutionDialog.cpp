@@ -191,6 +191,9 @@ void SerialDilutionDialog::refresh()
         m_table->resizeColumnsToContents();
         m_table->horizontalHeader()->setStretchLastSection(true);
     }
+    // A message of another length changes the panel's height: measure afresh.
+    m_message->updateGeometry();
+    content()->invalidate();
     place();
 }
 
