@@ -354,6 +354,8 @@ bool ImportStore::confirm()
         }
         publish(std::move(next));
         return true;
+    } catch (const ImportCancelled&) {
+        return false; // the proposal stays as it was, with nothing to say
     } catch (...) {
         // The proposal stays; the view shows the sentence with the issues.
         ImportState next = state();

@@ -290,7 +290,7 @@ TEST_F(LibraryFlow, ADamagedLibraryIsNamedWithItsFolderAndItsWorkbooksCanBeReadB
     QApplication::processEvents();
 
     EXPECT_TRUE(showsText(view(), kEmptyText));
-    Callout* kept = findNamed<Callout>(view(), QStringLiteral("Library file set aside"));
+    Callout* kept = findNamed<Callout>(view(), QStringLiteral("The library file could not be read"));
     ASSERT_NE(kept, nullptr);
     ASSERT_TRUE(damaged.health().keptFile);
     const QString keptName = QString::fromStdString(damaged.health().keptFile->filename().string());
@@ -321,9 +321,10 @@ TEST_F(LibraryFlow, ADamagedLibraryIsNamedWithItsFolderAndItsWorkbooksCanBeReadB
     ASSERT_EQ(shownFolders.size(), 1u);
     EXPECT_EQ(shownFolders.front(), folder);
 
-    ASSERT_TRUE(tabTo(QStringLiteral("Dismiss the library warning")));
+    pressKey(Qt::Key_Tab); // Dismiss comes next
+    ASSERT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Dismiss"));
     pressKey(Qt::Key_Space);
-    EXPECT_FALSE(hasNamed(view(), QStringLiteral("Library file set aside")));
+    EXPECT_FALSE(hasNamed(view(), QStringLiteral("The library file could not be read")));
     window.reset();
 }
 
