@@ -18,11 +18,24 @@ KeyChord typed(char character)
     return {0, QChar::fromLatin1(character), Held::No, Held::Either, Held::No};
 }
 
+CommandInfo entry(QString id, QString label, QString shortcut, std::vector<KeyChord> keys, KeyScope scope)
+{
+    CommandInfo info;
+    info.id = std::move(id);
+    info.label = std::move(label);
+    info.shortcut = std::move(shortcut);
+    info.keys = std::move(keys);
+    info.scope = scope;
+    return info;
+}
+
 CommandInfo windowKey(const char* id, const char* label, const char* shortcut, std::vector<KeyChord> keys,
                       KeyWorks works = KeyWorks::Anywhere)
 {
-    return {QString::fromUtf8(id), QString::fromUtf8(label), QString::fromUtf8(shortcut), std::move(keys),
-            KeyScope::Window, works, true};
+    CommandInfo info = entry(QString::fromUtf8(id), QString::fromUtf8(label), QString::fromUtf8(shortcut),
+                             std::move(keys), KeyScope::Window);
+    info.works = works;
+    return info;
 }
 
 CommandInfo hidden(CommandInfo info)
@@ -33,13 +46,22 @@ CommandInfo hidden(CommandInfo info)
 
 CommandInfo paletteOnly(const char* id, const char* label)
 {
-    return {QString::fromUtf8(id), QString::fromUtf8(label), QString(), {}, KeyScope::Window, KeyWorks::Anywhere, true};
+    return entry(QString::fromUtf8(id), QString::fromUtf8(label), QString(), {}, KeyScope::Window);
 }
 
-CommandInfo layoutKey(QString id, QString label, QString shortcut, std::vector<KeyChord> keys, bool inPalette)
+CommandInfo layoutKey(const char* id, const char* label, const char* shortcut, std::vector<KeyChord> keys)
 {
-    return {std::move(id), std::move(label), std::move(shortcut), std::move(keys), KeyScope::Layout,
-            KeyWorks::Anywhere, inPalette};
+    return entry(QString::fromUtf8(id), QString::fromUtf8(label), QString::fromUtf8(shortcut), std::move(keys),
+                 KeyScope::Layout);
+}
+
+std::vector<KeyChord> redoKeys()
+{
+    std::vector<KeyChord> keys{modKey(Qt::Key_Z, Held::Yes)};
+#ifndef Q_OS_MACOS
+    keys.push_back(modKey(Qt::Key_Y)); // redo as on Linux and Windows
+#endif
+    return keys;
 }
 
 std::vector<CommandInfo> buildTable()
@@ -59,34 +81,27 @@ std::vector<CommandInfo> buildTable()
         windowKey("print", "Print / Save PDF…", "⌘P", {modKey(Qt::Key_P)}),
         paletteOnly("copy-results", "Copy results as TSV"),
         paletteOnly("model", "Choose curve model…"),
-        layoutKey(QStringLiteral("undo"), QStringLiteral("Undo layout change"), QStringLiteral("⌘Z"),
-                  {modKey(Qt::Key_Z)}, true),
-        layoutKey(QStringLiteral("redo"), QStringLiteral("Redo layout change"), QStringLiteral("⇧⌘Z"),
-                  {modKey(Qt::Key_Z, Held::Yes),
-#ifndef Q_OS_MACOS
-                   modKey(Qt::Key_Y), // redo as on Linux and Windows
-#endif
-                  },
-                  true),
+        layoutKey("undo", "Undo layout change", "⌘Z", {modKey(Qt::Key_Z)}),
+        layoutKey("redo", "Redo layout change", "⇧⌘Z", redoKeys()),
         windowKey("quit", "Quit Kestrine", "⌘Q", {modKey(Qt::Key_Q)}),
         hidden(windowKey("palette", "Command palette", "⌘K", {modKey(Qt::Key_K, Held::Either)})),
         hidden(windowKey("save-as", "Save workbook as…", "⇧⌘S", {modKey(Qt::Key_S, Held::Yes)})),
-        layoutKey(QStringLiteral("duplicate"), QStringLiteral("Duplicate selection to the next columns"),
-                  QStringLiteral("⌘D"), {modKey(Qt::Key_D)}, false),
+        hidden(layoutKey("duplicate", "Duplicate selection to the next columns", "⌘D", {modKey(Qt::Key_D)})),
+    };
+    const auto text = [](std::string_view piece) {
+        return QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()));
     };
     for (const LayoutRoleInfo& role : layoutRoles) {
         if (role.hotkey != 0) {
-            const QString name = QString::fromUtf8(role.label.data(), static_cast<qsizetype>(role.label.size()));
             const KeyChord letter{Qt::Key_A + (role.hotkey - 'A'), QChar(), Held::No, Held::No, Held::No};
-            table.push_back(layoutKey(
-                QStringLiteral("role-") + QString::fromUtf8(role.role.data(), static_cast<qsizetype>(role.role.size())),
-                QStringLiteral("Set role of the selection: ") + name, QString(QLatin1Char(role.hotkey)), {letter},
-                false));
+            table.push_back(hidden(entry(QStringLiteral("role-") + text(role.role),
+                                         QStringLiteral("Set role of the selection: ") + text(role.label),
+                                         QString(QLatin1Char(role.hotkey)), {letter}, KeyScope::Layout)));
         }
     }
     // Handled only while a brush is set; otherwise Escape goes on to the map.
-    table.push_back(layoutKey(QStringLiteral("clear-brush"), QStringLiteral("Clear the brush"), QStringLiteral("Esc"),
-                              {{Qt::Key_Escape, QChar(), Held::Either, Held::Either, Held::Either}}, false));
+    const KeyChord escape{Qt::Key_Escape, QChar(), Held::Either, Held::Either, Held::Either};
+    table.push_back(hidden(layoutKey("clear-brush", "Clear the brush", "Esc", {escape})));
     return table;
 }
 
@@ -155,16 +170,20 @@ std::vector<ShortcutRow> buildRows()
     }
     return {
         {QStringLiteral("⌘K"), QStringLiteral("Command palette"), {QStringLiteral("palette")}},
-        {QStringLiteral("⌘O / ⌘S / ⇧⌘S"), QStringLiteral("Open / Save / Save as .kestrine"),
+        {QStringLiteral("⌘O / ⌘S / ⇧⌘S"),
+         QStringLiteral("Open / Save / Save as .kestrine"),
          {QStringLiteral("open"), QStringLiteral("save"), QStringLiteral("save-as")}},
-        {QStringLiteral("1–5"), QStringLiteral("Jump to Library / Import / Layout / Analyse / Report"),
+        {QStringLiteral("1–5"),
+         QStringLiteral("Jump to Library / Import / Layout / Analyse / Report"),
          {QStringLiteral("lib"), QStringLiteral("imp"), QStringLiteral("lay"), QStringLiteral("ana"),
           QStringLiteral("rep")}},
         roles,
         {QStringLiteral("⌘A, arrows, ⇧+arrows"), QStringLiteral("Select all / move / extend (plate)"), {}},
-        {QStringLiteral("⌘D"), QStringLiteral("Duplicate selection to the next columns (Layout)"),
+        {QStringLiteral("⌘D"),
+         QStringLiteral("Duplicate selection to the next columns (Layout)"),
          {QStringLiteral("duplicate")}},
-        {QStringLiteral("⌘Z / ⇧⌘Z"), QStringLiteral("Undo / redo (Layout)"),
+        {QStringLiteral("⌘Z / ⇧⌘Z"),
+         QStringLiteral("Undo / redo (Layout)"),
          {QStringLiteral("undo"), QStringLiteral("redo")}},
         {QStringLiteral("?"), QStringLiteral("This overlay"), {QStringLiteral("shortcuts")}},
     };
