@@ -4,7 +4,9 @@
 
 #include "LayoutViewFixture.h"
 
+#include "layout/LayoutRoles.h"
 #include "store/uiStore.h"
+#include "ui/commands/CommandTable.h"
 #include "ui/controls/Callout.h"
 #include "ui/platemap/PlateGeometry.h"
 
@@ -192,6 +194,26 @@ TEST_F(LayoutView, SerialDilutionDialogByKeyboardAlone)
     pressKey(Qt::Key_Return);
     EXPECT_FALSE(dialog->isOpen());
     EXPECT_EQ(lastLabel(), "Serial dilution · 4 levels");
+}
+
+TEST_F(LayoutView, EveryRoleKeyOfTheCommandTableSetsItsRole)
+{
+    open(96);
+    selection.click(labelToIndex("C3", 96));
+    int keys = 0;
+    for (const CommandInfo& command : commandTable()) {
+        if (!command.id.startsWith(QStringLiteral("role-"))) {
+            continue;
+        }
+        const std::string roleId = command.id.mid(5).toStdString();
+        SCOPED_TRACE(roleId);
+        ASSERT_EQ(command.keys.size(), 1u);
+        pressKey(static_cast<Qt::Key>(command.keys.front().key), Qt::NoModifier, command.shortcut.toLower(), map());
+        EXPECT_EQ(role("C3"), roleId == "empty" ? std::string() : roleId);
+        EXPECT_EQ(lastLabel(), std::string(layoutRoleLabel(roleId)) + " · 1 well");
+        ++keys;
+    }
+    EXPECT_EQ(keys, 6); // S U B C V E
 }
 
 TEST_F(LayoutView, SerialDilutionShowsWhyASeriesCannotBeMade)
