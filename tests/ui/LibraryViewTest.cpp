@@ -604,6 +604,31 @@ TEST_F(LibraryFlow, TheConfirmationMovesBetweenEntriesAndCancelWithdrawsIt)
     EXPECT_EQ(storedNames(), std::vector<std::string>{"Assay B"});
 }
 
+TEST_F(LibraryFlow, ADeleteTheLibraryRefusesShowsTheLibrarysSentenceByKeyboard)
+{
+    library.putWorkbookRecord(storedWorkbook("a", "Assay A", "2026-03-02T09:00:00.000Z"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "kestrine.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE DELETE ON workbooks BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    start();
+    QApplication::processEvents();
+    ASSERT_TRUE(tabTo(QStringLiteral("Delete Assay A")));
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(tabTo(QStringLiteral("Delete for good")));
+    pressKey(Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_EQ(message(), QStringLiteral("Could not delete that workbook. The library entry could not be deleted "
+                                        "(disk I/O error)."));
+    EXPECT_EQ(view()->messageCallout()->accessibleName(), message());
+    EXPECT_EQ(view()->messageCallout()->tone(), Tone::Warn);
+    EXPECT_EQ(listedNames(), std::vector<std::string>{"Assay A"});
+    shoot(QStringLiteral("library-delete-refused"));
+    window.reset();
+}
+
 TEST_F(LibraryFlow, DeletingTheOpenWorkbookKeepsItOpenUntilItsNextChangeWritesItBack)
 {
     start();

@@ -16,6 +16,7 @@
 #include "ui/views/library/LibraryEntryRow.h"
 #include "ui/views/library/LibraryList.h"
 #include "ui/views/library/LibraryListModel.h"
+#include "util/Error.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -404,6 +405,10 @@ void LibraryView::deleteEntry(int row)
             throw std::runtime_error("no library");
         }
         deleteWorkbookFromLibrary(*library, *autosave, id);
+    } catch (const Error& error) {
+        // The library's own sentence says why.
+        showMessage(Tone::Warn, QStringLiteral("Could not delete that workbook. %1").arg(QString::fromUtf8(error.what())));
+        return;
     } catch (const std::exception&) {
         showMessage(Tone::Warn, QStringLiteral("Could not delete that workbook."));
         return;

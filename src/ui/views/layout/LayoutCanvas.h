@@ -33,8 +33,8 @@ public:
     IconButton* undoButton() const { return m_undo; }
     IconButton* redoButton() const { return m_redo; }
 
-    /// The layout keys (undo, redo, duplicate, Escape, role letters); true
-    /// when the key was one of them.
+    /// The command table's layout keys (undo, redo, duplicate, Escape, role
+    /// letters); true when the key was one of them.
     bool handleLayoutKey(QKeyEvent* event);
 
 protected:
