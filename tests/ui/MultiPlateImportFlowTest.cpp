@@ -64,6 +64,9 @@ struct FlowApp {
     }
     ~FlowApp()
     {
+        // A view left is deleted later, and it still tells the window's
+        // navigator that it is gone: before the window goes.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         window.reset();
         QApplication::processEvents();
     }
@@ -199,6 +202,21 @@ TEST(MultiPlateImportFlow, OneDropGivesThreePlatesLaidOutAndComparedWithTheInstr
     app.click(QStringLiteral("Layout from the export"));
     EXPECT_EQ(map->mode(), PlateMapMode::Role);
 
+    // By keyboard: the arrow moves between the two, Space chooses.
+    auto* layoutSegment = findNamed<QAbstractButton>(app.root(), QStringLiteral("Layout from the export"));
+    ASSERT_NE(layoutSegment, nullptr);
+    layoutSegment->setFocus(Qt::TabFocusReason);
+    pressKey(Qt::Key_Right);
+    ASSERT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Signal"));
+    pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::processEvents();
+    EXPECT_EQ(map->mode(), PlateMapMode::Heatmap);
+    EXPECT_TRUE(findNamed<QAbstractButton>(app.root(), QStringLiteral("Signal"))->isChecked());
+    pressKey(Qt::Key_Left);
+    pressKey(Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(map->mode(), PlateMapMode::Role);
+
     app.click(QStringLiteral("Confirm and create plate"));
     ASSERT_EQ(app.imports.state().kind, ImportKind::Imported);
     EXPECT_NE(findNamed<Callout>(app.root(), QStringLiteral("Plates imported")), nullptr);
@@ -220,7 +238,40 @@ TEST(MultiPlateImportFlow, OneDropGivesThreePlatesLaidOutAndComparedWithTheInstr
         QWidget* summary = findNamed(app.root(), QStringLiteral("Fit summary"));
         ASSERT_NE(summary, nullptr);
         EXPECT_TRUE(showsText(summary, QStringLiteral("Agreement with the instrument")));
+        if (std::string_view(plate) == "Plate 2") {
+            for (QScrollArea* area : app.window->findChildren<QScrollArea*>()) {
+                if (area->isAncestorOf(summary)) {
+                    area->ensureWidgetVisible(summary, 0, 24);
+                    area->horizontalScrollBar()->setValue(0);
+                }
+            }
+            app.shoot("import-flow-analyse-plate-2");
+        }
     }
+}
+
+// Two runs of a BMG LABTECH luminometer in one workbook: two plates, each
+// with its check box; the preview has no layout to offer, so it shows the
+// signal alone.
+TEST(MultiPlateImportFlow, ABmgWorkbookOfTwoRunsOffersTwoPlates)
+{
+    FlowApp app;
+    app.drop(QString::fromStdString(kestrine::test::fixturePath("exports/clariostar/bmg_lumistar_omega.xlsx").string()));
+    ASSERT_EQ(app.imports.state().kind, ImportKind::Proposal);
+    for (const char* plate : {"Plate 1", "Plate 2"}) {
+        auto* box = findNamed<Checkbox>(app.root(), QString::fromUtf8(plate));
+        ASSERT_NE(box, nullptr) << plate;
+        EXPECT_TRUE(box->isChecked());
+    }
+    EXPECT_FALSE(hasNamed(app.root(), QStringLiteral("Preview shows")));
+    EXPECT_EQ(app.root()->findChild<PlateMap*>()->mode(), PlateMapMode::Heatmap);
+    app.shoot("import-bmg-two-runs");
+    app.click(QStringLiteral("Confirm and create plate"));
+    ASSERT_EQ(app.imports.state().kind, ImportKind::Imported);
+    const Workbook& workbook = *app.workbooks.state().workbook;
+    ASSERT_EQ(workbook.plates.size(), 2u);
+    EXPECT_EQ(workbook.plates[0].name, "Plate 1");
+    EXPECT_EQ(workbook.plates[1].name, "Plate 2");
 }
 
 } // namespace
