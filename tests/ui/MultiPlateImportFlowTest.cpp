@@ -31,6 +31,8 @@
 
 #include <QAccessible>
 #include <QDir>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -238,6 +240,18 @@ TEST(MultiPlateImportFlow, OneDropGivesThreePlatesLaidOutAndComparedWithTheInstr
         QWidget* summary = findNamed(app.root(), QStringLiteral("Fit summary"));
         ASSERT_NE(summary, nullptr);
         EXPECT_TRUE(showsText(summary, QStringLiteral("Agreement with the instrument")));
+        // Every sample of the plate (72 wells in triplicate) within 0.5 % of the instrument.
+        bool agreement = false;
+        for (QLabel* label : summary->findChildren<QLabel*>()) {
+            const QRegularExpressionMatch match =
+                QRegularExpression(QStringLiteral("^median [0-9.]+%, worst ([0-9.]+)% \\(SPL[0-9:]+\\), 24 samples$"))
+                    .match(label->text().remove(QChar(0x200B)));
+            if (match.hasMatch()) {
+                agreement = true;
+                EXPECT_LT(match.captured(1).toDouble(), 0.5) << label->text().toStdString();
+            }
+        }
+        EXPECT_TRUE(agreement);
         if (std::string_view(plate) == "Plate 2") {
             for (QScrollArea* area : app.window->findChildren<QScrollArea*>()) {
                 if (area->isAncestorOf(summary)) {
