@@ -71,20 +71,14 @@ bool looksLikeStamp(std::string_view value)
 /// that every plate fills, that is not the same for all and is not a date
 /// stamp (else the first such field, stamps or not); "Plate 1", "Plate 2", …
 /// where none is.
-std::vector<PlateMarker> bmgPlateMarkers(const RawGrid& grid)
+/// `idLines` are the lines whose first cell starts with "ID1:", in order.
+std::vector<PlateMarker> bmgPlateMarkers(const RawGrid& grid, const std::vector<size_t>& idLines)
 {
     std::vector<PlateMarker> markers;
     std::vector<std::array<std::string, 3>> ids;
-    for (size_t r = 0; r < grid.size(); ++r) {
+    for (const size_t r : idLines) {
         const RawRow& row = grid[r];
-        if (row.empty() || !startsWithLetterAfterSpaces(row[0], 'i')) {
-            continue;
-        }
-        const std::optional<std::string_view> first = idField(row[0], '1');
-        if (!first) {
-            continue;
-        }
-        std::array<std::string, 3> fields{std::string(*first), {}, {}};
+        std::array<std::string, 3> fields{std::string(*idField(row[0], '1')), {}, {}};
         for (size_t k = 1; k < 3; ++k) {
             const char digit = static_cast<char>('1' + k);
             for (const std::string& cell : row) {
@@ -152,11 +146,21 @@ bool startsWithLetterAfterSpaces(std::string_view cell, char lower)
 std::vector<PlateMarker> plateMarkers(const RawGrid& grid)
 {
     std::vector<PlateMarker> markers;
+    std::vector<size_t> idLines;
     for (size_t r = 0; r < grid.size(); ++r) {
         const RawRow& row = grid[r];
-        // Most lines are readings: only a line starting with P (after
+        // Most lines are readings: only a line starting with P or I (after
         // spaces) can open a plate.
-        if (row.empty() || row[0].size() < 6 || !startsWithLetterAfterSpaces(row[0], 'p')) {
+        if (row.empty() || row[0].size() < 4) {
+            continue;
+        }
+        if (startsWithLetterAfterSpaces(row[0], 'i')) {
+            if (idField(row[0], '1')) {
+                idLines.push_back(r);
+            }
+            continue;
+        }
+        if (row[0].size() < 6 || !startsWithLetterAfterSpaces(row[0], 'p')) {
             continue;
         }
         const std::string_view first = text::trimView(row[0]);
@@ -178,8 +182,8 @@ std::vector<PlateMarker> plateMarkers(const RawGrid& grid)
             markers.push_back({static_cast<int>(r), std::string(name)});
         }
     }
-    if (markers.size() < 2) {
-        if (std::vector<PlateMarker> runs = bmgPlateMarkers(grid); !runs.empty()) {
+    if (markers.size() < 2 && idLines.size() >= 2) {
+        if (std::vector<PlateMarker> runs = bmgPlateMarkers(grid, idLines); !runs.empty()) {
             return runs;
         }
     }
