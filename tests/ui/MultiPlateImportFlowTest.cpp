@@ -204,10 +204,18 @@ TEST(MultiPlateImportFlow, OneDropGivesThreePlatesLaidOutAndComparedWithTheInstr
     app.click(QStringLiteral("Layout from the export"));
     EXPECT_EQ(map->mode(), PlateMapMode::Role);
 
-    // By keyboard: the arrow moves between the two, Space chooses.
-    auto* layoutSegment = findNamed<QAbstractButton>(app.root(), QStringLiteral("Layout from the export"));
-    ASSERT_NE(layoutSegment, nullptr);
-    layoutSegment->setFocus(Qt::TabFocusReason);
+    // By keyboard: Tab reaches the choice from the confirm button, the
+    // arrow moves between the two, Space chooses.
+    app.window->activateWindow();
+    auto* confirm = findNamed<QAbstractButton>(app.root(), QStringLiteral("Confirm and create plate"));
+    ASSERT_NE(confirm, nullptr);
+    confirm->setFocus(Qt::OtherFocusReason);
+    for (int i = 0; i < 30 && QApplication::focusWidget() &&
+                    QApplication::focusWidget()->accessibleName() != QStringLiteral("Layout from the export");
+         ++i) {
+        pressKey(Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Layout from the export"));
     pressKey(Qt::Key_Right);
     ASSERT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Signal"));
     pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));

@@ -7,6 +7,7 @@
 #ifndef Q_MOC_RUN
 #include "store/ImportStore.h"
 #endif
+
 #include <QWidget>
 
 #include <functional>
