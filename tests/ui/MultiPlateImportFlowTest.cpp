@@ -296,5 +296,32 @@ TEST(MultiPlateImportFlow, ABmgWorkbookOfTwoRunsOffersTwoPlates)
     EXPECT_EQ(workbook.plates[1].name, "Plate 2");
 }
 
+// SoftMax Pro's two plates with their Standards and Unknowns groups: the
+// preview shows the first plate's groups by role, and still shows a layout,
+// the second plate's, once only that plate is checked.
+TEST(MultiPlateImportFlow, SoftMaxGroupsArePreviewedPerPlate)
+{
+    FlowApp app;
+    app.drop(QString::fromStdString(
+        kestrine::test::fixturePath("exports/softmax/MD_SMP_absorbance_endpoint_example01.txt").string()));
+    ASSERT_EQ(app.imports.state().kind, ImportKind::Proposal);
+    ASSERT_TRUE(hasNamed(app.root(), QStringLiteral("Preview shows")));
+    EXPECT_EQ(app.root()->findChild<PlateMap*>()->mode(), PlateMapMode::Role);
+    EXPECT_TRUE(showsText(app.root(), QStringLiteral("Wells: 21 standard, 72 unknown")));
+    EXPECT_TRUE(app.previewWell(0, 0).startsWith(QStringLiteral("well A1, standard, 01, 320 ng/mL")))
+        << app.previewWell(0, 0).toStdString();
+    app.shoot("import-preview-softmax");
+
+    auto* first = findNamed<Checkbox>(app.root(), QStringLiteral("Plate01"));
+    ASSERT_NE(first, nullptr);
+    first->setFocus(Qt::TabFocusReason);
+    pressKey(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    ASSERT_EQ(app.imports.state().checkedPlates, (std::vector<int>{1}));
+    const std::optional<Layout>& second = app.imports.state().proposal->plates[1].layout;
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(hasNamed(app.root(), QStringLiteral("Preview shows")));
+    EXPECT_EQ(app.root()->findChild<PlateMap*>()->appearances()[0].spec, second->assignments.at(0));
+}
+
 } // namespace
 } // namespace kestrine::ui::test
