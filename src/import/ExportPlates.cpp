@@ -3,6 +3,8 @@
 #include "util/Text.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <unordered_map>
 
 namespace kestrine {
@@ -26,6 +28,109 @@ std::string_view taggedPlateName(const std::optional<std::string>& label)
     return close == std::string_view::npos ? std::string_view{} : text::trimView(rest.substr(0, close));
 }
 
+/// The text after "IDk:" when the cell starts with it; none otherwise.
+std::optional<std::string_view> idField(std::string_view cell, char digit)
+{
+    const std::string_view text = text::trimView(cell);
+    if (text.size() < 4 || text[0] != 'I' || text[1] != 'D' || text[2] != digit || text[3] != ':') {
+        return std::nullopt;
+    }
+    return text::trimView(text.substr(4));
+}
+
+/// A date or time the reader's software stamps into an ID it was left to
+/// fill: digits with a time's colon or a date's two separators, and the
+/// letters of AM and PM.
+bool looksLikeStamp(std::string_view value)
+{
+    int dashes = 0, slashes = 0, dots = 0;
+    bool colon = false, digit = false;
+    for (char c : value) {
+        if (c >= '0' && c <= '9') {
+            digit = true;
+        } else if (c == '-') {
+            ++dashes;
+        } else if (c == '/') {
+            ++slashes;
+        } else if (c == '.') {
+            ++dots;
+        } else if (c == ':') {
+            colon = true;
+        } else if (std::string_view(" ,APMapm").find(c) == std::string_view::npos) {
+            return false;
+        }
+    }
+    return digit && (colon || dashes >= 2 || slashes >= 2 || dots >= 2);
+}
+
+/// BMG LABTECH (MARS) writes one run after another, each under its header
+/// of "ID1:", "ID2:" and "ID3:" fields (in the cells of one line, or one
+/// field a line); a workbook may also show one run twice, as a plate and as
+/// a table, under the same fields. An "ID1:" line opens a plate unless its
+/// fields are those of the plate before. A plate is named by the first field
+/// that every plate fills, that is not the same for all and is not a date
+/// stamp (else the first such field, stamps or not); "Plate 1", "Plate 2", …
+/// where none is.
+/// `idLines` are the lines whose first cell starts with "ID1:", in order.
+std::vector<PlateMarker> bmgPlateMarkers(const RawGrid& grid, const std::vector<size_t>& idLines)
+{
+    std::vector<PlateMarker> markers;
+    std::vector<std::array<std::string, 3>> ids;
+    for (const size_t r : idLines) {
+        const RawRow& row = grid[r];
+        std::array<std::string, 3> fields{std::string(*idField(row[0], '1')), {}, {}};
+        for (size_t k = 1; k < 3; ++k) {
+            const char digit = static_cast<char>('1' + k);
+            for (const std::string& cell : row) {
+                if (const auto value = idField(cell, digit)) {
+                    fields[k] = std::string(*value);
+                }
+            }
+            for (size_t below = r + 1; below <= r + 2 && below < grid.size() && fields[k].empty(); ++below) {
+                if (const auto value = idField(cellAt(grid, static_cast<long long>(below), 0), digit)) {
+                    fields[k] = std::string(*value);
+                }
+            }
+        }
+        if (!ids.empty() && ids.back() == fields) {
+            continue; // the same run again
+        }
+        markers.push_back({static_cast<int>(r), {}});
+        ids.push_back(std::move(fields));
+    }
+    if (markers.size() < 2) {
+        return {};
+    }
+    auto tellsApart = [&](size_t k) {
+        bool differs = false;
+        for (const auto& fields : ids) {
+            if (fields[k].empty()) {
+                return false;
+            }
+            differs = differs || fields[k] != ids.front()[k];
+        }
+        return differs;
+    };
+    auto stamps = [&](size_t k) {
+        return std::all_of(ids.begin(), ids.end(), [k](const auto& fields) { return looksLikeStamp(fields[k]); });
+    };
+    std::optional<size_t> naming;
+    for (size_t k = 0; k < 3 && !naming; ++k) {
+        if (tellsApart(k) && !stamps(k)) {
+            naming = k;
+        }
+    }
+    for (size_t k = 0; k < 3 && !naming; ++k) {
+        if (tellsApart(k)) {
+            naming = k;
+        }
+    }
+    for (size_t m = 0; m < markers.size(); ++m) {
+        markers[m].name = naming ? ids[m][*naming] : "Plate " + std::to_string(m + 1);
+    }
+    return markers;
+}
+
 } // namespace
 
 bool startsWithLetterAfterSpaces(std::string_view cell, char lower)
@@ -41,11 +146,21 @@ bool startsWithLetterAfterSpaces(std::string_view cell, char lower)
 std::vector<PlateMarker> plateMarkers(const RawGrid& grid)
 {
     std::vector<PlateMarker> markers;
+    std::vector<size_t> idLines;
     for (size_t r = 0; r < grid.size(); ++r) {
         const RawRow& row = grid[r];
-        // Most lines are readings: only a line starting with P (after
+        // Most lines are readings: only a line starting with P or I (after
         // spaces) can open a plate.
-        if (row.empty() || row[0].size() < 6 || !startsWithLetterAfterSpaces(row[0], 'p')) {
+        if (row.empty() || row[0].size() < 4) {
+            continue;
+        }
+        if (startsWithLetterAfterSpaces(row[0], 'i')) {
+            if (idField(row[0], '1')) {
+                idLines.push_back(r);
+            }
+            continue;
+        }
+        if (row[0].size() < 6 || !startsWithLetterAfterSpaces(row[0], 'p')) {
             continue;
         }
         const std::string_view first = text::trimView(row[0]);
@@ -65,6 +180,11 @@ std::vector<PlateMarker> plateMarkers(const RawGrid& grid)
         }
         if (!name.empty()) {
             markers.push_back({static_cast<int>(r), std::string(name)});
+        }
+    }
+    if (markers.size() < 2 && idLines.size() >= 2) {
+        if (std::vector<PlateMarker> runs = bmgPlateMarkers(grid, idLines); !runs.empty()) {
+            return runs;
         }
     }
     return markers;

@@ -9,6 +9,7 @@
 #include "ui/controls/TextInput.h"
 #include "ui/controls/TextLabel.h"
 #include "ui/platemap/PlateMap.h"
+#include "ui/views/import/ImportPreview.h"
 #include "ui/views/import/ImportSummaryPanel.h"
 #include "ui/views/import/RawGridView.h"
 #include "ui/views/import/ReadList.h"
@@ -107,8 +108,7 @@ ProposalPage::ProposalPage(ImportStore& store, QWidget* parent)
     auto* sideColumn = new QVBoxLayout(sideBody);
     sideColumn->setContentsMargins(0, 0, 0, 0);
     sideColumn->setSpacing(16);
-    m_preview = new PlateMap(m_previewSelection, sideBody);
-    m_preview->setMode(PlateMapMode::Heatmap);
+    m_preview = new ImportPreview(sideBody);
     sideColumn->addWidget(m_preview, 0, Qt::AlignLeft | Qt::AlignTop);
     auto* readsHeading = new TextLabel(QStringLiteral("Detected reads"), sideBody, TextSize::Xs, Token::InkMuted,
                                        kWeightMedium);
@@ -148,9 +148,11 @@ ProposalPage::ProposalPage(ImportStore& store, QWidget* parent)
     connect(m_grid, &RawGridView::regionDragged, this, [this](const Region& region) { m_store.addManualRegion(region); });
 }
 
-ProposalPage::~ProposalPage()
+ProposalPage::~ProposalPage() = default;
+
+PlateMap* ProposalPage::preview() const
 {
-    delete m_preview; // before the selection store it reads
+    return m_preview->map();
 }
 
 void ProposalPage::setState(const ImportState& state)
@@ -194,11 +196,6 @@ void ProposalPage::setState(const ImportState& state)
     const DetectedBlock* shown = shownBlock(state);
     m_grid->setGrid(state.raw);
     m_grid->setRegion(shown ? std::optional<Region>(shown->region) : std::nullopt);
-    m_preview->setFormat(shown ? shown->format : proposal.suggestedPlateFormat);
-    // Wide enough for the whole preview (the raw table gives way), up to a
-    // point: a 1536-well preview scrolls instead.
-    m_side->setMinimumWidth(std::min(m_preview->sizeHint().width() + kScrollBarRoom, kSideMaxMinimumWidth));
-    m_preview->setValues(shown ? shown->values : std::vector<std::optional<double>>{});
     // The layout the export carries for the shown read's plate, as it will be applied.
     std::optional<Layout> layout;
     if (!state.manualRegion && !state.selection.empty()) {
@@ -207,7 +204,11 @@ void ProposalPage::setState(const ImportState& state)
             layout = proposal.plates[static_cast<size_t>(plate)].layout;
         }
     }
-    m_preview->setPlateLayout(layout);
+    m_preview->setPlate(shown ? shown->format : proposal.suggestedPlateFormat,
+                        shown ? shown->values : std::vector<std::optional<double>>{}, std::move(layout));
+    // Wide enough for the whole preview (the raw table gives way), up to a
+    // point: a 1536-well preview scrolls instead.
+    m_side->setMinimumWidth(std::min(m_preview->sizeHint().width() + kScrollBarRoom, kSideMaxMinimumWidth));
     m_reads->setState(state);
 }
 

@@ -7,7 +7,6 @@
 #ifndef Q_MOC_RUN
 #include "store/ImportStore.h"
 #endif
-#include "store/SelectionStore.h"
 
 #include <QWidget>
 
@@ -21,6 +20,7 @@ namespace kestrine::ui {
 
 class Button;
 class Callout;
+class ImportPreview;
 class PlateMap;
 class RawGridView;
 class ReadList;
@@ -37,7 +37,8 @@ public:
     void setState(const ImportState& state);
 
     RawGridView* rawGrid() const { return m_grid; }
-    PlateMap* preview() const { return m_preview; }
+    PlateMap* preview() const;
+    ImportPreview* previewPanel() const { return m_preview; }
 
     /// Whether the file's notices are unfolded under their summary line.
     bool noticesExpanded() const;
@@ -52,7 +53,6 @@ private:
     void foldNotices();
 
     ImportStore& m_store;
-    SelectionStore m_previewSelection; // the preview's own; nothing is selected there
     TextLabel* m_summary;
     TextInput* m_plateName;
     Button* m_redact;
@@ -67,7 +67,7 @@ private:
     std::optional<std::string> m_actionErrorShown;
     Callout* m_lowConfidence;
     RawGridView* m_grid;
-    PlateMap* m_preview;
+    ImportPreview* m_preview;
     QWidget* m_side; ///< the preview and the read list, beside the raw table
     ReadList* m_reads;
 };

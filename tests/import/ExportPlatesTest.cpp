@@ -1,0 +1,79 @@
+// The plates of an export: where each plate's section opens and what it is
+// called, from small tables and from a real BMG LABTECH workbook of two runs.
+
+#include "import/ExportPlates.h"
+#include "import/FileIntake.h"
+
+#include "ImportTestGrids.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrine {
+namespace {
+
+using test::gridOf;
+
+std::vector<std::string> names(const std::vector<PlateMarker>& markers)
+{
+    std::vector<std::string> out;
+    for (const PlateMarker& marker : markers) {
+        out.push_back(marker.name);
+    }
+    return out;
+}
+
+TEST(ExportPlates, BmgRunsAreNamedByTheIdThatTellsThemApart)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<std::string> plates;
+    };
+    const Case cases[] = {
+        {"a field a line; the stamped ID1 gives way to ID3",
+         "User: USER\nID1: 03-06-2022,11:19:14\nID2: CAMYEL\nID3: Plate 1\nA,1\n"
+         "User: USER\nID1: 03-06-2022,11:46:24\nID2: CAMYEL\nID3: Plate 2\nA,2\n",
+         {"Plate 1", "Plate 2"}},
+        {"the fields in the cells of one line", "ID1: run A,ID2: 20 ul\nA,1\nID1: run B,ID2: 20 ul\nA,2\n",
+         {"run A", "run B"}},
+        {"a plate number with one dash is no date", "ID1: 472-0016,ID3: x\nA,1\nID1: 472-0017,ID3: y\nA,2\n",
+         {"472-0016", "472-0017"}},
+        {"only stamps tell them apart", "ID1: 5/14/2021 3:29 PM\nA,1\nID1: 5/14/2021 4:02 PM\nA,2\n",
+         {"5/14/2021 3:29 PM", "5/14/2021 4:02 PM"}},
+        {"no field every run fills tells them apart", "ID1: a,ID2: x\nA,1\nID1: a,ID2: y\nA,2\nID1: a\nA,3\n",
+         {"Plate 1", "Plate 2", "Plate 3"}},
+        {"the same run twice is one plate", "ID1: a,ID2: x\nA,1\nID1: a,ID2: x\nA,2\n", {}},
+        {"a run shown twice, then another", "ID1: a\nA,1\nID1: a\nA,2\nID1: b\nA,3\n", {"a", "b"}},
+        {"a name again is left to the plates' list", "ID1: a\nID1: b\nID1: a\n", {"a", "b", "a"}},
+        {"one run is one plate", "User: USER\nID1: Plate 1\nA,1\n", {}},
+        {"IDs past the first field's lines are not its", "ID1: a\nx\ny\nID2: late\nID1: b\n", {"a", "b"}},
+        {"Gen5's sections come first", "Plate Number,P1\nID1: a\nPlate Number,P2\nID1: b\n", {"P1", "P2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(names(plateMarkers(gridOf(c.text))), c.plates);
+    }
+}
+
+// Two runs of a luminometer in two sheets of one workbook: two plates of 42
+// kinetic frames each, named by their ID3.
+TEST(ExportPlates, ABmgWorkbookOfTwoRunsIsTwoPlates)
+{
+    const ImportProposal proposal =
+        parseFile(readImportFile(test::fixturePath("exports/clariostar/bmg_lumistar_omega.xlsx")));
+    ASSERT_EQ(proposal.plates.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const ProposedPlate& plate = proposal.plates[i];
+        EXPECT_EQ(plate.name, "Plate " + std::to_string(i + 1));
+        ASSERT_EQ(plate.blocks.size(), 42u);
+        EXPECT_EQ(plate.blocks.front(), static_cast<int>(42 * i));
+        EXPECT_EQ(plate.blocks.back(), static_cast<int>(42 * i + 41));
+    }
+    // The second run's first frame, well A1.
+    EXPECT_DOUBLE_EQ(*proposal.blocks[42].values[0], 124366);
+}
+
+} // namespace
+} // namespace kestrine
