@@ -56,12 +56,16 @@ ImportView::ImportView(ViewContext& context, QWidget* parent)
     m_subscription = m_session.store().subscribe(
         [this](const ImportState& now, const ImportState& before) { present(now, &before); });
     m_navigator.setLeaveGuard(this, [this](const QString& fragment) { return mayLeave(fragment); });
+    m_guardedNavigator = &m_navigator;
 }
 
 ImportView::~ImportView()
 {
     // Leaving the view discards the import (and drops a parse in flight).
-    m_navigator.clearLeaveGuard(this);
+    // A view deleted late, after its window, has no guard left to clear.
+    if (m_guardedNavigator) {
+        m_guardedNavigator->clearLeaveGuard(this);
+    }
     if (m_leaveDialog) {
         m_leaveDialog->deleteLater(); // it lives on the window, not in this view
     }

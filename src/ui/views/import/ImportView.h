@@ -10,6 +10,7 @@
 #include "ui/app/AppServices.h"
 #include "util/Observable.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace kestrine::ui {
@@ -41,6 +42,7 @@ private:
 
     AppServices& m_services;
     Navigator& m_navigator;
+    QPointer<Navigator> m_guardedNavigator; // the window's, which may go first
     ImportSession& m_session;
     Subscription m_subscription;
     QWidget* m_page = nullptr;
