@@ -369,5 +369,29 @@ TEST(ReportComposition, ConventionsStateTheFittedModel)
                                      "not reported; they read \"< LLOQ\" or \"> ULOQ\".");
 }
 
+// The conventions' model line writes each model's formula and, for the
+// logistic models, what its parameters mean; an unknown id stands as it is.
+TEST(ReportComposition, ConventionsWriteEachModelsFormula)
+{
+    const std::string rest = "; y is the blank-corrected signal and x the concentration in \u00B5g/mL.";
+    const std::pair<const char*, std::string> cases[] = {
+        {"linear", "Model: y = m\u00B7x + b"},
+        {"quadratic", "Model: y = a\u00B7x\u00B2 + b\u00B7x + c"},
+        {"fourPL", "Model: y = d + (a \u2212 d)/(1 + (x/c)^b), where a is the signal at zero concentration, d the "
+                   "signal at infinite concentration, c the concentration at the inflection point and b the slope "
+                   "factor"},
+        {"fivePL", "Model: y = d + (a \u2212 d)\u00B7(1 + (x/c)^b)^(\u2212g), where a is the signal at zero "
+                   "concentration, d the signal at infinite concentration, c the inflection concentration, b the "
+                   "slope factor and g the asymmetry"},
+        {"sixPL", "Model: sixPL"},
+    };
+    for (const auto& [id, model] : cases) {
+        SCOPED_TRACE(id);
+        QuantResult result = bareResult();
+        result.modelId = id;
+        EXPECT_EQ(conventionLines(result, QuantConfig{}).at(0), model + rest);
+    }
+}
+
 } // namespace
 } // namespace kestrine
