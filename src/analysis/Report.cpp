@@ -89,13 +89,9 @@ std::string weightingConvention(const std::string& scheme)
 {
     const std::string fitted = "Weighting: the fit minimises \u03A3 w\u00B7(y \u2212 f(x))\u00B2 over one point per "
                                "standard level (its mean blank-corrected signal), with ";
-    if (scheme == "none") return fitted + "w = 1 for every level.";
-    if (scheme == "1/y") return fitted + "w = 1/y.";
-    if (scheme == "1/y2") return fitted + "w = 1/y\u00B2.";
-    if (scheme == "1/yhat2") return fitted + "w = 1/\u0177\u00B2, \u0177 the fitted signal, updated at each iteration.";
-    if (scheme == "1/x") return fitted + "w = 1/x.";
-    if (scheme == "1/x2") return fitted + "w = 1/x\u00B2.";
-    if (scheme == "replicateVariance") return fitted + "w = 1/s\u00B2, s the standard deviation of the level's replicates.";
+    if (const WeightingOption* option = findWeighting(scheme)) {
+        return fitted + option->weights + ".";
+    }
     return fitted + "the weighting \"" + scheme + "\".";
 }
 

@@ -393,5 +393,29 @@ TEST(ReportComposition, ConventionsWriteEachModelsFormula)
     }
 }
 
+// The conventions' weighting line writes each scheme's weight formula; an
+// unknown scheme is named as it is.
+TEST(ReportComposition, ConventionsWriteEachSchemesWeights)
+{
+    const std::string fitted = "Weighting: the fit minimises \u03A3 w\u00B7(y \u2212 f(x))\u00B2 over one point per "
+                               "standard level (its mean blank-corrected signal), with ";
+    const std::pair<const char*, std::string> cases[] = {
+        {"none", "w = 1 for every level."},
+        {"1/y", "w = 1/y."},
+        {"1/y2", "w = 1/y\u00B2."},
+        {"1/yhat2", "w = 1/\u0177\u00B2, \u0177 the fitted signal, updated at each iteration."},
+        {"1/x", "w = 1/x."},
+        {"1/x2", "w = 1/x\u00B2."},
+        {"replicateVariance", "w = 1/s\u00B2, s the standard deviation of the level's replicates."},
+        {"1/z", "the weighting \"1/z\"."},
+    };
+    for (const auto& [scheme, weights] : cases) {
+        SCOPED_TRACE(scheme);
+        QuantResult result = bareResult();
+        result.fit.weightingScheme = scheme;
+        EXPECT_EQ(conventionLines(result, QuantConfig{}).at(2), fitted + weights);
+    }
+}
+
 } // namespace
 } // namespace kestrine
