@@ -16,7 +16,7 @@ struct Command {
     const char* name;
     const char* usage;   // "detect FILE [--json]"
     const char* summary; // one line for the overview
-    const char* help;    // the rest of --help: options, one per line
+    std::string help;    // the rest of --help: options, one per line
     int (*run)(const std::vector<std::string>& argv);
 };
 

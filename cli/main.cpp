@@ -4,6 +4,7 @@
 
 #include "Commands.h"
 
+#include "fit/CalibrationModel.h"
 #include "model/Version.h"
 
 #include <iostream>
@@ -31,6 +32,34 @@ void printOverview(std::ostream& out)
            "or failed its integrity check.\n";
 }
 
+/// "a, b, c or d".
+std::string alternatives(const std::vector<std::string>& ids)
+{
+    std::string text;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == ids.size() ? " or " : ", ") + ids[i];
+    }
+    return text;
+}
+
+std::vector<std::string> modelIdsInRegistry()
+{
+    std::vector<std::string> ids;
+    for (const ModelRegistryEntry& entry : modelRegistry()) {
+        ids.push_back(entry.id);
+    }
+    return ids;
+}
+
+std::vector<std::string> weightingIdsInRegistry()
+{
+    std::vector<std::string> ids;
+    for (const WeightingOption& option : weightingOptions()) {
+        ids.push_back(option.id);
+    }
+    return ids;
+}
+
 } // namespace
 
 const std::vector<Command>& commands()
@@ -52,17 +81,17 @@ const std::vector<Command>& commands()
          "        [--reference ID|none] [--unit UNIT|same] [--mw G_PER_MOL] [--extrapolate|--no-extrapolate]\n"
          "        [--format text|json|tsv]",
          "analyse a workbook file or an export",
-         "  INPUT              a .kestrine workbook file, or a reader export imported on the fly\n"
-         "  --plate ID|NAME    the plate to analyse (default: the first)\n"
-         "  --layout FILE      apply a layout file before analysing\n"
-         "  --model ID         linear, quadratic, fourPL or fivePL\n"
-         "  --weighting ID     none, 1/y, 1/y2, 1/yhat2, 1/x, 1/x2 or replicateVariance\n"
-         "  --read ID          the read to analyse (id or label)\n"
-         "  --reference ID     a read subtracted well by well, or 'none'\n"
-         "  --unit UNIT        unit of the final concentrations, or 'same' for the standards' unit\n"
-         "  --mw G_PER_MOL     molecular weight for mass/molar conversions\n"
-         "  --extrapolate      report values outside LLOQ-ULOQ (--no-extrapolate withholds them)\n"
-         "  --format F         text (default), json or tsv\n",
+         std::string("  INPUT              a .kestrine workbook file, or a reader export imported on the fly\n"
+                     "  --plate ID|NAME    the plate to analyse (default: the first)\n"
+                     "  --layout FILE      apply a layout file before analysing\n")
+             + "  --model ID         " + alternatives(modelIdsInRegistry()) + "\n"
+             + "  --weighting ID     " + alternatives(weightingIdsInRegistry()) + "\n"
+             + "  --read ID          the read to analyse (id or label)\n"
+               "  --reference ID     a read subtracted well by well, or 'none'\n"
+               "  --unit UNIT        unit of the final concentrations, or 'same' for the standards' unit\n"
+               "  --mw G_PER_MOL     molecular weight for mass/molar conversions\n"
+               "  --extrapolate      report values outside LLOQ-ULOQ (--no-extrapolate withholds them)\n"
+               "  --format F         text (default), json or tsv\n",
          runAnalyze},
         {"layout", "layout LAYOUT.csv [--format 96] [--json]", "check a layout file",
          "  --format N     plate format (6, 12, 24, 48, 96, 384 or 1536; default 96)\n"
@@ -99,7 +128,7 @@ int usageFailure(const Command& command, const std::string& message)
 int printHelp(const Command& command)
 {
     std::cout << "Usage: kestrine-cli " << command.usage << "\n\n" << command.summary << ".\n";
-    if (*command.help) {
+    if (!command.help.empty()) {
         std::cout << "\n" << command.help;
     }
     return ExitDone;

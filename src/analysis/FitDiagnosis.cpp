@@ -19,9 +19,11 @@ std::string sig(double value)
     return std::isfinite(value) ? formatSigFigs(value, 3) : plainNumber(value);
 }
 
+/// The logistic models: fitted iteratively within bounds, with two plateaus.
 bool isLogistic(const std::string& modelId)
 {
-    return modelId == "fourPL" || modelId == "fivePL";
+    const ModelRegistryEntry* entry = findModel(modelId);
+    return entry && entry->model->bounds;
 }
 
 std::optional<FitDiagnosis> noConvergence(const QuantResult& result)

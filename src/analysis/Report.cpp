@@ -62,23 +62,8 @@ std::string numberOrDash(double value, int figures)
 /// The model's formula and what its parameters mean.
 std::string modelConvention(const QuantResult& result)
 {
-    const std::string& id = result.modelId;
-    std::string text;
-    if (id == "linear") {
-        text = "Model: y = m\u00B7x + b";
-    } else if (id == "quadratic") {
-        text = "Model: y = a\u00B7x\u00B2 + b\u00B7x + c";
-    } else if (id == "fourPL") {
-        text = "Model: y = d + (a \u2212 d)/(1 + (x/c)^b), where a is the signal at zero concentration, d the "
-               "signal at infinite concentration, c the concentration at the inflection point and b the slope "
-               "factor";
-    } else if (id == "fivePL") {
-        text = "Model: y = d + (a \u2212 d)\u00B7(1 + (x/c)^b)^(\u2212g), where a is the signal at zero "
-               "concentration, d the signal at infinite concentration, c the inflection concentration, b the "
-               "slope factor and g the asymmetry";
-    } else {
-        text = "Model: " + id;
-    }
+    const ModelRegistryEntry* entry = findModel(result.modelId);
+    std::string text = "Model: " + (entry ? entry->formula : result.modelId);
     text += "; y is the blank-corrected signal and x the concentration in " + result.assayUnit + ".";
     std::vector<std::string> values;
     for (std::size_t i = 0; i < result.fit.params.size() && i < result.fit.paramNames.size(); ++i) {
@@ -104,13 +89,9 @@ std::string weightingConvention(const std::string& scheme)
 {
     const std::string fitted = "Weighting: the fit minimises \u03A3 w\u00B7(y \u2212 f(x))\u00B2 over one point per "
                                "standard level (its mean blank-corrected signal), with ";
-    if (scheme == "none") return fitted + "w = 1 for every level.";
-    if (scheme == "1/y") return fitted + "w = 1/y.";
-    if (scheme == "1/y2") return fitted + "w = 1/y\u00B2.";
-    if (scheme == "1/yhat2") return fitted + "w = 1/\u0177\u00B2, \u0177 the fitted signal, updated at each iteration.";
-    if (scheme == "1/x") return fitted + "w = 1/x.";
-    if (scheme == "1/x2") return fitted + "w = 1/x\u00B2.";
-    if (scheme == "replicateVariance") return fitted + "w = 1/s\u00B2, s the standard deviation of the level's replicates.";
+    if (const WeightingOption* option = findWeighting(scheme)) {
+        return fitted + option->weights + ".";
+    }
     return fitted + "the weighting \"" + scheme + "\".";
 }
 

@@ -1,6 +1,7 @@
 #include "analysis/ReportMethods.h"
 
 #include "analysis/NumberFormat.h"
+#include "fit/CalibrationModel.h"
 #include "util/NumberText.h"
 
 #include <algorithm>
@@ -105,21 +106,14 @@ std::string indefiniteArticle(long long number)
 
 std::string modelPhrase(std::string_view modelId)
 {
-    if (modelId == "fourPL") return "four-parameter logistic";
-    if (modelId == "fivePL") return "five-parameter logistic";
-    return std::string(modelId); // "linear" and "quadratic" read as they are stored
+    const ModelRegistryEntry* entry = findModel(modelId);
+    return entry ? entry->prose : std::string(modelId);
 }
 
 std::string weightingPhrase(std::string_view scheme)
 {
-    if (scheme == "none") return "ordinary least squares";
-    if (scheme == "1/y") return "weighted least squares (weighting 1/y)";
-    if (scheme == "1/y2") return "weighted least squares (weighting 1/y\u00B2)";
-    if (scheme == "1/yhat2") return "iteratively re-weighted least squares (weighting 1/\u0177\u00B2)";
-    if (scheme == "1/x") return "weighted least squares (weighting 1/x)";
-    if (scheme == "1/x2") return "weighted least squares (weighting 1/x\u00B2)";
-    if (scheme == "replicateVariance") return "weighted least squares (weighting by replicate variance)";
-    return "least squares";
+    const WeightingOption* option = findWeighting(scheme);
+    return option ? option->prose : "least squares";
 }
 
 std::optional<double> analysedWavelength(const Plate& plate, const QuantConfig& config)

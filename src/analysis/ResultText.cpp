@@ -35,12 +35,8 @@ std::string signalTerm(const std::string& text)
 
 std::string weightingLabel(std::string_view schemeId)
 {
-    if (schemeId == "none") return "None";
-    if (schemeId == "1/y2") return "1/y\u00B2";
-    if (schemeId == "1/yhat2") return "1/\u0177\u00B2";
-    if (schemeId == "1/x2") return "1/x\u00B2";
-    if (schemeId == "replicateVariance") return "1/s\u00B2";
-    return std::string(schemeId);
+    const WeightingOption* option = findWeighting(schemeId);
+    return option ? option->shortLabel : std::string(schemeId);
 }
 
 std::string detectionLimitUnit(const DetectionLimits& limits, const std::string& assayUnit)

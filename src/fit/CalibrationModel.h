@@ -153,6 +153,10 @@ struct ModelRegistryEntry {
     std::string assayClass;         ///< "linearColorimetric" or "ligandBinding" (selects QC thresholds)
     std::string prose;              ///< the name in running text ("four-parameter logistic")
     bool logConcentration = false;  ///< works in log concentration: the chart's x axis and the band are logarithmic
+    /// The formula in y and x and, where the names do not speak for
+    /// themselves, what its parameters mean ("y = m·x + b").
+    std::string formula;
+    std::string inverse; ///< the formula of the inverse, x in y ("x = (y − b)/m")
 };
 
 /// The four models in display order.

@@ -420,21 +420,4 @@ const CalibrationModel& fivePLModel()
     return model;
 }
 
-std::string inverseFormula(std::string_view modelId)
-{
-    if (modelId == "linear") {
-        return "x = (y − b)/m";
-    }
-    if (modelId == "quadratic") {
-        return "x = the root of a·x² + b·x + (c − y) = 0 inside the calibrated range";
-    }
-    if (modelId == "fourPL") {
-        return "x = c · ((a − d)/(y − d) − 1)^(1/b)";
-    }
-    if (modelId == "fivePL") {
-        return "x = c · (((a − d)/(y − d))^(1/g) − 1)^(1/b)";
-    }
-    fail("inverseFormula: unknown model '" + std::string(modelId) + "'.");
-}
-
 } // namespace kestrine

@@ -83,16 +83,21 @@ double rawWeight(Scheme scheme,
 const std::vector<WeightingOption>& weightingOptions()
 {
     static const std::vector<WeightingOption> options = {
-        {weightingScheme::none, "None (constant variance)", "ordinary least squares"},
-        {weightingScheme::inverseY, "1/y (mild proportional)", "weighted least squares (weighting 1/y)"},
+        {weightingScheme::none, "None (constant variance)", "ordinary least squares", "None",
+         "w = 1 for every level"},
+        {weightingScheme::inverseY, "1/y (mild proportional)", "weighted least squares (weighting 1/y)", "1/y",
+         "w = 1/y"},
         {weightingScheme::inverseY2, "1/y² (constant relative — LBA default)",
-         "weighted least squares (weighting 1/y\u00B2)"},
+         "weighted least squares (weighting 1/y\u00B2)", "1/y\u00B2", "w = 1/y\u00B2"},
         {weightingScheme::inverseYHat2, "1/ŷ² (IRLS, stable near zero)",
-         "iteratively re-weighted least squares (weighting 1/\u0177\u00B2)"},
-        {weightingScheme::inverseX, "1/x", "weighted least squares (weighting 1/x)"},
-        {weightingScheme::inverseX2, "1/x²", "weighted least squares (weighting 1/x\u00B2)"},
+         "iteratively re-weighted least squares (weighting 1/\u0177\u00B2)", "1/\u0177\u00B2",
+         "w = 1/\u0177\u00B2, \u0177 the fitted signal, updated at each iteration"},
+        {weightingScheme::inverseX, "1/x", "weighted least squares (weighting 1/x)", "1/x", "w = 1/x"},
+        {weightingScheme::inverseX2, "1/x²", "weighted least squares (weighting 1/x\u00B2)", "1/x\u00B2",
+         "w = 1/x\u00B2"},
         {weightingScheme::replicateVariance, "1/s² (replicate variance)",
-         "weighted least squares (weighting by replicate variance)"},
+         "weighted least squares (weighting by replicate variance)", "1/s\u00B2",
+         "w = 1/s\u00B2, s the standard deviation of the level's replicates"},
     };
     return options;
 }

@@ -22,12 +22,14 @@ inline constexpr const char* inverseX2 = "1/x2";
 inline constexpr const char* replicateVariance = "replicateVariance";
 } // namespace weightingScheme
 
-/// One weighting option: its stored id, its label in the Analyze view and
-/// its name in running text.
+/// One weighting option: its stored id, its label in the Analyze view, its
+/// name in running text, its short form in results and its weight formula.
 struct WeightingOption {
     std::string id;    ///< stored scheme id
     std::string label; ///< label shown to the user
     std::string prose; ///< the fitting method it makes ("weighted least squares (weighting 1/y)")
+    std::string shortLabel; ///< the scheme as a results line writes it ("1/y²")
+    std::string weights;    ///< the weight of a level, as a formula ("w = 1/y")
 };
 
 /// The seven schemes in display order.

@@ -369,5 +369,53 @@ TEST(ReportComposition, ConventionsStateTheFittedModel)
                                      "not reported; they read \"< LLOQ\" or \"> ULOQ\".");
 }
 
+// The conventions' model line writes each model's formula and, for the
+// logistic models, what its parameters mean; an unknown id stands as it is.
+TEST(ReportComposition, ConventionsWriteEachModelsFormula)
+{
+    const std::string rest = "; y is the blank-corrected signal and x the concentration in \u00B5g/mL.";
+    const std::pair<const char*, std::string> cases[] = {
+        {"linear", "Model: y = m\u00B7x + b"},
+        {"quadratic", "Model: y = a\u00B7x\u00B2 + b\u00B7x + c"},
+        {"fourPL", "Model: y = d + (a \u2212 d)/(1 + (x/c)^b), where a is the signal at zero concentration, d the "
+                   "signal at infinite concentration, c the concentration at the inflection point and b the slope "
+                   "factor"},
+        {"fivePL", "Model: y = d + (a \u2212 d)\u00B7(1 + (x/c)^b)^(\u2212g), where a is the signal at zero "
+                   "concentration, d the signal at infinite concentration, c the inflection concentration, b the "
+                   "slope factor and g the asymmetry"},
+        {"sixPL", "Model: sixPL"},
+    };
+    for (const auto& [id, model] : cases) {
+        SCOPED_TRACE(id);
+        QuantResult result = bareResult();
+        result.modelId = id;
+        EXPECT_EQ(conventionLines(result, QuantConfig{}).at(0), model + rest);
+    }
+}
+
+// The conventions' weighting line writes each scheme's weight formula; an
+// unknown scheme is named as it is.
+TEST(ReportComposition, ConventionsWriteEachSchemesWeights)
+{
+    const std::string fitted = "Weighting: the fit minimises \u03A3 w\u00B7(y \u2212 f(x))\u00B2 over one point per "
+                               "standard level (its mean blank-corrected signal), with ";
+    const std::pair<const char*, std::string> cases[] = {
+        {"none", "w = 1 for every level."},
+        {"1/y", "w = 1/y."},
+        {"1/y2", "w = 1/y\u00B2."},
+        {"1/yhat2", "w = 1/\u0177\u00B2, \u0177 the fitted signal, updated at each iteration."},
+        {"1/x", "w = 1/x."},
+        {"1/x2", "w = 1/x\u00B2."},
+        {"replicateVariance", "w = 1/s\u00B2, s the standard deviation of the level's replicates."},
+        {"1/z", "the weighting \"1/z\"."},
+    };
+    for (const auto& [scheme, weights] : cases) {
+        SCOPED_TRACE(scheme);
+        QuantResult result = bareResult();
+        result.fit.weightingScheme = scheme;
+        EXPECT_EQ(conventionLines(result, QuantConfig{}).at(2), fitted + weights);
+    }
+}
+
 } // namespace
 } // namespace kestrine

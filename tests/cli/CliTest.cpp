@@ -324,6 +324,19 @@ TEST(Cli, ExitCodes)
     EXPECT_NE(failed.err.find("requires a molecular weight (g/mol)."), std::string::npos) << failed.err;
 }
 
+// The ids analyze's help offers are the registries' own, written out as a
+// sentence's list.
+TEST(Cli, AnalyzeHelpListsTheModelsAndWeightings)
+{
+    const CliRun run = cli({"analyze", "--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("\n  --model ID         linear, quadratic, fourPL or fivePL\n"
+                           "  --weighting ID     none, 1/y, 1/y2, 1/yhat2, 1/x, 1/x2 or replicateVariance\n"
+                           "  --read ID"),
+              std::string::npos)
+        << run.out;
+}
+
 TEST(Cli, VerifyFailsOnATamperedFile)
 {
     fs::path dir = test::makeTempDir("cli-verify");

@@ -1,6 +1,7 @@
 #include "ui/chart/ChartModel.h"
 
 #include "analysis/NumberFormat.h"
+#include "fit/CalibrationModel.h"
 #include "ui/chart/ChartScales.h"
 
 #include <algorithm>
@@ -41,7 +42,8 @@ ChartData buildChartData(const QuantResult& result, double width, double height)
     d.plotBottom = height - kChartMarginBottom;
     d.accessibleName = chartAccessibleName(result);
 
-    d.logX = (result.modelId == "fourPL" || result.modelId == "fivePL") && result.calibratedRange.low > 0;
+    const ModelRegistryEntry* model = findModel(result.modelId);
+    d.logX = model && model->logConcentration && result.calibratedRange.low > 0;
     d.xTitle = "Concentration (" + result.assayUnit + ")" + (d.logX ? " — log scale" : "");
     const auto onAxis = [&](double x) { return finite(x) && (!d.logX || x > 0); };
 

@@ -1,34 +1,74 @@
 #include "ui/platemap/WellAppearance.h"
 
 #include "analysis/NumberFormat.h"
+#include "layout/LayoutRoles.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace kestrine::ui {
 
+namespace {
+
+// Where the plate map draws a role otherwise than its fill in the role table
+// says: ink at 12 % and series-8 would sink into the dark canvas, so they
+// take role tokens that stand 3:1 from it and from each other, and a series-3
+// positive control beside the teal standards is drawn as a purple ring, apart
+// in hue and in pattern.
+struct MapFill {
+    std::string_view fill;
+    int percent;
+    Token drawn;
+    bool hollow;
+};
+constexpr MapFill kMapFills[] = {
+    {"ink", 12, Token::RoleUnknown, false},
+    {"series-3", 100, Token::RolePositive, true},
+    {"series-8", 100, Token::RoleReference, false},
+};
+
+Token tokenNamed(std::string_view name)
+{
+    for (int i = 0; i < kTokenCount; ++i) {
+        if (name == tokenName(static_cast<Token>(i))) {
+            return static_cast<Token>(i);
+        }
+    }
+    return Token::Canvas;
+}
+
+RoleStyle styleOf(const LayoutRoleInfo& info)
+{
+    RoleStyle style{{tokenNamed(info.fill), info.fillPercent}, info.pattern == "diagonal-hairline", false, {}, {}};
+    for (const MapFill& map : kMapFills) {
+        if (map.fill == info.fill && map.percent == info.fillPercent) {
+            style.fill = {map.drawn, 100};
+            style.hollow = map.hollow;
+        }
+    }
+    if (info.role != "empty") { // the pseudo-role has neither name
+        style.displayName = std::string(info.label);
+        style.spokenName = std::string(info.spoken);
+    }
+    return style;
+}
+
+} // namespace
+
 RoleStyle roleFill(std::string_view role)
 {
-    if (role == "standard") {
-        return {{Token::Signal, 80}, false, false, "Standard", "standard"};
-    }
-    if (role == "unknown") {
-        return {{Token::RoleUnknown, 100}, false, false, "Unknown", "unknown"};
-    }
-    if (role == "blank") {
-        return {{Token::SurfaceSunk, 100}, true, false, "Blank", "blank"};
-    }
-    if (role == "positiveControl") {
-        return {{Token::RolePositive, 100}, false, true, "Positive control", "positive control"};
-    }
-    if (role == "negativeControl") {
-        return {{Token::Series5, 100}, false, false, "Negative control", "negative control"};
-    }
-    if (role == "vehicle") {
-        return {{Token::Series6, 100}, false, false, "Vehicle", "vehicle"};
-    }
-    if (role == "reference") {
-        return {{Token::RoleReference, 100}, false, false, "Reference", "reference"};
+    static const auto styles = [] {
+        std::array<RoleStyle, layoutRoles.size()> all;
+        for (std::size_t i = 0; i < layoutRoles.size(); ++i) {
+            all[i] = styleOf(layoutRoles[i]);
+        }
+        return all;
+    }();
+    for (std::size_t i = 0; i < layoutRoles.size(); ++i) {
+        if (layoutRoles[i].role == role) {
+            return styles[i];
+        }
     }
     return {{Token::Canvas, 100}, false, false, {}, {}};
 }

@@ -1,6 +1,7 @@
 #include "ui/platemap/WidgetGallery.h"
 
 #include "analysis/Quantitation.h"
+#include "layout/LayoutRoles.h"
 #include "model/DemoWorkbooks.h"
 #include "ui/chart/CalibrationChart.h"
 #include "ui/controls/TextLabel.h"
@@ -11,6 +12,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace kestrine::ui {
 
@@ -110,7 +113,17 @@ std::vector<std::optional<double>> sampleHeatValues(PlateFormat format)
 Layout sampleRoleLayout(PlateFormat format)
 {
     const PlateDimensions dims = plateDimensions(format);
-    static const char* const kRoles[] = {"positiveControl", "negativeControl", "vehicle", "reference"};
+    // The control roles, in the table's order: all but the standard,
+    // unknown and blank roles the other columns take, and "empty".
+    static const std::vector<std::string> kRoles = [] {
+        std::vector<std::string> roles;
+        for (const LayoutRoleInfo& info : layoutRoles) {
+            if (info.role != "standard" && info.role != "unknown" && info.role != "blank" && info.role != "empty") {
+                roles.emplace_back(info.role);
+            }
+        }
+        return roles;
+    }();
     Layout layout;
     for (int r = 0; r < dims.rows; ++r) {
         for (int c = 0; c < dims.cols; ++c) {
@@ -124,7 +137,7 @@ Layout sampleRoleLayout(PlateFormat format)
             } else if (c == 1 && r < 2) {
                 spec.role = "blank";
             } else if (c == 1) {
-                spec.role = kRoles[(r - 2) % 4];
+                spec.role = kRoles[static_cast<std::size_t>(r - 2) % kRoles.size()];
             } else if (c + 1 < dims.cols || r % 2 == 0) {
                 spec.role = "unknown";
                 spec.sampleId = "S" + std::to_string(r * dims.cols / 2 + c / 2);

@@ -1,5 +1,6 @@
 #include "ui/views/GalleryView.h"
 
+#include "fit/CalibrationModel.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
 #include "ui/controls/Checkbox.h"
@@ -62,12 +63,15 @@ QWidget* stack(std::initializer_list<QWidget*> widgets, int spacing = 8)
     return box;
 }
 
+// The models, the last one shown disabled.
 std::vector<SelectOption> sampleOptions()
 {
-    return {{QStringLiteral("linear"), QStringLiteral("Linear")},
-            {QStringLiteral("quadratic"), QStringLiteral("Quadratic")},
-            {QStringLiteral("fourPL"), QStringLiteral("4-parameter logistic")},
-            {QStringLiteral("fivePL"), QStringLiteral("5-parameter logistic"), true}};
+    std::vector<SelectOption> options;
+    for (const ModelRegistryEntry& entry : modelRegistry()) {
+        options.push_back({QString::fromStdString(entry.id), QString::fromStdString(entry.label)});
+    }
+    options.back().disabled = true;
+    return options;
 }
 
 } // namespace
