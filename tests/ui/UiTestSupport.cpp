@@ -8,13 +8,10 @@
 namespace kestrine::ui::test {
 
 TestApp::TestApp(const QString& fragment, std::optional<std::string> storedUi)
-    : storage(makeMemoryKeyValueStorage())
 {
     if (storedUi) {
         storage->setItem("kestrine:ui", *storedUi);
     }
-    registerDefaultViews(views);
-    services = AppServices{storage.get(), &notices, &actions, &views};
     window = std::make_unique<AppWindow>(services, fragment);
     window->show();
     window->activateWindow();

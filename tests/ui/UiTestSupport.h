@@ -1,8 +1,9 @@
 #pragma once
-// Helpers for driving the real window in tests: a window over in-memory
-// storage with recording actions, and lookups by accessible name.
+// Helpers for driving the real window in tests: a window over the
+// session with recording actions, and lookups by accessible name.
 
 #include "persistence/KeyValueStorage.h"
+#include "support/TestSession.h"
 #include "ui/app/AppActions.h"
 #include "ui/app/AppNotices.h"
 #include "ui/app/AppServices.h"
@@ -64,18 +65,20 @@ private:
     std::optional<WorkbookStatus> m_status;
 };
 
-/// One window with its services; storage may be pre-filled.
+/// One window over the session's services, with recording actions;
+/// storage may be pre-filled.
 struct TestApp {
     explicit TestApp(const QString& fragment = {}, std::optional<std::string> storedUi = std::nullopt);
     ~TestApp();
 
     std::string storedRecord() const;
 
-    std::unique_ptr<KeyValueStorage> storage;
-    AppNotices notices;
     FakeActions actions;
-    ViewRegistry views;
-    AppServices services;
+    TestSession session{{.hooks = {.actions = &actions}}};
+    std::unique_ptr<KeyValueStorage>& storage = session.storage;
+    AppNotices& notices = session.notices;
+    ViewRegistry& views = session.views;
+    AppServices& services = session.services;
     std::unique_ptr<AppWindow> window;
 };
 

@@ -1,0 +1,56 @@
+#pragma once
+// A window's services as the interface tests and the widget benchmarks
+// build them: the application's own Session over in-memory preferences,
+// manual timers and, when asked, a library database, with what a test swaps
+// in (dialogs, actions, an analysis) through the session's hooks.
+
+#include "persistence/Autosave.h"
+#include "persistence/FileDialogs.h"
+#include "persistence/KeyValueStorage.h"
+#include "persistence/LibraryDatabase.h"
+#include "persistence/Timer.h"
+#include "ui/app/AppNotices.h"
+#include "ui/app/Session.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace kestrine::ui::test {
+
+/// Dialogs that offer nothing: no chooser, and downloads go nowhere.
+class NoDialogs final : public FileDialogs {
+public:
+    bool hasSaveDialog() const override { return false; }
+    bool hasOpenDialog() const override { return false; }
+    std::optional<std::filesystem::path> showSaveDialog(const std::string&, const FileType&) override { return {}; }
+    std::optional<std::filesystem::path> showOpenDialog(const FileType&) override { return {}; }
+    void download(std::string_view, const std::string&, const std::string&) override {}
+};
+
+struct TestSessionOptions {
+    /// The library database autosave writes into; empty: writes go nowhere.
+    std::filesystem::path libraryFile;
+    /// Whether the views and the actions see that library too (the Library
+    /// view, the question about an older copy).
+    bool offerLibrary = true;
+    FileDialogs* dialogs = nullptr; ///< null: NoDialogs
+    SessionHooks hooks;
+};
+
+struct TestSession {
+    explicit TestSession(TestSessionOptions options = {});
+
+    Session& session() { return built.session(); }
+
+    std::unique_ptr<KeyValueStorage> storage;
+    ManualTimers timers;
+    std::unique_ptr<LibraryDatabase> library; ///< null without a library file
+    AutosaveScheduler autosave;
+    NoDialogs noDialogs;
+    AppNotices notices;
+    SessionServices built;
+    AppServices& services;
+    ViewRegistry& views;
+};
+
+} // namespace kestrine::ui::test
