@@ -10,7 +10,6 @@
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
 #include "util/NumberText.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/chart/CalibrationChart.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
@@ -45,23 +44,17 @@ namespace kestrine::ui::test {
 namespace {
 
 struct AnalyzeApp : ::testing::Test {
-    WorkbookStore workbooks;
-    QuantConfigStore quantConfig{workbooks};
-    ActivePlateAnalysis analysis{workbooks, quantConfig};
-    ActivePlateAnalysisAdapter analysisAdapter{analysis};
-    AppNotices notices;
     FakeActions actions;
-    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
-    ViewRegistry views;
-    AppServices services;
+    TestSession app{{.hooks = {.actions = &actions}}};
+    WorkbookStore& workbooks = app.session().workbooks;
+    QuantConfigStore& quantConfig = app.session().quantConfig;
+    ActivePlateAnalysis& analysis = app.session().analysis;
+    AppServices& services = app.services;
     std::unique_ptr<AppWindow> window;
     DemoWorkbooks demos = buildDemoWorkbooks();
 
     void SetUp() override
     {
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-        services.analysis = &analysisAdapter;
         window = std::make_unique<AppWindow>(services, QStringLiteral("#/analyze"));
         window->resize(1360, 900);
         window->show();

@@ -10,14 +10,9 @@
 #include "import/FileIntake.h"
 #include "import/InstrumentResults.h"
 #include "model/DemoWorkbooks.h"
-#include "store/ActivePlateAnalysis.h"
-#include "store/LayoutBrushStore.h"
 #include "store/QuantConfigStore.h"
-#include "store/SelectionStore.h"
-#include "store/TemplateStore.h"
 #include "store/WorkbookStore.h"
 #include "support/TestSupport.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "util/Text.h"
 
 #include <QAccessible>
@@ -64,15 +59,9 @@ Workbook gen5Workbook()
 struct AgreementApp {
     explicit AgreementApp(const char* theme, const QString& route = QStringLiteral("#/analyze"))
     {
-        storage->setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme +
-                                            "\",\"inspectorWidth\":320,\"drawerHeight\":220,"
-                                            "\"drawerCollapsed\":true},\"version\":0}");
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-        services.analysis = &adapter;
-        services.selection = &selection;
-        services.layoutBrush = &brush;
-        services.templates = &templates;
+        app.storage->setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme +
+                                                "\",\"inspectorWidth\":320,\"drawerHeight\":220,"
+                                                "\"drawerCollapsed\":true},\"version\":0}");
         window = std::make_unique<AppWindow>(services, route);
         window->resize(1280, 800);
         window->show();
@@ -89,18 +78,11 @@ struct AgreementApp {
         QApplication::processEvents();
     }
 
-    WorkbookStore workbooks;
-    QuantConfigStore quantConfig{workbooks};
-    ActivePlateAnalysis analysis{workbooks, quantConfig};
-    ActivePlateAnalysisAdapter adapter{analysis};
-    AppNotices notices;
     FakeActions actions;
-    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
-    SelectionStore selection;
-    LayoutBrushStore brush;
-    TemplateStore templates{storage.get()};
-    ViewRegistry views;
-    AppServices services;
+    TestSession app{{.hooks = {.actions = &actions}}};
+    WorkbookStore& workbooks = app.session().workbooks;
+    QuantConfigStore& quantConfig = app.session().quantConfig;
+    AppServices& services = app.services;
     std::unique_ptr<AppWindow> window;
 };
 

@@ -31,16 +31,14 @@
 namespace kestrine::ui::test {
 
 struct LayoutView : ::testing::Test {
-    WorkbookStore workbooks;
-    QuantConfigStore quantConfig{workbooks};
-    SelectionStore selection;
-    LayoutBrushStore brush;
-    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
-    TemplateStore templates{storage.get()};
-    AppNotices notices;
     FakeActions actions;
-    ViewRegistry views;
-    AppServices services;
+    TestSession app{{.hooks = {.actions = &actions}}};
+    WorkbookStore& workbooks = app.session().workbooks;
+    QuantConfigStore& quantConfig = app.session().quantConfig;
+    SelectionStore& selection = app.session().selection;
+    LayoutBrushStore& brush = app.session().layoutBrush;
+    TemplateStore& templates = app.session().templates;
+    AppServices& services = app.services;
     std::unique_ptr<AppWindow> window;
 
     /// Opens a one-plate workbook (readings in the listed wells) on the
@@ -66,11 +64,6 @@ struct LayoutView : ::testing::Test {
         }
         wb.plates.push_back(plate);
         workbooks.loadWorkbook(wb);
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-        services.selection = &selection;
-        services.layoutBrush = &brush;
-        services.templates = &templates;
         window = std::make_unique<AppWindow>(services, QStringLiteral("#/layout"));
         window->resize(1280, 860);
         window->show();

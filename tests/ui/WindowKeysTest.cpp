@@ -9,7 +9,6 @@
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
 #include "store/uiStore.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/commands/CommandPalette.h"
 #include "ui/controls/Checkbox.h"
 #include "ui/controls/IconButton.h"
@@ -30,23 +29,17 @@ namespace kestrine::ui::test {
 namespace {
 
 struct WindowKeys : ::testing::Test {
-    WorkbookStore workbooks;
-    QuantConfigStore quantConfig{workbooks};
-    ActivePlateAnalysis analysis{workbooks, quantConfig};
-    ActivePlateAnalysisAdapter analysisAdapter{analysis};
-    AppNotices notices;
     FakeActions actions;
-    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
-    ViewRegistry views;
-    AppServices services;
+    TestSession app{{.hooks = {.actions = &actions}}};
+    WorkbookStore& workbooks = app.session().workbooks;
+    QuantConfigStore& quantConfig = app.session().quantConfig;
+    ActivePlateAnalysis& analysis = app.session().analysis;
+    AppServices& services = app.services;
     std::unique_ptr<AppWindow> window;
     DemoWorkbooks demos = buildDemoWorkbooks();
 
     void SetUp() override
     {
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-        services.analysis = &analysisAdapter;
         window = std::make_unique<AppWindow>(services, QStringLiteral("#/analyze"));
         window->resize(1280, 800);
         window->show();
