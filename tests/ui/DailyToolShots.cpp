@@ -7,10 +7,8 @@
 #include "UiTestSupport.h"
 
 #include "model/DemoWorkbooks.h"
-#include "store/ActivePlateAnalysis.h"
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/views/results/UnfoldButton.h"
 
 #include <QDir>
@@ -53,21 +51,14 @@ TEST(DailyToolShots, EveryChangedViewAtTwoSizesInBothThemes)
     for (QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
         for (const char* theme : {"light", "dark"}) {
             for (const Shot& shot : shots) {
-                WorkbookStore workbooks;
-                QuantConfigStore quantConfig(workbooks);
-                ActivePlateAnalysis analysis(workbooks, quantConfig);
-                ActivePlateAnalysisAdapter adapter(analysis);
-                AppNotices notices;
                 FakeActions actions;
-                auto storage = makeMemoryKeyValueStorage();
-                storage->setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme
-                                                    + "\",\"inspectorWidth\":360,\"drawerHeight\":300,"
-                                                      "\"drawerCollapsed\":false},\"version\":0}");
-                ViewRegistry views;
-                registerDefaultViews(views);
-                AppServices services{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-                services.analysis = &adapter;
-                auto window = std::make_unique<AppWindow>(services, QString::fromUtf8(shot.route));
+                TestSession app{{.hooks = {.actions = &actions}}};
+                WorkbookStore& workbooks = app.session().workbooks;
+                QuantConfigStore& quantConfig = app.session().quantConfig;
+                app.storage->setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme
+                                                        + "\",\"inspectorWidth\":360,\"drawerHeight\":300,"
+                                                          "\"drawerCollapsed\":false},\"version\":0}");
+                auto window = std::make_unique<AppWindow>(app.services, QString::fromUtf8(shot.route));
                 window->resize(size);
                 window->show();
                 if (shot.workbook) {

@@ -6,10 +6,8 @@
 
 #include "fit/CalibrationModel.h"
 #include "model/DemoWorkbooks.h"
-#include "store/ActivePlateAnalysis.h"
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/views/analyze/AnalyzeView.h"
 
 #include <QDir>
@@ -82,21 +80,14 @@ TEST(FitDiagnosisShots, BothThemes)
             if (report && std::string(name) != "bound" && std::string(name) != "outlier") {
                 continue;
             }
-            WorkbookStore workbooks;
-            QuantConfigStore quantConfig(workbooks);
-            ActivePlateAnalysis analysis(workbooks, quantConfig);
-            ActivePlateAnalysisAdapter adapter(analysis);
-            AppNotices notices;
             FakeActions actions;
-            auto storage = makeMemoryKeyValueStorage();
-            storage->setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme
-                                                + "\",\"inspectorWidth\":360,\"drawerHeight\":300,"
-                                                  "\"drawerCollapsed\":false},\"version\":0}");
-            ViewRegistry views;
-            registerDefaultViews(views);
-            AppServices services{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-            services.analysis = &adapter;
-            auto window = std::make_unique<AppWindow>(services, QStringLiteral("#/analyze"));
+            TestSession app{{.hooks = {.actions = &actions}}};
+            WorkbookStore& workbooks = app.session().workbooks;
+            QuantConfigStore& quantConfig = app.session().quantConfig;
+            app.storage->setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme
+                                                    + "\",\"inspectorWidth\":360,\"drawerHeight\":300,"
+                                                      "\"drawerCollapsed\":false},\"version\":0}");
+            auto window = std::make_unique<AppWindow>(app.services, QStringLiteral("#/analyze"));
             window->resize(1280, 800);
             window->show();
             openWorkbook(workbooks, quantConfig, workbook);

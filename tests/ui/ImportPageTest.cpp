@@ -33,13 +33,8 @@ const char* kNonNumericExport =
 
 struct ImportPage {
     explicit ImportPage(QSize size = {1280, 800})
-        : storage(makeMemoryKeyValueStorage())
-        , imports(workbooks)
-        , folder(QString::fromStdString(kestrine::test::makeTempDir("import-page").string()))
+        : folder(QString::fromStdString(kestrine::test::makeTempDir("import-page").string()))
     {
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks};
-        services.imports = &imports;
         services.chooseImportFile = [this]() -> std::optional<QString> {
             if (chosen.empty()) {
                 return std::nullopt;
@@ -116,13 +111,12 @@ struct ImportPage {
         QApplication::processEvents();
     }
 
-    std::unique_ptr<KeyValueStorage> storage;
-    AppNotices notices;
     FakeActions actions;
-    ViewRegistry views;
-    WorkbookStore workbooks;
-    ImportSession imports;
-    AppServices services;
+    TestSession app{{.hooks = {.actions = &actions}}};
+    AppNotices& notices = app.notices;
+    WorkbookStore& workbooks = app.session().workbooks;
+    ImportSession& imports = app.session().imports;
+    AppServices& services = app.services;
     QString folder;
     std::deque<QString> chosen;
     std::unique_ptr<AppWindow> window;

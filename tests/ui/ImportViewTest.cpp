@@ -41,13 +41,8 @@ using kestrine::test::matrixText;
 /// session; the file chooser answers from a queue.
 struct ImportApp {
     ImportApp()
-        : storage(makeMemoryKeyValueStorage())
-        , imports(workbooks)
-        , downloads(QString::fromStdString(kestrine::test::makeTempDir("downloads").string()))
+        : downloads(QString::fromStdString(kestrine::test::makeTempDir("downloads").string()))
     {
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks};
-        services.imports = &imports;
         services.chooseImportFile = [this]() -> std::optional<QString> {
             if (chosen.empty()) {
                 return std::nullopt;
@@ -109,13 +104,12 @@ struct ImportApp {
         return grid()->visualRect(grid()->model()->index(row, col)).center();
     }
 
-    std::unique_ptr<KeyValueStorage> storage;
-    AppNotices notices;
     FakeActions actions;
-    ViewRegistry views;
-    WorkbookStore workbooks;
-    ImportSession imports;
-    AppServices services;
+    TestSession app{{.hooks = {.actions = &actions}}};
+    AppNotices& notices = app.notices;
+    WorkbookStore& workbooks = app.session().workbooks;
+    ImportSession& imports = app.session().imports;
+    AppServices& services = app.services;
     QString downloads;
     std::deque<QString> chosen;
     std::unique_ptr<AppWindow> window;
