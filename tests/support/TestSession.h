@@ -40,7 +40,7 @@ struct TestSessionOptions {
 struct TestSession {
     explicit TestSession(TestSessionOptions options = {});
 
-    Session& session() { return built.session(); }
+    Session& session() const { return built.session(); }
 
     std::unique_ptr<KeyValueStorage> storage;
     ManualTimers timers;

@@ -87,7 +87,7 @@ public:
 
     AppServices services;
     /// The current session (a new one after each Reload).
-    Session& session() { return *m_session; }
+    Session& session() const { return *m_session; }
 
 private:
     ViewRegistry m_views;
