@@ -43,34 +43,11 @@
 namespace kestrine::ui::test {
 namespace {
 
-struct AnalyzeApp : ::testing::Test {
-    FakeActions actions;
-    TestSession app{{.hooks = {.actions = &actions}}};
-    WorkbookStore& workbooks = app.session().workbooks;
-    QuantConfigStore& quantConfig = app.session().quantConfig;
-    ActivePlateAnalysis& analysis = app.session().analysis;
-    AppServices& services = app.services;
-    std::unique_ptr<AppWindow> window;
+struct AnalyzeApp : ::testing::Test, SessionWindow {
     DemoWorkbooks demos = buildDemoWorkbooks();
 
-    void SetUp() override
-    {
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/analyze"));
-        window->resize(1360, 900);
-        window->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        QApplication::processEvents();
-    }
+    void SetUp() override { showWindow(QStringLiteral("#/analyze"), {1360, 900}); }
 
-    void open(const Workbook& workbook)
-    {
-        openWorkbook(workbooks, quantConfig, workbook);
-        QApplication::processEvents();
-    }
     QWidget* drawer() const { return window->frame()->drawer(); }
     QWidget* inspector() const { return window->frame()->inspector(); }
     ResultsPanel* panel() const { return window->findChild<ResultsPanel*>(); }

@@ -39,27 +39,13 @@ using kestrine::test::matrixText;
 
 /// A window on the Import view over a real workbook store and import
 /// session; the file chooser answers from a queue.
-struct ImportApp {
+struct ImportApp : SessionWindow {
     ImportApp()
         : downloads(QString::fromStdString(kestrine::test::makeTempDir("downloads").string()))
     {
-        services.chooseImportFile = [this]() -> std::optional<QString> {
-            if (chosen.empty()) {
-                return std::nullopt;
-            }
-            QString path = chosen.front();
-            chosen.pop_front();
-            return path;
-        };
+        services.chooseImportFile = answersFrom(chosen);
         services.downloadFolder = [this] { return downloads; };
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/import"));
-        window->show();
-        QApplication::processEvents();
-    }
-    ~ImportApp()
-    {
-        window.reset();
-        QApplication::processEvents();
+        showWindow(QStringLiteral("#/import"));
     }
 
     QWidget* root() const { return window.get(); }
@@ -104,15 +90,10 @@ struct ImportApp {
         return grid()->visualRect(grid()->model()->index(row, col)).center();
     }
 
-    FakeActions actions;
-    TestSession app{{.hooks = {.actions = &actions}}};
     AppNotices& notices = app.notices;
-    WorkbookStore& workbooks = app.session().workbooks;
     ImportSession& imports = app.session().imports;
-    AppServices& services = app.services;
     QString downloads;
     std::deque<QString> chosen;
-    std::unique_ptr<AppWindow> window;
 };
 
 /// With KESTRINE_SHOTS_DIR set, saves the window in both themes as

@@ -56,34 +56,14 @@ Workbook gen5Workbook()
     return wb;
 }
 
-struct AgreementApp {
+struct AgreementApp : SessionWindow {
     explicit AgreementApp(const char* theme, const QString& route = QStringLiteral("#/analyze"))
     {
         app.storage->setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme +
                                                 "\",\"inspectorWidth\":320,\"drawerHeight\":220,"
                                                 "\"drawerCollapsed\":true},\"version\":0}");
-        window = std::make_unique<AppWindow>(services, route);
-        window->resize(1280, 800);
-        window->show();
-        QApplication::processEvents();
+        showWindow(route, {1280, 800});
     }
-    ~AgreementApp()
-    {
-        window.reset();
-        QApplication::processEvents();
-    }
-    void open(const Workbook& workbook)
-    {
-        openWorkbook(workbooks, quantConfig, workbook);
-        QApplication::processEvents();
-    }
-
-    FakeActions actions;
-    TestSession app{{.hooks = {.actions = &actions}}};
-    WorkbookStore& workbooks = app.session().workbooks;
-    QuantConfigStore& quantConfig = app.session().quantConfig;
-    AppServices& services = app.services;
-    std::unique_ptr<AppWindow> window;
 };
 
 const QString kLabel = QStringLiteral("Agreement with the instrument");

@@ -30,16 +30,10 @@
 
 namespace kestrine::ui::test {
 
-struct LayoutView : ::testing::Test {
-    FakeActions actions;
-    TestSession app{{.hooks = {.actions = &actions}}};
-    WorkbookStore& workbooks = app.session().workbooks;
-    QuantConfigStore& quantConfig = app.session().quantConfig;
+struct LayoutView : ::testing::Test, SessionWindow {
     SelectionStore& selection = app.session().selection;
     LayoutBrushStore& brush = app.session().layoutBrush;
     TemplateStore& templates = app.session().templates;
-    AppServices& services = app.services;
-    std::unique_ptr<AppWindow> window;
 
     /// Opens a one-plate workbook (readings in the listed wells) on the
     /// Layout view.
@@ -64,16 +58,7 @@ struct LayoutView : ::testing::Test {
         }
         wb.plates.push_back(plate);
         workbooks.loadWorkbook(wb);
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/layout"));
-        window->resize(1280, 860);
-        window->show();
-        window->activateWindow();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        QApplication::processEvents();
+        showWindow(QStringLiteral("#/layout"), {1280, 860}, true);
     }
 
     const Plate& plate() const { return *activePlate(workbooks.state()); }

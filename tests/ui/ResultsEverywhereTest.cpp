@@ -32,33 +32,10 @@
 namespace kestrine::ui::test {
 namespace {
 
-struct ResultsApp : ::testing::Test {
-    FakeActions actions;
-    TestSession app{{.hooks = {.actions = &actions}}};
-    WorkbookStore& workbooks = app.session().workbooks;
-    QuantConfigStore& quantConfig = app.session().quantConfig;
-    ActivePlateAnalysis& analysis = app.session().analysis;
-    AppServices& services = app.services;
-    std::unique_ptr<AppWindow> window;
+struct ResultsApp : ::testing::Test, SessionWindow {
     DemoWorkbooks demos = buildDemoWorkbooks();
 
-    void start(const QString& fragment)
-    {
-        window = std::make_unique<AppWindow>(services, fragment);
-        window->resize(1280, 800);
-        window->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        QApplication::processEvents();
-    }
-    void open(const Workbook& workbook)
-    {
-        openWorkbook(workbooks, quantConfig, workbook);
-        QApplication::processEvents();
-    }
+    void start(const QString& fragment) { showWindow(fragment, {1280, 800}); }
     void go(const char* railButton)
     {
         auto* button = findNamed<IconButton>(window->frame()->rail(), QString::fromUtf8(railButton));

@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "store/QuantConfigStore.h"
 #include "ui/frame/Frame.h"
 
 #include <QLabel>
@@ -27,6 +28,64 @@ TestApp::~TestApp()
 std::string TestApp::storedRecord() const
 {
     return storage->getItem("kestrine:ui").value_or("");
+}
+
+namespace {
+
+TestSessionOptions withActions(SessionWindow::Actions use, TestSessionOptions options, AppActions& recorded)
+{
+    if (use == SessionWindow::Actions::Recorded) {
+        options.hooks.actions = &recorded;
+    }
+    return options;
+}
+
+} // namespace
+
+SessionWindow::SessionWindow(Actions use, TestSessionOptions options)
+    : app(withActions(use, std::move(options), actions))
+    , workbooks(app.session().workbooks)
+    , quantConfig(app.session().quantConfig)
+    , analysis(app.session().analysis)
+    , services(app.services)
+{
+}
+
+SessionWindow::~SessionWindow()
+{
+    window.reset();
+    QApplication::processEvents();
+}
+
+void SessionWindow::showWindow(const QString& route, QSize size, bool activate)
+{
+    window = std::make_unique<AppWindow>(services, route);
+    if (!size.isEmpty()) {
+        window->resize(size);
+    }
+    window->show();
+    if (activate) {
+        window->activateWindow();
+    }
+    QApplication::processEvents();
+}
+
+void SessionWindow::open(const Workbook& workbook)
+{
+    openWorkbook(workbooks, quantConfig, workbook);
+    QApplication::processEvents();
+}
+
+std::function<std::optional<QString>()> answersFrom(std::deque<QString>& queue)
+{
+    return [&queue]() -> std::optional<QString> {
+        if (queue.empty()) {
+            return std::nullopt;
+        }
+        QString answer = queue.front();
+        queue.pop_front();
+        return answer;
+    };
 }
 
 bool showsText(const QWidget* root, const QString& text)

@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +84,36 @@ struct TestApp {
     AppServices& services = session.services;
     std::unique_ptr<AppWindow> window;
 };
+
+/// A window over the session with its stores by name, for fixtures that
+/// open workbooks themselves; recording actions stand in unless the
+/// session's own are asked for. The stores named are the first session's:
+/// a Reload builds new ones.
+struct SessionWindow {
+    enum class Actions { Recorded, Session };
+    explicit SessionWindow(Actions use = Actions::Recorded, TestSessionOptions options = {});
+    ~SessionWindow();
+    SessionWindow(const SessionWindow&) = delete;
+    SessionWindow& operator=(const SessionWindow&) = delete;
+
+    /// Builds and shows the window on `route`, at `size` unless that is
+    /// empty; with `activate`, the keyboard goes to it.
+    void showWindow(const QString& route, QSize size = {}, bool activate = false);
+    /// Opens `workbook` and lets every view follow.
+    void open(const Workbook& workbook);
+
+    FakeActions actions;
+    TestSession app;
+    WorkbookStore& workbooks;
+    QuantConfigStore& quantConfig;
+    ActivePlateAnalysis& analysis;
+    AppServices& services;
+    std::unique_ptr<AppWindow> window;
+};
+
+/// A chooser that answers with the front of `queue` (taken off it), or
+/// nothing when it is empty.
+std::function<std::optional<QString>()> answersFrom(std::deque<QString>& queue);
 
 /// The visible widget of type T whose accessible name is `name` (fails the
 /// test with a sentence when there is none).

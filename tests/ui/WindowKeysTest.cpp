@@ -28,35 +28,11 @@
 namespace kestrine::ui::test {
 namespace {
 
-struct WindowKeys : ::testing::Test {
-    FakeActions actions;
-    TestSession app{{.hooks = {.actions = &actions}}};
-    WorkbookStore& workbooks = app.session().workbooks;
-    QuantConfigStore& quantConfig = app.session().quantConfig;
-    ActivePlateAnalysis& analysis = app.session().analysis;
-    AppServices& services = app.services;
-    std::unique_ptr<AppWindow> window;
+struct WindowKeys : ::testing::Test, SessionWindow {
     DemoWorkbooks demos = buildDemoWorkbooks();
 
-    void SetUp() override
-    {
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/analyze"));
-        window->resize(1280, 800);
-        window->show();
-        window->activateWindow();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        QApplication::processEvents();
-    }
+    void SetUp() override { showWindow(QStringLiteral("#/analyze"), {1280, 800}, true); }
     Frame* frame() const { return window->frame(); }
-    void open(const Workbook& workbook)
-    {
-        openWorkbook(workbooks, quantConfig, workbook);
-        QApplication::processEvents();
-    }
     /// The focused widget after each Tab from the Library button, once round.
     std::vector<QWidget*> tabRound(bool backwards = false)
     {
