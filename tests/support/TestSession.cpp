@@ -12,8 +12,9 @@ std::unique_ptr<LibraryDatabase> openLibrary(const std::filesystem::path& file)
 } // namespace
 
 TestSession::TestSession(TestSessionOptions options)
-    : storage(makeMemoryKeyValueStorage())
-    , library(openLibrary(options.libraryFile))
+    : libraryFile(options.libraryFile)
+    , storage(makeMemoryKeyValueStorage())
+    , library(openLibrary(libraryFile))
     , autosave(timers, library ? libraryWriter(*library) : AutosaveScheduler::Writer([](const Workbook&) {}))
     , built({storage.get(), &notices, options.dialogs ? options.dialogs : &noDialogs, &autosave,
              options.offerLibrary ? library.get() : nullptr},

@@ -42,6 +42,7 @@ struct TestSession {
 
     Session& session() const { return built.session(); }
 
+    std::filesystem::path libraryFile; ///< empty without a library
     std::unique_ptr<KeyValueStorage> storage;
     ManualTimers timers;
     std::unique_ptr<LibraryDatabase> library; ///< null without a library file

@@ -59,20 +59,14 @@ TEST(AnalyzeShots, BothThemes)
     };
     for (const char* theme : {"light", "dark"}) {
         for (const Shot& shot : shots) {
-            FakeActions actions;
-            TestSession app{{.hooks = {.actions = &actions}}};
-            WorkbookStore& workbooks = app.session().workbooks;
-            QuantConfigStore& quantConfig = app.session().quantConfig;
-            app.storage->setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme
-                                                    + "\",\"inspectorWidth\":360,\"drawerHeight\":440,"
-                                                      "\"drawerCollapsed\":false},\"version\":0}");
-            auto window = std::make_unique<AppWindow>(app.services, QStringLiteral("#/analyze"));
-            window->resize(1360, 900);
-            window->show();
-            openWorkbook(workbooks, quantConfig, *shot.workbook);
+            SessionWindow app;
+            app.storage().setItem("kestrine:ui", storedUiRecord(theme, 360, 440, false));
+            app.showWindow(QStringLiteral("#/analyze"), {1360, 900}, false, false); // the workbook opens before any event
+            std::unique_ptr<AppWindow>& window = app.window;
+            openWorkbook(app.workbooks, app.quantConfig, *shot.workbook);
             QApplication::processEvents();
             if (shot.act) {
-                shot.act(quantConfig, window.get());
+                shot.act(app.quantConfig, window.get());
             }
             QTest::qWait(50);
             EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/analyze-%1-%2.png").arg(QString::fromUtf8(shot.name), QString::fromUtf8(theme))));

@@ -51,18 +51,12 @@ TEST(DailyToolShots, EveryChangedViewAtTwoSizesInBothThemes)
     for (QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
         for (const char* theme : {"light", "dark"}) {
             for (const Shot& shot : shots) {
-                FakeActions actions;
-                TestSession app{{.hooks = {.actions = &actions}}};
-                WorkbookStore& workbooks = app.session().workbooks;
-                QuantConfigStore& quantConfig = app.session().quantConfig;
-                app.storage->setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme
-                                                        + "\",\"inspectorWidth\":360,\"drawerHeight\":300,"
-                                                          "\"drawerCollapsed\":false},\"version\":0}");
-                auto window = std::make_unique<AppWindow>(app.services, QString::fromUtf8(shot.route));
-                window->resize(size);
-                window->show();
+                SessionWindow app;
+                app.storage().setItem("kestrine:ui", storedUiRecord(theme, 360, 300, false));
+                app.showWindow(QString::fromUtf8(shot.route), size, false, false); // the workbook opens before any event
+                std::unique_ptr<AppWindow>& window = app.window;
                 if (shot.workbook) {
-                    openWorkbook(workbooks, quantConfig, *shot.workbook);
+                    openWorkbook(app.workbooks, app.quantConfig, *shot.workbook);
                 }
                 QApplication::processEvents();
                 if (shot.act) {

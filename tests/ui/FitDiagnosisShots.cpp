@@ -80,21 +80,15 @@ TEST(FitDiagnosisShots, BothThemes)
             if (report && std::string(name) != "bound" && std::string(name) != "outlier") {
                 continue;
             }
-            FakeActions actions;
-            TestSession app{{.hooks = {.actions = &actions}}};
-            WorkbookStore& workbooks = app.session().workbooks;
-            QuantConfigStore& quantConfig = app.session().quantConfig;
-            app.storage->setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme
-                                                    + "\",\"inspectorWidth\":360,\"drawerHeight\":300,"
-                                                      "\"drawerCollapsed\":false},\"version\":0}");
-            auto window = std::make_unique<AppWindow>(app.services, QStringLiteral("#/analyze"));
-            window->resize(1280, 800);
-            window->show();
-            openWorkbook(workbooks, quantConfig, workbook);
+            SessionWindow app;
+            app.storage().setItem("kestrine:ui", storedUiRecord(theme, 360, 300, false));
+            app.showWindow(QStringLiteral("#/analyze"), {1280, 800}, false, false); // the workbook opens before any event
+            std::unique_ptr<AppWindow>& window = app.window;
+            openWorkbook(app.workbooks, app.quantConfig, workbook);
             QuantConfigPatch patch;
             patch.modelId = workbook.analyses.at(0).config.modelId;
             patch.weighting = workbook.analyses.at(0).config.weighting;
-            quantConfig.setConfig(patch);
+            app.quantConfig.setConfig(patch);
             QApplication::processEvents();
             QTest::qWait(50);
             if (report) {

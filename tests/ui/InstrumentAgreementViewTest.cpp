@@ -59,9 +59,7 @@ Workbook gen5Workbook()
 struct AgreementApp : SessionWindow {
     explicit AgreementApp(const char* theme, const QString& route = QStringLiteral("#/analyze"))
     {
-        app.storage->setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme +
-                                                "\",\"inspectorWidth\":320,\"drawerHeight\":220,"
-                                                "\"drawerCollapsed\":true},\"version\":0}");
+        storage().setItem("kestrine:ui", storedUiRecord(theme, 320, 220, true));
         showWindow(route, {1280, 800});
     }
 };

@@ -43,7 +43,7 @@ TestSessionOptions withActions(SessionWindow::Actions use, TestSessionOptions op
 } // namespace
 
 SessionWindow::SessionWindow(Actions use, TestSessionOptions options)
-    : app(withActions(use, std::move(options), actions))
+    : app(withActions(use, std::move(options), recorded))
     , workbooks(app.session().workbooks)
     , quantConfig(app.session().quantConfig)
     , analysis(app.session().analysis)
@@ -57,7 +57,7 @@ SessionWindow::~SessionWindow()
     QApplication::processEvents();
 }
 
-void SessionWindow::showWindow(const QString& route, QSize size, bool activate)
+void SessionWindow::showWindow(const QString& route, QSize size, bool activate, bool settle)
 {
     window = std::make_unique<AppWindow>(services, route);
     if (!size.isEmpty()) {
@@ -67,13 +67,22 @@ void SessionWindow::showWindow(const QString& route, QSize size, bool activate)
     if (activate) {
         window->activateWindow();
     }
-    QApplication::processEvents();
+    if (settle) {
+        QApplication::processEvents();
+    }
 }
 
 void SessionWindow::open(const Workbook& workbook)
 {
     openWorkbook(workbooks, quantConfig, workbook);
     QApplication::processEvents();
+}
+
+std::string storedUiRecord(const char* theme, int inspectorWidth, int drawerHeight, bool drawerCollapsed)
+{
+    return std::string("{\"state\":{\"themeMode\":\"") + theme + "\",\"inspectorWidth\":" + std::to_string(inspectorWidth)
+        + ",\"drawerHeight\":" + std::to_string(drawerHeight) + ",\"drawerCollapsed\":" + (drawerCollapsed ? "true" : "false")
+        + "},\"version\":0}";
 }
 
 std::function<std::optional<QString>()> answersFrom(std::deque<QString>& queue)

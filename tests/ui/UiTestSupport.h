@@ -97,12 +97,14 @@ struct SessionWindow {
     SessionWindow& operator=(const SessionWindow&) = delete;
 
     /// Builds and shows the window on `route`, at `size` unless that is
-    /// empty; with `activate`, the keyboard goes to it.
-    void showWindow(const QString& route, QSize size = {}, bool activate = false);
+    /// empty; with `activate`, the keyboard goes to it; with `settle`, the
+    /// events the showing queued are handled before this returns.
+    void showWindow(const QString& route, QSize size = {}, bool activate = false, bool settle = true);
     /// Opens `workbook` and lets every view follow.
     void open(const Workbook& workbook);
+    KeyValueStorage& storage() { return *app.storage; }
 
-    FakeActions actions;
+    FakeActions recorded;
     TestSession app;
     WorkbookStore& workbooks;
     QuantConfigStore& quantConfig;
@@ -110,6 +112,10 @@ struct SessionWindow {
     AppServices& services;
     std::unique_ptr<AppWindow> window;
 };
+
+/// The stored record of the window's layout: the theme by name, the
+/// inspector's width and the drawer's height and state.
+std::string storedUiRecord(const char* theme, int inspectorWidth, int drawerHeight, bool drawerCollapsed);
 
 /// A chooser that answers with the front of `queue` (taken off it), or
 /// nothing when it is empty.
