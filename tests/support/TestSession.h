@@ -5,10 +5,10 @@
 // in (dialogs, actions, an analysis) through the session's hooks.
 
 #include "persistence/Autosave.h"
-#include "persistence/FileDialogs.h"
 #include "persistence/KeyValueStorage.h"
 #include "persistence/LibraryDatabase.h"
 #include "persistence/Timer.h"
+#include "support/FakeDialogs.h"
 #include "ui/app/AppNotices.h"
 #include "ui/app/Session.h"
 
@@ -16,16 +16,6 @@
 #include <memory>
 
 namespace kestrine::ui::test {
-
-/// Dialogs that offer nothing: no chooser, and downloads go nowhere.
-class NoDialogs final : public FileDialogs {
-public:
-    bool hasSaveDialog() const override { return false; }
-    bool hasOpenDialog() const override { return false; }
-    std::optional<std::filesystem::path> showSaveDialog(const std::string&, const FileType&) override { return {}; }
-    std::optional<std::filesystem::path> showOpenDialog(const FileType&) override { return {}; }
-    void download(std::string_view, const std::string&, const std::string&) override {}
-};
 
 struct TestSessionOptions {
     /// The library database autosave writes into; empty: writes go nowhere.
@@ -37,6 +27,7 @@ struct TestSessionOptions {
     SessionHooks hooks;
 };
 
+/// The parts a window's session is built over, owned here, and the session.
 struct TestSession {
     explicit TestSession(TestSessionOptions options = {});
 

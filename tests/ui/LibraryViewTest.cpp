@@ -2,7 +2,6 @@
 // a library in a temporary folder, dialogs and the plain chooser from
 // queues, autosave on manual timers.
 
-#include "FakeDialogs.h"
 #include "UiTestSupport.h"
 
 #include "support/TestSupport.h"

@@ -1,7 +1,6 @@
 // The window over the real workbook side: demos, .kestrine files through
 // (fake) dialogs, notices and autosave into a library in a temporary folder.
 
-#include "FakeDialogs.h"
 #include "UiTestSupport.h"
 
 #include "support/TestSupport.h"
