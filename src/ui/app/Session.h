@@ -68,12 +68,12 @@ struct Session {
 };
 
 /// What outlives the window and every Reload of it; each must outlive the
-/// SessionServices built over it.
+/// SessionServices built over it. Notices, dialogs and autosave are required.
 struct AppParts {
     KeyValueStorage* storage = nullptr; // null: preferences in memory only
     AppNotices* notices = nullptr;
     FileDialogs* dialogs = nullptr;
-    AutosaveScheduler* autosave = nullptr;
+    AutosaveScheduler* autosave = nullptr; // the session's workbook store writes through it
     LibraryDatabase* library = nullptr; // null: no library for the views and the actions
 };
 
