@@ -6,14 +6,7 @@
 #include "persistence/Autosave.h"
 #include "persistence/DataFolder.h"
 #include "persistence/LibraryDatabase.h"
-#include "store/ActivePlateAnalysis.h"
-#include "store/LayoutBrushStore.h"
-#include "store/QuantConfigStore.h"
-#include "store/SelectionStore.h"
-#include "store/TemplateStore.h"
-#include "store/WorkbookStore.h"
 #include "store/uiStore.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/app/AppActions.h"
 #include "ui/app/AppNotices.h"
 #include "ui/app/AppServices.h"
@@ -23,8 +16,8 @@
 #include "ui/app/PreferencesStorage.h"
 #include "ui/app/QtFileDialogs.h"
 #include "ui/app/QtTimers.h"
+#include "ui/app/Session.h"
 #include "ui/app/WindowDrops.h"
-#include "ui/app/WorkbookActions.h"
 #include "ui/frame/AboutDialog.h"
 #include "ui/frame/Frame.h"
 #include "ui/theme/SystemAppearance.h"
@@ -41,7 +34,6 @@
 
 #include <cstdio>
 #include <ctime>
-#include <memory>
 
 using namespace kestrine;
 using namespace kestrine::ui;
@@ -93,50 +85,6 @@ void openForScreenshot(Frame* frame, AppActions& actions, const QString& which)
         frame->aboutDialog()->open();
     }
 }
-
-/// What Reload builds anew: every store and the workbook-side services,
-/// with no workbook open. A new store or service is one member here and one
-/// line handing it to the window.
-struct Session {
-    Session(AppServices& services, AutosaveScheduler& autosave, QtFileDialogs& dialogs,
-            std::function<QWidget*()> dialogHost)
-        : workbooks(autosave)
-        , quantConfig(workbooks)
-        , analysis(workbooks, quantConfig)
-        , analysisAdapter(analysis)
-        , templates(services.storage)
-        , actions(*services.notices, workbooks, quantConfig, autosave, dialogs)
-    {
-        actions.setDownloadLocation(
-            [&dialogs] { return QString::fromStdU16String(dialogs.lastDownload().u16string()); });
-        actions.setLibrary(services.library, [dialogHost](const Workbook& file, const Workbook& stored) {
-            return askAboutOlderCopy(dialogHost(), file, stored);
-        });
-        services.workbooks = &workbooks;
-        services.quantConfig = &quantConfig;
-        services.analysis = &analysisAdapter;
-        services.actions = &actions;
-        services.selection = &selection;
-        services.layoutBrush = &layoutBrush;
-        services.templates = &templates;
-        services.imports = &imports;
-        // A plate confirmed while a workbook is open asks where it goes.
-        imports.setDestinationQuestion(
-            [dialogHost](const QString& openWorkbook) { return askImportDestination(dialogHost(), openWorkbook); });
-    }
-
-    WorkbookStore workbooks;
-    QuantConfigStore quantConfig;
-    // The active plate's one analysis outcome, shown by every view.
-    ActivePlateAnalysis analysis;
-    ActivePlateAnalysisAdapter analysisAdapter;
-    // One well selection, layout brush and template list for every view.
-    SelectionStore selection;
-    LayoutBrushStore layoutBrush;
-    TemplateStore templates;
-    WorkbookActions actions;
-    ImportSession imports{workbooks};
-};
 
 } // namespace
 
@@ -202,26 +150,15 @@ int main(int argc, char** argv)
     QtTimerFactory timers;
     AutosaveScheduler autosave(timers, libraryWriter(localLibrary()));
     QtFileDialogs dialogs;
-    ViewRegistry views;
-    registerDefaultViews(views);
     KestrineApplication::setActionFailureHandler([&notices](const QString& message) {
         notices.showNotice({Tone::Danger, QStringLiteral("That did not work"), message});
     });
-    AppServices services;
-    services.storage = storage;
-    services.notices = &notices;
-    services.views = &views;
-    services.dialogs = &dialogs;
-    services.library = &localLibrary();
-    services.autosave = &autosave;
-    std::unique_ptr<Session> session;
     QPointer<AppWindow> mainWindow;
-    const auto dialogHost = [&mainWindow]() -> QWidget* { return mainWindow ? mainWindow->frame() : nullptr; };
-    services.resetSession = [&] {
-        session.reset();
-        session = std::make_unique<Session>(services, autosave, dialogs, dialogHost);
-    };
-    services.resetSession();
+    SessionHooks hooks;
+    hooks.dialogHost = [&mainWindow]() -> QWidget* { return mainWindow ? mainWindow->frame() : nullptr; };
+    hooks.downloadLocation = [&dialogs] { return QString::fromStdU16String(dialogs.lastDownload().u16string()); };
+    SessionServices built({storage, &notices, &dialogs, &autosave, &localLibrary()}, hooks);
+    AppServices& services = built.services;
     // A library that cannot be written stays on screen until a write succeeds.
     const Subscription libraryHealth = localLibrary().subscribeHealth(
         [&notices](const LibraryHealth& now, const LibraryHealth&) {

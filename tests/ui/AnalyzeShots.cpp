@@ -5,10 +5,8 @@
 #include "UiTestSupport.h"
 
 #include "model/DemoWorkbooks.h"
-#include "store/ActivePlateAnalysis.h"
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/views/results/UnfoldButton.h"
 
 #include <QDir>
@@ -61,27 +59,14 @@ TEST(AnalyzeShots, BothThemes)
     };
     for (const char* theme : {"light", "dark"}) {
         for (const Shot& shot : shots) {
-            WorkbookStore workbooks;
-            QuantConfigStore quantConfig(workbooks);
-            ActivePlateAnalysis analysis(workbooks, quantConfig);
-            ActivePlateAnalysisAdapter adapter(analysis);
-            AppNotices notices;
-            FakeActions actions;
-            auto storage = makeMemoryKeyValueStorage();
-            storage->setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme
-                                                + "\",\"inspectorWidth\":360,\"drawerHeight\":440,"
-                                                  "\"drawerCollapsed\":false},\"version\":0}");
-            ViewRegistry views;
-            registerDefaultViews(views);
-            AppServices services{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-            services.analysis = &adapter;
-            auto window = std::make_unique<AppWindow>(services, QStringLiteral("#/analyze"));
-            window->resize(1360, 900);
-            window->show();
-            openWorkbook(workbooks, quantConfig, *shot.workbook);
+            SessionWindow app;
+            app.storage().setItem("kestrine:ui", storedUiRecord(theme, 360, 440, false));
+            app.showWindow(QStringLiteral("#/analyze"), {1360, 900}, false, false); // the workbook opens before any event
+            std::unique_ptr<AppWindow>& window = app.window;
+            openWorkbook(app.workbooks, app.quantConfig, *shot.workbook);
             QApplication::processEvents();
             if (shot.act) {
-                shot.act(quantConfig, window.get());
+                shot.act(app.quantConfig, window.get());
             }
             QTest::qWait(50);
             EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/analyze-%1-%2.png").arg(QString::fromUtf8(shot.name), QString::fromUtf8(theme))));

@@ -10,7 +10,6 @@
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
 #include "util/NumberText.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/chart/CalibrationChart.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
@@ -44,40 +43,11 @@
 namespace kestrine::ui::test {
 namespace {
 
-struct AnalyzeApp : ::testing::Test {
-    WorkbookStore workbooks;
-    QuantConfigStore quantConfig{workbooks};
-    ActivePlateAnalysis analysis{workbooks, quantConfig};
-    ActivePlateAnalysisAdapter analysisAdapter{analysis};
-    AppNotices notices;
-    FakeActions actions;
-    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
-    ViewRegistry views;
-    AppServices services;
-    std::unique_ptr<AppWindow> window;
+struct AnalyzeApp : ::testing::Test, SessionWindow {
     DemoWorkbooks demos = buildDemoWorkbooks();
 
-    void SetUp() override
-    {
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-        services.analysis = &analysisAdapter;
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/analyze"));
-        window->resize(1360, 900);
-        window->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        QApplication::processEvents();
-    }
+    void SetUp() override { showWindow(QStringLiteral("#/analyze"), {1360, 900}); }
 
-    void open(const Workbook& workbook)
-    {
-        openWorkbook(workbooks, quantConfig, workbook);
-        QApplication::processEvents();
-    }
     QWidget* drawer() const { return window->frame()->drawer(); }
     QWidget* inspector() const { return window->frame()->inspector(); }
     ResultsPanel* panel() const { return window->findChild<ResultsPanel*>(); }

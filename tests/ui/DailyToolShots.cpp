@@ -7,13 +7,8 @@
 #include "UiTestSupport.h"
 
 #include "model/DemoWorkbooks.h"
-#include "store/ActivePlateAnalysis.h"
-#include "store/LayoutBrushStore.h"
 #include "store/QuantConfigStore.h"
-#include "store/SelectionStore.h"
-#include "store/TemplateStore.h"
 #include "store/WorkbookStore.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/views/results/UnfoldButton.h"
 
 #include <QDir>
@@ -56,35 +51,17 @@ TEST(DailyToolShots, EveryChangedViewAtTwoSizesInBothThemes)
     for (QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
         for (const char* theme : {"light", "dark"}) {
             for (const Shot& shot : shots) {
-                WorkbookStore workbooks;
-                QuantConfigStore quantConfig(workbooks);
-                ActivePlateAnalysis analysis(workbooks, quantConfig);
-                ActivePlateAnalysisAdapter adapter(analysis);
-                AppNotices notices;
-                FakeActions actions;
-                auto storage = makeMemoryKeyValueStorage();
-                storage->setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme
-                                                    + "\",\"inspectorWidth\":360,\"drawerHeight\":300,"
-                                                      "\"drawerCollapsed\":false},\"version\":0}");
-                ViewRegistry views;
-                registerDefaultViews(views);
-                SelectionStore selection;
-                LayoutBrushStore brush;
-                TemplateStore templates{storage.get()};
-                AppServices services{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-                services.analysis = &adapter;
-                services.selection = &selection;
-                services.layoutBrush = &brush;
-                services.templates = &templates;
+                SessionWindow app;
+                app.storage().setItem("kestrine:ui", storedUiRecord(theme, 360, 300, false));
                 if (shot.workbook) {
-                    actions.setStatus(WorkbookStatus{QString::fromStdString(shot.workbook->name),
-                                                     QString::fromStdString(shot.workbook->plates.at(0).name), 96});
+                    app.recorded.setStatus(WorkbookStatus{QString::fromStdString(shot.workbook->name),
+                                                          QString::fromStdString(shot.workbook->plates.at(0).name),
+                                                          96});
                 }
-                auto window = std::make_unique<AppWindow>(services, QString::fromUtf8(shot.route));
-                window->resize(size);
-                window->show();
+                app.showWindow(QString::fromUtf8(shot.route), size, false, false); // the workbook opens before any event
+                std::unique_ptr<AppWindow>& window = app.window;
                 if (shot.workbook) {
-                    openWorkbook(workbooks, quantConfig, *shot.workbook);
+                    openWorkbook(app.workbooks, app.quantConfig, *shot.workbook);
                 }
                 QApplication::processEvents();
                 if (shot.act) {

@@ -6,10 +6,8 @@
 
 #include "fit/CalibrationModel.h"
 #include "model/DemoWorkbooks.h"
-#include "store/ActivePlateAnalysis.h"
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/views/analyze/AnalyzeView.h"
 
 #include <QDir>
@@ -82,28 +80,15 @@ TEST(FitDiagnosisShots, BothThemes)
             if (report && std::string(name) != "bound" && std::string(name) != "outlier") {
                 continue;
             }
-            WorkbookStore workbooks;
-            QuantConfigStore quantConfig(workbooks);
-            ActivePlateAnalysis analysis(workbooks, quantConfig);
-            ActivePlateAnalysisAdapter adapter(analysis);
-            AppNotices notices;
-            FakeActions actions;
-            auto storage = makeMemoryKeyValueStorage();
-            storage->setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme
-                                                + "\",\"inspectorWidth\":360,\"drawerHeight\":300,"
-                                                  "\"drawerCollapsed\":false},\"version\":0}");
-            ViewRegistry views;
-            registerDefaultViews(views);
-            AppServices services{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-            services.analysis = &adapter;
-            auto window = std::make_unique<AppWindow>(services, QStringLiteral("#/analyze"));
-            window->resize(1280, 800);
-            window->show();
-            openWorkbook(workbooks, quantConfig, workbook);
+            SessionWindow app;
+            app.storage().setItem("kestrine:ui", storedUiRecord(theme, 360, 300, false));
+            app.showWindow(QStringLiteral("#/analyze"), {1280, 800}, false, false); // the workbook opens before any event
+            std::unique_ptr<AppWindow>& window = app.window;
+            openWorkbook(app.workbooks, app.quantConfig, workbook);
             QuantConfigPatch patch;
             patch.modelId = workbook.analyses.at(0).config.modelId;
             patch.weighting = workbook.analyses.at(0).config.weighting;
-            quantConfig.setConfig(patch);
+            app.quantConfig.setConfig(patch);
             QApplication::processEvents();
             QTest::qWait(50);
             if (report) {

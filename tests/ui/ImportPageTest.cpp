@@ -31,32 +31,12 @@ namespace {
 const char* kNonNumericExport =
     "/work/shared/fixtures/exports/gen5/240411_172731_BNCH2345883_abs450_96well_non_numeric_values.txt";
 
-struct ImportPage {
+struct ImportPage : SessionWindow {
     explicit ImportPage(QSize size = {1280, 800})
-        : storage(makeMemoryKeyValueStorage())
-        , imports(workbooks)
-        , folder(QString::fromStdString(kestrine::test::makeTempDir("import-page").string()))
+        : folder(QString::fromStdString(kestrine::test::makeTempDir("import-page").string()))
     {
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks};
-        services.imports = &imports;
-        services.chooseImportFile = [this]() -> std::optional<QString> {
-            if (chosen.empty()) {
-                return std::nullopt;
-            }
-            QString path = chosen.front();
-            chosen.pop_front();
-            return path;
-        };
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/import"));
-        window->resize(size);
-        window->show();
-        QApplication::processEvents();
-    }
-    ~ImportPage()
-    {
-        window.reset();
-        QApplication::processEvents();
+        services.chooseImportFile = answersFrom(chosen);
+        showWindow(QStringLiteral("#/import"), size);
     }
     QWidget* root() const { return window.get(); }
     Frame* frame() const { return window->frame(); }
@@ -116,16 +96,10 @@ struct ImportPage {
         QApplication::processEvents();
     }
 
-    std::unique_ptr<KeyValueStorage> storage;
-    AppNotices notices;
-    FakeActions actions;
-    ViewRegistry views;
-    WorkbookStore workbooks;
-    ImportSession imports;
-    AppServices services;
+    AppNotices& notices = app.notices;
+    ImportSession& imports = app.session().imports;
     QString folder;
     std::deque<QString> chosen;
-    std::unique_ptr<AppWindow> window;
 };
 
 TEST(ImportPage, NoticesFoldIntoOneLineAndTheGridPreviewAndReadsFitALaptop)

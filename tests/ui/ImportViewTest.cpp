@@ -39,32 +39,16 @@ using kestrine::test::matrixText;
 
 /// A window on the Import view over a real workbook store and import
 /// session; the file chooser answers from a queue.
-struct ImportApp {
+struct ImportApp : SessionWindow {
     ImportApp()
-        : storage(makeMemoryKeyValueStorage())
-        , imports(workbooks)
+        : SessionWindow(Actions::Recorded, {.hooks = {.importDestination = [](const QString&) {
+                            return std::optional<ImportDestination>(ImportDestination::ThisWorkbook);
+                        }}})
         , downloads(QString::fromStdString(kestrine::test::makeTempDir("downloads").string()))
     {
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks};
-        services.imports = &imports;
-        services.chooseImportFile = [this]() -> std::optional<QString> {
-            if (chosen.empty()) {
-                return std::nullopt;
-            }
-            QString path = chosen.front();
-            chosen.pop_front();
-            return path;
-        };
+        services.chooseImportFile = answersFrom(chosen);
         services.downloadFolder = [this] { return downloads; };
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/import"));
-        window->show();
-        QApplication::processEvents();
-    }
-    ~ImportApp()
-    {
-        window.reset();
-        QApplication::processEvents();
+        showWindow(QStringLiteral("#/import"));
     }
 
     QWidget* root() const { return window.get(); }
@@ -109,16 +93,10 @@ struct ImportApp {
         return grid()->visualRect(grid()->model()->index(row, col)).center();
     }
 
-    std::unique_ptr<KeyValueStorage> storage;
-    AppNotices notices;
-    FakeActions actions;
-    ViewRegistry views;
-    WorkbookStore workbooks;
-    ImportSession imports;
-    AppServices services;
+    AppNotices& notices = app.notices;
+    ImportSession& imports = app.session().imports;
     QString downloads;
     std::deque<QString> chosen;
-    std::unique_ptr<AppWindow> window;
 };
 
 /// With KESTRINE_SHOTS_DIR set, saves the window in both themes as

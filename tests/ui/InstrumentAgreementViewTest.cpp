@@ -10,14 +10,9 @@
 #include "import/FileIntake.h"
 #include "import/InstrumentResults.h"
 #include "model/DemoWorkbooks.h"
-#include "store/ActivePlateAnalysis.h"
-#include "store/LayoutBrushStore.h"
 #include "store/QuantConfigStore.h"
-#include "store/SelectionStore.h"
-#include "store/TemplateStore.h"
 #include "store/WorkbookStore.h"
 #include "support/TestSupport.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "util/Text.h"
 
 #include <QAccessible>
@@ -61,47 +56,12 @@ Workbook gen5Workbook()
     return wb;
 }
 
-struct AgreementApp {
+struct AgreementApp : SessionWindow {
     explicit AgreementApp(const char* theme, const QString& route = QStringLiteral("#/analyze"))
     {
-        storage->setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme +
-                                            "\",\"inspectorWidth\":320,\"drawerHeight\":220,"
-                                            "\"drawerCollapsed\":true},\"version\":0}");
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-        services.analysis = &adapter;
-        services.selection = &selection;
-        services.layoutBrush = &brush;
-        services.templates = &templates;
-        window = std::make_unique<AppWindow>(services, route);
-        window->resize(1280, 800);
-        window->show();
-        QApplication::processEvents();
+        storage().setItem("kestrine:ui", storedUiRecord(theme, 320, 220, true));
+        showWindow(route, {1280, 800});
     }
-    ~AgreementApp()
-    {
-        window.reset();
-        QApplication::processEvents();
-    }
-    void open(const Workbook& workbook)
-    {
-        openWorkbook(workbooks, quantConfig, workbook);
-        QApplication::processEvents();
-    }
-
-    WorkbookStore workbooks;
-    QuantConfigStore quantConfig{workbooks};
-    ActivePlateAnalysis analysis{workbooks, quantConfig};
-    ActivePlateAnalysisAdapter adapter{analysis};
-    AppNotices notices;
-    FakeActions actions;
-    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
-    SelectionStore selection;
-    LayoutBrushStore brush;
-    TemplateStore templates{storage.get()};
-    ViewRegistry views;
-    AppServices services;
-    std::unique_ptr<AppWindow> window;
 };
 
 const QString kLabel = QStringLiteral("Agreement with the instrument");

@@ -30,18 +30,10 @@
 
 namespace kestrine::ui::test {
 
-struct LayoutView : ::testing::Test {
-    WorkbookStore workbooks;
-    QuantConfigStore quantConfig{workbooks};
-    SelectionStore selection;
-    LayoutBrushStore brush;
-    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
-    TemplateStore templates{storage.get()};
-    AppNotices notices;
-    FakeActions actions;
-    ViewRegistry views;
-    AppServices services;
-    std::unique_ptr<AppWindow> window;
+struct LayoutView : ::testing::Test, SessionWindow {
+    SelectionStore& selection = app.session().selection;
+    LayoutBrushStore& brush = app.session().layoutBrush;
+    TemplateStore& templates = app.session().templates;
 
     /// Opens a one-plate workbook (readings in the listed wells) on the
     /// Layout view.
@@ -66,21 +58,7 @@ struct LayoutView : ::testing::Test {
         }
         wb.plates.push_back(plate);
         workbooks.loadWorkbook(wb);
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-        services.selection = &selection;
-        services.layoutBrush = &brush;
-        services.templates = &templates;
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/layout"));
-        window->resize(1280, 860);
-        window->show();
-        window->activateWindow();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        QApplication::processEvents();
+        showWindow(QStringLiteral("#/layout"), {1280, 860}, true);
     }
 
     const Plate& plate() const { return *activePlate(workbooks.state()); }

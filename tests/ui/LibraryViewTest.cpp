@@ -2,7 +2,6 @@
 // a library in a temporary folder, dialogs and the plain chooser from
 // queues, autosave on manual timers.
 
-#include "FakeDialogs.h"
 #include "UiTestSupport.h"
 
 #include "support/TestSupport.h"
@@ -66,35 +65,16 @@ Workbook storedWorkbook(const std::string& id, const std::string& name, const st
 }
 
 struct LibraryFlow : ::testing::Test {
-    /// The stores of one run of the interface, rebuilt by Reload.
-    struct Session {
-        Session(LibraryFlow& app)
-            : workbooks(app.autosave)
-            , quantConfig(workbooks)
-            , actions(app.notices, workbooks, quantConfig, app.autosave, app.dialogs)
-        {
-            app.services.workbooks = &workbooks;
-            app.services.quantConfig = &quantConfig;
-            app.services.actions = &actions;
-            actions.setLibrary(&app.library, [&app](const Workbook& file, const Workbook& stored) {
-                return askAboutOlderCopy(app.window ? app.window->frame() : nullptr, file, stored);
-            });
-        }
-        WorkbookStore workbooks;
-        QuantConfigStore quantConfig;
-        WorkbookActions actions;
-    };
-
     std::filesystem::path dir = makeTempDir("library-view");
-    LibraryDatabase library{dir / "kestrine.db"};
-    ManualTimers timers;
-    AutosaveScheduler autosave{timers, libraryWriter(library)};
     FakeDialogs dialogs;
-    AppNotices notices;
-    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
-    ViewRegistry views;
-    AppServices services;
-    std::unique_ptr<Session> session;
+    TestSession app{{.libraryFile = dir / "kestrine.db",
+                     .dialogs = &dialogs,
+                     .hooks = {.dialogHost = [this]() -> QWidget* { return window ? window->frame() : nullptr; }}}};
+    LibraryDatabase& library = *app.library;
+    ManualTimers& timers = app.timers;
+    AutosaveScheduler& autosave = app.autosave;
+    AppNotices& notices = app.notices;
+    AppServices& services = app.services;
     std::deque<std::optional<QString>> chooserAnswers;
     int chooserRuns = 0;
     std::vector<QString> imports;
@@ -102,17 +82,6 @@ struct LibraryFlow : ::testing::Test {
 
     void SetUp() override
     {
-        registerDefaultViews(views);
-        services.storage = storage.get();
-        services.notices = &notices;
-        services.views = &views;
-        services.library = &library;
-        services.autosave = &autosave;
-        services.resetSession = [this] {
-            session.reset();
-            session = std::make_unique<Session>(*this);
-        };
-        services.resetSession();
         services.chooseWorkbookFile = [this]() -> std::optional<QString> {
             ++chooserRuns;
             if (chooserAnswers.empty()) {
@@ -143,9 +112,11 @@ struct LibraryFlow : ::testing::Test {
         window->navigator().navigateTo(view);
         QApplication::processEvents();
     }
+    /// The stores of this run of the interface, rebuilt by Reload.
+    Session& session() const { return app.session(); }
     ViewId current() const { return window->frame()->currentView(); }
     LibraryView* view() const { return qobject_cast<LibraryView*>(window->frame()->mainView()); }
-    const Workbook* openWorkbook() const { return session->workbooks.state().workbook.get(); }
+    const Workbook* openWorkbook() const { return session().workbooks.state().workbook.get(); }
 
     void click(const QString& name)
     {
@@ -510,7 +481,7 @@ TEST_F(LibraryFlow, AWorkbookOfSeveralPlatesSwitchesPlatesFromTheTopBarAndOpensO
     ASSERT_EQ(inList()->accessibleName(), QStringLiteral("Plate 3 · 96-well"));
     QTest::keyClick(inList(), Qt::Key_Space);
     QApplication::processEvents();
-    EXPECT_EQ(session->workbooks.state().activePlateId, "plate-3");
+    EXPECT_EQ(session().workbooks.state().activePlateId, "plate-3");
     EXPECT_EQ(switcher->value(), QStringLiteral("plate-3"));
 
     // Remembered with the workbook, without counting as an edit.
@@ -525,7 +496,7 @@ TEST_F(LibraryFlow, AWorkbookOfSeveralPlatesSwitchesPlatesFromTheTopBarAndOpensO
     goTo(ViewId::Library);
     QTest::mouseClick(entry(QStringLiteral("Three plates"))->openButton(), Qt::LeftButton);
     QApplication::processEvents();
-    EXPECT_EQ(session->workbooks.state().activePlateId, "plate-3");
+    EXPECT_EQ(session().workbooks.state().activePlateId, "plate-3");
 }
 
 TEST_F(LibraryFlow, StoredWorkbooksListNewestFirstAndTheOpenOneIsMarked)
@@ -650,7 +621,7 @@ TEST_F(LibraryFlow, DeletingTheOpenWorkbookKeepsItOpenUntilItsNextChangeWritesIt
     EXPECT_TRUE(hasNamed(view(), QStringLiteral("Open now")));
 
     // The next change writes it back, and the list follows once it lands.
-    session->workbooks.editLayout(
+    session().workbooks.editLayout(
         [](Layout layout) {
             layout.assignments.erase(layout.assignments.begin());
             return layout;
@@ -773,7 +744,7 @@ TEST_F(LibraryFlow, ReloadWritesPendingWorkAndRebuildsEveryStoreWithNoWorkbookOp
     EXPECT_EQ(storedNames(), std::vector<std::string>{"Demo — ELISA (cytokine)"});
     ASSERT_NE(services.workbooks, nullptr);
     EXPECT_EQ(services.workbooks->state().workbook, nullptr);
-    EXPECT_EQ(services.actions, &session->actions);
+    EXPECT_EQ(services.actions, &session().actions);
     EXPECT_EQ(current(), ViewId::Analyze); // the same view, no workbook
     goTo(ViewId::Library);
     EXPECT_FALSE(hasNamed(view(), QStringLiteral("Open now")));
@@ -856,7 +827,7 @@ TEST_F(LibraryFlow, AFailedIntegrityCheckIsShownAgainWhenTheWorkbookOpensFromThe
     Callout* notice = findNamed<Callout>(window.get(), QStringLiteral("Workbook notice"));
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->message(), warning);
-    session->actions.flushPendingWrites();
+    session().actions.flushPendingWrites();
 
     // As after a restart: a fresh window with nothing open, the entry opened
     // with the keyboard alone.

@@ -5,7 +5,7 @@
 // concentrations. With KESTRINE_SHOTS_DIR set, the preview is saved in both
 // themes at 1280×800, showing the layout and the signal.
 
-#include "FakeDialogs.h"
+#include "support/FakeDialogs.h"
 #include "UiTestSupport.h"
 
 #include "layout/LayoutRoleCounts.h"

@@ -7,13 +7,9 @@
 #include "analysis/Quantitation.h"
 #include "analysis/Report.h"
 #include "store/ActivePlateAnalysis.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "model/DemoWorkbooks.h"
-#include "persistence/Autosave.h"
-#include "persistence/LibraryDatabase.h"
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
-#include "ui/app/QtTimers.h"
 #include "ui/app/WorkbookActions.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
@@ -39,41 +35,25 @@ namespace {
 
 using kestrine::test::makeTempDir;
 
-class NoDialogs final : public FileDialogs {
-public:
-    bool hasSaveDialog() const override { return false; }
-    bool hasOpenDialog() const override { return false; }
-    std::optional<std::filesystem::path> showSaveDialog(const std::string&, const FileType&) override { return {}; }
-    std::optional<std::filesystem::path> showOpenDialog(const FileType&) override { return {}; }
-    void download(std::string_view, const std::string&, const std::string&) override {}
-};
-
 struct ReportApp : ::testing::Test {
     std::filesystem::path dir = makeTempDir("report");
-    LibraryDatabase library{dir / "kestrine.db"};
-    ManualTimers timers;
-    AutosaveScheduler autosave{timers, libraryWriter(library)};
-    WorkbookStore workbooks{autosave};
-    QuantConfigStore quantConfig{workbooks};
     int analyses = 0; // how often the one app-wide analysis ran
-    ActivePlateAnalysis analysis{workbooks, quantConfig, [this](const Plate& plate, const QuantConfig& config) {
-                                     ++analyses;
-                                     return analyzeQuantOutcome(plate, config);
-                                 }};
-    ActivePlateAnalysisAdapter analysisAdapter{analysis};
-    NoDialogs dialogs;
-    AppNotices notices;
-    WorkbookActions actions{notices, workbooks, quantConfig, autosave, dialogs};
-    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
-    ViewRegistry views;
-    AppServices services;
+    // Autosave writes into the library; the views and actions do not see it.
+    TestSession app{{.libraryFile = dir / "kestrine.db",
+                     .offerLibrary = false,
+                     .hooks = {.analyzer = [this](const Plate& plate, const QuantConfig& config) {
+                         ++analyses;
+                         return analyzeQuantOutcome(plate, config);
+                     }}}};
+    WorkbookStore& workbooks = app.session().workbooks;
+    QuantConfigStore& quantConfig = app.session().quantConfig;
+    ActivePlateAnalysis& analysis = app.session().analysis;
+    WorkbookActions& actions = app.session().actions;
+    AppServices& services = app.services;
     std::unique_ptr<AppWindow> window;
 
     void SetUp() override
     {
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-        services.analysis = &analysisAdapter;
         window = std::make_unique<AppWindow>(services, QStringLiteral("#/report"));
         window->resize(1280, 900);
         window->show();

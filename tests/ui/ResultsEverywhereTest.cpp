@@ -9,7 +9,6 @@
 #include "store/ActivePlateAnalysis.h"
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/controls/PopupPanel.h"
 #include "ui/controls/Select.h"
 #include "ui/frame/Frame.h"
@@ -36,39 +35,10 @@
 namespace kestrine::ui::test {
 namespace {
 
-struct ResultsApp : ::testing::Test {
-    WorkbookStore workbooks;
-    QuantConfigStore quantConfig{workbooks};
-    ActivePlateAnalysis analysis{workbooks, quantConfig};
-    ActivePlateAnalysisAdapter analysisAdapter{analysis};
-    AppNotices notices;
-    FakeActions actions;
-    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
-    ViewRegistry views;
-    AppServices services;
-    std::unique_ptr<AppWindow> window;
+struct ResultsApp : ::testing::Test, SessionWindow {
     DemoWorkbooks demos = buildDemoWorkbooks();
 
-    void start(const QString& fragment)
-    {
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-        services.analysis = &analysisAdapter;
-        window = std::make_unique<AppWindow>(services, fragment);
-        window->resize(1280, 800);
-        window->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        QApplication::processEvents();
-    }
-    void open(const Workbook& workbook)
-    {
-        openWorkbook(workbooks, quantConfig, workbook);
-        QApplication::processEvents();
-    }
+    void start(const QString& fragment) { showWindow(fragment, {1280, 800}); }
     void go(const char* railButton)
     {
         auto* button = findNamed<IconButton>(window->frame()->rail(), QString::fromUtf8(railButton));

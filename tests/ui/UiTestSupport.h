@@ -1,8 +1,9 @@
 #pragma once
-// Helpers for driving the real window in tests: a window over in-memory
-// storage with recording actions, and lookups by accessible name.
+// Helpers for driving the real window in tests: a window over the
+// session with recording actions, and lookups by accessible name.
 
 #include "persistence/KeyValueStorage.h"
+#include "support/TestSession.h"
 #include "ui/app/AppActions.h"
 #include "ui/app/AppNotices.h"
 #include "ui/app/AppServices.h"
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,20 +68,58 @@ private:
     std::optional<WorkbookStatus> m_status;
 };
 
-/// One window with its services; storage may be pre-filled.
+/// One window over the session's services, with recording actions;
+/// storage may be pre-filled.
 struct TestApp {
     explicit TestApp(const QString& fragment = {}, std::optional<std::string> storedUi = std::nullopt);
     ~TestApp();
 
     std::string storedRecord() const;
 
-    std::unique_ptr<KeyValueStorage> storage;
-    AppNotices notices;
     FakeActions actions;
-    ViewRegistry views;
-    AppServices services;
+    TestSession session{{.hooks = {.actions = &actions}}};
+    std::unique_ptr<KeyValueStorage>& storage = session.storage;
+    AppNotices& notices = session.notices;
+    ViewRegistry& views = session.views;
+    AppServices& services = session.services;
     std::unique_ptr<AppWindow> window;
 };
+
+/// A window over the session with its stores by name, for fixtures that
+/// open workbooks themselves; recording actions stand in unless the
+/// session's own are asked for. The stores named are the first session's:
+/// a Reload builds new ones.
+struct SessionWindow {
+    enum class Actions { Recorded, Session };
+    explicit SessionWindow(Actions use = Actions::Recorded, TestSessionOptions options = {});
+    ~SessionWindow();
+    SessionWindow(const SessionWindow&) = delete;
+    SessionWindow& operator=(const SessionWindow&) = delete;
+
+    /// Builds and shows the window on `route`, at `size` unless that is
+    /// empty; with `activate`, the keyboard goes to it; with `settle`, the
+    /// events the showing queued are handled before this returns.
+    void showWindow(const QString& route, QSize size = {}, bool activate = false, bool settle = true);
+    /// Opens `workbook` and lets every view follow.
+    void open(const Workbook& workbook);
+    KeyValueStorage& storage() { return *app.storage; }
+
+    FakeActions recorded;
+    TestSession app;
+    WorkbookStore& workbooks;
+    QuantConfigStore& quantConfig;
+    ActivePlateAnalysis& analysis;
+    AppServices& services;
+    std::unique_ptr<AppWindow> window;
+};
+
+/// The stored record of the window's layout: the theme by name, the
+/// inspector's width and the drawer's height and state.
+std::string storedUiRecord(const char* theme, int inspectorWidth, int drawerHeight, bool drawerCollapsed);
+
+/// A chooser that answers with the front of `queue` (taken off it), or
+/// nothing when it is empty.
+std::function<std::optional<QString>()> answersFrom(std::deque<QString>& queue);
 
 /// The visible widget of type T whose accessible name is `name` (fails the
 /// test with a sentence when there is none).

@@ -9,7 +9,6 @@
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
 #include "store/uiStore.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/commands/CommandPalette.h"
 #include "ui/controls/Checkbox.h"
 #include "ui/controls/IconButton.h"
@@ -29,41 +28,11 @@
 namespace kestrine::ui::test {
 namespace {
 
-struct WindowKeys : ::testing::Test {
-    WorkbookStore workbooks;
-    QuantConfigStore quantConfig{workbooks};
-    ActivePlateAnalysis analysis{workbooks, quantConfig};
-    ActivePlateAnalysisAdapter analysisAdapter{analysis};
-    AppNotices notices;
-    FakeActions actions;
-    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
-    ViewRegistry views;
-    AppServices services;
-    std::unique_ptr<AppWindow> window;
+struct WindowKeys : ::testing::Test, SessionWindow {
     DemoWorkbooks demos = buildDemoWorkbooks();
 
-    void SetUp() override
-    {
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-        services.analysis = &analysisAdapter;
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/analyze"));
-        window->resize(1280, 800);
-        window->show();
-        window->activateWindow();
-        QApplication::processEvents();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        QApplication::processEvents();
-    }
+    void SetUp() override { showWindow(QStringLiteral("#/analyze"), {1280, 800}, true); }
     Frame* frame() const { return window->frame(); }
-    void open(const Workbook& workbook)
-    {
-        openWorkbook(workbooks, quantConfig, workbook);
-        QApplication::processEvents();
-    }
     /// The focused widget after each Tab from the Library button, once round.
     std::vector<QWidget*> tabRound(bool backwards = false)
     {

@@ -1,7 +1,6 @@
 // The window over the real workbook side: demos, .kestrine files through
 // (fake) dialogs, notices and autosave into a library in a temporary folder.
 
-#include "FakeDialogs.h"
 #include "UiTestSupport.h"
 
 #include "support/TestSupport.h"
@@ -36,23 +35,21 @@ using kestrine::test::writeFileBytes;
 
 struct WiredApp : ::testing::Test {
     std::filesystem::path dir = makeTempDir("wired");
-    LibraryDatabase library{dir / "kestrine.db"};
-    ManualTimers timers;
-    AutosaveScheduler autosave{timers, libraryWriter(library)};
-    WorkbookStore workbooks{autosave};
-    QuantConfigStore quantConfig{workbooks};
     FakeDialogs dialogs;
-    AppNotices notices;
-    WorkbookActions actions{notices, workbooks, quantConfig, autosave, dialogs};
-    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
-    ViewRegistry views;
-    AppServices services;
+    // Autosave writes into the library; the views and actions do not see it.
+    TestSession app{{.libraryFile = dir / "kestrine.db", .offerLibrary = false, .dialogs = &dialogs}};
+    LibraryDatabase& library = *app.library;
+    ManualTimers& timers = app.timers;
+    AutosaveScheduler& autosave = app.autosave;
+    WorkbookStore& workbooks = app.session().workbooks;
+    QuantConfigStore& quantConfig = app.session().quantConfig;
+    AppNotices& notices = app.notices;
+    WorkbookActions& actions = app.session().actions;
+    AppServices& services = app.services;
     std::unique_ptr<AppWindow> window;
 
     void SetUp() override
     {
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
         window = std::make_unique<AppWindow>(services, QStringLiteral("#/library"));
         window->show();
         window->activateWindow();

@@ -13,6 +13,7 @@
 #include "store/TemplateStore.h"
 #include "store/uiStore.h"
 #include "store/WorkbookStore.h"
+#include "support/TestSession.h"
 #include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/app/AppNotices.h"
 #include "ui/app/AppServices.h"
@@ -61,6 +62,7 @@
 
 using namespace kestrine;
 using namespace kestrine::ui;
+using kestrine::ui::test::TestSession;
 
 namespace {
 
@@ -206,47 +208,31 @@ void BM_ChartPaintImage(benchmark::State& state)
 }
 BENCHMARK(BM_ChartPaintImage)->Unit(benchmark::kMillisecond);
 
+/// A fresh temporary folder for one benchmark's files.
+std::filesystem::path makeBenchDir()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "kestrine-bench-XXXXXX").string();
+    return ::mkdtemp(pattern.data());
+}
+
 /// The window on a library of 500 demo-sized workbooks (one plate of 96
 /// wells with its raw text each), all stored with distinct times.
 struct LibraryRig {
-    std::filesystem::path dir;
-    std::unique_ptr<LibraryDatabase> library;
-    ManualTimers timers;
-    std::unique_ptr<AutosaveScheduler> autosave;
-    WorkbookStore workbooks;
-    QuantConfigStore quantConfig{workbooks};
+    std::filesystem::path dir = makeBenchDir();
     QtFileDialogs dialogs;
-    AppNotices notices;
-    std::unique_ptr<WorkbookActions> actions;
-    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
-    ViewRegistry views;
-    AppServices services;
+    TestSession app{{.libraryFile = dir / "kestrine.db", .dialogs = &dialogs}};
     std::unique_ptr<AppWindow> window;
 
     LibraryRig()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "kestrine-bench-XXXXXX").string();
-        dir = ::mkdtemp(pattern.data());
-        library = std::make_unique<LibraryDatabase>(dir / "kestrine.db");
-        autosave = std::make_unique<AutosaveScheduler>(timers, libraryWriter(*library));
         Workbook base = buildDemoWorkbooks().bca;
         for (int i = 0; i < 500; ++i) {
             base.id = "wb-" + std::to_string(10000 + i);
             base.name = "Assay " + std::to_string(i);
             base.updatedAt = "2026-03-" + std::to_string(10 + i % 18) + "T00:00:00.000Z";
-            library->putWorkbookRecord(base);
+            app.library->putWorkbookRecord(base);
         }
-        actions = std::make_unique<WorkbookActions>(notices, workbooks, quantConfig, *autosave, dialogs);
-        registerDefaultViews(views);
-        services.storage = storage.get();
-        services.notices = &notices;
-        services.actions = actions.get();
-        services.views = &views;
-        services.workbooks = &workbooks;
-        services.quantConfig = &quantConfig;
-        services.library = library.get();
-        services.autosave = autosave.get();
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/report"));
+        window = std::make_unique<AppWindow>(app.services, QStringLiteral("#/report"));
         window->show();
         QTest::qWaitForWindowExposed(window.get());
     }
@@ -515,14 +501,8 @@ BENCHMARK(BM_ImportArrival4MB)->Unit(benchmark::kMillisecond);
 // re-analysis of the active plate, and the repaint of map and inspector.
 void BM_LayoutBrushMove1536(benchmark::State& state)
 {
-    WorkbookStore workbooks;
-    QuantConfigStore quantConfig(workbooks);
-    ActivePlateAnalysis analysis(workbooks, quantConfig);
-    SelectionStore selection;
-    LayoutBrushStore brush;
-    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
-    TemplateStore templates(storage.get());
-    AppNotices notices;
+    TestSession app;
+    Session& session = app.session();
     Workbook wb;
     wb.id = "wb";
     wb.name = "Bench";
@@ -536,16 +516,9 @@ void BM_LayoutBrushMove1536(benchmark::State& state)
     read.values = sampleHeatValues(1536);
     plate.reads.push_back(read);
     wb.plates.push_back(plate);
-    workbooks.loadWorkbook(wb);
-    AppServices services;
-    services.notices = &notices;
-    services.workbooks = &workbooks;
-    services.quantConfig = &quantConfig;
-    services.selection = &selection;
-    services.layoutBrush = &brush;
-    services.templates = &templates;
+    session.workbooks.loadWorkbook(wb);
     Navigator navigator;
-    ViewContext context{services, navigator};
+    ViewContext context{app.services, navigator};
     QWidget window;
     auto* row = new QHBoxLayout(&window);
     auto* canvas = new LayoutCanvas(context, &window);
@@ -557,7 +530,7 @@ void BM_LayoutBrushMove1536(benchmark::State& state)
     QTest::qWaitForWindowExposed(&window);
     PlateMap* map = canvas->plateMap();
     const PlateGeometry& g = map->plate();
-    brush.setBrush("standard");
+    session.layoutBrush.setBrush("standard");
     QTest::mousePress(map, Qt::LeftButton, {}, wellCenter(0, g).toPoint());
     int step = 0;
     for (auto _ : state) {
@@ -566,13 +539,13 @@ void BM_LayoutBrushMove1536(benchmark::State& state)
         const int k = step % 62 < 31 ? step % 62 : 62 - step % 62;
         const int col = std::min(47, k * 47 / 30 + step % 2);
         QTest::mouseMove(map, wellCenter(k * 48 + col, g).toPoint());
-        benchmark::DoNotOptimize(analysis.quantResultForActivePlate());
+        benchmark::DoNotOptimize(session.analysis.quantResultForActivePlate());
         map->repaint();
         inspector->repaint();
         ++step;
     }
     QTest::mouseRelease(map, Qt::LeftButton, {}, wellCenter(0, g).toPoint());
-    state.counters["undo"] = static_cast<double>(workbooks.state().undoStack.size());
+    state.counters["undo"] = static_cast<double>(session.workbooks.state().undoStack.size());
 }
 BENCHMARK(BM_LayoutBrushMove1536)->Unit(benchmark::kMillisecond);
 /// A 1536-well plate: 3 blanks, 8 standard levels in triplicate and 480
@@ -622,45 +595,30 @@ Workbook bigPlateWorkbook()
 /// The window on the Analyse view: the main area, the settings and the
 /// results drawer on one analysis, shown and painted.
 struct AnalyzeRig {
-    WorkbookStore workbooks;
-    QuantConfigStore config{workbooks};
     // The analysis is timed on its own, so the counters split each change
     // into the analysis, the views' refresh, the layouts and the painting.
     qint64 analysisNs = 0;
     int analyses = 0;
-    ActivePlateAnalysis analysis{workbooks, config, [this](const Plate& plate, const QuantConfig& settings) {
-                                     QElapsedTimer clock;
-                                     clock.start();
-                                     QuantOutcome outcome = analyzeQuantOutcome(plate, settings);
-                                     analysisNs += clock.nsecsElapsed();
-                                     ++analyses;
-                                     return outcome;
-                                 }};
-    ActivePlateAnalysisAdapter adapter{analysis};
-    ManualTimers timers;
-    AutosaveScheduler autosave{timers, [](const Workbook&) {}};
     QtFileDialogs dialogs;
-    AppNotices notices;
-    WorkbookActions actions{notices, workbooks, config, autosave, dialogs};
-    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
-    ViewRegistry views;
-    AppServices services;
+    TestSession app{{.dialogs = &dialogs,
+                     .hooks = {.analyzer = [this](const Plate& plate, const QuantConfig& settings) {
+                         QElapsedTimer clock;
+                         clock.start();
+                         QuantOutcome outcome = analyzeQuantOutcome(plate, settings);
+                         analysisNs += clock.nsecsElapsed();
+                         ++analyses;
+                         return outcome;
+                     }}}};
+    WorkbookStore& workbooks = app.session().workbooks;
+    QuantConfigStore& config = app.session().quantConfig;
     std::unique_ptr<AppWindow> window;
 
     explicit AnalyzeRig(const Workbook& workbook)
     {
         openWorkbook(workbooks, config, workbook);
-        registerDefaultViews(views);
-        services.storage = storage.get();
-        services.notices = &notices;
-        services.actions = &actions;
-        services.views = &views;
-        services.workbooks = &workbooks;
-        services.quantConfig = &config;
-        services.analysis = &adapter;
         // The drawer as tall as it goes, as when reading the unknowns.
-        storage->setItem(std::string(kUiStorageKey), R"({"state":{"drawerHeight":480},"version":0})");
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/analyze"));
+        app.storage->setItem(std::string(kUiStorageKey), R"({"state":{"drawerHeight":480},"version":0})");
+        window = std::make_unique<AppWindow>(app.services, QStringLiteral("#/analyze"));
         window->resize(1600, 900);
         window->show();
         QTest::qWaitForWindowExposed(window.get());

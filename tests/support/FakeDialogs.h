@@ -1,6 +1,6 @@
 #pragma once
-// File dialogs for tests: answers come from a queue, an empty answer is a
-// cancel, downloads are recorded by name.
+// File dialogs for tests: none at all, or answers from a queue (an empty
+// answer is a cancel) with downloads recorded by name.
 
 #include "persistence/FileDialogs.h"
 
@@ -11,6 +11,16 @@
 #include <vector>
 
 namespace kestrine::ui::test {
+
+/// Dialogs that offer nothing: no chooser, and downloads go nowhere.
+class NoDialogs final : public FileDialogs {
+public:
+    bool hasSaveDialog() const override { return false; }
+    bool hasOpenDialog() const override { return false; }
+    std::optional<std::filesystem::path> showSaveDialog(const std::string&, const FileType&) override { return {}; }
+    std::optional<std::filesystem::path> showOpenDialog(const FileType&) override { return {}; }
+    void download(std::string_view, const std::string&, const std::string&) override {}
+};
 
 /// Dialogs that answer from a queue; an empty answer is a cancel.
 class FakeDialogs final : public FileDialogs {
