@@ -5,8 +5,7 @@
 // (MARS) one run after another, each under its "ID1:" plate ids, Tecan
 // i-control with a stacker one run after another, each under its
 // "Plate-ID (Stacker)" line (a workbook's sheets follow one another in the
-// table read). Each block
-// belongs to the plate whose section it sits in.
+// table read). Each block belongs to the plate whose section it sits in.
 
 #include "model/ImportRecords.h"
 
