@@ -131,6 +131,73 @@ std::vector<PlateMarker> bmgPlateMarkers(const RawGrid& grid, const std::vector<
     return markers;
 }
 
+/// The first filled cell after the line's title; "" where none is.
+std::string_view valueAfterTitle(const RawRow& row)
+{
+    for (size_t c = 1; c < row.size(); ++c) {
+        if (const std::string_view value = text::trimView(row[c]); !value.empty()) {
+            return value;
+        }
+    }
+    return {};
+}
+
+constexpr std::string_view stackerTitle = "Plate-ID (Stacker)";
+
+/// Tecan i-control with a stacker writes one run after another (in a
+/// workbook, a sheet each), each under its "Plate-ID (Stacker)" line, the
+/// plate's id in the cells after the title, and its "Start Time:" line
+/// further down. A stacker line opens a plate unless its id and start are
+/// those of the plate before (one run shown twice). A plate is named by its
+/// id when every plate has one and they are not all the same, else by its
+/// start when those tell the plates apart, else "Plate 1", "Plate 2", ….
+/// `stackerLines` are the lines whose first cell is the stacker title.
+std::vector<PlateMarker> stackerPlateMarkers(const RawGrid& grid, const std::vector<size_t>& stackerLines)
+{
+    std::vector<PlateMarker> markers;
+    std::vector<std::array<std::string, 2>> ids; // plate id, start
+    for (size_t i = 0; i < stackerLines.size(); ++i) {
+        const size_t r = stackerLines[i];
+        const size_t end = i + 1 < stackerLines.size() ? stackerLines[i + 1] : grid.size();
+        std::array<std::string, 2> fields{std::string(valueAfterTitle(grid[r])), {}};
+        for (size_t below = r + 1; below < end; ++below) {
+            const RawRow& row = grid[below];
+            if (!row.empty() && text::trimView(row[0]) == "Start Time:") {
+                fields[1] = std::string(valueAfterTitle(row));
+                break;
+            }
+        }
+        if (!ids.empty() && ids.back() == fields) {
+            continue; // the same run again
+        }
+        markers.push_back({static_cast<int>(r), {}});
+        ids.push_back(std::move(fields));
+    }
+    if (markers.size() < 2) {
+        return {};
+    }
+    auto tellsApart = [&](size_t k) {
+        bool differs = false;
+        for (const auto& fields : ids) {
+            if (fields[k].empty()) {
+                return false;
+            }
+            differs = differs || fields[k] != ids.front()[k];
+        }
+        return differs;
+    };
+    std::optional<size_t> naming;
+    for (size_t k = 0; k < 2 && !naming; ++k) {
+        if (tellsApart(k)) {
+            naming = k;
+        }
+    }
+    for (size_t m = 0; m < markers.size(); ++m) {
+        markers[m].name = naming ? ids[m][*naming] : "Plate " + std::to_string(m + 1);
+    }
+    return markers;
+}
+
 } // namespace
 
 bool startsWithLetterAfterSpaces(std::string_view cell, char lower)
@@ -147,6 +214,7 @@ std::vector<PlateMarker> plateMarkers(const RawGrid& grid)
 {
     std::vector<PlateMarker> markers;
     std::vector<size_t> idLines;
+    std::vector<size_t> stackerLines;
     for (size_t r = 0; r < grid.size(); ++r) {
         const RawRow& row = grid[r];
         // Most lines are readings: only a line starting with P or I (after
@@ -176,6 +244,9 @@ std::vector<PlateMarker> plateMarkers(const RawGrid& grid)
                 name = text::trimView(cellAt(grid, static_cast<long long>(r), 1));
             }
         } else {
+            if (text::equalsIgnoreCase(first, stackerTitle)) {
+                stackerLines.push_back(r);
+            }
             continue;
         }
         if (!name.empty()) {
@@ -184,6 +255,11 @@ std::vector<PlateMarker> plateMarkers(const RawGrid& grid)
     }
     if (markers.size() < 2 && idLines.size() >= 2) {
         if (std::vector<PlateMarker> runs = bmgPlateMarkers(grid, idLines); !runs.empty()) {
+            return runs;
+        }
+    }
+    if (markers.size() < 2 && stackerLines.size() >= 2) {
+        if (std::vector<PlateMarker> runs = stackerPlateMarkers(grid, stackerLines); !runs.empty()) {
             return runs;
         }
     }

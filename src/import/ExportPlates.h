@@ -2,9 +2,10 @@
 // The plates of an export that holds several: Gen5 writes a "Plate Number"
 // section per plate, SoftMax Pro a "Plate:" section per plate (its group
 // tables name each well's plate in a "WellPlateName" column), BMG LABTECH
-// (MARS) one run after another, each under its "ID1:" plate ids (a
-// workbook's sheets follow one another in the table read). Each block
-// belongs to the plate whose section it sits in.
+// (MARS) one run after another, each under its "ID1:" plate ids, Tecan
+// i-control with a stacker one run after another, each under its
+// "Plate-ID (Stacker)" line (a workbook's sheets follow one another in the
+// table read). Each block belongs to the plate whose section it sits in.
 
 #include "model/ImportRecords.h"
 

@@ -1,6 +1,7 @@
 #pragma once
-// Bytes to text: strict UTF-8, else windows-1252 (which never fails), then
-// one leading byte-order mark removed and every line ending made LF.
+// Bytes to text: strict UTF-8, else Mac Roman where the bytes show its degree
+// sign, else windows-1252 (both never fail), then one leading byte-order mark
+// removed and every line ending made LF.
 
 #include <string>
 #include <string_view>
@@ -13,6 +14,14 @@ bool isStrictUtf8(std::string_view bytes);
 /// windows-1252 to UTF-8 by the fixed table; the five unassigned bytes
 /// (81, 8D, 8F, 90, 9D) map to the C1 controls of the same value.
 std::string decodeWindows1252(std::string_view bytes);
+/// Mac Roman to UTF-8 by the fixed table (0xDB is the euro sign).
+std::string decodeMacRoman(std::string_view bytes);
+/// Whether text that is not UTF-8 reads as Mac Roman: software from the Mac
+/// (SoftMax Pro among it) writes the degree sign as 0xA1 (before "C" or "F"),
+/// which windows-1252 shows as an inverted exclamation mark. Mac Roman when
+/// some 0xA1 stands before a C or F that no letter follows, and no 0xB0 (the
+/// degree sign of windows-1252 and Latin-1) does.
+bool readsAsMacRoman(std::string_view bytes);
 std::string decodeText(std::string_view bytes);
 std::string normalizeText(std::string_view text);
 

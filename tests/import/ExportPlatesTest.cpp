@@ -56,6 +56,69 @@ TEST(ExportPlates, BmgRunsAreNamedByTheIdThatTellsThemApart)
     }
 }
 
+TEST(ExportPlates, StackerRunsAreNamedByTheirPlateId)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        std::vector<std::string> plates;
+    };
+    const Case cases[] = {
+        {"plate ids tell them apart",
+         "Plate-ID (Stacker),,P-001\nStart Time:,28/07/2015 09:25:05\nA,1\n"
+         "Plate-ID (Stacker),,P-002\nStart Time:,28/07/2015 10:29:47\nA,2\n",
+         {"P-001", "P-002"}},
+        {"no plate ids: named by the start",
+         "Plate-ID (Stacker)\nStart Time:,28/07/2015 09:25:05\nA,1\n"
+         "Plate-ID (Stacker)\nStart Time:,28/07/2015 10:29:47\nA,2\n",
+         {"28/07/2015 09:25:05", "28/07/2015 10:29:47"}},
+        {"one run shown twice is one plate",
+         "Plate-ID (Stacker),P-001\nStart Time:,09:25\nA,1\nPlate-ID (Stacker),P-001\nStart Time:,09:25\nA,1\n", {}},
+        {"one id read twice is two plates, named by the start",
+         "Plate-ID (Stacker),P-001\nStart Time:,09:25\nPlate-ID (Stacker),P-001\nStart Time:,10:29\n",
+         {"09:25", "10:29"}},
+        {"nothing tells them apart", "Plate-ID (Stacker),P-001\nPlate-ID (Stacker)\nStart Time:,09:25\n",
+         {"Plate 1", "Plate 2"}},
+        {"a start below the next plate's line is not this plate's",
+         "Plate-ID (Stacker)\nA,1\nPlate-ID (Stacker)\nStart Time:,10:29\n", {"Plate 1", "Plate 2"}},
+        {"one stacker run is one plate", "Plate-ID (Stacker),P-001\nStart Time:,09:25\nA,1\n", {}},
+        {"Gen5's sections come first", "Plate Number,P1\nPlate-ID (Stacker),a\nPlate Number,P2\nPlate-ID (Stacker),b\n",
+         {"P1", "P2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(names(plateMarkers(gridOf(c.text))), c.plates);
+    }
+}
+
+// Eight runs of a stacker in eight sheets of one workbook, the plate ids left
+// blank: eight plates named by their starts, each with the three labels of
+// its own kinetic run.
+TEST(ExportPlates, ATecanStackerWorkbookIsAPlateARun)
+{
+    const ImportProposal proposal =
+        parseFile(readImportFile(test::fixturePath("exports/magellan/Tecan_280715.xlsx")));
+    struct Plate {
+        const char* name;
+        int first;
+        int last;
+    };
+    const Plate expected[] = {
+        {"28/07/2015 16:32:41", 0, 230},   {"28/07/2015 15:28:04", 231, 242}, {"28/07/2015 14:27:53", 243, 254},
+        {"28/07/2015 13:38:29", 255, 263}, {"28/07/2015 12:32:17", 264, 275}, {"28/07/2015 11:30:34", 276, 287},
+        {"28/07/2015 10:29:47", 288, 299}, {"28/07/2015 09:25:05", 300, 311},
+    };
+    ASSERT_EQ(proposal.plates.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const ProposedPlate& plate = proposal.plates[i];
+        EXPECT_EQ(plate.name, expected[i].name);
+        ASSERT_EQ(plate.blocks.size(), static_cast<size_t>(expected[i].last - expected[i].first + 1));
+        EXPECT_EQ(plate.blocks.front(), expected[i].first);
+        EXPECT_EQ(plate.blocks.back(), expected[i].last);
+    }
+}
+
 // Two runs of a luminometer in two sheets of one workbook: two plates of 42
 // kinetic frames each, named by their ID3.
 TEST(ExportPlates, ABmgWorkbookOfTwoRunsIsTwoPlates)

@@ -115,7 +115,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"magellan/SLA01P01_OD.xlsx", "magellan", "M", 1, 1, 0, 96, "long", "Raw data", std::nullopt, std::nullopt, std::nullopt, {0, 0.1462}, {95, 0.0461}},
         {"magellan/SLA01P01_assay.xlsx", "magellan", "2M", 1, 2, 0, 384, "long", "535 nm", 535, std::nullopt, 24.8, {0, 0.4002}, {383, 0.1144}},
         {"magellan/Sunrise_180515_0916.xlsx", "magellan", "M", 1, 1, 0, 96, "matrix", std::nullopt, 600, std::nullopt, std::nullopt, {0, 0.133}, {95, 0.099}},
-        {"magellan/Tecan_280715.xlsx", "magellan", "312M", 1, 312, 156, 96, "kinetic", "Red", std::nullopt, 1677.2, 30.1, {0, 8158}, {95, 6978}},
+        {"magellan/Tecan_280715.xlsx", "magellan", "312M", 8, 312, 156, 96, "kinetic", "Red", std::nullopt, 1677.2, 30.1, {0, 8158}, {95, 6978}},
         {"magellan/magellan.xlsx", "magellan", "2L", 1, 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {3, 0.5}, {95, 0}},
         {"magellan/tecan1.xlsx", "magellan", "M", 1, 1, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 0.3183}, {95, 0.6329}},
         {"magellan/tecanON1.csv", "magellan", "240M", 1, 240, 120, 96, "kinetic", std::nullopt, std::nullopt, 0, 37.6, {0, -4}, {95, 4}},
