@@ -1,5 +1,6 @@
 #include "ui/app/QtFileDialogs.h"
 
+#include "persistence/Downloads.h"
 #include "persistence/WorkbookFile.h"
 #include "ui/app/LocalPaths.h"
 #include "util/Error.h"
@@ -37,6 +38,35 @@ QString existingStartFolder()
     return QFileInfo(home).isDir() ? home : QDir::currentPath();
 }
 
+std::optional<QString> chooseFileToOpen(QWidget* parent, const QString& title, const QString& filter)
+{
+    const QString file = QFileDialog::getOpenFileName(parent, title, existingStartFolder(), filter);
+    return file.isEmpty() ? std::nullopt : std::optional<QString>(file);
+}
+
+QString downloadsFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty()) {
+        folder = QDir::homePath();
+    }
+    if (!QDir().mkpath(folder)) {
+        fail("Could not create the Downloads folder.");
+    }
+    return folder;
+}
+
+std::filesystem::path saveDownload(std::string_view fileName, std::string_view bytes, const QString& folder)
+{
+    QString into = folder;
+    if (into.isEmpty()) {
+        into = downloadsFolder();
+    } else if (!QDir().mkpath(into)) {
+        fail("Could not create the folder " + into.toStdString() + ".");
+    }
+    return writeDownload(toPath(into), fileName, bytes);
+}
+
 QString fileDialogTitle(bool save, const FileType& type)
 {
     QString what = type.extension == kWorkbookFileType.extension ? QStringLiteral("workbook")
@@ -70,32 +100,16 @@ std::optional<std::filesystem::path> QtFileDialogs::showSaveDialog(const std::st
 
 std::optional<std::filesystem::path> QtFileDialogs::showOpenDialog(const FileType& type)
 {
-    const QString file = QFileDialog::getOpenFileName(dialogParent(), fileDialogTitle(false, type),
-                                                      existingStartFolder(), filterFor(type));
-    if (file.isEmpty()) {
+    const std::optional<QString> file = chooseFileToOpen(dialogParent(), fileDialogTitle(false, type), filterFor(type));
+    if (!file) {
         return std::nullopt;
     }
-    return toPath(file);
+    return toPath(*file);
 }
 
 void QtFileDialogs::download(std::string_view bytes, const std::string& fileName, const std::string&)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty()) {
-        folder = QDir::homePath();
-    }
-    if (!QDir().mkpath(folder)) {
-        fail("Could not create the Downloads folder.");
-    }
-    const QFileInfo name(QString::fromStdString(fileName));
-    const QString base = name.completeBaseName();
-    const QString suffix = name.suffix().isEmpty() ? QString() : QStringLiteral(".") + name.suffix();
-    QString target = QDir(folder).filePath(name.fileName());
-    for (int n = 1; QFileInfo::exists(target); ++n) {
-        target = QDir(folder).filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
-    }
-    writeFileAtomically(toPath(target), bytes);
-    m_lastDownload = toPath(target);
+    m_lastDownload = saveDownload(fileName, bytes);
 }
 
 } // namespace kestrine::ui

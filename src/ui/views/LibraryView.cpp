@@ -19,7 +19,6 @@
 #include "util/Error.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QPointer>
 #include <QScrollArea>
@@ -35,16 +34,8 @@ namespace {
 /// The plain chooser: one file ending in .kestrine or of JSON type.
 std::optional<QString> chooseWithQtDialog(QWidget* parent)
 {
-    QFileDialog dialog(parent, QStringLiteral("Choose a workbook file"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setDirectory(existingStartFolder());
-    dialog.setNameFilters({QStringLiteral("Kestrine workbook (*.kestrine *.json)")});
-    dialog.setMimeTypeFilters({});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
-    }
-    return dialog.selectedFiles().front();
+    return chooseFileToOpen(parent, QStringLiteral("Choose a workbook file"),
+                            QStringLiteral("Kestrine workbook (*.kestrine *.json)"));
 }
 
 } // namespace

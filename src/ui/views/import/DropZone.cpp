@@ -12,13 +12,11 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace kestrine::ui {
@@ -61,10 +59,9 @@ DropZone::DropZone(ChooseFile choose, QWidget* parent)
 
 std::optional<QString> DropZone::chooseWithDialog(QWidget* parent)
 {
-    const QString path = QFileDialog::getOpenFileName(
-        parent, QStringLiteral("Choose a plate-reader file"), existingStartFolder(),
+    return chooseFileToOpen(
+        parent, QStringLiteral("Choose a plate-reader file"),
         QStringLiteral("Plate-reader exports (*.csv *.tsv *.txt *.xlsx *.xls *.CSV *.TSV *.TXT *.XLSX *.XLS)"));
-    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
 }
 
 std::optional<QString> DropZone::firstDroppedFile(const QList<QUrl>& urls)

@@ -1,7 +1,7 @@
 #include "ui/views/import/ImportView.h"
 
 #include "import/FileIntake.h"
-#include "persistence/Downloads.h"
+#include "ui/app/QtFileDialogs.h"
 #include "store/ImportTexts.h"
 #include "ui/app/AppNotices.h"
 #include "ui/controls/Button.h"
@@ -15,7 +15,6 @@
 #include "ui/app/Route.h"
 
 #include <QDir>
-#include <QStandardPaths>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -213,15 +212,10 @@ void ImportView::saveRedactedCopy()
     if (!state.raw) {
         return;
     }
-    QString folder = m_services.downloadFolder ? m_services.downloadFolder()
-                                               : QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty()) {
-        folder = QDir::homePath();
-    }
     try {
-        QDir().mkpath(folder);
-        const std::filesystem::path written = writeDownload(std::filesystem::path(folder.toStdU16String()),
-                                                            redactedCopyName(state.fileName), redactGrid(*state.raw));
+        const QString folder = m_services.downloadFolder ? m_services.downloadFolder() : QString();
+        const std::filesystem::path written = saveDownload(redactedCopyName(state.fileName), redactGrid(*state.raw),
+                                                           folder);
         notify({Tone::Ok, QStringLiteral("Redacted copy saved"),
                                         QStringLiteral("Saved to %1.").arg(QString::fromStdU16String(written.u16string()))});
     } catch (const std::exception& error) {

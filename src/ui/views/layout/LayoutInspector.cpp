@@ -3,7 +3,7 @@
 #include "layout/LayoutInspectorText.h"
 #include "layout/LayoutRoles.h"
 #include "layout/LayoutTemplates.h"
-#include "persistence/Downloads.h"
+#include "ui/app/QtFileDialogs.h"
 #include "persistence/FileDialogs.h"
 #include "persistence/LayoutFile.h"
 #include "store/LayoutBrushStore.h"
@@ -24,7 +24,6 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QStandardPaths>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -377,13 +376,16 @@ void LayoutInspector::exportLayoutFile()
     }
     // Like a browser download: the Downloads folder, a safe name, never over
     // an existing file, and a notice naming where it went.
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty()) {
-        folder = QDir::homePath();
+    std::filesystem::path written;
+    try {
+        written = saveDownload(*name, *csv);
+    } catch (const std::exception& error) {
+        if (m_services.notices) {
+            m_services.notices->showNotice(
+                {Tone::Danger, QStringLiteral("Could not export the layout"), QString::fromUtf8(error.what())});
+        }
+        return;
     }
-    QDir().mkpath(folder);
-    const std::filesystem::path written =
-        writeDownload(std::filesystem::path(folder.toStdU16String()), *name, *csv);
     if (m_services.notices) {
         m_services.notices->showNotice({Tone::Ok, QStringLiteral("Layout exported"),
                                         QStringLiteral("Saved to %1").arg(QString::fromStdU16String(written.u16string()))});
