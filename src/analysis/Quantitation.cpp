@@ -2,6 +2,7 @@
 
 #include "analysis/Quantitation.h"
 
+#include "analysis/ExclusionText.h"
 #include "analysis/FitDiagnosis.h"
 #include "analysis/SignalReadGuard.h"
 #include "analysis/PlateSignal.h"
@@ -354,6 +355,13 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
         const std::size_t space = text.find(' ');
         inputs.heldParams.push_back({text.substr(0, space), hit.bound, text.substr(space + 1)});
     }
+    std::vector<int> standardWells;
+    for (const auto& [well, spec] : plate.layout.assignments) {
+        if (spec.role == "standard") {
+            standardWells.push_back(well);
+        }
+    }
+    inputs.excludedStandards = exclusionNotes(reasonedExclusions(plate, standardWells));
     std::vector<int> unknownReplicates;
     std::vector<int> producing;
     for (const WellGroup& group : groupWellsByRole(plate.layout, "unknown")) {
@@ -364,6 +372,7 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
         }
         inputs.wellLabels = labelsOf(producing, plate.format);
         inputs.dilutionFactor = group.spec.dilutionFactor.value_or(1);
+        inputs.excludedReplicates = exclusionNotes(reasonedExclusions(plate, group.wells));
 
         UnknownSample unknown;
         unknown.sampleId = group.key;

@@ -166,6 +166,9 @@ Json toJson(const WellSpec& spec)
     putOptional(out, "group", spec.group);
     if (spec.excluded) {
         out["excluded"] = true;
+        if (spec.exclusion) {
+            out["exclusion"] = Json{{"reason", spec.exclusion->reason}, {"at", spec.exclusion->at}};
+        }
     }
     putOtherMembers(out, spec.otherMembers);
     return out;
@@ -476,8 +479,17 @@ WellSpec wellSpecFromJson(const Json& json, const std::string& path)
     spec.group = optionalString(json, path, "group");
     const Json* excluded = jsonMember(json, "excluded");
     spec.excluded = excluded && excluded->is_boolean() && excluded->get<bool>();
-    spec.otherMembers =
-        otherMembers(json, {"role", "sampleId", "concentration", "unit", "dilutionFactor", "group", "excluded"});
+    const Json* exclusion = jsonMember(json, "exclusion");
+    if (spec.excluded && exclusion && exclusion->is_object()) {
+        const Json* reason = jsonMember(*exclusion, "reason");
+        const Json* at = jsonMember(*exclusion, "at");
+        if (reason && reason->is_string()) {
+            spec.exclusion = WellExclusion{reason->get<std::string>(), at && at->is_string() ? at->get<std::string>()
+                                                                                            : std::string()};
+        }
+    }
+    spec.otherMembers = otherMembers(
+        json, {"role", "sampleId", "concentration", "unit", "dilutionFactor", "group", "excluded", "exclusion"});
     return spec;
 }
 

@@ -43,6 +43,8 @@ public:
     static constexpr int kCommitPauseMs = 1200;
 
 private:
+    void commitTyping();
+
     LayoutEditor& m_editor;
     TextInput* m_sampleName;
     NumberInput* m_concentration;
@@ -57,6 +59,7 @@ private:
     PlateFormat m_format = 96;
     std::vector<int> m_selected;
     bool m_syncing = false;
+    bool m_allExcluded = false; ///< what the box shows while no dialog is open
     QTimer* m_pause = nullptr;
 };
 
