@@ -429,7 +429,16 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     for (int well = 0; well < wells; ++well) {
         result.signalByWell.push_back(signals.signal(well));
     }
+    // The diagnosis reads the wells the fit read: an excluded well is never
+    // offered for exclusion again. The map keeps every well's signal.
+    std::vector<std::optional<double>> everyWell = result.signalByWell;
+    for (int well = 0; well < wells; ++well) {
+        if (signals.isExcluded(well)) {
+            result.signalByWell[static_cast<std::size_t>(well)].reset();
+        }
+    }
     result.diagnoses = diagnoseFit(result, plate.format);
+    result.signalByWell = std::move(everyWell);
     for (const FitDiagnosis& diagnosis : result.diagnoses) {
         result.warnings.push_back(diagnosis.sentence);
     }

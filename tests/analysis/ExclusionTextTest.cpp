@@ -123,5 +123,22 @@ TEST_F(ExcludedDemo, TheTraceAndTheReportNameEachWellWithItsReasonAndTime)
                                                                       : "bubble (2027-01-05 02:52 UTC)."));
 }
 
+TEST_F(ExcludedDemo, AnExcludedWellIsNeverOfferedForExclusionAgain)
+{
+    const QuantResult before = analyzeQuant(plate, config);
+    std::optional<int> offered;
+    for (const FitDiagnosis& d : before.diagnoses) {
+        offered = d.well ? d.well : offered;
+    }
+    ASSERT_TRUE(offered); // the demo's standards hold one far from the curve
+    plate.layout.assignments.at(*offered).excluded = true;
+    const QuantResult after = analyzeQuant(plate, config);
+    for (const FitDiagnosis& d : after.diagnoses) {
+        EXPECT_NE(d.well, offered) << d.sentence;
+    }
+    // The heat map still shows the excluded well's signal.
+    EXPECT_EQ(after.signalByWell.at(*offered), before.signalByWell.at(*offered));
+}
+
 } // namespace
 } // namespace kestrine

@@ -71,7 +71,7 @@ ExclusionReasonDialog::ExclusionReasonDialog(QWidget* host, const QString& wellT
     body->addLayout(buttons);
 
     setDefaultButton(m_exclude);
-    setInitialFocus(m_presets);
+    setInitialFocus(m_ownWords); // type a reason, or Enter for the one shown
     connect(cancel, &QAbstractButton::clicked, this, &Dialog::close);
     connect(m_exclude, &QAbstractButton::clicked, this, [this] {
         const std::string chosen = reason();

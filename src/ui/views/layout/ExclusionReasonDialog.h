@@ -1,7 +1,8 @@
 #pragma once
 // The dialog that asks why wells are excluded from the analysis: one of the
 // usual reasons, or the user's own words, which take precedence when typed.
-// Enter excludes, Escape leaves the wells as they are.
+// It opens in the own-words field: Enter excludes with the reason shown,
+// Shift+Tab reaches the list; Escape leaves the wells as they are.
 
 #include "ui/controls/Dialog.h"
 
