@@ -135,6 +135,8 @@ TEST_F(ExcludedDemo, AnExcludedWellIsNeverOfferedForExclusionAgain)
     const QuantResult after = analyzeQuant(plate, config);
     for (const FitDiagnosis& d : after.diagnoses) {
         EXPECT_NE(d.well, offered) << d.sentence;
+        // Its level has one replicate left: the sentence does not call it the farthest.
+        EXPECT_EQ(d.sentence.find("the farthest of its replicates"), std::string::npos) << d.sentence;
     }
     // The heat map still shows the excluded well's signal.
     EXPECT_EQ(after.signalByWell.at(*offered), before.signalByWell.at(*offered));
