@@ -2,7 +2,7 @@
 
 #include "CliArgs.h"
 #include "layout/LayoutCsv.h"
-#include "store/LayoutEditor.h"
+#include "persistence/LayoutFile.h"
 #include "util/Error.h"
 #include "util/Text.h"
 

@@ -67,10 +67,7 @@ Json confidenceJson(const FitConfidence& confidence)
     putOptional(out, "adjustedRSquared", confidence.adjustedRSquared);
     out["residualStandardError"] = confidence.residualStandardError;
     out["degreesOfFreedom"] = confidence.degreesOfFreedom;
-    out["parameterSE"] = Json::array();
-    for (const auto& se : confidence.parameterSE) {
-        out["parameterSE"].push_back(nullable(se));
-    }
+    out["parameterSE"] = nullableList(confidence.parameterSE);
     out["parameterCI"] = Json::array();
     for (const auto& ci : confidence.parameterCI) {
         out["parameterCI"].push_back(ci ? Json{{"lower", ci->lower}, {"upper", ci->upper}} : Json(nullptr));
@@ -168,14 +165,8 @@ Json toJson(const QuantResult& result)
     out["calibratedRange"] = Json::array({result.calibratedRange.low, result.calibratedRange.high});
     out["lloq"] = result.lloq;
     out["uloq"] = result.uloq;
-    out["standards"] = Json::array();
-    for (const StandardLevelResult& level : result.standards) {
-        out["standards"].push_back(toJson(level));
-    }
-    out["unknowns"] = Json::array();
-    for (const UnknownSample& unknown : result.unknowns) {
-        out["unknowns"].push_back(toJson(unknown));
-    }
+    out["standards"] = recordList(result.standards);
+    out["unknowns"] = recordList(result.unknowns);
     if (result.band) {
         out["band"] = Json::array();
         for (const BandPoint& point : *result.band) {

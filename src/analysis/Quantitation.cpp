@@ -236,14 +236,26 @@ QcInput qcInputOf(const QuantResult& result, const std::string& assayClassId,
     return input;
 }
 
-} // namespace
+/// What every stage reads: the plate, its settings, the model and the
+/// signals of the primary read.
+struct QuantInputs {
+    const Plate& plate;
+    const QuantConfig& config;
+    const ModelRegistryEntry& entry;
+    const Read& primary;
+    const SignalReader& signals;
+    int wells;
+};
 
-QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config)
-{
-    return analyzeQuant(plate, config, QuantExtras{});
-}
+/// The blank readings, group after group, and the wells they come from.
+struct Blanks {
+    std::vector<double> readings;
+    std::vector<int> wells;
+};
 
-QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const QuantExtras& extras)
+// 1. The model and the primary read, refused before anything is computed.
+
+const ModelRegistryEntry& modelOf(const Plate& plate, const QuantConfig& config)
 {
     if (plate.reads.empty()) {
         fail("analyzeQuant: the plate has no reads to analyse.");
@@ -252,59 +264,80 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     if (entry == nullptr) {
         fail("analyzeQuant: unknown model \"" + config.modelId + "\".");
     }
-    const CalibrationModel& model = *entry->model;
+    return *entry;
+}
+
+const Read& signalReadOf(const Plate& plate, const QuantConfig& config)
+{
     const Read& primary = *primaryRead(plate, config);
     if (const std::optional<std::string> refusal = refusedSignalRead(plate, primary)) {
         fail(*refusal);
     }
-    const SignalReader signals(plate, primary, findRead(plate, config.referenceReadId));
-    const int wells = plateWellCount(plate, primary);
-    requireAnalysableMagnitudes(plate, signals);
+    return primary;
+}
 
-    QuantResult result;
-    result.modelId = config.modelId;
-
-    // Blanks, group after group.
-    std::vector<double> blankReadings;
-    std::vector<int> blankWells;
-    for (const WellGroup& group : groupWellsByRole(plate.layout, "blank")) {
-        const std::vector<double> values = signals.readings(group.wells);
-        blankReadings.insert(blankReadings.end(), values.begin(), values.end());
-        blankWells.insert(blankWells.end(), group.wells.begin(), group.wells.end());
+// 2. Blanks, group after group.
+Blanks gatherBlanks(const QuantInputs& in, QuantResult& result)
+{
+    Blanks blanks;
+    for (const WellGroup& group : groupWellsByRole(in.plate.layout, "blank")) {
+        const std::vector<double> values = in.signals.readings(group.wells);
+        blanks.readings.insert(blanks.readings.end(), values.begin(), values.end());
+        blanks.wells.insert(blanks.wells.end(), group.wells.begin(), group.wells.end());
     }
-    if (blankReadings.empty()) {
+    if (blanks.readings.empty()) {
         result.warnings.push_back("No blank wells \u2014 signals are treated as already blank-corrected.");
     } else {
-        result.blankMean = descriptiveStats(blankReadings).mean;
+        result.blankMean = descriptiveStats(blanks.readings).mean;
     }
-    result.blankN = static_cast<int>(blankReadings.size());
+    result.blankN = static_cast<int>(blanks.readings.size());
+    return blanks;
+}
 
-    // Wells one name pools although they differ, and factors below 1.
+/// Wells one name pools although they differ, and factors below 1.
+void addLayoutWarnings(const Plate& plate, QuantResult& result)
+{
     for (const MixedSample& mixed : mixedSamples(plate.layout, plate.format)) {
         result.warnings.push_back(mixed.message);
     }
     if (const std::vector<int> below = wellsWithDilutionBelowOne(plate.layout); !below.empty()) {
         result.warnings.push_back(dilutionBelowOneMessage(below, plate.format));
     }
+}
 
-    const std::vector<WellGroup> standardGroups = groupWellsByRole(plate.layout, "standard");
+// 3. Units.
+void setUnits(const QuantInputs& in, QuantResult& result)
+{
+    const std::vector<WellGroup> standardGroups = groupWellsByRole(in.plate.layout, "standard");
     result.assayUnit = assayUnitOf(standardGroups);
-    result.displayUnit = config.displayUnit.value_or(result.assayUnit);
+    result.displayUnit = in.config.displayUnit.value_or(result.assayUnit);
+}
 
-    std::vector<LevelDraft> levels = standardLevels(plate, signals, result.blankMean, result.warnings);
-    const std::size_t minLevels = model.paramNames.size() + 1;
+// 4. Standard levels, and 5. enough of them for the model.
+std::vector<LevelDraft> countedStandardLevels(const QuantInputs& in, QuantResult& result)
+{
+    std::vector<LevelDraft> levels = standardLevels(in.plate, in.signals, result.blankMean, result.warnings);
+    const std::size_t minLevels = in.entry.model->paramNames.size() + 1;
     if (levels.size() < minLevels) {
-        fail("Need at least " + std::to_string(minLevels) + " standard levels for the " + entry->label
+        fail("Need at least " + std::to_string(minLevels) + " standard levels for the " + in.entry.label
              + " model (have " + std::to_string(levels.size()) + ").");
     }
+    return levels;
+}
 
-    result.fit = fitStandards(*entry, levels, config);
+// 6. The fit and its summary.
+void fitCurve(const QuantInputs& in, const std::vector<LevelDraft>& levels, QuantResult& result)
+{
+    result.fit = fitStandards(in.entry, levels, in.config);
     result.confidence = summarizeFit(result.fit);
     if (!result.fit.converged) {
         result.warnings.push_back("The fit did not converge: " + result.fit.reason + " The curve is drawn dashed.");
     }
+}
 
-    // Limits of quantification and the calibrated range.
+// 7. Limits of quantification and the calibrated range.
+void setQuantificationLimits(const std::vector<LevelDraft>& levels, QuantResult& result)
+{
     double lowest = levels.front().result.concentration;
     double highest = lowest;
     std::optional<double> lowestPositive;
@@ -319,7 +352,11 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     result.lloq = lowestPositive.value_or(lowest);
     result.uloq = highest;
     result.calibratedRange = {lowest, highest};
+}
 
+// 8. The standards with their limit marks and recoveries.
+void addStandards(const CalibrationModel& model, std::vector<LevelDraft>& levels, QuantResult& result)
+{
     for (LevelDraft& level : levels) {
         StandardLevelResult& standard = level.result;
         standard.isLimitLevel = standard.concentration == result.lloq || standard.concentration == result.uloq;
@@ -329,18 +366,19 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
         }
         result.standards.push_back(std::move(standard));
     }
+}
 
-    // The band every unknown's interval is read from.
-    std::optional<CalibrationBand> band;
-    if (extras.confidenceIntervals) {
-        band.emplace(model, result.fit, result.calibratedRange);
-    }
-
-    // Unknowns, group by group: what they share is set once.
+// 9. Unknowns, group by group: what they share is set once. Returns the
+// number of wells of each unknown's group.
+std::vector<int> addUnknowns(const QuantInputs& in, const Blanks& blanks, const std::optional<CalibrationBand>& band,
+                             QuantResult& result)
+{
+    const Plate& plate = in.plate;
+    const QuantConfig& config = in.config;
     InterpolationInputs inputs;
     inputs.blankMean = result.blankMean;
-    inputs.blankWellLabels = labelsOf(blankWells, plate.format);
-    inputs.model = &model;
+    inputs.blankWellLabels = labelsOf(blanks.wells, plate.format);
+    inputs.model = in.entry.model;
     inputs.fitParams = result.fit.params;
     inputs.assayUnit = result.assayUnit;
     inputs.displayUnit = config.displayUnit;
@@ -366,7 +404,7 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     std::vector<int> producing;
     for (const WellGroup& group : groupWellsByRole(plate.layout, "unknown")) {
         producing.clear();
-        inputs.replicateValues = signals.readings(group.wells, &producing);
+        inputs.replicateValues = in.signals.readings(group.wells, &producing);
         if (inputs.replicateValues.empty()) {
             continue;
         }
@@ -383,8 +421,13 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
         result.unknowns.push_back(std::move(unknown));
         unknownReplicates.push_back(static_cast<int>(group.wells.size()));
     }
+    return unknownReplicates;
+}
 
-    // The fitted curve and its prediction band on one grid.
+// 10. The fitted curve and its prediction band on one grid.
+void addCurve(const CalibrationModel& model, const std::optional<CalibrationBand>& band,
+              const std::vector<int>& unknownReplicates, QuantResult& result)
+{
     const std::vector<double> grid = curveGrid(result.calibratedRange.low, result.calibratedRange.high);
     result.curve.reserve(grid.size());
     for (double x : grid) {
@@ -401,51 +444,108 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
         result.precisionProfile =
             precisionProfile(*band, model, result.fit.params, result.lloq, usualReplicateCount(replicates));
     }
+}
 
-    // Detection limits: from the blanks when there are enough, else from a calibration line.
-    if (blankReadings.size() >= 3) {
-        const DetectionLimitValues limits = limitsFromBlanks(blankReadings);
+// 11. Detection limits: from the blanks when there are enough, else from a calibration line.
+void setDetectionLimits(const QuantConfig& config, const Blanks& blanks, QuantResult& result)
+{
+    if (blanks.readings.size() >= 3) {
+        const DetectionLimitValues limits = limitsFromBlanks(blanks.readings);
         result.limits = DetectionLimits{limits.lod, limits.loq, "blanks"};
     } else if (config.modelId == "linear" && !result.fit.params.empty() && result.fit.params.front() != 0) {
         const DetectionLimitValues limits =
             limitsFromCalibration(result.confidence.residualStandardError, result.fit.params.front());
         result.limits = DetectionLimits{limits.lod, limits.loq, "calibration"};
     }
+}
 
-    // Structural checks and the verdict.
-    QcInput qc = qcInputOf(result, entry->assayClass, unknownReplicates);
-    qc.structural.saturatedWells = saturatedWells(primary, signals, wells);
+// 12. Structural checks and 13. the verdict.
+void judgeQc(const QuantInputs& in, const Blanks& blanks, const std::vector<int>& unknownReplicates,
+             QuantResult& result)
+{
+    QcInput qc = qcInputOf(result, in.entry.assayClass, unknownReplicates);
+    qc.structural.saturatedWells = saturatedWells(in.primary, in.signals, in.wells);
     std::vector<double> corrected;
     for (const StandardLevelResult& standard : result.standards) {
         corrected.push_back(standard.blankCorrectedSignal);
     }
     qc.structural.nonMonotonic = !isMonotonic(corrected);
-    qc.structural.emptyWithSignalWells = emptyWellsWithSignal(plate, signals, blankReadings, result.blankMean, wells);
+    qc.structural.emptyWithSignalWells =
+        emptyWellsWithSignal(in.plate, in.signals, blanks.readings, result.blankMean, in.wells);
     qc.structural.residualTrendSignificant = result.confidence.runsTest.significant;
     result.qc = evaluateQc(qc);
-    requireFiniteResult(result);
+}
 
-    result.signalByWell.reserve(static_cast<std::size_t>(wells));
-    for (int well = 0; well < wells; ++well) {
-        result.signalByWell.push_back(signals.signal(well));
+// 14. The signal of every well.
+void setSignalByWell(const QuantInputs& in, QuantResult& result)
+{
+    result.signalByWell.reserve(static_cast<std::size_t>(in.wells));
+    for (int well = 0; well < in.wells; ++well) {
+        result.signalByWell.push_back(in.signals.signal(well));
     }
+}
+
+/// What the result says about the fit, and how it agrees with the
+/// instrument's own concentrations, each with its warning.
+void addDiagnoses(const QuantInputs& in, QuantResult& result)
+{
     // The diagnosis reads the wells the fit read: an excluded well is never
     // offered for exclusion again. The map keeps every well's signal.
     std::vector<std::optional<double>> everyWell = result.signalByWell;
-    for (int well = 0; well < wells; ++well) {
-        if (signals.isExcluded(well)) {
+    for (int well = 0; well < in.wells; ++well) {
+        if (in.signals.isExcluded(well) && static_cast<std::size_t>(well) < result.signalByWell.size()) {
             result.signalByWell[static_cast<std::size_t>(well)].reset();
         }
     }
-    result.diagnoses = diagnoseFit(result, plate.format);
+    result.diagnoses = diagnoseFit(result, in.plate.format);
     result.signalByWell = std::move(everyWell);
     for (const FitDiagnosis& diagnosis : result.diagnoses) {
         result.warnings.push_back(diagnosis.sentence);
     }
-    result.instrumentAgreement = instrumentAgreement(plate, config, result);
+    result.instrumentAgreement = instrumentAgreement(in.plate, in.config, result);
     if (result.instrumentAgreement && result.instrumentAgreement->warning) {
         result.warnings.push_back(*result.instrumentAgreement->warning);
     }
+}
+
+} // namespace
+
+QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config)
+{
+    return analyzeQuant(plate, config, QuantExtras{});
+}
+
+QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const QuantExtras& extras)
+{
+    const ModelRegistryEntry& entry = modelOf(plate, config);
+    const CalibrationModel& model = *entry.model;
+    const Read& primary = signalReadOf(plate, config);
+    const SignalReader signals(plate, primary, findRead(plate, config.referenceReadId));
+    const QuantInputs in{plate, config, entry, primary, signals, plateWellCount(plate, primary)};
+    requireAnalysableMagnitudes(plate, signals);
+
+    QuantResult result;
+    result.modelId = config.modelId;
+    const Blanks blanks = gatherBlanks(in, result);
+    addLayoutWarnings(plate, result);
+    setUnits(in, result);
+    std::vector<LevelDraft> levels = countedStandardLevels(in, result);
+    fitCurve(in, levels, result);
+    setQuantificationLimits(levels, result);
+    addStandards(model, levels, result);
+
+    // The band every unknown's interval is read from.
+    std::optional<CalibrationBand> band;
+    if (extras.confidenceIntervals) {
+        band.emplace(model, result.fit, result.calibratedRange);
+    }
+    const std::vector<int> unknownReplicates = addUnknowns(in, blanks, band, result);
+    addCurve(model, band, unknownReplicates, result);
+    setDetectionLimits(config, blanks, result);
+    judgeQc(in, blanks, unknownReplicates, result);
+    requireFiniteResult(result);
+    setSignalByWell(in, result);
+    addDiagnoses(in, result);
     return result;
 }
 

@@ -3,7 +3,6 @@
 #include "layout/LayoutCsv.h"
 #include "persistence/Downloads.h"
 #include "util/Error.h"
-#include "util/FileRead.h"
 #include "util/Identity.h"
 
 #include <charconv>
@@ -231,23 +230,6 @@ std::optional<std::string> LayoutEditor::exportLayoutFileName() const
         return std::nullopt;
     }
     return safeDownloadName(plate->name + "-layout.csv");
-}
-
-std::string readLayoutFile(const std::filesystem::path& path)
-{
-    namespace fs = std::filesystem;
-    const std::string name = path.filename().string();
-    std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
-    if (ec || !fs::exists(status)) {
-        fail("The file " + name + " could not be found.");
-    }
-    if (!fs::is_regular_file(status)) {
-        fail(name + " is not a regular file, so it cannot be read as a layout.");
-    }
-    std::string text = readWholeFile(path, kLayoutCsvMaxBytes,
-                                     "The file " + name + " is too large for a layout file (at most 8 MiB).");
-    return text;
 }
 
 std::vector<LayoutIssue> LayoutEditor::validateActivePlate() const

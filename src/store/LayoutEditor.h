@@ -14,7 +14,6 @@
 #include "store/TemplateStore.h"
 #include "store/WorkbookStore.h"
 
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -101,10 +100,6 @@ void excludeWells(WorkbookStore& workbook, const std::vector<int>& wells, const 
 /// "Set sample name to SPL6:4", "Set concentration to 250", "Clear group":
 /// the history label of a whole typed value.
 std::string fieldEditLabel(WellField field, const WellFieldValue& value);
-
-/// The text of a layout file chosen by the user: a regular file of at most
-/// the layout file limit. Fails with a sentence naming the file.
-std::string readLayoutFile(const std::filesystem::path& path);
 
 /// Brush painting: while it lives, every selection change during a drag
 /// previews the brush role over the dragged rectangle, and the end of the

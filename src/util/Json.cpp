@@ -273,6 +273,11 @@ Json inWrittenOrder(const Json& value)
 
 Json otherMembers(const Json& object, std::initializer_list<std::string_view> known)
 {
+    return otherMembers(object, std::span<const std::string_view>(known.begin(), known.size()));
+}
+
+Json otherMembers(const Json& object, std::span<const std::string_view> known)
+{
     Json out; // null until a member is found
     if (!object.is_object()) {
         return out;

@@ -9,6 +9,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,7 @@ const Json* jsonMember(const Json& object, std::string_view key);
 /// The members of `object` not named in `known`, in their order, or null when
 /// there are none. A record keeps them so that writing it back loses nothing
 /// a newer version of the program put there.
+Json otherMembers(const Json& object, std::span<const std::string_view> known);
 Json otherMembers(const Json& object, std::initializer_list<std::string_view> known);
 /// Adds the members of `others` (an object, or null) that `out` lacks.
 void putOtherMembers(Json& out, const Json& others);

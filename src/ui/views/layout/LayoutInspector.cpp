@@ -5,6 +5,7 @@
 #include "layout/LayoutTemplates.h"
 #include "persistence/Downloads.h"
 #include "persistence/FileDialogs.h"
+#include "persistence/LayoutFile.h"
 #include "store/LayoutBrushStore.h"
 #include "store/SelectionStore.h"
 #include "store/TemplateStore.h"
