@@ -15,6 +15,8 @@
 #include "store/WorkbookStore.h"
 #include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/views/analyze/AnalyzeView.h"
+#include "ui/frame/Frame.h"
+#include "ui/frame/Panels.h"
 #include "ui/platemap/PlateMap.h"
 #include "ui/views/layout/LayoutCanvas.h"
 
@@ -100,6 +102,18 @@ TEST(ExclusionShots, BothThemes)
             }
         }
         shot("analyse");
+        // The arithmetic of the sample that lost a replicate, in the drawer.
+        if (hasNamed<QAbstractButton>(window.get(), QStringLiteral("Show the arithmetic for Sample 1"))) {
+            QTest::mouseClick(findNamed<QAbstractButton>(window.get(), QStringLiteral("Show the arithmetic for Sample 1")),
+                              Qt::LeftButton);
+            QApplication::processEvents();
+            for (auto* scroll : window->frame()->drawer()->findChildren<QAbstractScrollArea*>()) {
+                if (scroll->isVisible()) {
+                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                }
+            }
+            shot("trace");
+        }
 
         // The report's exclusions and deviations, at the end of the page.
         window->navigator().navigateTo(ViewId::Report);
