@@ -95,6 +95,11 @@ TEST_F(ExclusionReason, XAsksForAReasonAndTheKeyboardAloneChoosesOne)
     EXPECT_FALSE(spec(2).excluded);
     EXPECT_EQ(lastLabel(), "Exclude wells");
     EXPECT_TRUE(named<Checkbox>(QStringLiteral("Exclude selected wells"))->isChecked());
+    // The inspector shows the reasons under the box, readable by name.
+    auto* note = named<QLabel>(QStringLiteral("Exclusion reasons"));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->text().startsWith(QStringLiteral("A1 (outlier, ")));
+    EXPECT_TRUE(note->text().contains(QStringLiteral(" UTC), A2 (outlier, ")));
 
     // X again on excluded wells includes them, reason and all; undo brings both back.
     pressKey(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"), map());

@@ -80,6 +80,15 @@ TEST(ExclusionShots, BothThemes)
         shot("dialog");
         pressKey(Qt::Key_Return);
         QApplication::processEvents();
+        if (QWidget* note = findNamed(window.get(), QStringLiteral("Exclusion reasons"))) {
+            for (QWidget* up = note; up; up = up->parentWidget()) {
+                if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                    scroll->ensureWidgetVisible(note, 0, 40);
+                    break;
+                }
+            }
+        }
+        shot("layout"); // the reason under the inspector's box
 
         // The Analyse view: the outlier taken by its button, both listed.
         window->navigator().navigateTo(ViewId::Analyze);

@@ -1,5 +1,6 @@
 #include "ui/views/layout/LayoutProperties.h"
 
+#include "analysis/ExclusionText.h"
 #include "layout/LayoutInspectorText.h"
 #include "model/Units.h"
 #include "store/LayoutEditor.h"
@@ -9,6 +10,7 @@
 #include "ui/controls/NumberInput.h"
 #include "ui/controls/Select.h"
 #include "ui/controls/TextInput.h"
+#include "ui/controls/TextLabel.h"
 #include "ui/views/layout/ExclusionReasonDialog.h"
 
 #include <QTimer>
@@ -84,6 +86,11 @@ LayoutProperties::LayoutProperties(LayoutEditor& editor, QWidget* parent)
     m_exclude = new Checkbox(QStringLiteral("Exclude from analysis"), this);
     m_exclude->setAccessibleName(QStringLiteral("Exclude selected wells"));
     column->addWidget(m_exclude);
+    m_exclusionNote = new TextLabel(QString(), this, TextSize::Xs, Token::InkMuted);
+    m_exclusionNote->setWordWrap(true);
+    m_exclusionNote->setAccessibleName(QStringLiteral("Exclusion reasons"));
+    m_exclusionNote->hide();
+    column->addWidget(m_exclusionNote);
 
     // One above the other: side by side they are wider than the inspector.
     auto* buttons = new QVBoxLayout;
@@ -178,6 +185,10 @@ void LayoutProperties::sync(const Plate& plate, const std::vector<int>& selected
     showText(m_group, sharedFieldValue(layout, selected, WellField::Group), QStringLiteral("optional"));
     m_allExcluded = allExcluded(layout, selected);
     m_exclude->setChecked(m_allExcluded);
+    // The reasons of the selected wells that have one.
+    const std::string notes = exclusionNotes(reasonedExclusions(plate, selected));
+    m_exclusionNote->setText(QString::fromStdString(notes));
+    m_exclusionNote->setVisible(!notes.empty());
     m_serial->setEnabled(!selected.empty());
     m_syncing = false;
 }
