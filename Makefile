@@ -4,7 +4,7 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test bench install clean fuzz fuzz-ci test-asan soak
+.PHONY: deps configure build run test bench install clean fuzz fuzz-ci test-asan soak lint
 
 # The sanitizer tree (clang, ASan and UBSan, fuzz targets included) serves
 # both `test-asan` and the fuzz targets, so by default they share it.
@@ -36,6 +36,11 @@ run: build
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# clang-format's check and clang-tidy (.clang-format, .clang-tidy) over the
+# tree, using the build's compile_commands.json; scripts/lint --help.
+lint: build
+	@bash scripts/lint --build-dir $(BUILD_DIR) --jobs $(JOBS)
 
 bench: build
 	@$(BUILD_DIR)/bench/kestrine_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

@@ -131,12 +131,12 @@ BENCHMARK(BM_ParseTwoMebibyteExport)->Unit(benchmark::kMillisecond);
 // About 2 MiB of a Gen5-like export holding some 2,700 small plate sections:
 // four metadata lines, a header and eight rows of four-decimal readings each
 // (the shape of /work/shared/perf/make_export_2mib.py).
-std::string manyPlateExport()
+std::string manyPlateExport(size_t bytes = 2u * 1024 * 1024)
 {
     std::string text;
     unsigned seed = 1;
     int lines = 0;
-    while (text.size() < 2u * 1024 * 1024) {
+    while (text.size() < bytes) {
         text += "Software Version\t3.12\nPlate Number\tPlate " + std::to_string(lines) + "\nRead 1:450\n\n";
         text += "\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\n";
         for (char r = 'A'; r <= 'H'; ++r) {
@@ -160,6 +160,14 @@ void BM_ParseManyPlateExport(benchmark::State& state)
     runParse(state, "export-2mib.txt", bytes);
 }
 BENCHMARK(BM_ParseManyPlateExport)->Unit(benchmark::kMillisecond);
+
+// The same shape at 20 MB: some 27,000 plate sections, each a plate of its own.
+void BM_ParseTwentyMegabyteExport(benchmark::State& state)
+{
+    static const std::string bytes = manyPlateExport(20'000'000);
+    runParse(state, "export-20mb.txt", bytes);
+}
+BENCHMARK(BM_ParseTwentyMegabyteExport)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_Parse1536WellExport(benchmark::State& state)
 {

@@ -39,16 +39,12 @@ int writeReport(const Args& args, const std::vector<std::string>&)
 
 #else
 
-/// kestrine-cli-report in the folder of this program, or empty.
+/// Where kestrine-cli-report belongs: the folder of this program.
 std::filesystem::path reportHelper()
 {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        return {};
-    }
-    std::filesystem::path helper = self.parent_path() / "kestrine-cli-report";
-    return access(helper.c_str(), X_OK) == 0 ? helper : std::filesystem::path();
+    return error ? std::filesystem::path("kestrine-cli-report") : self.parent_path() / "kestrine-cli-report";
 }
 
 /// Runs the report in kestrine-cli-report in place of this process, so its
@@ -56,9 +52,9 @@ std::filesystem::path reportHelper()
 int writeReport(const Args&, const std::vector<std::string>& argv)
 {
     const std::filesystem::path helper = reportHelper();
-    if (helper.empty()) {
+    if (access(helper.c_str(), X_OK) != 0) {
         std::cerr << "kestrine-cli report: this build has no report printing (it was built without the user "
-                     "interface).\n";
+                     "interface, or " << helper.string() << " is missing).\n";
         return ExitFailed;
     }
     std::vector<std::string> words = {"kestrine-cli-report", "report"};

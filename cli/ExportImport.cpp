@@ -105,9 +105,9 @@ Workbook workbookFromExport(const std::string& path, const ExportImportOptions& 
                 throw std::runtime_error(missingBlockMessage(index, count, store.state().fileName));
             }
             if (!becomesRead(store.state().proposal->blocks[static_cast<size_t>(index)])) {
-                const std::string& category = store.state().proposal->blocks[static_cast<size_t>(index)].category;
+                const BlockCategory category = store.state().proposal->blocks[static_cast<size_t>(index)].category;
                 throw std::runtime_error("Block " + std::to_string(index) + " of " + store.state().fileName + " is " +
-                                         (category == "layout" ? "a layout table" : "the instrument's own results") +
+                                         (category == BlockCategory::Layout ? "a layout table" : "the instrument's own results") +
                                          ", which never becomes a read.");
             }
             if (!store.toggleBlock(index)) {

@@ -120,6 +120,9 @@ struct Session {
         services.layoutBrush = &layoutBrush;
         services.templates = &templates;
         services.imports = &imports;
+        // A plate confirmed while a workbook is open asks where it goes.
+        imports.setDestinationQuestion(
+            [dialogHost](const QString& openWorkbook) { return askImportDestination(dialogHost(), openWorkbook); });
     }
 
     WorkbookStore workbooks;

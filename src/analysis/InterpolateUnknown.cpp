@@ -157,35 +157,39 @@ InterpolationResult interpolateUnknown(const InterpolationInputs& in)
     // The interval comes first: the concentration is written with as many
     // figures as its limits need to read apart.
     std::optional<TraceStep> intervalStep;
+    int figures = concentrationFigures(std::nullopt);
     if (in.band) {
         UnknownInterval interval = unknownInterval(
             *in.band, {y, x, static_cast<int>(in.replicateValues.size()), in.dilutionFactor, in.assayUnit,
                        result.displayUnit, in.molecularWeightGPerMol, yText, xText});
         intervalStep = std::move(interval.step);
         result.interval95 = std::move(interval.interval);
+        figures = interval.figures;
     }
-    const int figures = concentrationFigures(result.interval95);
-    const int traceFigures = std::max(kTraceFigures, figures);
+    // The reported concentration reads as in the tables; a concentration on
+    // its way to another unit keeps the trace's figures (or more).
+    const bool converted = result.displayUnit != in.assayUnit;
+    const int diluteFigures = converted ? std::max(kTraceFigures, figures) : figures;
 
     TraceStep dilute;
     dilute.label = "Apply the dilution factor";
     dilute.formula = "C = x \u00D7 dilution";
     dilute.substituted =
-        "C = " + xText + " \u00D7 " + plainNumber(in.dilutionFactor) + " = " + sig(concentration, traceFigures);
+        "C = " + xText + " \u00D7 " + plainNumber(in.dilutionFactor) + " = " + sig(concentration, diluteFigures);
     dilute.value = concentration;
     dilute.unit = in.assayUnit;
-    dilute.figures = traceFigures;
+    dilute.figures = diluteFigures;
     dilute.inputs.push_back({"dilution factor", in.dilutionFactor, std::nullopt});
     result.trace.push_back(std::move(dilute));
 
-    if (result.displayUnit != in.assayUnit) {
+    if (converted) {
         TraceStep convert;
         convert.label = "Convert units";
         convert.formula = "C[" + result.displayUnit + "] = convert(C[" + in.assayUnit + "])";
         convert.substituted = "C = " + sig(final, figures) + " " + result.displayUnit;
         convert.value = final;
         convert.unit = result.displayUnit;
-        convert.figures = traceFigures;
+        convert.figures = figures;
         result.trace.push_back(std::move(convert));
     }
     result.finalConcentration = final;

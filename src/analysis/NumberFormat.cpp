@@ -4,6 +4,7 @@
 #include "util/ExactDecimal.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 
 namespace kestrine {
@@ -71,6 +72,15 @@ int distinguishingFigures(double a, double b, int minimum, int maximum)
 {
     assertDisplayable(a, "distinguishingFigures");
     assertDisplayable(b, "distinguishingFigures");
+    // Apart by more than one unit of the last figure (and a half for the
+    // doubles' own error), they round apart: no text is needed to tell.
+    const double larger = std::max(std::abs(a), std::abs(b));
+    if (a != b && larger > 0) {
+        const double unit = std::pow(10.0, std::floor(std::log10(larger)) - minimum + 1);
+        if (std::abs(a - b) > 1.5 * unit) {
+            return minimum;
+        }
+    }
     for (int figures = minimum; figures < maximum; ++figures) {
         if (formatSigFigs(a, figures) != formatSigFigs(b, figures)) {
             return figures;

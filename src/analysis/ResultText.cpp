@@ -4,6 +4,8 @@
 #include "fit/CalibrationModel.h"
 #include "analysis/ResultCells.h"
 
+#include <optional>
+
 namespace kestrine {
 
 namespace {
@@ -46,27 +48,58 @@ std::string detectionLimitUnit(const DetectionLimits& limits, const std::string&
     return limits.source == "blanks" ? "(signal)" : assayUnit;
 }
 
-std::string inverseSubstitution(std::string_view modelId, const std::vector<double>& p, const std::string& signalText,
-                                const std::string& valueText)
+InverseSubstitution::InverseSubstitution(std::string_view modelId, const std::vector<double>& p)
 {
-    const std::string y = signalTerm(signalText);
     const std::string minus = " \u2212 ";
-    std::string body;
     if (modelId == "linear" && p.size() >= 2) {
-        body = "x = (" + y + minus + term(p[1]) + ") / " + term(p[0]);
+        m_before = "x = (";
+        m_after = minus + term(p[1]) + ") / " + term(p[0]);
     } else if (modelId == "quadratic" && p.size() >= 3) {
-        body = "x: " + term(p[0]) + "\u00B7x\u00B2 + " + term(p[1]) + "\u00B7x + (" + term(p[2]) + minus + y
-               + ") = 0, x";
+        m_before = "x: " + term(p[0]) + "\u00B7x\u00B2 + " + term(p[1]) + "\u00B7x + (" + term(p[2]) + minus;
+        m_after = ") = 0, x";
     } else if (modelId == "fourPL" && p.size() >= 4) {
-        body = "x = " + term(p[2]) + " \u00B7 ((" + term(p[0]) + minus + term(p[3]) + ")/(" + y + minus + term(p[3])
-               + ") \u2212 1)^(1/" + term(p[1]) + ")";
+        m_before = "x = " + term(p[2]) + " \u00B7 ((" + term(p[0]) + minus + term(p[3]) + ")/(";
+        m_after = minus + term(p[3]) + ") \u2212 1)^(1/" + term(p[1]) + ")";
     } else if (modelId == "fivePL" && p.size() >= 5) {
-        body = "x = " + term(p[2]) + " \u00B7 (((" + term(p[0]) + minus + term(p[3]) + ")/(" + y + minus
-               + term(p[3]) + "))^(1/" + term(p[4]) + ") \u2212 1)^(1/" + term(p[1]) + ")";
+        m_before = "x = " + term(p[2]) + " \u00B7 (((" + term(p[0]) + minus + term(p[3]) + ")/(";
+        m_after = minus + term(p[3]) + "))^(1/" + term(p[4]) + ") \u2212 1)^(1/" + term(p[1]) + ")";
     } else {
-        body = "x";
+        m_before = "x";
+        m_withSignal = false;
     }
-    return body + " = " + valueText;
+}
+
+std::string InverseSubstitution::text(const std::string& signalText, const std::string& valueText) const
+{
+    std::string out;
+    out.reserve(m_before.size() + m_after.size() + signalText.size() + valueText.size() + 8);
+    out += m_before;
+    if (m_withSignal) {
+        out += signalTerm(signalText);
+        out += m_after;
+    }
+    out += " = ";
+    out += valueText;
+    return out;
+}
+
+std::string inverseSubstitution(std::string_view modelId, const std::vector<double>& params,
+                                const std::string& signalText, const std::string& valueText)
+{
+    // A plate's unknowns share one fit: its parameters are written once
+    // (per thread), not once per unknown.
+    struct Last {
+        std::string modelId;
+        std::vector<double> params;
+        std::optional<InverseSubstitution> text;
+    };
+    thread_local Last last;
+    if (!last.text || last.modelId != modelId || last.params != params) {
+        last.modelId = std::string(modelId);
+        last.params = params;
+        last.text.emplace(modelId, params);
+    }
+    return last.text->text(signalText, valueText);
 }
 
 std::string modelDisplayName(const std::string& modelId)

@@ -23,9 +23,23 @@ std::string weightingLabel(std::string_view schemeId);
 std::string detectionLimitUnit(const DetectionLimits& limits, const std::string& assayUnit);
 
 /// The inversion step's substitution: the model's inverse with the fitted
-/// parameters (5 significant figures) and the signal put in, then its value:
-/// "x = (0.2640 − (−0.00044100)) / 0.0017317 = 152.7". `signalText` and
-/// `valueText` are the texts the trace already wrote for y and x.
+/// parameters (5 significant figures, no trailing zeros) and the signal put
+/// in, then its value: "x = (0.2640 − (−0.000441)) / 0.0017317 = 152.7".
+/// The parameters are written once per fit; each unknown adds its signal
+/// and value, the texts the trace already wrote for y and x.
+class InverseSubstitution {
+public:
+    InverseSubstitution(std::string_view modelId, const std::vector<double>& params);
+    std::string text(const std::string& signalText, const std::string& valueText) const;
+
+private:
+    std::string m_before; ///< up to the signal
+    std::string m_after;  ///< from the signal to " = "
+    bool m_withSignal = true;
+};
+
+/// InverseSubstitution of one fit for one unknown; the last fit's written
+/// parameters are kept, so a plate's unknowns write them once.
 std::string inverseSubstitution(std::string_view modelId, const std::vector<double>& params,
                                 const std::string& signalText, const std::string& valueText);
 

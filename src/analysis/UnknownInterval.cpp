@@ -22,7 +22,7 @@ std::string limitText(const BandCrossing& crossing)
     return crossing.open == OpenLimit::none ? sig(*crossing.at) : openLimitPhrase(crossing.open);
 }
 
-// The concentration's limit, to as many figures as the cells write it;
+// The concentration's limit, to the figures the cells write it with;
 // without dilution or conversion and at the trace's figures it is the
 // curve's, whose text is at hand.
 std::string limitText(const std::optional<double>& value, const BandCrossing& crossing, const std::string& curveText,
@@ -74,7 +74,8 @@ UnknownInterval unknownInterval(const CalibrationBand& band, const UnknownInterv
     const std::string lowerText = limitText(inversion.lower);
     const std::string upperText = limitText(inversion.upper);
     line.append("; limits x = ").append(lowerText).append(" to ").append(upperText);
-    const int figures = std::max(kTraceFigures, concentrationFigures(out.interval));
+    out.figures = concentrationFigures(out.interval);
+    const int figures = out.figures;
     line.append("; C = ").append(limitText(out.interval.lower, inversion.lower, lowerText, figures));
     line.append(" to ").append(limitText(out.interval.upper, inversion.upper, upperText, figures));
     line.append(" ").append(in.displayUnit);

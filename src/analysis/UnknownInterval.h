@@ -27,6 +27,7 @@ struct UnknownIntervalInputs {
 
 struct UnknownInterval {
     ConcentrationInterval interval;
+    int figures = 3; ///< concentrationFigures of the interval
     std::optional<TraceStep> step; ///< absent when no interval could be computed
 };
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <unordered_map>
 
 namespace kestrine {
 
@@ -89,94 +91,134 @@ bool namesDerived(std::string_view name)
         containsAny(name, {"delta rn", "blank corrected", "blank-corrected", "blank subtracted"});
 }
 
-struct Section {
-    int row;
-    SectionKind kind;
-};
-
-/// Rows that open or close a section, in file order: a Gen5 "Layout" title,
-/// a SoftMax Pro "Group:" line; "~End", "Plate:", "Results" and other
-/// single-word titles close them.
-std::vector<Section> sectionsOf(const RawGrid& grid)
+/// What a title line makes of the table below it, if the line is a title.
+std::optional<SectionKind> titleAt(const RawGrid& grid, int r)
 {
-    std::vector<Section> sections;
-    for (size_t r = 0; r < grid.size(); ++r) {
-        const RawRow& row = grid[r];
-        if (row.empty()) {
-            continue;
-        }
-        const std::string_view first = text::trimView(row[0]);
-        if (first.empty()) {
-            continue;
-        }
-        SectionKind kind = SectionKind::None;
-        bool boundary = false;
-        if (text::equalsIgnoreCase(first, "Layout")) {
-            kind = SectionKind::Layout;
-            boundary = true;
-        } else if (text::startsWith(first, "Group:")) {
-            kind = SectionKind::Group;
-            boundary = true;
-        } else if (first == "~End" || text::startsWith(first, "Plate:") || text::equalsIgnoreCase(first, "Results") ||
-                   text::equalsIgnoreCase(first, "Plate Number") || text::startsWith(first, "Read ")) {
-            boundary = true;
-        }
-        if (boundary) {
-            sections.push_back({static_cast<int>(r), kind});
-        }
+    const RawRow& row = grid[static_cast<size_t>(r)];
+    if (row.empty() || row[0].empty()) {
+        return std::nullopt;
     }
-    return sections;
+    const std::string_view first = text::trimView(row[0]);
+    if (text::equalsIgnoreCase(first, "Layout")) {
+        return SectionKind::Layout;
+    }
+    if (text::startsWith(first, "Group:")) {
+        return SectionKind::Group;
+    }
+    if (first == "~End" || text::startsWith(first, "Plate:") || text::equalsIgnoreCase(first, "Results") ||
+        text::equalsIgnoreCase(first, "Plate Number")) {
+        return SectionKind::None;
+    }
+    return std::nullopt;
 }
 
-/// The section holding row r: the nearest opening or closing row above it.
-/// A Gen5 layout title governs only the table right below it (its header
-/// within three rows).
-SectionKind sectionAt(const std::vector<Section>& sections, int r)
+/// The section a block's table opens: the nearest title within a few lines
+/// above its first row (a Gen5 "Layout" title, a SoftMax Pro "Group:" line
+/// stand right above the table they head).
+SectionKind sectionAbove(const RawGrid& grid, int r0)
 {
-    auto it = std::upper_bound(sections.begin(), sections.end(), r,
-                               [](int row, const Section& s) { return row < s.row; });
-    if (it == sections.begin()) {
-        return SectionKind::None;
+    for (int r = r0; r >= 0 && r >= r0 - 3; --r) {
+        if (static_cast<size_t>(r) >= grid.size()) {
+            continue;
+        }
+        if (const std::optional<SectionKind> kind = titleAt(grid, r)) {
+            return *kind;
+        }
     }
-    const Section& s = *(it - 1);
-    if (s.kind == SectionKind::Layout && r - s.row > 3) {
-        return SectionKind::None;
+    return SectionKind::None;
+}
+
+/// What the lone title right above an unlabelled table says it holds, when
+/// it says: "2. Standard Concentrations in ng/mL" and "Dilutions" head layout
+/// tables, "5. Blank corrected based on Raw Data" a derived read.
+std::optional<BlockCategory> titleCategory(const RawGrid& grid, int r0)
+{
+    for (int r = r0 - 1; r >= 0 && r >= r0 - 2; --r) {
+        if (static_cast<size_t>(r) >= grid.size()) {
+            continue;
+        }
+        std::string_view title;
+        int filled = 0;
+        for (const std::string& cell : grid[static_cast<size_t>(r)].stored()) {
+            if (!text::trimView(cell).empty()) {
+                title = text::trimView(cell);
+                ++filled;
+            }
+        }
+        if (filled == 0) {
+            continue;
+        }
+        if (filled != 1) {
+            return std::nullopt;
+        }
+        // Without a leading number: "5. Blank corrected" → "Blank corrected".
+        size_t digits = 0;
+        while (digits < title.size() && text::isDigit(title[digits])) {
+            ++digits;
+        }
+        if (digits > 0 && digits + 1 < title.size() && title[digits] == '.') {
+            title = text::trimView(title.substr(digits + 1));
+        }
+        const std::string name = text::toLower(title);
+        if (!text::startsWith(name, "[") && containsAny(name, {"concentration", "dilution", "well id", "sample id"})) {
+            return BlockCategory::Layout;
+        }
+        // Titles are looser than labels ("Blank plate" is a reading of a
+        // blank plate): only a correction said in words makes a derived read.
+        if (containsAny(name, {"blank corrected", "blank-corrected", "blank subtracted", "blank-subtracted"})) {
+            return BlockCategory::Derived;
+        }
+        return std::nullopt;
     }
-    return s.kind;
+    return std::nullopt;
 }
 
 } // namespace
 
-std::string_view categoryOfLabel(std::string_view label, SectionKind section)
+BlockCategory categoryOfLabel(std::string_view label, SectionKind section)
 {
     const std::string name = coreName(label);
     if (section == SectionKind::Layout) {
-        return categoryLayout;
+        return BlockCategory::Layout;
     }
     if (section == SectionKind::Group) {
-        return namesResult(label, name) ? categoryResult : categoryLayout;
+        return namesResult(label, name) ? BlockCategory::Result : BlockCategory::Layout;
     }
     if (name.empty()) {
-        return categoryMeasurement;
+        return BlockCategory::Measurement;
     }
     if (namesDerived(name)) {
-        return categoryDerived;
+        return BlockCategory::Derived;
     }
     if (namesResult(label, name)) {
-        return categoryResult;
+        return BlockCategory::Result;
     }
     if (namesLayout(name)) {
-        return categoryLayout;
+        return BlockCategory::Layout;
     }
-    return categoryMeasurement;
+    return BlockCategory::Measurement;
 }
 
 void classifyBlocks(std::vector<DetectedBlock>& blocks, const RawGrid& grid)
 {
-    const std::vector<Section> sections = sectionsOf(grid);
+    // A kinetic export repeats one label on thousands of frames: each label
+    // is judged once per section kind.
+    std::unordered_map<std::string, BlockCategory> judged[3];
     for (DetectedBlock& block : blocks) {
-        const SectionKind section = sections.empty() ? SectionKind::None : sectionAt(sections, block.region.r0);
-        block.category = std::string(categoryOfLabel(block.label.value_or(""), section));
+        if (!block.label) {
+            if (const std::optional<BlockCategory> titled = titleCategory(grid, block.region.r0)) {
+                block.category = *titled;
+                continue;
+            }
+        }
+        const SectionKind section = sectionAbove(grid, block.region.r0);
+        auto& memo = judged[static_cast<int>(section)];
+        const std::string& label = block.label ? *block.label : std::string();
+        auto it = memo.find(label);
+        if (it == memo.end()) {
+            it = memo.emplace(label, categoryOfLabel(label, section)).first;
+        }
+        block.category = it->second;
     }
 }
 

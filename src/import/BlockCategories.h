@@ -13,16 +13,11 @@
 
 namespace kestrine {
 
-inline constexpr std::string_view categoryMeasurement = "measurement";
-inline constexpr std::string_view categoryDerived = "derived";
-inline constexpr std::string_view categoryLayout = "layout";
-inline constexpr std::string_view categoryResult = "result";
-
 /// What a section title above a block makes of it.
 enum class SectionKind { None, Layout, Group };
 
 /// The category of a block labelled `label` in a section of `section` kind.
-std::string_view categoryOfLabel(std::string_view label, SectionKind section);
+BlockCategory categoryOfLabel(std::string_view label, SectionKind section);
 
 /// Sets the category of every block of the grid.
 void classifyBlocks(std::vector<DetectedBlock>& blocks, const RawGrid& grid);

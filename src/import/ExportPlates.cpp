@@ -3,7 +3,7 @@
 #include "util/Text.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 namespace kestrine {
 
@@ -28,12 +28,24 @@ std::string_view taggedPlateName(const std::optional<std::string>& label)
 
 } // namespace
 
+bool startsWithLetterAfterSpaces(std::string_view cell, char lower)
+{
+    for (char c : cell) {
+        if (c != ' ' && c != '\t') {
+            return text::toLower(c) == lower;
+        }
+    }
+    return false;
+}
+
 std::vector<PlateMarker> plateMarkers(const RawGrid& grid)
 {
     std::vector<PlateMarker> markers;
     for (size_t r = 0; r < grid.size(); ++r) {
         const RawRow& row = grid[r];
-        if (row.empty()) {
+        // Most lines are readings: only a line starting with P (after
+        // spaces) can open a plate.
+        if (row.empty() || row[0].size() < 6 || !startsWithLetterAfterSpaces(row[0], 'p')) {
             continue;
         }
         const std::string_view first = text::trimView(row[0]);
@@ -73,17 +85,19 @@ std::vector<ProposedPlate> proposePlates(const RawGrid& grid, const std::vector<
         return {only};
     }
     // One candidate per section; the first also takes what lies above it.
-    std::vector<ProposedPlate> sections(markers.size());
-    std::map<std::string, size_t, std::less<>> byName;
-    for (size_t m = 0; m < markers.size(); ++m) {
-        sections[m].name = markers[m].name;
-        byName.emplace(markers[m].name, m);
-    }
+    // Blocks lie in file order, so the section of each follows the last one's.
+    std::vector<std::vector<int>> sections(markers.size());
+    std::unordered_map<std::string_view, size_t> byName; // filled when a label names its plate
     std::vector<bool> reads(markers.size(), false);
     for (size_t i = 0; i < blocks.size(); ++i) {
         const DetectedBlock& block = blocks[i];
         size_t section = 0;
         const std::string_view tagged = taggedPlateName(block.label);
+        if (!tagged.empty() && byName.empty()) {
+            for (size_t m = 0; m < markers.size(); ++m) {
+                byName.emplace(markers[m].name, m);
+            }
+        }
         auto named = tagged.empty() ? byName.end() : byName.find(tagged);
         if (named != byName.end()) {
             section = named->second;
@@ -92,18 +106,21 @@ std::vector<ProposedPlate> proposePlates(const RawGrid& grid, const std::vector<
                                        [](int row, const PlateMarker& m) { return row < m.row; });
             section = it == markers.begin() ? 0 : static_cast<size_t>(it - markers.begin() - 1);
         }
-        sections[section].blocks.push_back(static_cast<int>(i));
+        sections[section].push_back(static_cast<int>(i));
         reads[section] = reads[section] || becomesRead(block);
     }
     std::vector<ProposedPlate> plates;
-    std::map<std::string, int> seen;
+    plates.reserve(markers.size());
+    std::unordered_map<std::string_view, int> seen;
     for (size_t m = 0; m < sections.size(); ++m) {
         if (!reads[m]) {
             continue;
         }
-        ProposedPlate plate = std::move(sections[m]);
+        ProposedPlate plate;
+        plate.name = markers[m].name;
+        plate.blocks = std::move(sections[m]);
         std::sort(plate.blocks.begin(), plate.blocks.end());
-        const int count = ++seen[plate.name];
+        const int count = ++seen[markers[m].name];
         if (count > 1) {
             plate.name += " (" + std::to_string(count) + ")";
         }

@@ -7,6 +7,7 @@
 #include "model/ImportRecords.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrine {
@@ -16,6 +17,10 @@ struct PlateMarker {
     int row;
     std::string name;
 };
+
+/// Whether the cell's first character after spaces is the letter, in either
+/// case: the quick test that lets the scans for titles pass over readings.
+bool startsWithLetterAfterSpaces(std::string_view cell, char lower);
 
 /// The section openings in file order (one line per plate).
 std::vector<PlateMarker> plateMarkers(const RawGrid& grid);

@@ -52,13 +52,24 @@ Json toJson(const DetectedBlock& block)
     putOptional(out, "wavelengthNm", block.wavelengthNm);
     putOptional(out, "timeSeconds", block.timeSeconds);
     putOptional(out, "temperatureC", block.temperatureC);
-    out["category"] = block.category;
+    out["category"] = std::string(categoryName(block.category));
     return out;
+}
+
+std::string_view categoryName(BlockCategory category)
+{
+    switch (category) {
+    case BlockCategory::Measurement: return "measurement";
+    case BlockCategory::Derived: return "derived";
+    case BlockCategory::Layout: return "layout";
+    case BlockCategory::Result: return "result";
+    }
+    return "measurement";
 }
 
 bool becomesRead(const DetectedBlock& block)
 {
-    return block.category == "measurement" || block.category == "derived";
+    return block.category == BlockCategory::Measurement || block.category == BlockCategory::Derived;
 }
 
 int plateOfBlock(const ImportProposal& proposal, int blockIndex)

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrine {
@@ -31,6 +32,14 @@ struct Region {
 };
 bool regionsOverlap(const Region& a, const Region& b);
 
+/// What a block is: what the reader measured, a read the instrument
+/// computed from a measurement (blank-subtracted, ratios, "Max V"), a layout
+/// table (well ids, concentrations, dilutions) or the instrument's results
+/// (its concentrations, fit tables, statistics).
+enum class BlockCategory : unsigned char { Measurement, Derived, Layout, Result };
+/// "measurement", "derived", "layout" or "result".
+std::string_view categoryName(BlockCategory category);
+
 /// One plate-shaped block of readings found in a raw table.
 struct DetectedBlock {
     Region region;
@@ -44,12 +53,8 @@ struct DetectedBlock {
     std::optional<double> wavelengthNm;
     std::optional<double> timeSeconds;
     std::optional<double> temperatureC;
-    /// What the block is: "measurement" (what the reader measured), "derived"
-    /// (computed by the instrument from a measurement: blank-subtracted,
-    /// ratios, "Max V"), "layout" (well ids, concentrations, dilutions) or
-    /// "result" (the instrument's concentrations, fit tables, statistics).
     /// Only measurements and derived blocks become reads.
-    std::string category = "measurement";
+    BlockCategory category = BlockCategory::Measurement;
     bool operator==(const DetectedBlock&) const = default;
 };
 

@@ -71,7 +71,7 @@ std::vector<MixedSample> mixedSamples(const Layout& layout, PlateFormat format)
         bool inserted = false;
         if (key == std::string::npos || seen[key].sampleId != *spec.sampleId || seen[key].role != spec.role) {
             auto role =
-                std::find_if(byRole.begin(), byRole.end(), [&](const auto& r) { return r.first == spec.role; });
+                std::find_if(byRole.begin(), byRole.end(), [&wanted = spec.role](const auto& r) { return r.first == wanted; });
             if (role == byRole.end()) {
                 byRole.emplace_back(spec.role, std::unordered_map<std::string_view, size_t>{});
                 role = byRole.end() - 1;

@@ -5,6 +5,7 @@
 #include "util/Text.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace kestrine {
 
@@ -75,6 +76,8 @@ SqliteConnection& LibraryDatabase::connection()
         m_connection = std::move(opened.connection);
         if (opened.setAsideAs) {
             noteSetAside(*opened.setAsideAs);
+        } else {
+            findEarlierKeptFile();
         }
         return *m_connection;
     } catch (const NewerDatabaseVersion&) {
@@ -123,8 +126,57 @@ void LibraryDatabase::setHealth(LibraryHealth next)
     m_listeners.notify(health(), *before);
 }
 
+namespace {
+
+std::filesystem::path handledMarker(const std::filesystem::path& kept)
+{
+    std::filesystem::path marker = kept;
+    marker += ".handled";
+    return marker;
+}
+
+} // namespace
+
+void LibraryDatabase::findEarlierKeptFile()
+{
+    const std::string prefix = m_file.filename().string() + ".unreadable-";
+    std::error_code ec;
+    std::optional<std::filesystem::path> newest;
+    for (auto it = std::filesystem::directory_iterator(m_file.parent_path(), ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const auto endsWith = [&](const char* tail) {
+            const std::string t(tail);
+            return name.size() >= t.size() && name.compare(name.size() - t.size(), t.size(), t) == 0;
+        };
+        if (name.rfind(prefix, 0) != 0 || endsWith("-wal") || endsWith("-shm") || endsWith(".handled")) {
+            continue;
+        }
+        std::error_code exists;
+        if (std::filesystem::exists(handledMarker(it->path()), exists)) {
+            continue;
+        }
+        if (!newest || name > newest->filename().string()) { // the stamp sorts by time
+            newest = it->path();
+        }
+    }
+    if (newest) {
+        LibraryHealth next = health();
+        next.keptFile = *newest;
+        setHealth(std::move(next));
+    }
+}
+
+void LibraryDatabase::markKeptFileHandled()
+{
+    if (health().keptFile) {
+        std::ofstream marker(handledMarker(*health().keptFile));
+    }
+}
+
 void LibraryDatabase::dismissNotice()
 {
+    markKeptFileHandled();
     if (health().notice || health().keptFile) {
         setHealth(LibraryHealth{health().failure, std::nullopt, std::nullopt, health().changes});
     }

@@ -29,8 +29,8 @@ struct LibraryHealth {
     /// A one-time notice for this run, e.g. that an unreadable library file
     /// was set aside; stays until dismissed.
     std::optional<std::string> notice;
-    /// The unreadable library file set aside this run (kept beside the new
-    /// one), until dismissed.
+    /// An unreadable library file set aside (kept beside the new one), this
+    /// run or an earlier one, until it is dismissed or read back.
     std::optional<std::filesystem::path> keptFile;
     /// Counts completed writes and deletes, so a listing can refresh.
     long long changes = 0;
@@ -59,8 +59,12 @@ public:
 
     const LibraryHealth& health() const { return m_health.get(); }
     [[nodiscard]] Subscription subscribeHealth(Listeners<LibraryHealth>::Fn fn) { return m_listeners.add(std::move(fn)); }
-    /// Dismisses the notice and forgets the kept file (the file stays).
+    /// Dismisses the notice and the kept file: the file stays, beside a
+    /// marker "NAME.handled" so that later runs do not offer it again.
     void dismissNotice();
+    /// Marks the kept file as read back (later runs do not offer it again);
+    /// the notice stays until dismissed.
+    void markKeptFileHandled();
     /// Opens the library now when it is not open yet (a set-aside file is
     /// then known); never fails.
     void open() noexcept;
@@ -73,6 +77,8 @@ private:
     /// and starts a new library; false when that was done already or failed.
     bool setAsideDamagedFile();
     void noteSetAside(const std::string& asideName);
+    /// A kept file of an earlier run that was neither dismissed nor read back.
+    void findEarlierKeptFile();
     void setHealth(LibraryHealth next);
     void setFailure(const std::string& message);
     /// Counts a completed write or delete; a write also clears the failure.

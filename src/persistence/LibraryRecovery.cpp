@@ -60,9 +60,8 @@ bool readInto(const std::filesystem::path& file, std::map<std::string, std::stri
     // Rowid order, then the other way from the end: a damaged page stops a
     // scan, and the second one reaches the records beyond it.
     const bool complete = scan(db, "SELECT id, record FROM workbooks", found);
-    bool reverse = true;
     if (!complete) {
-        reverse = scan(db, "SELECT id, record FROM workbooks ORDER BY rowid DESC", found);
+        scan(db, "SELECT id, record FROM workbooks ORDER BY rowid DESC", found);
         // The primary key's index holds every id too: records the table
         // scans could not pass are looked up one by one.
         std::set<std::string> ids;

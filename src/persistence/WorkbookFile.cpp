@@ -1,5 +1,6 @@
 #include "persistence/WorkbookFile.h"
 
+#include "persistence/WorkbookBounds.h"
 #include "util/Error.h"
 #include "util/FileRead.h"
 #include "util/Identity.h"
@@ -285,6 +286,7 @@ OpenedWorkbook parseWorkbookFile(std::string_view text)
         fail(kMissingStructure);
     }
     record = migrateWorkbookFile(std::move(record));
+    checkWorkbookBounds(record["workbook"]);
 
     OpenedWorkbook opened;
     opened.workbook = checkedWorkbookRecord(record["workbook"]);

@@ -174,7 +174,7 @@ ImportState ImportStore::proposalState(ImportedFile file, ImportProposal proposa
         for (size_t i = 0; i < proposal.blocks.size(); ++i) {
             const DetectedBlock& block = proposal.blocks[i];
             if (block.format == proposal.suggestedPlateFormat && becomesRead(block) &&
-                (block.category == "measurement") == measurements) {
+                (block.category == BlockCategory::Measurement) == measurements) {
                 next.selection.push_back(static_cast<int>(i));
             }
         }
@@ -354,6 +354,8 @@ bool ImportStore::confirm()
         }
         publish(std::move(next));
         return true;
+    } catch (const ImportCancelled&) {
+        return false; // the proposal stays as it was, with nothing to say
     } catch (...) {
         // The proposal stays; the view shows the sentence with the issues.
         ImportState next = state();

@@ -16,6 +16,7 @@
 #include "util/Observable.h"
 
 #include <cstdint>
+#include <exception>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -91,6 +92,13 @@ struct ParsedImport {
 ParsedImport parseImport(ImportedFile file);
 /// Reads a regular file from disk (with the size limits), then parses it.
 ParsedImport readAndParseImport(const std::filesystem::path& path);
+
+/// Thrown by an import target when the user cancelled a question on the way
+/// (where the plate goes): confirming then leaves the proposal as it was.
+class ImportCancelled : public std::exception {
+public:
+    const char* what() const noexcept override { return "The import was cancelled."; }
+};
 
 class ImportStore {
 public:

@@ -47,16 +47,13 @@ std::string readDisplayLabel(const DetectedBlock& block, size_t position)
     return prefix;
 }
 
-std::string categoryWords(const std::string& category)
+std::string categoryWords(BlockCategory category)
 {
-    if (category == "derived") {
-        return "derived read";
-    }
-    if (category == "layout") {
-        return "layout table";
-    }
-    if (category == "result") {
-        return "instrument results";
+    switch (category) {
+    case BlockCategory::Derived: return "derived read";
+    case BlockCategory::Layout: return "layout table";
+    case BlockCategory::Result: return "instrument results";
+    case BlockCategory::Measurement: break;
     }
     return "";
 }

@@ -25,7 +25,7 @@ std::string readDetail(const DetectedBlock& block);
 
 /// What a block of a category is, in words: "derived read", "layout table",
 /// "instrument results"; "" for a measurement.
-std::string categoryWords(const std::string& category);
+std::string categoryWords(BlockCategory category);
 
 /// The summary of an export of several plates: "Found 3 plates of 96 wells
 /// with 6 reads in run.txt; 3 are checked."

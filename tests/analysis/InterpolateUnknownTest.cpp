@@ -60,7 +60,7 @@ TEST(InterpolateUnknown, FullTraceInRange)
         {"Mean the replicates", "\u0233 = \u03A3y/n", "\u0233 = (0.5000 + 0.7000)/2 = 0.6000", std::nullopt},
         {"Subtract the blank", "y = \u0233 \u2212 blank", "y = 0.6000 \u2212 0.1000 = 0.5000", std::nullopt},
         {"Invert the calibration", "x = (y \u2212 b)/m", "x = (0.5000 \u2212 0.1) / 2 = 0.2000", "\u00B5g/mL"},
-        {"Apply the dilution factor", "C = x \u00D7 dilution", "C = 0.2000 \u00D7 10 = 2.000", "\u00B5g/mL"},
+        {"Apply the dilution factor", "C = x \u00D7 dilution", "C = 0.2000 \u00D7 10 = 2.00", "\u00B5g/mL"},
     };
     for (std::size_t i = 0; i < 4; ++i) {
         SCOPED_TRACE(steps[i].label);
@@ -190,7 +190,7 @@ TEST(InterpolateUnknown, LabelsAndFailures)
     EXPECT_EQ(r.trace[0].inputs[1].label, "replicate 2");
     EXPECT_FALSE(r.trace[0].inputs[0].source.has_value());
     EXPECT_FALSE(r.trace[1].inputs[0].source.has_value());
-    EXPECT_EQ(substituted(r)[3], "C = 0.2000 \u00D7 2.5 = 0.5000");
+    EXPECT_EQ(substituted(r)[3], "C = 0.2000 \u00D7 2.5 = 0.500");
 
     in.replicateValues.clear();
     EXPECT_THROW_MSG(interpolateUnknown(in), "interpolateUnknown requires at least one replicate value.");

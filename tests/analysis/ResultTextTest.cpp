@@ -1,5 +1,8 @@
 #include "analysis/ResultText.h"
+#include "analysis/NumberFormat.h"
+#include "analysis/Quantitation.h"
 #include "analysis/ResultCells.h"
+#include "model/DemoWorkbooks.h"
 #include "support/TestSupport.h"
 
 namespace kestrine {
@@ -119,6 +122,55 @@ TEST(ResultText, HeadingNamesTheModelAndFourDecimals)
     EXPECT_EQ(modelDisplayName("linear"), "Linear");
     EXPECT_EQ(modelDisplayName("fivePL"), "5-parameter logistic");
     EXPECT_EQ(modelDisplayName("other"), "other");
+}
+
+} // namespace
+} // namespace kestrine
+
+namespace kestrine {
+namespace {
+
+TEST(ResultText, ATightLineWritesItsConcentrationToTheFiguresItsIntervalNeeds)
+{
+    // The BCA demo with standards almost exactly on a line: an unknown's
+    // interval is so narrow that three figures would read "4260–4260".
+    Workbook demo = buildDemoWorkbooks().bca;
+    Plate& plate = demo.plates.at(0);
+    int n = 0;
+    for (const auto& [well, spec] : plate.layout.assignments) {
+        if (spec.role == "standard" && spec.concentration) {
+            const double wobble = (n++ % 2 == 0 ? 1 : -1) * 2e-6;
+            plate.reads.at(0).values.at(static_cast<std::size_t>(well)) = 0.05 + 0.0008 * *spec.concentration + wobble;
+        }
+    }
+    const QuantResult result = analyzeQuant(plate, demo.analyses.at(0).config);
+    ASSERT_FALSE(result.unknowns.empty());
+    for (const UnknownSample& unknown : result.unknowns) {
+        SCOPED_TRACE(unknown.sampleId);
+        ASSERT_TRUE(unknown.interp.interval95 && unknown.interp.interval95->lower && unknown.interp.interval95->upper);
+        const int figures = concentrationFigures(unknown);
+        EXPECT_GT(figures, 3);
+        // The two limits read apart, and the concentration has their figures.
+        const std::string cell = intervalCell(unknown);
+        const std::string lower = cell.substr(0, cell.find("\u2013"));
+        const std::string upper = cell.substr(cell.find("\u2013") + 3, cell.find(' ') - cell.find("\u2013") - 3);
+        EXPECT_NE(lower, upper) << cell;
+        EXPECT_EQ(finalCellText(unknown, result.displayUnit),
+                  formatSigFigs(*unknown.interp.finalConcentration, figures) + " " + result.displayUnit);
+        // The trace writes the concentration and the limits as the cells do.
+        const TraceStep& dilute = unknown.interp.trace.at(3);
+        ASSERT_EQ(dilute.label, "Apply the dilution factor");
+        EXPECT_EQ(dilute.figures, figures);
+        EXPECT_EQ("= " + formatSigFigs(*unknown.interp.finalConcentration, figures) + " " + result.displayUnit,
+                  traceValueText(dilute));
+        EXPECT_NE(dilute.substituted.find(formatSigFigs(*unknown.interp.finalConcentration, dilute.figures)),
+                  std::string::npos)
+            << dilute.substituted;
+        const TraceStep& interval = unknown.interp.trace.back();
+        EXPECT_NE(interval.substituted.find("C = " + formatSigFigs(*unknown.interp.interval95->lower, dilute.figures)),
+                  std::string::npos)
+            << interval.substituted;
+    }
 }
 
 } // namespace

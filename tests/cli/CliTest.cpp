@@ -495,6 +495,19 @@ TEST(Cli, AGen5ExportOfThreePlatesAgreesWithTheInstrumentWithNothingButTheFile)
                                 "unknowns, 3 blanks); give --layout FILE to use another."),
               std::string::npos)
         << imported.err;
+    // detect says what each block is, in text and in JSON, and the plates.
+    const std::string exportPath = test::fixturePath("exports/gen5/endpoint_stdcurve_multiplate.txt").string();
+    CliRun text = cli({"detect", exportPath});
+    EXPECT_NE(text.out.find("  [0] layout, 96-well matrix"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("  [2] derived, 96-well matrix"), std::string::npos);
+    EXPECT_NE(text.out.find("  3. Plate 3: blocks 8, 9, 10, 11"), std::string::npos);
+    Json detected = parseJson(cli({"detect", exportPath, "--json"}).out);
+    const char* categories[] = {"layout", "measurement", "derived", "result"};
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(detected["blocks"][static_cast<size_t>(i)]["category"], categories[i % 4]) << i;
+    }
+    EXPECT_EQ(detected["plates"][1]["name"], "Plate 2");
+
     const double fractions[8] = {1, 0.5, 0.25, 0.125, 1, 0.5, 0.25, 0.125};
     for (int p = 0; p < 3; ++p) {
         SCOPED_TRACE("plate " + std::to_string(p + 1));

@@ -56,7 +56,7 @@ std::string categoryRuns(const std::vector<DetectedBlock>& blocks)
         if (j - i > 1) {
             runs += std::to_string(j - i);
         }
-        runs += static_cast<char>(std::toupper(static_cast<unsigned char>(blocks[i].category[0])));
+        runs += static_cast<char>(std::toupper(static_cast<unsigned char>(categoryName(blocks[i].category)[0])));
         i = j;
     }
     return runs;
@@ -82,7 +82,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"clariostar/PHERAstar output file.CSV", "clariostar", "M", 1, 1, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 1.691}, {95, 0.884}},
         {"clariostar/bmg_lumistar_omega.xlsx", "clariostar", "84M", 1, 84, 42, 96, "kinetic", "Raw Data (535 A)", 535, 0, std::nullopt, {0, 124366}, {95, 104450}},
         {"clariostar/clariostar.xlsx", "clariostar", "337M", 1, 337, 168, 48, "kinetic", std::nullopt, 600, 30240, std::nullopt, {0, 0.141}, {47, 0.146}},
-        {"clariostar/fluorescence_endpoint_example2.xlsx", "clariostar", "4M2LMD", 1, 8, 4, 96, "long", "Standard Concentrations [ng/mL]", std::nullopt, std::nullopt, std::nullopt, {0, 1000}, {86, 0.06}},
+        {"clariostar/fluorescence_endpoint_example2.xlsx", "clariostar", "2LMD2LMD", 1, 8, 4, 96, "long", "Standard Concentrations [ng/mL]", std::nullopt, std::nullopt, std::nullopt, {0, 1000}, {86, 0.06}},
         {"clariostar/test384.xlsx", "clariostar", "68M", 1, 68, 34, 384, "kinetic", "Raw Data (448-10/482-10)", 448, 83700, std::nullopt, {0, 444}, {377, 5112}},
         {"gen5/20220929_1steptimer20.csv", "gen5", "100MDRDRDRDR", 1, 108, 50, 384, "kinetic", "OD600_2:600", 600, 29088, 37, {0, 0.102}, {383, 0.084}},
         {"gen5/231031_pr_calibration_lid.xlsx", "gen5", "28M", 1, 28, 14, 96, "long", "GFP 150:485,530", 485, std::nullopt, std::nullopt, {11, 10778}, {47, 10033}},
@@ -116,7 +116,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"magellan/SLA01P01_assay.xlsx", "magellan", "2M", 1, 2, 0, 384, "long", "535 nm", 535, std::nullopt, 24.8, {0, 0.4002}, {383, 0.1144}},
         {"magellan/Sunrise_180515_0916.xlsx", "magellan", "M", 1, 1, 0, 96, "matrix", std::nullopt, 600, std::nullopt, std::nullopt, {0, 0.133}, {95, 0.099}},
         {"magellan/Tecan_280715.xlsx", "magellan", "312M", 1, 312, 156, 96, "kinetic", "Red", std::nullopt, 1677.2, 30.1, {0, 8158}, {95, 6978}},
-        {"magellan/magellan.xlsx", "magellan", "2M", 1, 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {3, 0.5}, {95, 0}},
+        {"magellan/magellan.xlsx", "magellan", "2L", 1, 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {3, 0.5}, {95, 0}},
         {"magellan/tecan1.xlsx", "magellan", "M", 1, 1, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 0.3183}, {95, 0.6329}},
         {"magellan/tecanON1.csv", "magellan", "240M", 1, 240, 120, 96, "kinetic", std::nullopt, std::nullopt, 0, 37.6, {0, -4}, {95, 4}},
         {"magellan/tekan_spark.xlsx", "magellan", "61M", 1, 61, 30, 96, "kinetic", std::nullopt, 420, 899.871, 24.7, {0, 1.0463}, {47, 0.7835}},
@@ -578,6 +578,26 @@ TEST(RealWorldImport, AReadIsNamedByItsMeasurementBeforeItsTemperature)
     ImportProposal bare = parsePastedText(text.substr(text.find('\n') + 1));
     ASSERT_FALSE(bare.blocks.empty());
     EXPECT_EQ(bare.blocks[0].label, "24.8 \u00B0C");
+}
+
+TEST(RealWorldImport, WhatCannotBecomeAReadIsSaidInTheProposal)
+{
+    // Magellan's kinetic run written well by well along the lines, beside
+    // the user's own tables of substrate concentrations.
+    ImportProposal p = parseFile(readImportFile(test::fixturePath("exports/magellan/magellan.xlsx")));
+    ASSERT_EQ(p.blocks.size(), 2u);
+    EXPECT_FALSE(becomesRead(p.blocks[0]));
+    std::vector<std::string> remarks;
+    for (const ImportIssue& issue : p.fileIssues) {
+        remarks.push_back(issue.message);
+    }
+    EXPECT_EQ(remarks, (std::vector<std::string>{
+                           "Every block found in this file is a layout table or the instrument's own results; none of "
+                           "them is a reading to analyse.",
+                           "This file writes its readings well by well along its lines (a well, then its series of "
+                           "readings), which does not read as plates."}));
+    // The remarks follow the block issues.
+    EXPECT_EQ(p.warnings.back().message, remarks.back());
 }
 
 } // namespace

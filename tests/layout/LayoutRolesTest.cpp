@@ -1,5 +1,6 @@
 #include "layout/LayoutCsv.h"
 #include "layout/LayoutRoles.h"
+#include "model/Workbook.h"
 
 #include "support/TestSupport.h"
 
@@ -40,6 +41,14 @@ TEST(LayoutRoles, EachCodeAliasAndHotkeyNamesOneRole)
             }
         }
     }
+    // The workbook's seven well roles are the table's, "empty" aside.
+    std::vector<std::string_view> wells;
+    for (const LayoutRoleInfo& info : layoutRoles) {
+        if (info.role != "empty") {
+            wells.push_back(info.role);
+        }
+    }
+    EXPECT_EQ(wells, std::vector<std::string_view>(wellRoles.begin(), wellRoles.end()));
     EXPECT_EQ(roleFromLayoutCode(""), "unknown");
     EXPECT_EQ(roleFromLayoutCode("standards"), std::nullopt);
     EXPECT_EQ(findLayoutRole("control"), nullptr);

@@ -107,6 +107,66 @@ TEST(LibraryRecovery, ADamagedLibraryIsSetAsideAndItsReadableWorkbooksComeBack)
     }
 }
 
+TEST(LibraryRecovery, AWriteThatMeetsTheDamageFirstGoesIntoTheNewLibrary)
+{
+    const fs::path dir = test::makeTempDir("recover");
+    const fs::path file = fullLibrary(dir);
+    const std::string bytes = test::readFileBytes(file);
+    test::writeFileBytes(file, bytes.substr(0, bytes.size() / 2));
+    LibraryDatabase library(file);
+    EXPECT_NO_THROW(library.putWorkbookRecord(sampleWorkbook("after-the-damage")));
+    ASSERT_TRUE(library.health().keptFile);
+    EXPECT_FALSE(library.health().failure);
+    const std::vector<Workbook> listed = library.listWorkbookRecords();
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed.front().id, "after-the-damage");
+    EXPECT_GT(recoverWorkbooks(library, *library.health().keptFile).readBack, 0);
+}
+
+TEST(LibraryRecovery, AKeptFileIsOfferedAgainOnLaterRunsUntilDismissedOrReadBack)
+{
+    const fs::path dir = test::makeTempDir("recover");
+    const fs::path file = fullLibrary(dir);
+    test::writeFileBytes(file, "not a library\n");
+    fs::path kept;
+    {
+        LibraryDatabase first(file);
+        first.open();
+        ASSERT_TRUE(first.health().keptFile);
+        kept = *first.health().keptFile;
+    }
+    for (int run = 0; run < 2; ++run) {
+        LibraryDatabase later(file);
+        later.open();
+        ASSERT_TRUE(later.health().keptFile) << run;
+        EXPECT_EQ(*later.health().keptFile, kept);
+        EXPECT_FALSE(later.health().notice); // the set-aside sentence was this first run's
+        if (run == 1) {
+            later.dismissNotice();
+        }
+    }
+    LibraryDatabase afterDismiss(file);
+    afterDismiss.open();
+    EXPECT_FALSE(afterDismiss.health().keptFile);
+    EXPECT_EQ(test::readFileBytes(kept), "not a library\n");
+
+    // Read back, a kept file is not offered again either.
+    const fs::path dir2 = test::makeTempDir("recover");
+    const fs::path file2 = fullLibrary(dir2);
+    const std::string bytes = test::readFileBytes(file2);
+    test::writeFileBytes(file2, bytes.substr(0, bytes.size() / 2));
+    {
+        LibraryDatabase first(file2);
+        first.listWorkbookRecords();
+        ASSERT_TRUE(first.health().keptFile);
+        recoverWorkbooks(first, *first.health().keptFile);
+        first.markKeptFileHandled();
+    }
+    LibraryDatabase next(file2);
+    next.open();
+    EXPECT_FALSE(next.health().keptFile);
+}
+
 TEST(LibraryRecovery, ANewerWorkbookInTheLibraryIsKeptAndBrokenRecordsAreCounted)
 {
     const fs::path dir = test::makeTempDir("recover");

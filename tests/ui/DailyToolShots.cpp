@@ -8,7 +8,10 @@
 
 #include "model/DemoWorkbooks.h"
 #include "store/ActivePlateAnalysis.h"
+#include "store/LayoutBrushStore.h"
 #include "store/QuantConfigStore.h"
+#include "store/SelectionStore.h"
+#include "store/TemplateStore.h"
 #include "store/WorkbookStore.h"
 #include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/views/results/UnfoldButton.h"
@@ -65,8 +68,18 @@ TEST(DailyToolShots, EveryChangedViewAtTwoSizesInBothThemes)
                                                       "\"drawerCollapsed\":false},\"version\":0}");
                 ViewRegistry views;
                 registerDefaultViews(views);
+                SelectionStore selection;
+                LayoutBrushStore brush;
+                TemplateStore templates{storage.get()};
                 AppServices services{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
                 services.analysis = &adapter;
+                services.selection = &selection;
+                services.layoutBrush = &brush;
+                services.templates = &templates;
+                if (shot.workbook) {
+                    actions.setStatus(WorkbookStatus{QString::fromStdString(shot.workbook->name),
+                                                     QString::fromStdString(shot.workbook->plates.at(0).name), 96});
+                }
                 auto window = std::make_unique<AppWindow>(services, QString::fromUtf8(shot.route));
                 window->resize(size);
                 window->show();

@@ -1,9 +1,17 @@
 #include "UiTestSupport.h"
 
+#include "analysis/ResultCells.h"
+#include "model/DemoWorkbooks.h"
+#include "store/ActivePlateAnalysis.h"
+#include "store/QuantConfigStore.h"
+#include "store/WorkbookStore.h"
+#include "ui/app/ActivePlateAnalysisAdapter.h"
+#include "ui/app/ErrorGuard.h"
 #include "ui/app/ErrorScreen.h"
 #include "ui/app/KestrineApplication.h"
 #include "ui/controls/Button.h"
 #include "ui/frame/Frame.h"
+#include "ui/views/results/ResultsPanel.h"
 #include "util/Error.h"
 
 #include <QClipboard>
@@ -71,6 +79,39 @@ TEST(ErrorScreen, PaintingFailureAlsoBringsItUp)
     QTRY_VERIFY(app.window->errorScreen() != nullptr);
     EXPECT_TRUE(app.window->errorScreen()->diagnostic().startsWith(
         QStringLiteral("Kestrine v0.8.0\nError: Error: FailingPaint: drawing failed.\nComponent stack:\n")));
+}
+
+TEST(ErrorScreen, ANumberTheResultsPanelCannotShowReportsTheFormattersOwnSentence)
+{
+    WorkbookStore workbooks;
+    QuantConfigStore quantConfig{workbooks};
+    ActivePlateAnalysis analysis{workbooks, quantConfig};
+    ActivePlateAnalysisAdapter adapter{analysis};
+    openWorkbook(workbooks, quantConfig, buildDemoWorkbooks().bca);
+    ResultsPanel panel(adapter);
+    ErrorGuard::instance().setScreenShown(false); // no window here: the failure is only reported
+    const std::shared_ptr<const QuantOutcome> outcome = analysis.state().outcome;
+    ASSERT_TRUE(outcome && outcome->result);
+
+    auto broken = std::make_shared<QuantOutcome>(*outcome);
+    ASSERT_FALSE(broken->result->unknowns.empty());
+    broken->result->unknowns.front().interp.replicateStats.mean = std::nan("");
+    std::string sentence;
+    try {
+        meanCellText(broken->result->unknowns.front());
+    } catch (const Error& error) {
+        sentence = error.what();
+    }
+    ASSERT_FALSE(sentence.empty());
+    std::vector<DrawFailure> reported;
+    const QMetaObject::Connection watch = QObject::connect(
+        &ErrorGuard::instance(), &ErrorGuard::failed, [&](const DrawFailure& failure) { reported.push_back(failure); });
+    panel.setOutcome(broken);
+    QApplication::processEvents(); // the report goes out once the failed update is left
+    QObject::disconnect(watch);
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported.front().message, sentence);
+    EXPECT_NE(reported.front().componentStack.find("in ResultsPanel"), std::string::npos);
 }
 
 TEST(ErrorScreen, DiagnosticLeavesOutEmptyLines)

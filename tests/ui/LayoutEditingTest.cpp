@@ -4,6 +4,10 @@
 
 #include "LayoutViewFixture.h"
 
+#include "layout/LayoutRoles.h"
+#include "store/uiStore.h"
+#include "ui/commands/CommandTable.h"
+#include "ui/controls/Callout.h"
 #include "ui/platemap/PlateGeometry.h"
 
 #include <algorithm>
@@ -190,6 +194,80 @@ TEST_F(LayoutView, SerialDilutionDialogByKeyboardAlone)
     pressKey(Qt::Key_Return);
     EXPECT_FALSE(dialog->isOpen());
     EXPECT_EQ(lastLabel(), "Serial dilution · 4 levels");
+}
+
+TEST_F(LayoutView, EveryRoleKeyOfTheCommandTableSetsItsRole)
+{
+    open(96);
+    selection.click(labelToIndex("C3", 96));
+    int keys = 0;
+    for (const CommandInfo& command : commandTable()) {
+        if (!command.id.startsWith(QStringLiteral("role-"))) {
+            continue;
+        }
+        const std::string roleId = command.id.mid(5).toStdString();
+        SCOPED_TRACE(roleId);
+        ASSERT_EQ(command.keys.size(), 1u);
+        pressKey(static_cast<Qt::Key>(command.keys.front().key), Qt::NoModifier, command.shortcut.toLower(), map());
+        EXPECT_EQ(role("C3"), roleId == "empty" ? std::string() : roleId);
+        EXPECT_EQ(lastLabel(), std::string(layoutRoleLabel(roleId)) + " · 1 well");
+        ++keys;
+    }
+    EXPECT_EQ(keys, 6); // S U B C V E
+}
+
+TEST_F(LayoutView, SerialDilutionShowsWhyASeriesCannotBeMade)
+{
+    open(96);
+    selection.click(0, {false, true});
+    selection.click(12, {false, true});
+    auto* open = named(QStringLiteral("Serial dilution…"));
+    open->setFocus(Qt::TabFocusReason);
+    pressKey(Qt::Key_Return);
+    auto* dialog = window->findChild<SerialDilutionDialog*>();
+    ASSERT_TRUE(dialog && dialog->isOpen());
+    auto* message = dialog->findChild<Callout*>();
+    ASSERT_NE(message, nullptr);
+    auto retype = [](const QString& text) {
+        pressKey(Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    };
+    // A factor below 1 raises the second level past any number.
+    retype(QStringLiteral("1") + QString(300, QLatin1Char('0')));
+    QWidget* factor = named<TextInput>(QStringLiteral("Dilution factor (1:x)"));
+    for (int i = 0; i < 10 && QApplication::focusWidget() != factor; ++i) {
+        pressKey(Qt::Key_Tab);
+    }
+    ASSERT_EQ(QApplication::focusWidget(), factor);
+    retype(QStringLiteral("0.0000000001"));
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->tone(), Tone::Warn);
+    const QString sentence = QStringLiteral("computeSerialDilution: the concentration of level 2 is too large to represent.");
+    EXPECT_EQ(message->message(), sentence);
+    EXPECT_EQ(message->accessibleDescription(), sentence);
+    EXPECT_FALSE(dialog->applyButton()->isEnabled());
+    // The panel grows with the longer message: nothing is cut off.
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->panel()->height(), dialog->panel()->heightForWidth(dialog->panel()->width()));
+    if (const QString folder = qEnvironmentVariable("KESTRINE_LAYOUT_SHOTS"); !folder.isEmpty()) {
+        window->resize(1280, 800);
+        for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
+            window->uiStore().setThemeMode(mode);
+            QApplication::processEvents();
+            window->grab().save(folder + (mode == ThemeMode::Dark ? QStringLiteral("/dilution-refused-dark.png")
+                                                                  : QStringLiteral("/dilution-refused-light.png")));
+        }
+        window->uiStore().setThemeMode(ThemeMode::Light);
+    }
+
+    // A factor left empty still asks for the numbers.
+    retype(QString());
+    pressKey(Qt::Key_Backspace);
+    EXPECT_EQ(message->message(),
+              QStringLiteral("Enter a positive top concentration and dilution factor to preview the series."));
+    retype(QStringLiteral("2"));
+    EXPECT_FALSE(message->isVisible());
+    EXPECT_TRUE(dialog->applyButton()->isEnabled());
 }
 
 } // namespace

@@ -290,7 +290,7 @@ TEST_F(LibraryFlow, ADamagedLibraryIsNamedWithItsFolderAndItsWorkbooksCanBeReadB
     QApplication::processEvents();
 
     EXPECT_TRUE(showsText(view(), kEmptyText));
-    Callout* kept = findNamed<Callout>(view(), QStringLiteral("Library file set aside"));
+    Callout* kept = findNamed<Callout>(view(), QStringLiteral("The library file could not be read"));
     ASSERT_NE(kept, nullptr);
     ASSERT_TRUE(damaged.health().keptFile);
     const QString keptName = QString::fromStdString(damaged.health().keptFile->filename().string());
@@ -321,9 +321,10 @@ TEST_F(LibraryFlow, ADamagedLibraryIsNamedWithItsFolderAndItsWorkbooksCanBeReadB
     ASSERT_EQ(shownFolders.size(), 1u);
     EXPECT_EQ(shownFolders.front(), folder);
 
-    ASSERT_TRUE(tabTo(QStringLiteral("Dismiss the library warning")));
+    pressKey(Qt::Key_Tab); // Dismiss comes next
+    ASSERT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("Dismiss"));
     pressKey(Qt::Key_Space);
-    EXPECT_FALSE(hasNamed(view(), QStringLiteral("Library file set aside")));
+    EXPECT_FALSE(hasNamed(view(), QStringLiteral("The library file could not be read")));
     window.reset();
 }
 
@@ -601,6 +602,31 @@ TEST_F(LibraryFlow, TheConfirmationMovesBetweenEntriesAndCancelWithdrawsIt)
     QApplication::processEvents();
     EXPECT_EQ(listedNames(), std::vector<std::string>{"Assay B"});
     EXPECT_EQ(storedNames(), std::vector<std::string>{"Assay B"});
+}
+
+TEST_F(LibraryFlow, ADeleteTheLibraryRefusesShowsTheLibrarysSentenceByKeyboard)
+{
+    library.putWorkbookRecord(storedWorkbook("a", "Assay A", "2026-03-02T09:00:00.000Z"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "kestrine.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE DELETE ON workbooks BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    start();
+    QApplication::processEvents();
+    ASSERT_TRUE(tabTo(QStringLiteral("Delete Assay A")));
+    pressKey(Qt::Key_Space);
+    ASSERT_TRUE(tabTo(QStringLiteral("Delete for good")));
+    pressKey(Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_EQ(message(), QStringLiteral("Could not delete that workbook. The library entry could not be deleted "
+                                        "(disk I/O error)."));
+    EXPECT_EQ(view()->messageCallout()->accessibleName(), message());
+    EXPECT_EQ(view()->messageCallout()->tone(), Tone::Warn);
+    EXPECT_EQ(listedNames(), std::vector<std::string>{"Assay A"});
+    shoot(QStringLiteral("library-delete-refused"));
+    window.reset();
 }
 
 TEST_F(LibraryFlow, DeletingTheOpenWorkbookKeepsItOpenUntilItsNextChangeWritesItBack)

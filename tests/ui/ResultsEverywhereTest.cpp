@@ -18,12 +18,15 @@
 #include "ui/frame/TopBar.h"
 #include "ui/controls/IconButton.h"
 #include "ui/theme/Theme.h"
+#include "ui/views/report/ReportPage.h"
+#include "ui/views/report/ReportView.h"
 #include "ui/views/results/ResultsPanel.h"
 #include "ui/views/results/TraceDrawing.h"
 #include "ui/views/results/UnfoldButton.h"
 #include "ui/views/results/UnknownsTable.h"
 #include "ui/views/results/UnknownsTableModel.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -219,6 +222,31 @@ TEST(TraceDrawing, NothingIsDrawnPastItsRectAtAnyWidth)
         }
         EXPECT_EQ(outside, 0);
     }
+}
+
+} // namespace
+} // namespace kestrine::ui::test
+
+namespace kestrine::ui::test {
+namespace {
+
+TEST_F(ResultsApp, AReportPageShowsTheLatestAnalysisAtTheSameWidth)
+{
+    // Opening a workbook analyses it under the defaults first and then under
+    // its own settings: the page on screen is the second, not a stale first.
+    start(QStringLiteral("#/report"));
+    open(demos.elisa);
+    auto* view = window->findChild<ReportView*>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->page()->content(), nullptr);
+    EXPECT_NE(view->page()->content()->methods.find("four-parameter logistic"), std::string::npos);
+    QStringList texts;
+    QAccessibleInterface* page = QAccessible::queryAccessibleInterface(view->page());
+    for (int i = 0; page && i < page->childCount(); ++i) {
+        texts << page->child(i)->text(QAccessible::Name);
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("Standard curve, fourPL model, R\u00B2 0.9877")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("0.8122")));
 }
 
 } // namespace

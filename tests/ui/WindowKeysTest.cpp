@@ -218,6 +218,9 @@ TEST_F(WindowKeys, Shots)
         QTest::keyClicks(frame()->palette()->input(), QStringLiteral("plate"));
         shoot(QStringLiteral("palette-plates"));
         pressKey(Qt::Key_Escape);
+        pressKey(Qt::Key_Question, Qt::ShiftModifier, QStringLiteral("?"));
+        shoot(QStringLiteral("shortcuts"));
+        pressKey(Qt::Key_Escape);
         runCommand(QStringLiteral("curve model"));
         auto* model = findNamed<Select>(frame()->inspector(), QStringLiteral("Curve model"));
         ASSERT_TRUE(model && model->list());

@@ -44,6 +44,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <functional>
 #include <QImage>
 #include <QPainter>
 #include <QScrollArea>
@@ -411,6 +413,74 @@ void BM_ImportStall4MB(benchmark::State& state)
     state.counters["stall_ms"] = worst;
 }
 BENCHMARK(BM_ImportStall4MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+/// The longest the interface thread goes without turning its event loop
+/// from `start` until the import has left "parsing" and its page is painted.
+double longestStallMs(ImportRig& rig, const std::function<void()>& start)
+{
+    rig.page->show();
+    QTest::qWaitForWindowExposed(rig.page.get());
+    QCoreApplication::processEvents();
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.nsecsElapsed() - last);
+        last = clock.nsecsElapsed();
+    });
+    clock.start();
+    tick.start();
+    start();
+    while (rig.session.state().kind == ImportKind::Parsing) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    // The arrival and its first paint, then a few turns of the loop.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    rig.page->repaint();
+    QCoreApplication::processEvents();
+    tick.stop();
+    longest = std::max(longest, clock.nsecsElapsed() - last);
+    return static_cast<double>(longest) / 1e6;
+}
+
+// A 60 MB export of one line (one cell), read and shown (counter stall_ms).
+void BM_ImportStall60MBLine(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = writeExport(dir, "line.txt", std::string(60'000'000, '7') + "\n");
+    double worst = 0;
+    for (auto _ : state) {
+        ImportRig rig;
+        worst = std::max(worst, longestStallMs(rig, [&] { rig.session.startFile(path); }));
+        state.counters["proposal"] = rig.session.state().kind == ImportKind::Proposal ? 1 : 0;
+        state.PauseTiming();
+        rig.page.reset();
+        state.ResumeTiming();
+    }
+    state.counters["stall_ms"] = worst;
+}
+BENCHMARK(BM_ImportStall60MBLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// A 50 MB paste of one line, parsed and shown (counter stall_ms).
+void BM_ImportStallPaste50MB(benchmark::State& state)
+{
+    const QString text = QString(50'000'000, QLatin1Char('7'));
+    double worst = 0;
+    for (auto _ : state) {
+        ImportRig rig;
+        worst = std::max(worst, longestStallMs(rig, [&] { rig.session.startPaste(text); }));
+        state.counters["proposal"] = rig.session.state().kind == ImportKind::Proposal ? 1 : 0;
+        state.PauseTiming();
+        rig.page.reset();
+        state.ResumeTiming();
+    }
+    state.counters["stall_ms"] = worst;
+}
+BENCHMARK(BM_ImportStallPaste50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The interface thread's share of an arrival: the proposal page built for a
 // parsed 4 MB export, given its state and painted inside a window already on

@@ -3,6 +3,8 @@
 #include "ui/app/AppActions.h"
 #include "util/Text.h"
 
+#include <map>
+
 namespace kestrine::ui {
 
 void CommandRegistry::refresh()
@@ -73,43 +75,45 @@ std::vector<Command> buildCommands(const CommandHooks& h)
             }
         });
     };
-    return {
-        {QStringLiteral("lib"), QStringLiteral("Go to Library"), QStringLiteral("1"), go(ViewId::Library)},
-        {QStringLiteral("imp"), QStringLiteral("Go to Import"), QStringLiteral("2"), go(ViewId::Import)},
-        {QStringLiteral("lay"), QStringLiteral("Go to Layout"), QStringLiteral("3"), go(ViewId::Layout)},
-        {QStringLiteral("ana"), QStringLiteral("Go to Analyse"), QStringLiteral("4"), go(ViewId::Analyze)},
-        {QStringLiteral("rep"), QStringLiteral("Go to Report"), QStringLiteral("5"), go(ViewId::Report)},
-        {QStringLiteral("save"), QStringLiteral("Save workbook"), QStringLiteral("⌘S"), closing(h, [h] {
-             if (h.actions->hasOpenWorkbook()) {
-                 h.actions->saveWorkbook(false);
-             }
-         })},
-        // The open dialog runs on its own, after the palette has closed.
-        {QStringLiteral("open"), QStringLiteral("Open .kestrine…"), QStringLiteral("⌘O"),
-         closing(h, [h] { h.actions->openWorkbookFromDialog(); })},
-        {QStringLiteral("demo-bca"), QStringLiteral("Load demo — BCA"), QString(), demo(DemoId::Bca)},
-        {QStringLiteral("demo-elisa"), QStringLiteral("Load demo — ELISA"), QString(), demo(DemoId::Elisa)},
-        {QStringLiteral("theme"), QStringLiteral("Cycle theme (system / light / dark)"), QString(),
-         closing(h, [h] { h.cycleTheme(); })},
-        {QStringLiteral("shortcuts"), QStringLiteral("Show keyboard shortcuts"), QStringLiteral("?"),
-         closing(h, [h] { h.openShortcuts(); })},
-        {QStringLiteral("print"), QStringLiteral("Print / Save PDF…"), QStringLiteral("⌘P"),
-         closing(h, h.printReport)},
-        {QStringLiteral("copy-results"), QStringLiteral("Copy results as TSV"), QString(), closing(h, h.copyResults)},
-        {QStringLiteral("model"), QStringLiteral("Choose curve model…"), QString(), closing(h, h.chooseModel)},
-        {QStringLiteral("undo"), QStringLiteral("Undo layout change"), QStringLiteral("⌘Z"), closing(h, h.undo)},
-        {QStringLiteral("redo"), QStringLiteral("Redo layout change"), QStringLiteral("⇧⌘Z"), closing(h, h.redo)},
-        {QStringLiteral("quit"), QStringLiteral("Quit Kestrine"), QStringLiteral("⌘Q"), closing(h, h.quit)},
-        {QStringLiteral("palette"), QStringLiteral("Command palette"), QStringLiteral("⌘K"),
-         [h] { h.setPaletteOpen(!h.paletteOpen()); }, false},
-        {QStringLiteral("save-as"), QStringLiteral("Save workbook as…"), QStringLiteral("⇧⌘S"),
-         [h] {
-             if (h.actions->hasOpenWorkbook()) {
-                 h.actions->saveWorkbook(true);
-             }
-         },
-         false},
+    auto save = [h](bool forceDialog) {
+        return [h, forceDialog] {
+            if (h.actions->hasOpenWorkbook()) {
+                h.actions->saveWorkbook(forceDialog);
+            }
+        };
     };
+    const std::map<QString, std::function<void()>> handlers{
+        {QStringLiteral("lib"), go(ViewId::Library)},
+        {QStringLiteral("imp"), go(ViewId::Import)},
+        {QStringLiteral("lay"), go(ViewId::Layout)},
+        {QStringLiteral("ana"), go(ViewId::Analyze)},
+        {QStringLiteral("rep"), go(ViewId::Report)},
+        {QStringLiteral("save"), closing(h, save(false))},
+        // The open dialog runs on its own, after the palette has closed.
+        {QStringLiteral("open"), closing(h, [h] { h.actions->openWorkbookFromDialog(); })},
+        {QStringLiteral("demo-bca"), demo(DemoId::Bca)},
+        {QStringLiteral("demo-elisa"), demo(DemoId::Elisa)},
+        {QStringLiteral("theme"), closing(h, [h] { h.cycleTheme(); })},
+        {QStringLiteral("shortcuts"), closing(h, [h] { h.openShortcuts(); })},
+        {QStringLiteral("print"), closing(h, h.printReport)},
+        {QStringLiteral("copy-results"), closing(h, h.copyResults)},
+        {QStringLiteral("model"), closing(h, h.chooseModel)},
+        {QStringLiteral("undo"), closing(h, h.undo)},
+        {QStringLiteral("redo"), closing(h, h.redo)},
+        {QStringLiteral("quit"), closing(h, h.quit)},
+        {QStringLiteral("palette"), [h] { h.setPaletteOpen(!h.paletteOpen()); }},
+        {QStringLiteral("save-as"), save(true)},
+    };
+    std::vector<Command> commands;
+    for (const CommandInfo& info : commandTable()) {
+        if (info.scope != KeyScope::Window && !info.inPalette) {
+            continue; // the Layout view's own keys
+        }
+        const auto handler = handlers.find(info.id);
+        commands.push_back({info.id, info.label, info.shortcut,
+                            handler != handlers.end() ? handler->second : closing(h, {}), info.inPalette});
+    }
+    return commands;
 }
 
 std::vector<Command> buildPlateCommands(const CommandHooks& h)
@@ -141,21 +145,6 @@ std::vector<const Command*> filterCommands(const std::vector<const Command*>& co
         }
     }
     return listed;
-}
-
-const std::vector<ShortcutRow>& shortcutRows()
-{
-    static const std::vector<ShortcutRow> rows{
-        {QStringLiteral("⌘K"), QStringLiteral("Command palette")},
-        {QStringLiteral("⌘O / ⌘S / ⇧⌘S"), QStringLiteral("Open / Save / Save as .kestrine")},
-        {QStringLiteral("1–5"), QStringLiteral("Jump to Library / Import / Layout / Analyse / Report")},
-        {QStringLiteral("S U B C V E"), QStringLiteral("Set role of the selection (Layout)")},
-        {QStringLiteral("⌘A, arrows, ⇧+arrows"), QStringLiteral("Select all / move / extend (plate)")},
-        {QStringLiteral("⌘D"), QStringLiteral("Duplicate selection to the next columns (Layout)")},
-        {QStringLiteral("⌘Z / ⇧⌘Z"), QStringLiteral("Undo / redo (Layout)")},
-        {QStringLiteral("?"), QStringLiteral("This overlay")},
-    };
-    return rows;
 }
 
 } // namespace kestrine::ui

@@ -1,8 +1,9 @@
 #pragma once
-// The one command registry: id, label, shortcut hint and handler. The
-// palette lists it; the window-wide key map runs entries by id.
+// The frame's commands: the command table's entries with what each does.
+// The palette lists them; the window-wide key handler runs them by id.
 
 #include "ui/app/Route.h"
+#include "ui/commands/CommandTable.h"
 
 #include <QString>
 
@@ -69,19 +70,13 @@ private:
     std::vector<Command> m_varyingCommands;
 };
 
-/// The application's commands, in palette order, plus hidden ones
-/// ("palette", "save-as") used by the key map.
+/// The command table's window-wide and palette commands with their handlers,
+/// in table order (the palette's first, then "palette" and "save-as").
 std::vector<Command> buildCommands(const CommandHooks& hooks);
 /// "Open plate 1 — {name}", … for the open workbook's plates.
 std::vector<Command> buildPlateCommands(const CommandHooks& hooks);
 
 /// Palette filter: trimmed, lower-cased, substring of the lower-cased label.
 std::vector<const Command*> filterCommands(const std::vector<const Command*>& commands, const QString& filter);
-
-struct ShortcutRow {
-    QString keys;
-    QString action;
-};
-const std::vector<ShortcutRow>& shortcutRows();
 
 } // namespace kestrine::ui

@@ -51,39 +51,11 @@ bool GlobalKeyHandler::isEditing(const QWidget* focus)
 
 QString GlobalKeyHandler::commandFor(const QKeyEvent& event, bool editing)
 {
-    const Qt::KeyboardModifiers mods = event.modifiers();
-    const bool mod = mods & (Qt::ControlModifier | Qt::MetaModifier);
-    const int key = event.key();
-    if (mod) {
-        if (key == Qt::Key_K) {
-            return QStringLiteral("palette");
-        }
-        if (key == Qt::Key_S) {
-            return (mods & Qt::ShiftModifier) ? QStringLiteral("save-as") : QStringLiteral("save");
-        }
-        if (key == Qt::Key_O) {
-            return QStringLiteral("open");
-        }
-        if (key == Qt::Key_Q && !(mods & Qt::ShiftModifier)) {
-            return QStringLiteral("quit");
-        }
-        if (key == Qt::Key_P && !(mods & Qt::ShiftModifier)) {
-            return QStringLiteral("print");
-        }
+    const CommandInfo* info = commandForKey(event, KeyScope::Window);
+    if (!info || (editing && info->works == KeyWorks::OutsideFields)) {
         return {};
     }
-    if (editing || (mods & Qt::AltModifier)) {
-        return {};
-    }
-    const QString text = event.text();
-    if (text == QStringLiteral("?")) {
-        return QStringLiteral("shortcuts");
-    }
-    static const char* const kDigits[] = {"lib", "imp", "lay", "ana", "rep"};
-    if (text.size() == 1 && text[0] >= QLatin1Char('1') && text[0] <= QLatin1Char('5')) {
-        return QString::fromLatin1(kDigits[text[0].unicode() - '1']);
-    }
-    return {};
+    return info->id;
 }
 
 bool GlobalKeyHandler::eventFilter(QObject* watched, QEvent* event)
@@ -100,8 +72,8 @@ bool GlobalKeyHandler::eventFilter(QObject* watched, QEvent* event)
     if (id.isEmpty()) {
         return false;
     }
-    const bool needsFreeFrame = id != QStringLiteral("palette") && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
-    if (needsFreeFrame && m_modalOpen && m_modalOpen()) {
+    const CommandInfo* info = findCommandInfo(id);
+    if (info->works == KeyWorks::OutsideFields && m_modalOpen && m_modalOpen()) {
         return false;
     }
     m_registry.run(id);

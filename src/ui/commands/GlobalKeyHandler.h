@@ -1,7 +1,8 @@
 #pragma once
-// Window-wide keys: mod+K palette, mod+S save (with Shift: save as),
-// mod+O open, mod+P print the report, mod+Q quit, "?" shortcuts, 1–5 views. "mod" is Control or Meta (⌘ on
-// macOS); "?" and the digits are left alone while typing in a field.
+// Window-wide keys: the command table's window keys (mod+K palette, mod+S
+// save, with Shift save as, mod+O open, mod+P print, mod+Q quit, "?"
+// shortcuts, 1–5 views; "mod" is Control or Meta, ⌘ on macOS). Keys the table
+// keeps outside fields are left alone while typing in one or over a dialog.
 
 #include <QObject>
 
@@ -26,7 +27,7 @@ public:
     /// True when the focus widget takes text (line edit, text area, editable
     /// combo box, spin box).
     static bool isEditing(const QWidget* focus);
-    /// The command id a key press runs, or empty.
+    /// The id of the window command a key press runs, or empty.
     static QString commandFor(const QKeyEvent& event, bool editing);
 
 protected:

@@ -16,6 +16,7 @@
 #include "ui/views/library/LibraryEntryRow.h"
 #include "ui/views/library/LibraryList.h"
 #include "ui/views/library/LibraryListModel.h"
+#include "util/Error.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -77,7 +78,7 @@ LibraryView::LibraryView(ViewContext& context, QWidget* parent)
     auto* dismissKept = new Button(QStringLiteral("Dismiss"), m_kept, ButtonVariant::Ghost, ControlSize::Sm);
     readBack->setAccessibleName(readBack->text());
     openFolder->setAccessibleName(openFolder->text());
-    dismissKept->setAccessibleName(QStringLiteral("Dismiss the library warning"));
+    dismissKept->setAccessibleName(dismissKept->text());
     m_kept->addAction(readBack);
     m_kept->addAction(openFolder);
     m_kept->addAction(dismissKept);
@@ -223,9 +224,7 @@ void LibraryView::showKeptFile()
     } else {
         text += QLatin1Char(' ') + m_keptOutcome;
     }
-    m_kept->setMessage(text);
-    m_kept->setAccessibleName(QStringLiteral("Library file set aside"));
-    m_kept->setAccessibleDescription(text);
+    m_kept->setMessage(text); // the callout's name is its title, its description the message
     m_readBack->setVisible(m_keptOutcome.isEmpty());
 }
 
@@ -239,6 +238,7 @@ void LibraryView::readKeptFileBack()
     const bool hadFocus = m_readBack->hasFocus();
     try {
         m_keptOutcome = QString::fromStdString(recoverWorkbooks(*library, kept).sentence);
+        library->markKeptFileHandled();
     } catch (const std::exception& error) {
         m_keptOutcome = QString::fromUtf8(error.what());
     }
@@ -405,6 +405,10 @@ void LibraryView::deleteEntry(int row)
             throw std::runtime_error("no library");
         }
         deleteWorkbookFromLibrary(*library, *autosave, id);
+    } catch (const Error& error) {
+        // The library's own sentence says why.
+        showMessage(Tone::Warn, QStringLiteral("Could not delete that workbook. %1").arg(QString::fromUtf8(error.what())));
+        return;
     } catch (const std::exception&) {
         showMessage(Tone::Warn, QStringLiteral("Could not delete that workbook."));
         return;

@@ -146,8 +146,18 @@ QWidget* ImportView::buildPage(const ImportState& state)
                 [this](const QString& text, bool* taken) { *taken = m_session.startPaste(text); });
         return zone;
     }
-    case ImportKind::Parsing:
-        return centred(new Spinner(qs(readingCaption(state.fileName))), 360);
+    case ImportKind::Parsing: {
+        auto* reading = new QWidget;
+        auto* column = new QVBoxLayout(reading);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(16);
+        column->addWidget(new Spinner(qs(readingCaption(state.fileName)), reading));
+        auto* cancel = new Button(QStringLiteral("Cancel"), reading, ButtonVariant::Secondary);
+        cancel->setAccessibleName(cancel->text());
+        connect(cancel, &QAbstractButton::clicked, this, [this] { m_session.cancel(); });
+        column->addWidget(cancel, 0, Qt::AlignHCenter);
+        return centred(reading, 360);
+    }
     case ImportKind::Error:
         return centred(new Callout(Tone::Danger, qs(state.errorMessage), nullptr, qs(readFailureTitle(state.fileName))),
                        520);

@@ -9,6 +9,29 @@
 
 namespace kestrine::ui {
 
+QString RawGridModel::shownText(const std::string& cell)
+{
+    // Four bytes a character at most: this many bytes hold every character shown.
+    const size_t enough = static_cast<size_t>(kMaxShownCharacters) * 4 + 4;
+    if (cell.size() <= enough) {
+        QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+        if (text.size() > kMaxShownCharacters) {
+            text.truncate(kMaxShownCharacters - (text[kMaxShownCharacters - 1].isHighSurrogate() ? 1 : 0));
+            text += QChar(0x2026);
+        }
+        return text;
+    }
+    size_t cut = enough;
+    while (cut > 0 && (static_cast<unsigned char>(cell[cut]) & 0xC0) == 0x80) {
+        --cut; // not inside a character
+    }
+    QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cut));
+    if (text.size() > kMaxShownCharacters) {
+        text.truncate(kMaxShownCharacters - (text[kMaxShownCharacters - 1].isHighSurrogate() ? 1 : 0));
+    }
+    return text + QChar(0x2026);
+}
+
 void RawGridModel::setGrid(std::shared_ptr<const RawGrid> grid)
 {
     if (grid == m_grid) {
@@ -66,7 +89,7 @@ QVariant RawGridModel::data(const QModelIndex& index, int role) const
             return {}; // rows of different lengths show different numbers of cells
         }
         const std::string& cell = row[static_cast<size_t>(index.column())];
-        return cell.empty() ? QStringLiteral("\u00a0") : QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+        return cell.empty() ? QStringLiteral("\u00a0") : shownText(cell);
     }
     case Qt::BackgroundRole:
         if (m_highlight && index.row() >= m_highlight->r0 && index.row() <= m_highlight->r1 &&

@@ -3,7 +3,9 @@
 // number in the vertical header, cells as text with their white space kept
 // (an empty cell is a non-breaking space), and the weak signal background on
 // the cells of the highlighted rectangle. Nothing is copied: the model reads
-// the shared table.
+// the shared table. A cell longer than a screen's width of text shows its
+// first kMaxShownCharacters and "…", so no cell, however long, is laid out
+// whole.
 
 // moc cannot parse the standard library's concepts that the import records use.
 #ifndef Q_MOC_RUN
@@ -21,6 +23,11 @@ class RawGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
+
+    /// More characters than any screen shows in one cell.
+    static constexpr qsizetype kMaxShownCharacters = 512;
+    /// The text a cell shows: all of it, or its start and "…".
+    static QString shownText(const std::string& cell);
 
     void setGrid(std::shared_ptr<const RawGrid> grid);
     const RawGrid* grid() const { return m_grid.get(); }

@@ -6,6 +6,7 @@
 #include "store/SelectionStore.h"
 #include "store/WorkbookStore.h"
 #include "ui/app/ErrorGuard.h"
+#include "ui/commands/CommandTable.h"
 #include "ui/controls/Callout.h"
 #include "ui/controls/IconButton.h"
 #include "ui/controls/Kbd.h"
@@ -30,11 +31,6 @@ namespace {
 const char* kNoPlate = "No plate open. Import a plate-reader file first — the layout you paint here attaches to it.";
 const char* kFirstUse = "Painting works two ways: pick a role and drag across wells, or select wells and set their "
                         "properties in the inspector. This note disappears once you paint.";
-
-bool isCtrlOrCmd(Qt::KeyboardModifiers m)
-{
-    return m & (Qt::ControlModifier | Qt::MetaModifier);
-}
 
 TextLabel* hintPiece(const QString& text, QWidget* parent, bool emphasised = false)
 {
@@ -165,14 +161,17 @@ void LayoutCanvas::syncHint()
         add(hintPiece(role, m_hint, true), role);
         add(hintPiece(QStringLiteral("— drag across wells. Press"), m_hint),
             QStringLiteral("— drag across wells. Press"));
-        add(new Kbd(QStringLiteral("Esc"), m_hint), QStringLiteral("Esc"));
+        const QString esc = findCommandInfo(QStringLiteral("clear-brush"))->shortcut;
+        add(new Kbd(esc, m_hint), esc);
         add(hintPiece(QStringLiteral("or click the role again to stop."), m_hint),
             QStringLiteral("or click the role again to stop."));
     } else {
         add(hintPiece(QStringLiteral("Select wells, then set a role or property."), m_hint),
             QStringLiteral("Select wells, then set a role or property."));
-        for (const char* key : {"S", "U", "B", "C", "V", "E"}) {
-            add(new Kbd(QString::fromLatin1(key), m_hint), QString::fromLatin1(key));
+        for (const CommandInfo& command : commandTable()) {
+            if (command.id.startsWith(QStringLiteral("role-"))) {
+                add(new Kbd(command.shortcut, m_hint), command.shortcut);
+            }
         }
         add(hintPiece(QStringLiteral("set roles."), m_hint), QStringLiteral("set roles."));
     }
@@ -217,43 +216,30 @@ void LayoutCanvas::paintOverlay(QPainter& p, const PlateGeometry& g) const
 
 bool LayoutCanvas::handleLayoutKey(QKeyEvent* e)
 {
-    const Qt::KeyboardModifiers mods = e->modifiers();
-    const bool mod = isCtrlOrCmd(mods);
-    const bool shift = mods & Qt::ShiftModifier;
-    if (mod && e->key() == Qt::Key_Z) {
-        if (shift) {
-            m_services.workbooks->redoLayout();
-        } else {
-            m_services.workbooks->undoLayout();
-        }
-        return true;
+    const CommandInfo* command = commandForKey(*e, KeyScope::Layout);
+    if (!command) {
+        return false;
     }
-#ifndef Q_OS_MACOS
-    if (mod && !shift && e->key() == Qt::Key_Y) { // redo as on Linux and Windows
+    const QString& id = command->id;
+    if (id == QStringLiteral("undo")) {
+        m_services.workbooks->undoLayout();
+    } else if (id == QStringLiteral("redo")) {
         m_services.workbooks->redoLayout();
-        return true;
-    }
-#endif
-    if (mod && !shift && e->key() == Qt::Key_D) {
+    } else if (id == QStringLiteral("duplicate")) {
         m_editor.duplicateToNextColumns();
-        return true;
-    }
-    if (!mod && !shift && !(mods & Qt::AltModifier) && e->key() == Qt::Key_X) {
+    } else if (id == QStringLiteral("exclude")) {
         toggleExclusion();
-        return true;
-    }
-    if (e->key() == Qt::Key_Escape && m_services.layoutBrush->state().brush) {
-        m_services.layoutBrush->setBrush(std::nullopt);
-        return true;
-    }
-    if (!mod && !shift && !(mods & Qt::AltModifier) && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) {
-        const char letter = static_cast<char>('A' + (e->key() - Qt::Key_A));
-        if (auto role = layoutRoleForHotkey(letter)) {
-            m_editor.setSelectionRole(*role);
-            return true;
+    } else if (id == QStringLiteral("clear-brush")) {
+        if (!m_services.layoutBrush->state().brush) {
+            return false;
         }
+        m_services.layoutBrush->setBrush(std::nullopt);
+    } else if (id.startsWith(QStringLiteral("role-"))) {
+        m_editor.setSelectionRole(id.mid(5).toStdString());
+    } else {
+        return false;
     }
-    return false;
+    return true;
 }
 
 bool LayoutCanvas::selectionExcluded() const

@@ -38,8 +38,8 @@ public:
     /// the same.
     void toggleExclusion();
 
-    /// The layout keys (undo, redo, duplicate, X, Escape, role letters); true
-    /// when the key was one of them.
+    /// The command table's layout keys (undo, redo, duplicate, exclude,
+    /// Escape, role letters); true when the key was one of them.
     bool handleLayoutKey(QKeyEvent* event);
 
 protected:

@@ -163,6 +163,11 @@ void LayoutProperties::commitTyping()
 
 LayoutProperties::~LayoutProperties()
 {
+    // A field that has the focus loses it while this section is being taken
+    // down, when its commit can no longer reach this object.
+    for (TextInput* field : {m_sampleName, m_group, m_concentration->input(), m_dilution->input()}) {
+        disconnect(field, nullptr, this, nullptr);
+    }
     delete m_dialog; // it lives on the window, not under this section
 }
 

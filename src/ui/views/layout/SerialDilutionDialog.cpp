@@ -153,11 +153,13 @@ void SerialDilutionDialog::refresh()
     m_top->setInvalid(!m_values.top || *m_values.top <= 0);
     m_factor->setInvalid(!m_values.factor || *m_values.factor <= 0);
     std::optional<SerialDilutionResult> series;
+    QString failure; // why the series cannot be made, as the layout tools say it
     if (auto params = serialDilutionParams(m_values, m_wells, m_format)) {
         try {
             series = computeSerialDilution(*params);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             series.reset(); // shown as the warning below
+            failure = QString::fromUtf8(error.what());
         }
     }
     m_apply->setEnabled(series.has_value());
@@ -168,7 +170,9 @@ void SerialDilutionDialog::refresh()
         m_message->setMessage(QStringLiteral("Select the wells to fill first, then reopen this dialog."));
     } else if (!series) {
         m_message->setTone(Tone::Warn);
-        m_message->setMessage(QStringLiteral("Enter a positive top concentration and dilution factor to preview the series."));
+        m_message->setMessage(failure.isEmpty()
+                                  ? QStringLiteral("Enter a positive top concentration and dilution factor to preview the series.")
+                                  : failure);
     }
     if (series) {
         m_table->setRowCount(static_cast<int>(series->levels.size()));
@@ -187,6 +191,9 @@ void SerialDilutionDialog::refresh()
         m_table->resizeColumnsToContents();
         m_table->horizontalHeader()->setStretchLastSection(true);
     }
+    // A message of another length changes the panel's height: measure afresh.
+    m_message->updateGeometry();
+    content()->invalidate();
     place();
 }
 

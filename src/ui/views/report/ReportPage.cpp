@@ -34,6 +34,7 @@ void ReportPage::setReport(const ReportContent& content, const QuantResult& resu
 {
     m_content = content;
     m_chart = buildChartData(result, kReportChartWidth, kReportChartHeight);
+    m_layout.reset(); // a new report at the same width is laid out anew
     relayout();
 }
 
