@@ -39,8 +39,8 @@ std::vector<ReasonedExclusion> reasonedExclusions(const Plate& plate, const std:
 std::string exclusionTimeText(std::string_view at)
 {
     // "2027-01-05T02:51:13.000Z": the date and the minute are what a reader needs.
-    const bool iso = at.size() >= 17 && at[4] == '-' && at[7] == '-' && at[10] == 'T' && at[13] == ':' &&
-        isDigitAt(at, 0) && isDigitAt(at, 11) && isDigitAt(at, 15) && at.back() == 'Z';
+    const bool iso = at.size() >= 17 && at[4] == '-' && at[7] == '-' && at[10] == 'T' && at[13] == ':'
+                     && isDigitAt(at, 0) && isDigitAt(at, 11) && isDigitAt(at, 15) && at.back() == 'Z';
     if (!iso) {
         return std::string(at);
     }
@@ -65,8 +65,8 @@ std::string exclusionNotes(const std::vector<ReasonedExclusion>& exclusions)
 std::string exclusionLine(const ReasonedExclusion& exclusion)
 {
     const std::string time = exclusionTimeText(exclusion.exclusion.at);
-    return exclusion.wellLabel + " excluded: " + exclusion.exclusion.reason + (time.empty() ? "" : " (" + time + ")") +
-        ".";
+    return exclusion.wellLabel + " excluded: " + exclusion.exclusion.reason + (time.empty() ? "" : " (" + time + ")")
+           + ".";
 }
 
 } // namespace kestrine

@@ -22,7 +22,7 @@ TEST(ExclusionText, TimeAndNoteForms)
         {"2027-01-05T02:51:13.000Z", "2027-01-05 02:51 UTC"},
         {"2027-01-05T02:51:13Z", "2027-01-05 02:51 UTC"},
         {"", ""},
-        {"yesterday", "yesterday"},             // not a stored time: shown as it is
+        {"yesterday", "yesterday"}, // not a stored time: shown as it is
         {"2027-01-05T02:51:13+01:00", "2027-01-05T02:51:13+01:00"},
     };
     for (const auto& t : times) {
@@ -119,8 +119,9 @@ TEST_F(ExcludedDemo, TheTraceAndTheReportNameEachWellWithItsReasonAndTime)
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[0], "2 well(s) manually excluded from analysis.");
     const std::string first = standard < replicate ? standardLabel : replicateLabel;
-    EXPECT_EQ(lines[1], first + " excluded: " + (standard < replicate ? "pipetting error (2027-01-05 02:51 UTC)."
-                                                                      : "bubble (2027-01-05 02:52 UTC)."));
+    EXPECT_EQ(lines[1], first + " excluded: "
+                            + (standard < replicate ? "pipetting error (2027-01-05 02:51 UTC)."
+                                                    : "bubble (2027-01-05 02:52 UTC)."));
 }
 
 TEST_F(ExcludedDemo, AnExcludedWellIsNeverOfferedForExclusionAgain)

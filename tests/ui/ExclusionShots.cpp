@@ -99,8 +99,7 @@ TEST(ExclusionShots, BothThemes)
         }
         ASSERT_TRUE(action);
         shot("analyse-offer");
-        QTest::mouseClick(findNamed<QAbstractButton>(window.get(), QString::fromStdString(*action)),
-                          Qt::LeftButton);
+        QTest::mouseClick(findNamed<QAbstractButton>(window.get(), QString::fromStdString(*action)), Qt::LeftButton);
         QApplication::processEvents();
         if (auto* view = window->findChild<AnalyzeView*>()) {
             for (QWidget* up = view->exclusions(); up; up = up->parentWidget()) {
@@ -113,8 +112,9 @@ TEST(ExclusionShots, BothThemes)
         shot("analyse");
         // The arithmetic of the sample that lost a replicate, in the drawer.
         if (hasNamed<QAbstractButton>(window.get(), QStringLiteral("Show the arithmetic for Sample 1"))) {
-            QTest::mouseClick(findNamed<QAbstractButton>(window.get(), QStringLiteral("Show the arithmetic for Sample 1")),
-                              Qt::LeftButton);
+            QTest::mouseClick(
+                findNamed<QAbstractButton>(window.get(), QStringLiteral("Show the arithmetic for Sample 1")),
+                Qt::LeftButton);
             QApplication::processEvents();
             for (auto* scroll : window->frame()->drawer()->findChildren<QAbstractScrollArea*>()) {
                 if (scroll->isVisible()) {
