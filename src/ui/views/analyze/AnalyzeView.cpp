@@ -12,6 +12,7 @@
 #include "ui/controls/QtText.h"
 #include "ui/controls/TextLabel.h"
 #include "ui/frame/Panels.h"
+#include "ui/platemap/ExclusionMarks.h"
 #include "ui/platemap/PlateMap.h"
 #include "ui/views/EmptyState.h"
 #include "ui/views/LayoutOnly.h"
@@ -77,6 +78,11 @@ AnalyzeView::AnalyzeView(ActivePlateAnalysisAdapter& analysis, WorkbookStore* wo
     m_signalBlock = makeBlock(QStringLiteral("Signal"), m_blocks, signalColumn);
     m_map = new PlateMap(m_selection, m_signalBlock);
     m_map->setMode(PlateMapMode::Heatmap);
+    m_map->setOverlay([this](QPainter& p, const PlateGeometry& g) {
+        if (m_shownLayout) {
+            paintExclusionMarks(p, g, *m_shownLayout);
+        }
+    });
     signalColumn->addWidget(m_map, 0, Qt::AlignLeft);
     signalColumn->addStretch(1);
 

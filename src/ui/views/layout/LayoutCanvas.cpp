@@ -11,6 +11,7 @@
 #include "ui/controls/IconButton.h"
 #include "ui/controls/Kbd.h"
 #include "ui/controls/TextLabel.h"
+#include "ui/platemap/ExclusionMarks.h"
 #include "ui/platemap/PlateMap.h"
 #include "ui/theme/Theme.h"
 #include "ui/views/EmptyState.h"
@@ -186,6 +187,9 @@ void LayoutCanvas::syncHint()
 
 void LayoutCanvas::paintOverlay(QPainter& p, const PlateGeometry& g) const
 {
+    if (const Plate* plate = activePlate(m_services.workbooks->state())) {
+        paintExclusionMarks(p, g, plate->layout);
+    }
     const double r = g.wellRadius;
     if (!m_outlines.empty()) {
         QColor fill = tok(Token::Ink);
