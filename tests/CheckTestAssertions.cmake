@@ -14,7 +14,9 @@ if(NOT KESTRINE_TESTS)
   message(FATAL_ERROR "CheckTestAssertions: set KESTRINE_TESTS to the tests folder")
 endif()
 
-set(_macro "(QTRY_[A-Z_]+|QVERIFY[A-Z0-9_]*|QCOMPARE[A-Z_]*|QFAIL|QSKIP|QEXPECT_FAIL|QTest::q(Verify|Compare|Fail|Skip))")
+set(_macro "(QTRY_[A-Z_]+|QVERIFY[A-Z0-9_]*|QCOMPARE[A-Z_]*|QFAIL|QSKIP|QEXPECT_FAIL"
+           "|QTest::q(Verify|Compare|Fail|Skip))")
+string(JOIN "" _macro ${_macro})
 set(_use "(^|[^A-Za-z0-9_])${_macro}[ \t]*\\(")
 # The pattern itself must still see a use and pass over a GoogleTest one.
 if(NOT "    QTRY_COMPARE_WITH_TIMEOUT (a, b, 100);" MATCHES "${_use}" OR "EXPECT_QVERIFY(x)" MATCHES "${_use}")
