@@ -195,10 +195,12 @@ void outlier(const QuantResult& result, PlateFormat format, std::vector<FitDiagn
     const double onCurve = model.fn(x, fit.params);
     std::optional<int> farthest;
     double distance = -1;
+    std::size_t read = 0; // the replicates with a signal (excluded ones have none)
     for (int well : level->wells) {
         if (well < 0 || static_cast<std::size_t>(well) >= result.signalByWell.size() || !result.signalByWell[well]) {
             continue;
         }
+        ++read;
         const double away = std::fabs(*result.signalByWell[well] - result.blankMean - onCurve);
         if (away > distance) {
             distance = away;
@@ -209,7 +211,7 @@ void outlier(const QuantResult& result, PlateFormat format, std::vector<FitDiagn
         return;
     }
     const std::string label = indexToLabel(*farthest, format);
-    const std::string replicate = level->wells.size() > 1 ? ", the farthest of its replicates," : "";
+    const std::string replicate = read > 1 ? ", the farthest of its replicates," : "";
     out.push_back({diagnosisKind::outlier,
                    "The standard at " + sig(x) + " " + result.assayUnit + " lies far from the curve (studentized residual "
                        + formatFixed(worst, 1) + ", beyond \u00B1" + formatFixed(critical, 1) + " for "

@@ -60,6 +60,9 @@ TraceStep meanStep(const InterpolationInputs& in, double mean, std::string& mean
     }
     meanText = sig(mean);
     line.append(")/").append(std::to_string(count)).append(" = ").append(meanText);
+    if (!in.excludedReplicates.empty()) {
+        line.append(", without ").append(in.excludedReplicates);
+    }
     step.value = mean;
     return step;
 }
@@ -122,6 +125,9 @@ InterpolationResult interpolateUnknown(const InterpolationInputs& in)
     for (std::size_t i = 0; i < in.heldParams.size(); ++i) {
         invert.substituted += (i == 0 ? ", with " : " and ") + in.heldParams[i].label + " "
                               + in.heldParams[i].source.value_or("");
+    }
+    if (!in.excludedStandards.empty()) {
+        invert.substituted += "; the curve without " + in.excludedStandards;
     }
     invert.value = x;
     invert.unit = in.assayUnit;

@@ -2,6 +2,7 @@
 
 #include "analysis/Quantitation.h"
 
+#include "analysis/ExclusionText.h"
 #include "analysis/FitDiagnosis.h"
 #include "analysis/SignalReadGuard.h"
 #include "analysis/PlateSignal.h"
@@ -392,6 +393,17 @@ std::vector<int> addUnknowns(const QuantInputs& in, const Blanks& blanks, const 
         const std::size_t space = text.find(' ');
         inputs.heldParams.push_back({text.substr(0, space), hit.bound, text.substr(space + 1)});
     }
+    // Wells excluded with a reason are named in the trace; most plates have none.
+    const bool reasoned = !reasonedExclusions(plate).empty();
+    if (reasoned) {
+        std::vector<int> standardWells;
+        for (const auto& [well, spec] : plate.layout.assignments) {
+            if (spec.role == "standard") {
+                standardWells.push_back(well);
+            }
+        }
+        inputs.excludedStandards = exclusionNotes(reasonedExclusions(plate, standardWells));
+    }
     std::vector<int> unknownReplicates;
     std::vector<int> producing;
     for (const WellGroup& group : groupWellsByRole(plate.layout, "unknown")) {
@@ -402,6 +414,9 @@ std::vector<int> addUnknowns(const QuantInputs& in, const Blanks& blanks, const 
         }
         inputs.wellLabels = labelsOf(producing, plate.format);
         inputs.dilutionFactor = group.spec.dilutionFactor.value_or(1);
+        if (reasoned) {
+            inputs.excludedReplicates = exclusionNotes(reasonedExclusions(plate, group.wells));
+        }
 
         UnknownSample unknown;
         unknown.sampleId = group.key;
@@ -480,7 +495,25 @@ void setSignalByWell(const QuantInputs& in, QuantResult& result)
 /// instrument's own concentrations, each with its warning.
 void addDiagnoses(const QuantInputs& in, QuantResult& result)
 {
+    // The diagnosis reads the wells the fit read: an excluded well is never
+    // offered for exclusion again. The map keeps every well's signal.
+    std::vector<std::size_t> excluded;
+    for (const auto& [well, spec] : in.plate.layout.assignments) {
+        if (spec.excluded && well >= 0 && static_cast<std::size_t>(well) < result.signalByWell.size()) {
+            excluded.push_back(static_cast<std::size_t>(well));
+        }
+    }
+    std::vector<std::optional<double>> everyWell;
+    if (!excluded.empty()) {
+        everyWell = result.signalByWell;
+        for (std::size_t well : excluded) {
+            result.signalByWell[well].reset();
+        }
+    }
     result.diagnoses = diagnoseFit(result, in.plate.format);
+    if (!excluded.empty()) {
+        result.signalByWell = std::move(everyWell);
+    }
     for (const FitDiagnosis& diagnosis : result.diagnoses) {
         result.warnings.push_back(diagnosis.sentence);
     }

@@ -32,6 +32,11 @@ struct InterpolationInputs {
     /// The curve's parameters held on a bound ("g at its upper bound 10"),
     /// written into the inversion step; empty when none is.
     std::vector<TraceInput> heldParams;
+    /// The replicate wells excluded with a reason, written into the mean
+    /// step ("A7 (outlier, 2027-01-05 02:51 UTC)"); empty when none is.
+    std::string excludedReplicates;
+    /// The same for the standard wells, written into the inversion step.
+    std::string excludedStandards;
 };
 
 /// One unknown's concentration with the trace of every step. Fails for an

@@ -1,5 +1,6 @@
 #include "analysis/Report.h"
 
+#include "analysis/ExclusionText.h"
 #include "analysis/NumberFormat.h"
 #include "analysis/PrecisionProfile.h"
 #include "analysis/ReportMethods.h"
@@ -219,6 +220,9 @@ std::vector<std::string> exclusionLines(const Plate& plate, const QuantResult& r
     std::vector<std::string> lines;
     if (excluded > 0) {
         lines.push_back(std::to_string(excluded) + " well(s) manually excluded from analysis.");
+        for (const ReasonedExclusion& exclusion : reasonedExclusions(plate)) {
+            lines.push_back(exclusionLine(exclusion));
+        }
     }
     if (outsideAccuracy > 0) {
         lines.push_back(std::to_string(outsideAccuracy) + " standard well(s) fell outside the accuracy criterion.");

@@ -120,8 +120,29 @@ Layout layoutWithProperty(Layout layout, const std::vector<int>& wells, WellFiel
         case WellField::Unit: spec.unit = text; break;
         case WellField::Concentration: spec.concentration = number; break;
         case WellField::DilutionFactor: spec.dilutionFactor = number; break;
-        case WellField::Excluded: spec.excluded = flag; break;
+        case WellField::Excluded:
+            spec.excluded = flag;
+            if (!flag) {
+                spec.exclusion.reset();
+            }
+            break;
         }
+    }
+    return layout;
+}
+
+Layout layoutWithExclusion(Layout layout, const std::vector<int>& wells, const WellExclusion& exclusion)
+{
+    auto hint = layout.assignments.begin();
+    for (int well : wells) {
+        const auto before = layout.assignments.size();
+        hint = layout.assignments.try_emplace(hint, well);
+        WellSpec& spec = hint->second;
+        if (layout.assignments.size() != before) {
+            spec.role = "unknown";
+        }
+        spec.excluded = true;
+        spec.exclusion = exclusion;
     }
     return layout;
 }

@@ -34,6 +34,11 @@ Layout layoutWithRole(Layout layout, const std::vector<int>& wells, std::string_
 Layout layoutWithProperty(Layout layout, const std::vector<int>& wells, WellField field,
                           const WellFieldValue& value);
 
+/// Excludes each well with the reason and time given, starting from a new
+/// `unknown` spec where a well has none. (Clearing `excluded` through
+/// layoutWithProperty removes the reason with it.)
+Layout layoutWithExclusion(Layout layout, const std::vector<int>& wells, const WellExclusion& exclusion);
+
 /// Writes every spec of the series over its well's entry, whole.
 Layout layoutWithSeries(Layout layout, const SerialDilutionResult& series);
 

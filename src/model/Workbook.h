@@ -83,7 +83,18 @@ inline constexpr std::array<std::string_view, 7> wellRoles{"standard",        "u
                                                           "negativeControl", "vehicle", "reference"};
 bool isWellRole(std::string_view role);
 
-/// One well's assignment. `excluded` is written only when true.
+/// Why and when a well was excluded: the reason as the user gave it
+/// ("pipetting error", "outlier", or their own words) and the time in UTC
+/// ("2027-01-05T02:51:13.000Z").
+struct WellExclusion {
+    std::string reason;
+    std::string at;
+    bool operator==(const WellExclusion&) const = default;
+};
+
+/// One well's assignment. `excluded` is written only when true, and
+/// `exclusion` (member "exclusion") only with it; a reason on a well that is
+/// not excluded is not read.
 struct WellSpec {
     std::string role;
     std::optional<std::string> sampleId;
@@ -92,6 +103,7 @@ struct WellSpec {
     std::optional<double> dilutionFactor;
     std::optional<std::string> group;
     bool excluded = false;
+    std::optional<WellExclusion> exclusion;
     Json otherMembers;
     bool operator==(const WellSpec&) const = default;
 };

@@ -57,8 +57,9 @@ struct SourceKeys {
 struct SpecKeys {
     static constexpr const char *role = "role", *sampleId = "sampleId", *concentration = "concentration",
                                 *unit = "unit", *dilutionFactor = "dilutionFactor", *group = "group",
-                                *excluded = "excluded";
-    static constexpr auto known = keyList(role, sampleId, concentration, unit, dilutionFactor, group, excluded);
+                                *excluded = "excluded", *exclusion = "exclusion", *reason = "reason", *at = "at";
+    static constexpr auto known =
+        keyList(role, sampleId, concentration, unit, dilutionFactor, group, excluded, exclusion);
 };
 
 struct LayoutKeys {
@@ -169,6 +170,9 @@ Json toJson(const WellSpec& spec)
     putOptional(out, K::group, spec.group);
     if (spec.excluded) {
         out[K::excluded] = true;
+        if (spec.exclusion) {
+            out[K::exclusion] = Json{{K::reason, spec.exclusion->reason}, {K::at, spec.exclusion->at}};
+        }
     }
     putOtherMembers(out, spec.otherMembers);
     return out;
@@ -469,6 +473,17 @@ WellSpec wellSpecFromJson(const Json& json, const std::string& path)
     spec.group = optionalString(json, path, K::group);
     const Json* excluded = jsonMember(json, K::excluded);
     spec.excluded = excluded && excluded->is_boolean() && excluded->get<bool>();
+    // The reason is read only with the flag: one left behind by a build that
+    // knew nothing of it, on a well it has included again, is dropped.
+    const Json* exclusion = jsonMember(json, K::exclusion);
+    if (spec.excluded && exclusion && exclusion->is_object()) {
+        const Json* reason = jsonMember(*exclusion, K::reason);
+        const Json* at = jsonMember(*exclusion, K::at);
+        if (reason && reason->is_string()) {
+            spec.exclusion = WellExclusion{reason->get<std::string>(),
+                                           at && at->is_string() ? at->get<std::string>() : std::string()};
+        }
+    }
     spec.otherMembers = otherMembers(json, K::known);
     return spec;
 }

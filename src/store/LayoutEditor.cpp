@@ -3,6 +3,7 @@
 #include "layout/LayoutCsv.h"
 #include "persistence/Downloads.h"
 #include "util/Error.h"
+#include "util/Identity.h"
 
 #include <charconv>
 
@@ -49,6 +50,32 @@ void LayoutEditor::setSelectionProperty(WellField field, const WellFieldValue& v
 void LayoutEditor::setSelectionProperty(WellField field, const WellFieldValue& value)
 {
     setSelectionProperty(field, value, propertyLabel(field, value));
+}
+
+void LayoutEditor::excludeSelection(const std::string& reason)
+{
+    excludeWells(m_workbook, selectionForActivePlate(), reason, propertyLabel(WellField::Excluded, true));
+}
+
+void excludeWells(WorkbookStore& workbook, const std::vector<int>& wells, const std::string& reason,
+                  const std::string& label)
+{
+    const Plate* plate = activePlate(workbook.state());
+    if (plate == nullptr) {
+        return;
+    }
+    std::vector<int> onPlate;
+    for (int well : wells) {
+        if (well >= 0 && well < wellCount(plate->format)) {
+            onPlate.push_back(well);
+        }
+    }
+    if (onPlate.empty()) {
+        return;
+    }
+    const WellExclusion exclusion{reason, nowIsoTimestamp()};
+    workbook.editLayout(
+        [&](Layout layout) { return layoutWithExclusion(std::move(layout), onPlate, exclusion); }, label);
 }
 
 void LayoutEditor::editSelectionField(WellField field, const WellFieldValue& value)

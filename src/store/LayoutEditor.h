@@ -32,6 +32,9 @@ public:
     void setSelectionProperty(WellField field, const WellFieldValue& value, const std::string& label);
     /// The same with the field's own label ("Set concentration", "Exclude wells", …).
     void setSelectionProperty(WellField field, const WellFieldValue& value);
+    /// Excludes every selected well with the reason, stamped with the time
+    /// now, as one step "Exclude wells".
+    void excludeSelection(const std::string& reason);
     /// One keystroke's worth of a typed field: it changes the wells at once,
     /// and every call until endFieldEdit() for the same field and wells is
     /// folded into one undo step labelled with the value reached
@@ -87,6 +90,12 @@ private:
     const SelectionStore& m_selection;
     std::optional<OpenFieldEdit> m_openEdit;
 };
+
+/// Excludes these wells of the active plate with the reason, stamped with
+/// the time now, as one undoable step with the label given; does nothing
+/// without an active plate or wells, and skips wells not on the plate.
+void excludeWells(WorkbookStore& workbook, const std::vector<int>& wells, const std::string& reason,
+                  const std::string& label);
 
 /// "Set sample name to SPL6:4", "Set concentration to 250", "Clear group":
 /// the history label of a whole typed value.

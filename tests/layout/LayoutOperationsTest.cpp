@@ -77,6 +77,35 @@ TEST(LayoutOperations, PropertiesOnAssignedAndUnassignedWells)
     EXPECT_EQ(layoutWithProperty(group, {6}, WellField::Group, std::string()).assignments.at(6).group, std::nullopt);
 }
 
+TEST(LayoutOperations, AnExclusionCarriesItsReasonUntilTheWellIsIncludedAgain)
+{
+    Layout layout;
+    layout.assignments[well("A1")] = spec("standard", "STD1", 250);
+    const WellExclusion bubble{"bubble", "2027-01-05T02:51:13.000Z"};
+    layout = layoutWithExclusion(layout, wells({"A1", "A2"}), bubble);
+    WellSpec expected = spec("standard", "STD1", 250);
+    expected.excluded = true;
+    expected.exclusion = bubble;
+    EXPECT_EQ(layout.assignments.at(well("A1")), expected);
+    EXPECT_EQ(layout.assignments.at(well("A2")).role, "unknown"); // a new spec, as for any property
+    EXPECT_EQ(layout.assignments.at(well("A2")).exclusion, bubble);
+
+    // A role change keeps it, as it keeps the flag; ticking the box again
+    // keeps the reason given before.
+    layout = layoutWithRole(layout, wells({"A1"}), "blank");
+    EXPECT_EQ(layout.assignments.at(well("A1")).exclusion, bubble);
+    layout = layoutWithProperty(layout, wells({"A1"}), WellField::Excluded, true);
+    EXPECT_EQ(layout.assignments.at(well("A1")).exclusion, bubble);
+
+    // Including the well again removes both, whichever way it is cleared.
+    layout = layoutWithProperty(layout, wells({"A1"}), WellField::Excluded, false);
+    layout = layoutWithProperty(layout, wells({"A2"}), WellField::Excluded, std::monostate{});
+    for (const char* label : {"A1", "A2"}) {
+        EXPECT_FALSE(layout.assignments.at(well(label)).excluded) << label;
+        EXPECT_EQ(layout.assignments.at(well(label)).exclusion, std::nullopt) << label;
+    }
+}
+
 TEST(LayoutOperations, PropertyValuesThatCannotBeStoredAreRefused)
 {
     struct Case {

@@ -158,6 +158,42 @@ TEST(Records, RoundTripThroughJsonText)
     EXPECT_EQ(text.find("wavelengthNm"), std::string::npos);
 }
 
+TEST(Records, AnExclusionReasonTravelsWithItsWellAndOnlyWithTheFlag)
+{
+    Workbook wb = fullWorkbook();
+    WellSpec& spec = wb.plates[0].layout.assignments[0];
+    spec.exclusion = WellExclusion{"outlier", "2027-01-05T02:51:13.000Z"};
+    const std::string text = writeJson(toJson(wb));
+    const Json written = parseJson(text)["plates"][0]["layout"]["assignments"]["0"];
+    EXPECT_EQ(written["exclusion"], (Json{{"reason", "outlier"}, {"at", "2027-01-05T02:51:13.000Z"}}));
+    EXPECT_LT(text.find("\"excluded\""), text.find("\"exclusion\"")); // the flag first, as before
+    EXPECT_EQ(workbookFromJson(parseJson(text)), wb);
+    EXPECT_EQ(writeJson(toJson(workbookFromJson(parseJson(text)))), text);
+
+    // A file without the member (every older one) reads as an exclusion
+    // without a reason, and writes back byte for byte.
+    const std::string old = writeJson(toJson(fullWorkbook()));
+    EXPECT_EQ(old.find("exclusion"), std::string::npos);
+    EXPECT_EQ(workbookFromJson(parseJson(old)).plates[0].layout.assignments.at(0).exclusion, std::nullopt);
+    EXPECT_EQ(writeJson(toJson(workbookFromJson(parseJson(old)))), old);
+
+    // A reason left on a well an older build has included again is stale:
+    // it is dropped, not kept as an unknown member.
+    Json json = toJson(wb);
+    json["plates"][0]["layout"]["assignments"]["0"]["excluded"] = false;
+    const WellSpec read = workbookFromJson(json).plates[0].layout.assignments.at(0);
+    EXPECT_FALSE(read.excluded);
+    EXPECT_EQ(read.exclusion, std::nullopt);
+    EXPECT_TRUE(read.otherMembers.is_null() || read.otherMembers.empty());
+
+    // A malformed reason is not an error: the well stays excluded without one.
+    json = toJson(wb);
+    json["plates"][0]["layout"]["assignments"]["0"]["exclusion"] = {{"reason", 7}};
+    const WellSpec malformed = workbookFromJson(json).plates[0].layout.assignments.at(0);
+    EXPECT_TRUE(malformed.excluded);
+    EXPECT_EQ(malformed.exclusion, std::nullopt);
+}
+
 TEST(Records, MembersOfANewerVersionAreKeptAtEveryLevel)
 {
     // A member this version does not know, added after the known ones at

@@ -1,5 +1,6 @@
 #include "layout/LayoutCsv.h"
 #include "store/LayoutEditor.h"
+#include "util/Identity.h"
 
 #include "layout/LayoutTestHelpers.h"
 #include "support/TestSupport.h"
@@ -52,6 +53,35 @@ protected:
     SelectionStore selection;
     LayoutEditor editor;
 };
+
+TEST_F(LayoutEditorTest, ExcludingWithAReasonIsOneStepThatUndoRestores)
+{
+    ScopedClock clock([] { return int64_t{1799117473000}; }); // 2027-01-05T02:51:13.000Z
+    setLayout({{well("A1"), spec("standard", "STD1", 250)}, {well("A2"), spec("standard", "STD1", 250)}});
+    const Layout before = layout();
+    select({"A1", "A2"});
+    editor.excludeSelection("pipetting error");
+    for (const char* label : {"A1", "A2"}) {
+        const WellSpec& s = layout().assignments.at(well(label));
+        EXPECT_TRUE(s.excluded);
+        EXPECT_EQ(s.exclusion, (WellExclusion{"pipetting error", "2027-01-05T02:51:13.000Z"}));
+    }
+    EXPECT_EQ(undoLabels().back(), "Exclude wells");
+
+    // One well by its index, as the Analyse view's offer does, with its own label.
+    excludeWells(workbook, {well("B3"), 96, -1}, "outlier", "Exclude B3 (outlier)");
+    EXPECT_EQ(layout().assignments.at(well("B3")).exclusion->reason, "outlier");
+    EXPECT_EQ(layout().assignments.size(), 3u); // wells off the plate are skipped
+    EXPECT_EQ(undoLabels().back(), "Exclude B3 (outlier)");
+    excludeWells(workbook, {96}, "outlier", "nothing"); // no well of the plate: no step
+    EXPECT_EQ(undoLabels().back(), "Exclude B3 (outlier)");
+
+    workbook.undoLayout();
+    workbook.undoLayout();
+    EXPECT_EQ(layout(), before);
+    workbook.redoLayout();
+    EXPECT_EQ(layout().assignments.at(well("A1")).exclusion->reason, "pipetting error");
+}
 
 TEST_F(LayoutEditorTest, EachOperationIsOneUndoStepWithItsLabel)
 {

@@ -79,7 +79,9 @@ TEST(CommandTable, LayoutKeysRunTheirCommands)
         {Qt::Key_S, shift, "S", false, ""},
         {Qt::Key_S, Qt::AltModifier, "s", false, ""},
         {Qt::Key_S, ctrl, "s", false, ""}, // save is the window's
-        {Qt::Key_X, none, "x", false, ""},
+        {Qt::Key_X, none, "x", false, "exclude"},
+        {Qt::Key_X, shift, "X", false, ""},
+        {Qt::Key_X, ctrl, "x", false, ""},
         {Qt::Key_Escape, none, "", false, "clear-brush"},
         {Qt::Key_Escape, shift, "", false, "clear-brush"},
         {Qt::Key_1, none, "1", false, ""},
@@ -105,6 +107,7 @@ TEST(CommandTable, OverlayRowsAreTheShortcutTableAndNameItsCommands)
         {"S U B C V E", "Set role of the selection (Layout)"},
         {"⌘A, arrows, ⇧+arrows", "Select all / move / extend (plate)"},
         {"⌘D", "Duplicate selection to the next columns (Layout)"},
+        {"X", "Exclude from analysis, with a reason, or include again (Layout)"},
         {"⌘Z / ⇧⌘Z", "Undo / redo (Layout)"},
         {"?", "This overlay"},
     };

@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/WaitFor.h"
 
 #include "analysis/ResultCells.h"
 #include "model/DemoWorkbooks.h"
@@ -31,6 +32,8 @@
 namespace kestrine::ui::test {
 namespace {
 
+using kestrine::test::waitFor;
+
 /// A view that fails while it paints.
 class FailingPaint : public QWidget {
 protected:
@@ -42,7 +45,7 @@ TEST(ErrorScreen, ViewThatFailsWhileBuiltReplacesTheWindow)
     TestApp app;
     app.views.set(ViewId::Report, Slot::Main, [](ViewContext&) -> QWidget* { fail("buildReport: no plate."); });
     app.window->navigator().navigateTo(ViewId::Report);
-    QTRY_VERIFY(app.window->errorScreen() != nullptr);
+    ASSERT_TRUE(waitFor([&] { return app.window->errorScreen() != nullptr; })) << "the error screen never came up";
     ErrorScreen* screen = app.window->errorScreen();
     EXPECT_TRUE(showsText(screen, QStringLiteral("Something went wrong on this screen.")));
     EXPECT_TRUE(showsText(screen, QStringLiteral("Your work is autosaved. Reload the page to continue; if it keeps "
@@ -63,7 +66,8 @@ TEST(ErrorScreen, ViewThatFailsWhileBuiltReplacesTheWindow)
     ASSERT_NE(app.window->frame(), nullptr);
     EXPECT_EQ(app.window->frame()->currentView(), ViewId::Report);
     EXPECT_EQ(app.actions.calls, (std::vector<std::string>{"flush"}));
-    QTRY_VERIFY(app.window->errorScreen() == nullptr);
+    ASSERT_TRUE(waitFor([&] { return app.window->errorScreen() == nullptr; }))
+        << "the error screen stayed up after Reload";
 }
 
 TEST(ErrorScreen, PaintingFailureAlsoBringsItUp)
@@ -76,7 +80,7 @@ TEST(ErrorScreen, PaintingFailureAlsoBringsItUp)
     });
     app.window->navigator().navigateTo(ViewId::DevUi);
     app.window->repaint();
-    QTRY_VERIFY(app.window->errorScreen() != nullptr);
+    ASSERT_TRUE(waitFor([&] { return app.window->errorScreen() != nullptr; })) << "the error screen never came up";
     EXPECT_TRUE(app.window->errorScreen()->diagnostic().startsWith(
         QStringLiteral("Kestrine v0.8.0\nError: Error: FailingPaint: drawing failed.\nComponent stack:\n")));
 }

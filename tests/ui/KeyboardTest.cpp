@@ -3,6 +3,7 @@
 // dialog applies with Enter and cancels with Escape.
 
 #include "UiTestSupport.h"
+#include "support/WaitFor.h"
 
 #include "ui/controls/Button.h"
 #include "ui/controls/Checkbox.h"
@@ -19,6 +20,8 @@
 
 namespace kestrine::ui::test {
 namespace {
+
+using kestrine::test::waitFor;
 
 struct ControlsByKeyboard : ::testing::Test {
     TestApp app;
@@ -119,8 +122,11 @@ TEST_F(ControlsByKeyboard, AnOpenDropDownMovesWithArrowsAndPicksWithEnter)
 
     pressKey(Qt::Key_Return);
     ASSERT_TRUE(select->list() && select->list()->isVisible());
-    QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString(),
-                 QStringLiteral("4-parameter logistic"));
+    const auto focusName = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString();
+    };
+    (void)waitFor([&] { return focusName() == QStringLiteral("4-parameter logistic"); });
+    ASSERT_EQ(focusName(), QStringLiteral("4-parameter logistic"));
     pressKey(Qt::Key_Down); // past the disabled option
     EXPECT_EQ(QApplication::focusWidget()->accessibleName(), QStringLiteral("5-parameter logistic"));
     pressKey(Qt::Key_Down); // stops at the last

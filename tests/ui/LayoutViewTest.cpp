@@ -84,6 +84,7 @@ TEST_F(LayoutView, MixedValuesShowThePlaceholderAndExcludeTogglesWithoutAFalseFi
     EXPECT_EQ(sample->placeholderText(), QStringLiteral("Mixed"));
 
     click(QStringLiteral("Exclude selected wells"));
+    click(QStringLiteral("Exclude with this reason")); // ticking asks for the reason first
     EXPECT_EQ(lastLabel(), "Exclude wells");
     click(QStringLiteral("Exclude selected wells"));
     EXPECT_EQ(lastLabel(), "Include wells");

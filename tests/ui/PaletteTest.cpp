@@ -226,7 +226,7 @@ TEST(Commands, RegistryMatchesTheShortcutTable)
                                              "demo-elisa", "theme", "shortcuts", "print", "copy-results", "model",
                                              "undo", "redo", "quit"}));
     EXPECT_EQ(registry.find(QStringLiteral("open"))->shortcut, QStringLiteral("⌘O"));
-    EXPECT_EQ(shortcutRows().size(), 8u);
+    EXPECT_EQ(shortcutRows().size(), 9u);
     EXPECT_EQ(shortcutRows()[1].keys, QStringLiteral("⌘O / ⌘S / ⇧⌘S"));
 }
 

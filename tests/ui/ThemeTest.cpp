@@ -1,4 +1,5 @@
 #include "UiTestSupport.h"
+#include "support/WaitFor.h"
 
 #include "ui/controls/Tooltip.h"
 #include "ui/controls/IconButton.h"
@@ -13,6 +14,8 @@
 
 namespace kestrine::ui::test {
 namespace {
+
+using kestrine::test::waitFor;
 
 TEST(Theme, TokensResolveByModeAndSystemScheme)
 {
@@ -76,7 +79,7 @@ TEST(Theme, TooltipAppearsAfterThreeHundredMilliseconds)
     QApplication::sendEvent(button, &enter);
     QTest::qWait(150);
     EXPECT_EQ(tip->bubble(), nullptr);
-    QTRY_VERIFY_WITH_TIMEOUT(tip->bubble() != nullptr, 1000);
+    ASSERT_TRUE(waitFor([&] { return tip->bubble() != nullptr; }, 1000)) << "no tooltip within a second";
     const QRect bubble = tip->bubble()->geometry();
     // To the right of the button, 6 px away (the bubble carries a 12 px margin).
     EXPECT_EQ(bubble.left() + 12, button->mapToGlobal(QPoint(button->width(), 0)).x() + 6);

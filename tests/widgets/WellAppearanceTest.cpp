@@ -203,6 +203,15 @@ TEST(WellText, AccessibleLabelsAndHoverCard)
     EXPECT_EQ(wellAccessibleLabel(13, 96, noUnit, std::nullopt), "well B2, unknown, 0.500, no reading");
     EXPECT_EQ(wellAccessibleLabel(1535, 1536, spec("blank"), kNaN), "well AF48, blank, no reading");
 
+    // An excluded well says so, with its reason when it has one.
+    WellSpec excluded = noUnit;
+    excluded.excluded = true;
+    EXPECT_EQ(wellAccessibleLabel(13, 96, excluded, 0.31), "well B2, unknown, 0.500, excluded, 0.310");
+    EXPECT_EQ(hoverCardLines(13, 96, excluded, 0.31).back(), "Excluded");
+    excluded.exclusion = WellExclusion{"bubble", "2027-01-05T02:51:13.000Z"};
+    EXPECT_EQ(wellAccessibleLabel(13, 96, excluded, 0.31), "well B2, unknown, 0.500, excluded (bubble), 0.310");
+    EXPECT_EQ(hoverCardLines(13, 96, excluded, 0.31).back(), "Excluded: bubble");
+
     EXPECT_EQ(hoverCardLines(0, 96, standard, 0.412),
               (std::vector<std::string>{"A1", "0.412", "Standard", "STD1", "2000 µg/mL"}));
     EXPECT_EQ(hoverCardLines(95, 96, std::nullopt, std::nullopt), (std::vector<std::string>{"H12", "—"}));

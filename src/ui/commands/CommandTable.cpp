@@ -87,6 +87,9 @@ std::vector<CommandInfo> buildTable()
         hidden(windowKey("palette", "Command palette", "⌘K", {modKey(Qt::Key_K, Held::Either)})),
         hidden(windowKey("save-as", "Save workbook as…", "⇧⌘S", {modKey(Qt::Key_S, Held::Yes)})),
         hidden(layoutKey("duplicate", "Duplicate selection to the next columns", "⌘D", {modKey(Qt::Key_D)})),
+        // Asks for the reason; on wells that are all excluded, includes them again.
+        hidden(layoutKey("exclude", "Exclude the selection from analysis, or include it again", "X",
+                         {KeyChord{Qt::Key_X, QChar(), Held::No, Held::No, Held::No}})),
     };
     const auto text = [](std::string_view piece) {
         return QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()));
@@ -182,6 +185,9 @@ std::vector<ShortcutRow> buildRows()
         {QStringLiteral("⌘D"),
          QStringLiteral("Duplicate selection to the next columns (Layout)"),
          {QStringLiteral("duplicate")}},
+        {QStringLiteral("X"),
+         QStringLiteral("Exclude from analysis, with a reason, or include again (Layout)"),
+         {QStringLiteral("exclude")}},
         {QStringLiteral("⌘Z / ⇧⌘Z"),
          QStringLiteral("Undo / redo (Layout)"),
          {QStringLiteral("undo"), QStringLiteral("redo")}},

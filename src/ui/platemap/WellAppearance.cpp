@@ -192,6 +192,9 @@ std::string wellAccessibleLabel(int well, PlateFormat format, const std::optiona
             }
         }
     }
+    if (spec && spec->excluded) {
+        out += spec->exclusion ? ", excluded (" + spec->exclusion->reason + ")" : std::string(", excluded");
+    }
     if (value && std::isfinite(*value)) {
         out += ", " + formatSigFigs(*value, 3);
     } else {
@@ -221,6 +224,9 @@ std::vector<std::string> hoverCardLines(int well, PlateFormat format, const std:
             concentration += " " + *spec->unit;
         }
         lines.push_back(concentration);
+    }
+    if (spec && spec->excluded) {
+        lines.push_back(spec->exclusion ? "Excluded: " + spec->exclusion->reason : std::string("Excluded"));
     }
     return lines;
 }

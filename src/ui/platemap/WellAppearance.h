@@ -75,12 +75,13 @@ bool hasRole(const std::optional<WellSpec>& spec);
 std::string wellCaption(const std::optional<WellSpec>& spec);
 
 /// "well A1, standard, 2000 µg/mL, 0.412" / "well H12, no reading"; a
-/// sample name follows the role ("well B1, unknown, SPL6:4, 0.31").
+/// sample name follows the role ("well B1, unknown, SPL6:4, 0.31"), and an
+/// exclusion the rest ("well A5, unknown, excluded (bubble), 0.31").
 std::string wellAccessibleLabel(int well, PlateFormat format, const std::optional<WellSpec>& spec,
                                 std::optional<double> value);
 
 /// The hover card's lines: label, value or "—", role name, sample id,
-/// concentration with its unit.
+/// concentration with its unit, and "Excluded" ("Excluded: bubble").
 std::vector<std::string> hoverCardLines(int well, PlateFormat format, const std::optional<WellSpec>& spec,
                                         std::optional<double> value);
 

@@ -76,7 +76,7 @@ void registerDefaultViews(ViewRegistry& r)
     // Without the workbook side (some tests) the Analyze view keeps its empty states.
     const ViewFactory noPlate = text("No plate open. Import and lay out a plate, then analyse it here.");
     r.set(ViewId::Analyze, Slot::Main, [noPlate](ViewContext& c) -> QWidget* {
-        return c.services.analysis ? new AnalyzeView(*c.services.analysis) : noPlate(c);
+        return c.services.analysis ? new AnalyzeView(*c.services.analysis, c.services.workbooks) : noPlate(c);
     });
     const ViewFactory noSettings = panelText("Import a plate to analyse it.");
     r.set(ViewId::Analyze, Slot::Inspector, [noSettings](ViewContext& c) -> QWidget* {

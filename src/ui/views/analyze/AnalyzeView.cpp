@@ -1,13 +1,18 @@
 #include "ui/views/analyze/AnalyzeView.h"
 
+#include "analysis/ExclusionText.h"
 #include "analysis/ResultCells.h"
+#include "store/LayoutEditor.h"
+#include "store/WorkbookStore.h"
 #include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/app/ErrorGuard.h"
 #include "ui/chart/CalibrationChart.h"
+#include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
 #include "ui/controls/QtText.h"
 #include "ui/controls/TextLabel.h"
 #include "ui/frame/Panels.h"
+#include "ui/platemap/ExclusionMarks.h"
 #include "ui/platemap/PlateMap.h"
 #include "ui/views/EmptyState.h"
 #include "ui/views/LayoutOnly.h"
@@ -49,9 +54,10 @@ QString notEnoughToFitText(const QString& error)
                          "parameters.");
 }
 
-AnalyzeView::AnalyzeView(ActivePlateAnalysisAdapter& analysis, QWidget* parent)
+AnalyzeView::AnalyzeView(ActivePlateAnalysisAdapter& analysis, WorkbookStore* workbooks, QWidget* parent)
     : QWidget(parent)
     , m_analysis(analysis)
+    , m_workbooks(workbooks)
 {
     setAccessibleName(QStringLiteral("Analyse"));
     auto* column = new QVBoxLayout(this);
@@ -72,6 +78,11 @@ AnalyzeView::AnalyzeView(ActivePlateAnalysisAdapter& analysis, QWidget* parent)
     m_signalBlock = makeBlock(QStringLiteral("Signal"), m_blocks, signalColumn);
     m_map = new PlateMap(m_selection, m_signalBlock);
     m_map->setMode(PlateMapMode::Heatmap);
+    m_map->setOverlay([this](QPainter& p, const PlateGeometry& g) {
+        if (m_shownLayout) {
+            paintExclusionMarks(p, g, *m_shownLayout);
+        }
+    });
     signalColumn->addWidget(m_map, 0, Qt::AlignLeft);
     signalColumn->addStretch(1);
 
@@ -100,6 +111,30 @@ AnalyzeView::AnalyzeView(ActivePlateAnalysisAdapter& analysis, QWidget* parent)
     m_summaryGrid->setVerticalSpacing(4);
     m_summaryGrid->setColumnStretch(1, 1);
     curveColumn->addWidget(m_summary);
+    m_actions = new QWidget(m_curveBlock);
+    m_actions->setAccessibleName(QStringLiteral("Diagnosis actions"));
+    markLayoutOnly(m_actions);
+    auto* actionRow = new QHBoxLayout(m_actions);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    actionRow->setSpacing(8);
+    actionRow->addStretch(1);
+    m_actions->hide();
+    curveColumn->addWidget(m_actions);
+    m_exclusions = new QWidget(m_curveBlock);
+    m_exclusions->setAccessibleName(QStringLiteral("Excluded wells"));
+    markLayoutOnly(m_exclusions);
+    auto* exclusionColumn = new QVBoxLayout(m_exclusions);
+    exclusionColumn->setContentsMargins(0, 8, 0, 0);
+    exclusionColumn->setSpacing(6);
+    exclusionColumn->addWidget(makeHeading(QStringLiteral("Excluded wells"), m_exclusions, TextSize::Sm));
+    m_exclusionGrid = new QGridLayout;
+    m_exclusionGrid->setContentsMargins(0, 0, 0, 0);
+    m_exclusionGrid->setHorizontalSpacing(16);
+    m_exclusionGrid->setVerticalSpacing(4);
+    m_exclusionGrid->setColumnStretch(1, 1);
+    exclusionColumn->addLayout(m_exclusionGrid);
+    m_exclusions->hide();
+    curveColumn->addWidget(m_exclusions);
     curveColumn->addStretch(1);
 
     arrangeBlocks();
@@ -121,12 +156,14 @@ void AnalyzeView::refresh()
             return;
         }
         showSignal(*state.plate, state.signal);
+        showExclusions(*state.plate);
 
         const QuantOutcome& outcome = *state.outcome;
         m_alert->setVisible(!outcome.result);
         m_chart->setVisible(outcome.result.has_value());
         m_summary->setVisible(outcome.result.has_value());
         if (!outcome.result) {
+            m_actions->hide();
             m_alert->setMessage(notEnoughToFitText(qs(outcome.error)));
             m_chart->clearResult();
             return;
@@ -134,6 +171,7 @@ void AnalyzeView::refresh()
         // The chart shares the outcome's result rather than copying it.
         m_chart->setResult(std::shared_ptr<const QuantResult>(state.outcome, &*outcome.result));
         showSummary(*outcome.result);
+        showActions(*outcome.result);
         fitBlocks(); // the fit summary's width may have changed
     } catch (...) {
         ErrorGuard::instance().reportCurrent(this, "AnalyzeView");
@@ -181,6 +219,72 @@ void AnalyzeView::showSummary(const QuantResult& result)
         batch.setVisible(m_summaryRows[i].first, used);
         batch.setVisible(m_summaryRows[i].second, used);
     }
+}
+
+void AnalyzeView::showActions(const QuantResult& result)
+{
+    std::vector<const FitDiagnosis*> offers;
+    if (m_workbooks != nullptr) {
+        for (const FitDiagnosis& diagnosis : result.diagnoses) {
+            if (diagnosis.well && diagnosis.action) {
+                offers.push_back(&diagnosis);
+            }
+        }
+    }
+    auto* row = static_cast<QHBoxLayout*>(m_actions->layout());
+    while (m_actionButtons.size() < offers.size()) {
+        auto* button = new Button(QString(), m_actions, ButtonVariant::Secondary, ControlSize::Sm);
+        row->insertWidget(static_cast<int>(m_actionButtons.size()), button);
+        const std::size_t index = m_actionButtons.size();
+        connect(button, &QAbstractButton::clicked, this, [this, index] {
+            // The offer is read again on the click: the result may have changed.
+            const QuantOutcome& outcome = *m_analysis.state().outcome;
+            if (!outcome.result) {
+                return;
+            }
+            std::size_t seen = 0;
+            for (const FitDiagnosis& diagnosis : outcome.result->diagnoses) {
+                if (diagnosis.well && diagnosis.action && seen++ == index) {
+                    excludeWells(*m_workbooks, {*diagnosis.well}, exclusionReason::outlier, *diagnosis.action);
+                    return;
+                }
+            }
+        });
+        m_actionButtons.push_back(button);
+    }
+    for (std::size_t i = 0; i < m_actionButtons.size(); ++i) {
+        const bool used = i < offers.size();
+        if (used) {
+            m_actionButtons[i]->setText(qs(*offers[i]->action));
+            m_actionButtons[i]->setAccessibleName(qs(*offers[i]->action));
+        }
+        m_actionButtons[i]->setVisible(used);
+    }
+    m_actions->setVisible(!offers.empty());
+}
+
+void AnalyzeView::showExclusions(const Plate& plate)
+{
+    const std::vector<ReasonedExclusion> exclusions = reasonedExclusions(plate);
+    while (m_exclusionRows.size() < exclusions.size()) {
+        const int row = static_cast<int>(m_exclusionRows.size());
+        auto* well = new TextLabel(QString(), m_exclusions, TextSize::Xs, Token::Ink, kWeightRegular, FontFamily::Mono);
+        auto* detail = new TextLabel(QString(), m_exclusions, TextSize::Xs, Token::InkMuted);
+        detail->setWordWrap(true);
+        m_exclusionGrid->addWidget(well, row, 0, Qt::AlignTop);
+        m_exclusionGrid->addWidget(detail, row, 1);
+        m_exclusionRows.push_back({well, detail});
+    }
+    for (std::size_t i = 0; i < m_exclusionRows.size(); ++i) {
+        const bool used = i < exclusions.size();
+        if (used) {
+            m_exclusionRows[i].first->setText(qs(exclusions[i].wellLabel));
+            m_exclusionRows[i].second->setText(qs(exclusionDetail(exclusions[i].exclusion)));
+        }
+        m_exclusionRows[i].first->setVisible(used);
+        m_exclusionRows[i].second->setVisible(used);
+    }
+    m_exclusions->setVisible(!exclusions.empty());
 }
 
 void AnalyzeView::arrangeBlocks()

@@ -2,6 +2,9 @@
 // The Analyze view's main area: the plate's signal as a heat map beside the
 // standard curve with its fit summary, or the alert that says why there is
 // no curve yet. Both blocks follow the active plate's one analysis outcome.
+// Under the summary: a button for each diagnosis that offers to exclude a
+// well ("Exclude A7 (outlier)", one undoable step), and the wells excluded
+// with a reason, each with its reason and time.
 
 #include "analysis/Quantitation.h"
 #include "store/SelectionStore.h"
@@ -16,9 +19,14 @@
 class QGridLayout;
 class QScrollArea;
 
+namespace kestrine {
+class WorkbookStore;
+}
+
 namespace kestrine::ui {
 
 class ActivePlateAnalysisAdapter;
+class Button;
 class CalibrationChart;
 class Callout;
 class EmptyState;
@@ -28,12 +36,16 @@ class TextLabel;
 class AnalyzeView : public QWidget {
     Q_OBJECT
 public:
-    explicit AnalyzeView(ActivePlateAnalysisAdapter& analysis, QWidget* parent = nullptr);
+    /// Without `workbooks` the diagnoses offer no exclusion.
+    explicit AnalyzeView(ActivePlateAnalysisAdapter& analysis, WorkbookStore* workbooks = nullptr,
+                         QWidget* parent = nullptr);
 
     PlateMap* heatMap() const { return m_map; }
     CalibrationChart* chart() const { return m_chart; }
     Callout* alert() const { return m_alert; }
     QWidget* fitSummary() const { return m_summary; }
+    /// The wells excluded with a reason ("Excluded wells"); hidden when none is.
+    QWidget* exclusions() const { return m_exclusions; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -42,6 +54,8 @@ private:
     void refresh();
     void showSignal(const Plate& plate, const std::shared_ptr<const std::vector<std::optional<double>>>& signal);
     void showSummary(const QuantResult& result);
+    void showActions(const QuantResult& result);
+    void showExclusions(const Plate& plate);
     void arrangeBlocks();
     /// Side by side or stacked, whichever the view's width allows.
     void fitBlocks();
@@ -62,6 +76,12 @@ private:
     QWidget* m_summary;
     QGridLayout* m_summaryGrid;
     std::vector<std::pair<TextLabel*, TextLabel*>> m_summaryRows; ///< label and value, reused
+    WorkbookStore* m_workbooks;
+    QWidget* m_actions;
+    std::vector<Button*> m_actionButtons;
+    QWidget* m_exclusions;
+    QGridLayout* m_exclusionGrid;
+    std::vector<std::pair<TextLabel*, TextLabel*>> m_exclusionRows;
     std::optional<Layout> m_shownLayout;
     std::shared_ptr<const std::vector<std::optional<double>>> m_shownSignal;
     bool m_sideBySide = true;

@@ -1,5 +1,6 @@
 #include "ui/views/layout/LayoutCanvas.h"
 
+#include "layout/LayoutInspectorText.h"
 #include "layout/LayoutRoles.h"
 #include "store/LayoutBrushStore.h"
 #include "store/SelectionStore.h"
@@ -10,12 +11,15 @@
 #include "ui/controls/IconButton.h"
 #include "ui/controls/Kbd.h"
 #include "ui/controls/TextLabel.h"
+#include "ui/platemap/ExclusionMarks.h"
 #include "ui/platemap/PlateMap.h"
 #include "ui/theme/Theme.h"
 #include "ui/views/EmptyState.h"
+#include "ui/views/layout/ExclusionReasonDialog.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <QStackedLayout>
@@ -83,6 +87,9 @@ LayoutCanvas::LayoutCanvas(ViewContext& context, QWidget* parent)
     m_map->setMode(PlateMapMode::Role);
     m_map->setOverlay([this](QPainter& p, const PlateGeometry& g) { paintOverlay(p, g); });
     m_map->installEventFilter(this);
+    m_map->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_map, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { showWellMenu(m_map->mapToGlobal(at)); });
     m_scroll->setWidget(m_map);
     m_scroll->viewport()->installEventFilter(this); // the big plates grow into its room
     // setWidget turns background filling on; the canvas of either theme shows through.
@@ -180,6 +187,9 @@ void LayoutCanvas::syncHint()
 
 void LayoutCanvas::paintOverlay(QPainter& p, const PlateGeometry& g) const
 {
+    if (const Plate* plate = activePlate(m_services.workbooks->state())) {
+        paintExclusionMarks(p, g, plate->layout);
+    }
     const double r = g.wellRadius;
     if (!m_outlines.empty()) {
         QColor fill = tok(Token::Ink);
@@ -221,6 +231,8 @@ bool LayoutCanvas::handleLayoutKey(QKeyEvent* e)
         m_services.workbooks->redoLayout();
     } else if (id == QStringLiteral("duplicate")) {
         m_editor.duplicateToNextColumns();
+    } else if (id == QStringLiteral("exclude")) {
+        toggleExclusion();
     } else if (id == QStringLiteral("clear-brush")) {
         if (!m_services.layoutBrush->state().brush) {
             return false;
@@ -232,6 +244,41 @@ bool LayoutCanvas::handleLayoutKey(QKeyEvent* e)
         return false;
     }
     return true;
+}
+
+bool LayoutCanvas::selectionExcluded() const
+{
+    const Plate* plate = activePlate(m_services.workbooks->state());
+    return plate != nullptr && allExcluded(plate->layout, m_services.selection->state().selected);
+}
+
+void LayoutCanvas::toggleExclusion()
+{
+    if (selectionExcluded()) {
+        m_editor.setSelectionProperty(WellField::Excluded, WellFieldValue());
+        return;
+    }
+    const Plate* plate = activePlate(m_services.workbooks->state());
+    const SelectionState& selection = m_services.selection->state();
+    if (plate == nullptr || selection.format != plate->format) {
+        return;
+    }
+    askExclusionReason(window(), m_editor, selection.selected, plate->format);
+}
+
+void LayoutCanvas::showWellMenu(const QPoint& globalPos)
+{
+    const bool any = !m_services.selection->state().selected.empty();
+    QMenu menu(this);
+    menu.setAccessibleName(QStringLiteral("Well actions"));
+    const bool excluded = any && selectionExcluded();
+    QAction* toggle = menu.addAction(excluded ? QStringLiteral("Include in analysis")
+                                              : QStringLiteral("Exclude from analysis\u2026"));
+    toggle->setShortcut(QKeySequence(Qt::Key_X));
+    toggle->setEnabled(any);
+    if (menu.exec(globalPos) == toggle) {
+        toggleExclusion();
+    }
 }
 
 void LayoutCanvas::keyPressEvent(QKeyEvent* e)

@@ -33,8 +33,13 @@ public:
     IconButton* undoButton() const { return m_undo; }
     IconButton* redoButton() const { return m_redo; }
 
-    /// The command table's layout keys (undo, redo, duplicate, Escape, role
-    /// letters); true when the key was one of them.
+    /// X: excludes the selection, asking for a reason, or includes it again
+    /// when every selected well is excluded. The map's context menu offers
+    /// the same.
+    void toggleExclusion();
+
+    /// The command table's layout keys (undo, redo, duplicate, exclude,
+    /// Escape, role letters); true when the key was one of them.
     bool handleLayoutKey(QKeyEvent* event);
 
 protected:
@@ -45,6 +50,8 @@ protected:
 
 private:
     void syncWorkbook();
+    bool selectionExcluded() const;
+    void showWellMenu(const QPoint& globalPos);
     void syncHint();
     void paintOverlay(QPainter& painter, const PlateGeometry& geometry) const;
 

@@ -1,5 +1,6 @@
 #include "ui/views/layout/LayoutProperties.h"
 
+#include "analysis/ExclusionText.h"
 #include "layout/LayoutInspectorText.h"
 #include "model/Units.h"
 #include "store/LayoutEditor.h"
@@ -9,6 +10,8 @@
 #include "ui/controls/NumberInput.h"
 #include "ui/controls/Select.h"
 #include "ui/controls/TextInput.h"
+#include "ui/controls/TextLabel.h"
+#include "ui/views/layout/ExclusionReasonDialog.h"
 
 #include <QTimer>
 #include <QVBoxLayout>
@@ -83,6 +86,11 @@ LayoutProperties::LayoutProperties(LayoutEditor& editor, QWidget* parent)
     m_exclude = new Checkbox(QStringLiteral("Exclude from analysis"), this);
     m_exclude->setAccessibleName(QStringLiteral("Exclude selected wells"));
     column->addWidget(m_exclude);
+    m_exclusionNote = new TextLabel(QString(), this, TextSize::Xs, Token::InkMuted);
+    m_exclusionNote->setWordWrap(true);
+    m_exclusionNote->setAccessibleName(QStringLiteral("Exclusion reasons"));
+    m_exclusionNote->hide();
+    column->addWidget(m_exclusionNote);
 
     // One above the other: side by side they are wider than the inspector.
     auto* buttons = new QVBoxLayout;
@@ -106,10 +114,7 @@ LayoutProperties::LayoutProperties(LayoutEditor& editor, QWidget* parent)
             m_pause->start();
         }
     };
-    auto commit = [this] {
-        m_pause->stop();
-        m_editor.endFieldEdit();
-    };
+    auto commit = [this] { commitTyping(); };
     connect(m_sampleName, &QLineEdit::textEdited, this,
             [type](const QString& t) { type(WellField::SampleId, textValue(t)); });
     connect(m_group, &QLineEdit::textEdited, this, [type](const QString& t) { type(WellField::Group, textValue(t)); });
@@ -129,11 +134,31 @@ LayoutProperties::LayoutProperties(LayoutEditor& editor, QWidget* parent)
     };
     connect(m_unit, &Select::valueChanged, this,
             [edit](const QString& v) { edit(WellField::Unit, WellFieldValue(v.toStdString())); });
-    connect(m_exclude, &QAbstractButton::toggled, this, [edit](bool on) {
-        edit(WellField::Excluded, on ? WellFieldValue(true) : WellFieldValue());
+    // Ticking asks for the reason first; cancelling leaves the box as the
+    // wells are.
+    connect(m_exclude, &QAbstractButton::toggled, this, [this, edit](bool on) {
+        if (m_syncing) {
+            return;
+        }
+        if (!on) {
+            edit(WellField::Excluded, WellFieldValue());
+            return;
+        }
+        commitTyping();
+        askExclusionReason(window(), m_editor, m_selected, m_format, [this] {
+            m_syncing = true;
+            m_exclude->setChecked(m_allExcluded);
+            m_syncing = false;
+        });
     });
     connect(m_serial, &QAbstractButton::clicked, this, &LayoutProperties::openSerialDilution);
     connect(m_duplicate, &QAbstractButton::clicked, this, [this] { m_editor.duplicateToNextColumns(); });
+}
+
+void LayoutProperties::commitTyping()
+{
+    m_pause->stop();
+    m_editor.endFieldEdit();
 }
 
 LayoutProperties::~LayoutProperties()
@@ -163,7 +188,12 @@ void LayoutProperties::sync(const Plate& plate, const std::vector<int>& selected
     m_unit->setPlaceholder(unit.mixed ? QStringLiteral("Mixed") : QStringLiteral("Select…"));
     showNumber(m_dilution, sharedFieldValue(layout, selected, WellField::DilutionFactor));
     showText(m_group, sharedFieldValue(layout, selected, WellField::Group), QStringLiteral("optional"));
-    m_exclude->setChecked(allExcluded(layout, selected));
+    m_allExcluded = allExcluded(layout, selected);
+    m_exclude->setChecked(m_allExcluded);
+    // The reasons of the selected wells that have one.
+    const std::string notes = exclusionNotes(reasonedExclusions(plate, selected));
+    m_exclusionNote->setText(QString::fromStdString(notes));
+    m_exclusionNote->setVisible(!notes.empty());
     m_serial->setEnabled(!selected.empty());
     m_syncing = false;
 }

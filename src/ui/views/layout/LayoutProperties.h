@@ -1,7 +1,8 @@
 #pragma once
 // The Properties section of the Layout inspector: the fields the selected
 // wells share ("Mixed" where they differ), each typed value one undo step
-// (committed by Enter, the focus leaving or a pause), the exclusion box and
+// (committed by Enter, the focus leaving or a pause), the exclusion box with
+// the reasons of the selected wells (ticking it asks for one), and
 // the serial dilution and duplicate buttons.
 
 #include "model/Workbook.h"
@@ -26,6 +27,7 @@ class Checkbox;
 class NumberInput;
 class Select;
 class TextInput;
+class TextLabel;
 
 class LayoutProperties : public QWidget {
     Q_OBJECT
@@ -43,6 +45,8 @@ public:
     static constexpr int kCommitPauseMs = 1200;
 
 private:
+    void commitTyping();
+
     LayoutEditor& m_editor;
     TextInput* m_sampleName;
     NumberInput* m_concentration;
@@ -50,6 +54,7 @@ private:
     NumberInput* m_dilution;
     TextInput* m_group;
     Checkbox* m_exclude;
+    TextLabel* m_exclusionNote; ///< "A5 (bubble, 2027-01-05 03:16 UTC)"; hidden without a reason
     Button* m_serial;
     Button* m_duplicate;
     SerialDilutionValues m_dialogValues;
@@ -57,6 +62,7 @@ private:
     PlateFormat m_format = 96;
     std::vector<int> m_selected;
     bool m_syncing = false;
+    bool m_allExcluded = false; ///< what the box shows while no dialog is open
     QTimer* m_pause = nullptr;
 };
 
