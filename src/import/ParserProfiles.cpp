@@ -5,6 +5,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <array>
 
 namespace kestrine {
 
@@ -12,9 +13,73 @@ namespace {
 
 #define KESTRINE_SPACE "[\\t\\n\\v\\f\\r \\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}]"
 
+/// A substring search for `needle` as written.
+struct ExactSearch {
+    std::string_view needle;
+    size_t size() const { return needle.size(); }
+    size_t find(std::string_view s, size_t from) const { return s.find(needle, from); }
+};
+
+/// A substring search ignoring ASCII case for a lower-case `needle`: it finds
+/// what a search of the text's lower-cased copy finds, without the copy
+/// (Horspool's shifts keep it at about the speed of an exact search).
+class CaselessSearch {
+public:
+    explicit CaselessSearch(std::string_view lowerNeedle) : m_needle(lowerNeedle)
+    {
+        m_shift.fill(std::max<size_t>(m_needle.size(), 1));
+        for (size_t i = 0; i + 1 < m_needle.size(); ++i) {
+            const size_t shift = m_needle.size() - 1 - i;
+            m_shift[static_cast<unsigned char>(m_needle[i])] = shift;
+            m_shift[static_cast<unsigned char>(text::toUpper(m_needle[i]))] = shift;
+        }
+    }
+    size_t size() const { return m_needle.size(); }
+    size_t find(std::string_view s, size_t from) const
+    {
+        const size_t m = m_needle.size();
+        if (m == 0) {
+            return from <= s.size() ? from : std::string_view::npos;
+        }
+        const char last = m_needle[m - 1];
+        const std::string_view head = m_needle.substr(0, m - 1);
+        for (size_t i = from; i <= s.size() && s.size() - i >= m;) {
+            const char c = s[i + m - 1];
+            if (text::toLower(c) == last && text::equalsIgnoreCase(s.substr(i, m - 1), head)) {
+                return i;
+            }
+            i += m_shift[static_cast<unsigned char>(c)];
+        }
+        return std::string_view::npos;
+    }
+
+private:
+    std::string_view m_needle;
+    std::array<size_t, 256> m_shift{};
+};
+
+/// The grid's text searched ignoring ASCII case (needles in lower case).
+struct AnyCase {
+    const std::string& text;
+};
+AnyCase anyCase(const GridText& t)
+{
+    return {t.text};
+}
+
 bool contains(const std::string& haystack, std::string_view needle)
 {
     return haystack.find(needle) != std::string::npos;
+}
+
+bool contains(AnyCase haystack, std::string_view needle)
+{
+    return CaselessSearch(needle).find(haystack.text, 0) != std::string_view::npos;
+}
+
+bool startsWith(AnyCase s, std::string_view prefix)
+{
+    return s.text.size() >= prefix.size() && text::equalsIgnoreCase(std::string_view(s.text).substr(0, prefix.size()), prefix);
 }
 
 // The host's line terminators for a multi-line "^": LF, CR, U+2028, U+2029.
@@ -48,10 +113,11 @@ bool isLineEnd(const std::string& s, size_t at)
 
 // Both look only where the text occurs, so a table of millions of cells is
 // searched at the speed of a substring search.
-bool lineStartsWith(const std::string& lower, std::string_view prefix)
+bool lineStartsWith(AnyCase s, std::string_view prefix)
 {
-    for (size_t at = lower.find(prefix); at != std::string::npos; at = lower.find(prefix, at + 1)) {
-        if (isLineStart(lower, at)) {
+    const CaselessSearch search(prefix);
+    for (size_t at = search.find(s.text, 0); at != std::string::npos; at = search.find(s.text, at + 1)) {
+        if (isLineStart(s.text, at)) {
             return true;
         }
     }
@@ -75,11 +141,13 @@ bool isWordChar(char c)
 
 /// `word` standing alone, between ASCII word boundaries: a "\bword\b"
 /// search by substring search.
-bool wholeWord(const std::string& s, std::string_view word)
+template <typename Search>
+bool wholeWordBy(const std::string& s, const Search& search)
 {
-    for (size_t at = s.find(word); at != std::string::npos; at = s.find(word, at + 1)) {
+    const size_t n = search.size();
+    for (size_t at = search.find(s, 0); at != std::string::npos; at = search.find(s, at + 1)) {
         const bool before = at == 0 || !isWordChar(s[at - 1]);
-        const bool after = at + word.size() >= s.size() || !isWordChar(s[at + word.size()]);
+        const bool after = at + n >= s.size() || !isWordChar(s[at + n]);
         if (before && after) {
             return true;
         }
@@ -87,15 +155,27 @@ bool wholeWord(const std::string& s, std::string_view word)
     return false;
 }
 
-/// Gen5's "Read 1:450": the word "read", digits, ":" and three digits, with
-/// any spaces between; the pattern is tried only where "read" begins a word.
-bool hasGen5Read(const std::string& lower)
+bool wholeWord(const std::string& s, std::string_view word)
 {
-    static const RE2 rest{"read" KESTRINE_SPACE "*\\d+" KESTRINE_SPACE "*:" KESTRINE_SPACE "*\\d{3}\\b"};
-    const re2::StringPiece whole(lower);
-    for (size_t at = lower.find("read"); at != std::string::npos; at = lower.find("read", at + 1)) {
-        if ((at == 0 || !isWordChar(lower[at - 1])) &&
-            rest.Match(whole, at, whole.size(), RE2::ANCHOR_START, nullptr, 0)) {
+    return wholeWordBy(s, ExactSearch{word});
+}
+
+bool wholeWord(AnyCase s, std::string_view word)
+{
+    return wholeWordBy(s.text, CaselessSearch(word));
+}
+
+/// Gen5's "Read 1:450": the word "read" in any case, digits, ":" and three
+/// digits, with any spaces between; the pattern is tried only where "read"
+/// begins a word.
+bool hasGen5Read(AnyCase s)
+{
+    static const RE2 rest{KESTRINE_SPACE "*\\d+" KESTRINE_SPACE "*:" KESTRINE_SPACE "*\\d{3}\\b"};
+    const re2::StringPiece whole(s.text);
+    const CaselessSearch read("read");
+    for (size_t at = read.find(s.text, 0); at != std::string::npos; at = read.find(s.text, at + 1)) {
+        if ((at == 0 || !isWordChar(s.text[at - 1])) &&
+            rest.Match(whole, at + 4, whole.size(), RE2::ANCHOR_START, nullptr, 0)) {
             return true;
         }
     }
@@ -106,7 +186,7 @@ void noRefinement(std::vector<DetectedBlock>&, const RawGrid&, const GridText&) 
 
 void softmaxRefinement(std::vector<DetectedBlock>& blocks, const RawGrid&, const GridText& text)
 {
-    if (!contains(text.lower, "pathcheck")) {
+    if (!contains(anyCase(text), "pathcheck")) {
         return;
     }
     for (auto& block : blocks) {
@@ -150,44 +230,44 @@ std::vector<ParserProfile> buildProfiles()
     std::vector<ParserProfile> profiles;
     profiles.push_back({"gen5", v,
                         [](const GridText& t) {
-                            return count({contains(t.lower, "software version"), contains(t.lower, "experiment file path"),
-                                          contains(t.lower, "plate number"), hasGen5Read(t.lower)}) >= 2;
+                            return count({contains(anyCase(t), "software version"), contains(anyCase(t), "experiment file path"),
+                                          contains(anyCase(t), "plate number"), hasGen5Read(anyCase(t))}) >= 2;
                         },
                         noRefinement});
     profiles.push_back({"softmax", v,
                         [](const GridText& t) {
-                            return count({contains(t.lower, "##blocks="), lineStartsWith(t.lower, "plate:"),
+                            return count({contains(anyCase(t), "##blocks="), lineStartsWith(anyCase(t), "plate:"),
                                           contains(t.text, "~End")}) >= 2;
                         },
                         softmaxRefinement});
     profiles.push_back({"magellan", v,
                         [](const GridText& t) {
-                            return count({contains(t.lower, "magellan"), contains(t.lower, "date of measurement"),
+                            return count({contains(anyCase(t), "magellan"), contains(anyCase(t), "date of measurement"),
                                           lineEquals(t.text, "<>")}) >= 2;
                         },
                         noRefinement});
     profiles.push_back({"skanit", v,
                         [](const GridText& t) {
-                            return count({contains(t.lower, "skanit"), contains(t.lower, "session information"),
-                                          contains(t.lower, "photometric")}) >= 2;
+                            return count({contains(anyCase(t), "skanit"), contains(anyCase(t), "session information"),
+                                          contains(anyCase(t), "photometric")}) >= 2;
                         },
                         noRefinement});
     profiles.push_back({"clariostar", v,
                         [](const GridText& t) {
-                            return count({wholeWord(t.text, "MARS"), contains(t.lower, "testname"),
+                            return count({wholeWord(t.text, "MARS"), contains(anyCase(t), "testname"),
                                           wholeWord(t.text, "ID1")}) >= 2;
                         },
                         noRefinement});
     profiles.push_back({"cfx", v,
                         [](const GridText& t) {
                             const bool cqCt = wholeWord(t.text, "Cq") || wholeWord(t.text, "Ct") || wholeWord(t.text, "CT");
-                            return count({wholeWord(t.text, "Well"), wholeWord(t.lower, "fluor"), cqCt,
-                                          wholeWord(t.lower, "content")}) >= 3;
+                            return count({wholeWord(t.text, "Well"), wholeWord(anyCase(t), "fluor"), cqCt,
+                                          wholeWord(anyCase(t), "content")}) >= 3;
                         },
                         cfxRefinement});
     profiles.push_back({"quantstudio", v,
                         [](const GridText& t) {
-                            return count({contains(t.lower, "block type"), contains(t.text, "[Results]"),
+                            return count({contains(anyCase(t), "block type"), contains(t.text, "[Results]"),
                                           wholeWord(t.text, "CT") || wholeWord(t.text, "Cq")}) >= 2;
                         },
                         noRefinement});
@@ -225,7 +305,6 @@ GridText gridText(const RawGrid& grid)
             out.text.append(row.size() - std::max<size_t>(stored.size(), 1), '\t');
         }
     }
-    out.lower = text::toLower(out.text);
     return out;
 }
 
@@ -286,20 +365,20 @@ struct ExtraSignature {
 std::optional<ExtraSignature> extraSignature(const GridText& t)
 {
     // BMG writes "Test name" where the standard signature expects "Testname".
-    const bool testName = contains(t.lower, "test name");
-    const int bmg = (wholeWord(t.text, "MARS") ? 1 : 0) + (testName || contains(t.lower, "testname") ? 1 : 0) +
+    const bool testName = contains(anyCase(t), "test name");
+    const int bmg = (wholeWord(t.text, "MARS") ? 1 : 0) + (testName || contains(anyCase(t), "testname") ? 1 : 0) +
                     (wholeWord(t.text, "ID1") ? 1 : 0);
-    const bool bmgPath = contains(t.lower, "\\bmg\\");
+    const bool bmgPath = contains(anyCase(t), "\\bmg\\");
     if (testName && (bmg >= 2 || bmgPath)) {
         return ExtraSignature{"clariostar", "a BMG LABTECH (CLARIOstar, MARS) export", "Test name"};
     }
-    if (contains(t.lower, "results of photometric")) {
+    if (contains(anyCase(t), "results of photometric")) {
         return ExtraSignature{"skanit", "a SkanIt export", "Results of Photometric"};
     }
-    if (contains(t.lower, ".skax")) {
+    if (contains(anyCase(t), ".skax")) {
         return ExtraSignature{"skanit", "a SkanIt export", ".skax"};
     }
-    if (text::startsWith(t.lower, "measurement results")) {
+    if (startsWith(anyCase(t), "measurement results")) {
         return ExtraSignature{"skanit", "a SkanIt export", "Measurement results"};
     }
     // Gen5's results table of a well list: "Well ID", "Name", "Well", "Conc/Dil".
@@ -311,19 +390,19 @@ std::optional<ExtraSignature> extraSignature(const GridText& t)
         return ExtraSignature{"cfx", "a CFX amplification export", "Cycle, A1, A2, ..."};
     }
     // Magellan kinetic columns: "Wednesday, August 16, 2023: 16:12:40 / 0 sec / 37.1°C".
-    if (contains(t.lower, " / 0 sec / ")) {
+    if (contains(anyCase(t), " / 0 sec / ")) {
         return ExtraSignature{"magellan", "a Tecan Magellan kinetic export", "/ 0 sec /"};
     }
-    if (contains(t.lower, "xfluor")) {
+    if (contains(anyCase(t), "xfluor")) {
         return ExtraSignature{"magellan", "a Tecan export", "XFLUOR"};
     }
     if (wholeWord(t.text, "Content") && wholeWord(t.text, "Sample") && wholeWord(t.text, "Cq")) {
         return ExtraSignature{"cfx", "a CFX plate view", "Content, Sample, Cq"};
     }
-    if (contains(t.lower, "tecan i-control")) {
+    if (contains(anyCase(t), "tecan i-control")) {
         return ExtraSignature{"magellan", "a Tecan export", "Tecan i-control"};
     }
-    if (contains(t.lower, "sparkcontrol")) {
+    if (contains(anyCase(t), "sparkcontrol")) {
         return ExtraSignature{"magellan", "a Tecan export", "SparkControl"};
     }
     return std::nullopt;

@@ -12,10 +12,10 @@
 namespace kestrine {
 
 /// The text the signatures are tested on: cells joined with TAB, rows with
-/// LF, plus its ASCII-lower-cased copy for the case-insensitive ones.
+/// LF. The case-insensitive signatures search it ignoring ASCII case, with
+/// no lower-cased copy of a table that may be tens of megabytes.
 struct GridText {
     std::string text;
-    std::string lower;
 };
 GridText gridText(const RawGrid& grid);
 

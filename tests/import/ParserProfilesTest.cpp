@@ -55,6 +55,13 @@ TEST(ParserProfiles, SignaturesSelectTheFirstMatchingProfile)
         {"Block Type,96-Well\n[Results]\n", "quantstudio"},
         {"Block Type,96-Well\nWell,CT\n", "quantstudio"},
         {"", "generic"},
+        // Signatures in any case, the last one at the very end of the text.
+        {"x\nSOFTWARE VERSION,1\npLaTe NuMbEr", "gen5"},
+        {"##BLOCKS= 2\nPLATE:,x\n", "softmax"},
+        {"Software Version,1\nxread 1:450\n", "generic"}, // "read" inside a word
+        {"Software Version,1\nrreaD 1:450\n", "generic"},
+        {"Software Version,1\nx,rEaD 1:450\n", "gen5"},
+        {"Software Version,1\nPlate Numbe", "generic"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
