@@ -66,7 +66,8 @@ std::string manyPlateExport(size_t size)
     text.reserve(size);
     unsigned seed = 1;
     for (int plate = 1;; ++plate) {
-        std::string section = "Software Version\t3.12\r\nPlate Number\tPlate " + std::to_string(plate) + "\r\nRead 1:450\r\n\r\n";
+        std::string section = "Software Version\t3.12\r\nPlate Number\tPlate " + std::to_string(plate)
+                              + "\r\nRead 1:450\r\n\r\n";
         section += "\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\r\n";
         for (char r = 'A'; r <= 'H'; ++r) {
             section += r;
