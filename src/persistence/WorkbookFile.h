@@ -29,6 +29,11 @@ struct FileType {
 };
 inline const FileType kWorkbookFileType{"Kestrine workbook", "application/json", ".kestrine"};
 
+/// The file's JSON text as parseJson reads it, built without copying its
+/// strings or regrowing its objects: a file of hundreds of megabytes is held
+/// about once more as a value. Fails on text that is not JSON.
+Json parseWorkbookFileJson(std::string_view text);
+
 /// A workbook read from a file, as found there (not normalised).
 struct OpenedWorkbook {
     Workbook workbook;
