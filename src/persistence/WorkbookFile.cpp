@@ -371,7 +371,10 @@ Json parseWorkbookFileJson(std::string_view text)
     return builder.take();
 }
 
-OpenedWorkbook parseWorkbookFile(std::string_view text)
+namespace {
+
+// The file's record, checked for its structure and bounds and migrated.
+Json workbookFileRecord(std::string_view text)
 {
     if (text.size() > kMaxWorkbookFileBytes) {
         fail("This file is larger than 256 MiB, more than a .kestrine file may hold; cannot open this file.");
@@ -394,7 +397,11 @@ OpenedWorkbook parseWorkbookFile(std::string_view text)
     }
     record = migrateWorkbookFile(std::move(record));
     checkWorkbookBounds(record["workbook"]);
+    return record;
+}
 
+OpenedWorkbook openedWorkbook(const Json& record)
+{
     OpenedWorkbook opened;
     opened.workbook = checkedWorkbookRecord(record["workbook"]);
     const Json& section = record["integrity"];
@@ -412,6 +419,20 @@ OpenedWorkbook parseWorkbookFile(std::string_view text)
     opened.warnings = integrityWarnings(opened.workbook);
     opened.integrityOk = opened.warnings.empty();
     return opened;
+}
+
+} // namespace
+
+OpenedWorkbook parseWorkbookFile(std::string_view text)
+{
+    return openedWorkbook(workbookFileRecord(text));
+}
+
+OpenedWorkbook parseWorkbookFile(std::string&& text)
+{
+    const Json record = workbookFileRecord(text);
+    std::string().swap(text); // the text is not needed while the workbook is built
+    return openedWorkbook(record);
 }
 
 std::string suggestedWorkbookFileName(const Workbook& workbook)
