@@ -161,7 +161,7 @@ std::string decodeText(std::string_view bytes)
     if (isStrictUtf8(bytes)) {
         return normalizeText(bytes);
     }
-    return normalizedInPlace(decodeWindows1252(bytes));
+    return normalizeText(decodeWindows1252(bytes));
 }
 
 std::string decodeUtf16(std::string_view bytes, bool bigEndian)
