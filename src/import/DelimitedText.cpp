@@ -13,7 +13,25 @@ const char* const tableTooLargeMessage =
 
 namespace {
 
-/// Walks the fields of `text`; calls onField(cellText) and onRowEnd().
+/// Appends `part` to `out` with every line ending made LF, as the text's
+/// decoding does: a quoted field read straight from the file's bytes comes
+/// out as it would from the decoded text.
+void appendWithLf(std::string& out, std::string_view part)
+{
+    for (size_t cr = part.find('\r'); cr != std::string_view::npos; cr = part.find('\r')) {
+        out.append(part.substr(0, cr));
+        out.push_back('\n');
+        part.remove_prefix(cr + 1);
+        if (!part.empty() && part[0] == '\n') {
+            part.remove_prefix(1);
+        }
+    }
+    out.append(part);
+}
+
+/// Walks the fields of `text`; calls onField(cellText, end), `end` being
+/// where the field stops in `text`, and onRowEnd(). An unquoted field is a
+/// view into `text`, so nothing is copied before the caller keeps it.
 template <typename OnField, typename OnRowEnd>
 void scanDelimited(std::string_view text, char delimiter, OnField onField, OnRowEnd onRowEnd)
 {
@@ -23,17 +41,17 @@ void scanDelimited(std::string_view text, char delimiter, OnField onField, OnRow
     while (i < n) {
         // One row.
         while (true) {
-            field.clear();
             if (i < n && text[i] == '"') {
+                field.clear();
                 ++i;
                 while (i < n) {
                     size_t quote = text.find('"', i);
                     if (quote == std::string_view::npos) {
-                        field.append(text.substr(i));
+                        appendWithLf(field, text.substr(i));
                         i = n;
                         break;
                     }
-                    field.append(text.substr(i, quote - i));
+                    appendWithLf(field, text.substr(i, quote - i));
                     i = quote + 1;
                     if (i < n && text[i] == '"') {
                         field.push_back('"');
@@ -46,15 +64,15 @@ void scanDelimited(std::string_view text, char delimiter, OnField onField, OnRow
                 while (i < n && text[i] != delimiter && text[i] != '\n' && text[i] != '\r') {
                     field.push_back(text[i++]);
                 }
+                onField(std::string_view(field), i);
             } else {
                 size_t end = i;
                 while (end < n && text[end] != delimiter && text[end] != '\n' && text[end] != '\r') {
                     ++end;
                 }
-                field.assign(text.substr(i, end - i));
+                onField(text.substr(i, end - i), end);
                 i = end;
             }
-            onField(field);
             if (i < n && text[i] == delimiter) {
                 ++i;
                 continue;
@@ -71,6 +89,21 @@ void scanDelimited(std::string_view text, char delimiter, OnField onField, OnRow
         }
     }
 }
+
+/// Delimiters from `from` to the end of the line: a wide row's width to
+/// reserve, so a single line of millions of cells is not copied as its
+/// vector doubles (a quoted delimiter only makes it an overestimate).
+size_t delimitersToLineEnd(std::string_view text, size_t from, char delimiter)
+{
+    size_t count = 0;
+    for (size_t i = from; i < text.size() && text[i] != '\n' && text[i] != '\r'; ++i) {
+        count += text[i] == delimiter;
+    }
+    return count;
+}
+
+/// Rows this wide reserve the rest of their line at once.
+constexpr size_t wideRowCells = 4096;
 
 } // namespace
 
@@ -92,7 +125,7 @@ char detectDelimiter(std::string_view text)
         }
         std::unordered_map<long long, long long> rowsByCount;
         long long cells = 0;
-        scanDelimited(text, delimiter, [&](const std::string&) { ++cells; },
+        scanDelimited(text, delimiter, [&](std::string_view, size_t) { ++cells; },
                       [&]() {
                           if (cells >= 2) {
                               ++rowsByCount[cells];
@@ -116,20 +149,25 @@ RawGrid splitDelimited(std::string_view text, char delimiter)
     RawGrid grid;
     std::vector<std::string> row;
     size_t widest = 0;
+    size_t lastWidth = 0;
     long long cells = 0;
     scanDelimited(text, delimiter,
-                  [&](const std::string& field) {
-                      row.push_back(field);
+                  [&](std::string_view field, size_t end) {
+                      if (row.empty()) {
+                          row.reserve(lastWidth); // most rows are as wide as the one before
+                      } else if (row.size() == row.capacity() && row.size() >= wideRowCells) {
+                          row.reserve(row.size() + 1 + delimitersToLineEnd(text, end, delimiter));
+                      }
+                      row.emplace_back(field);
                       if (++cells > maxGridCells) {
                           fail(tableTooLargeMessage);
                       }
                   },
                   [&]() {
-                      const size_t width = row.size();
-                      widest = std::max(widest, width);
+                      lastWidth = row.size();
+                      widest = std::max(widest, lastWidth);
                       grid.push_back(std::move(row));
                       row.clear();
-                      row.reserve(width); // most rows are as wide as the one before
                       if (static_cast<long long>(grid.size()) * static_cast<long long>(widest) > maxGridCells) {
                           fail(tableTooLargeMessage);
                       }

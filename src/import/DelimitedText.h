@@ -24,6 +24,8 @@ char detectDelimiter(std::string_view text);
 /// Splits `text` into rows with `delimiter`. A field that opens with a quote
 /// runs to its closing quote ("" inside stands for one quote); an unclosed
 /// quote keeps everything read. A final line end does not start a new row.
+/// CR, CRLF and LF all end a row, and a line end inside quotes is kept as LF,
+/// so text straight from a file splits as its decoded text does.
 /// Fails when the table would exceed maxGridCells.
 RawGrid splitDelimited(std::string_view text, char delimiter);
 /// splitDelimited with the detected delimiter (the one-pass path for large

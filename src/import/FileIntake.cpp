@@ -31,6 +31,24 @@ std::string nameWithoutExtension(std::string_view name)
     return std::string(dot == std::string_view::npos ? name : name.substr(0, dot));
 }
 
+namespace {
+
+// A large text file's raw table. Strict UTF-8, the usual case, is split
+// straight from the bytes (the split reads CR and CRLF as line ends and
+// gives quoted fields LF, as the decoded text would have them), so a file
+// of tens of megabytes is not held twice; only the delimiter's sample is
+// decoded. Other encodings are decoded first.
+RawGrid splitLargeText(std::string_view bytes)
+{
+    if (!hasUtf16Mark(bytes) && isStrictUtf8(bytes)) {
+        const std::string_view text = withoutUtf8Mark(bytes);
+        return splitDelimited(text, detectDelimiter(linesToLfUpTo(text, delimiterSampleBytes)));
+    }
+    return splitDelimitedAuto(decodeImportText(bytes));
+}
+
+} // namespace
+
 ImportedFile readImportFile(const std::filesystem::path& path)
 {
     namespace fs = std::filesystem;
@@ -83,8 +101,9 @@ ImportProposal parseFile(const ImportedFile& file)
     if (file.bytes.size() > maxTextFileBytes) {
         fail("This file is too large to import: text files are limited to 64 MiB.");
     }
-    std::string text = decodeImportText(file.bytes);
-    RawGrid grid = file.bytes.size() > largeFileBytes ? splitDelimitedAuto(text) : parseDelimitedText(text);
+    // The decoded text is gone before detection starts.
+    RawGrid grid = file.bytes.size() > largeFileBytes ? splitLargeText(file.bytes)
+                                                      : parseDelimitedText(decodeImportText(file.bytes));
     return buildProposal(std::move(grid));
 }
 

@@ -5,6 +5,7 @@
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <array>
 
 namespace kestrine {
 
@@ -12,9 +13,84 @@ namespace {
 
 #define KESTRINE_SPACE "[\\t\\n\\v\\f\\r \\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}]"
 
+/// A substring search for `needle` as written.
+struct ExactSearch {
+    std::string_view needle;
+    size_t size() const { return needle.size(); }
+    size_t find(std::string_view s, size_t from) const { return s.find(needle, from); }
+};
+
+/// A substring search ignoring ASCII case for a lower-case `needle`: it finds
+/// what a search of the text's lower-cased copy finds, without the copy
+/// (Horspool's shifts keep it at about the speed of an exact search).
+class CaselessSearch {
+public:
+    explicit CaselessSearch(std::string_view lowerNeedle) : m_needle(lowerNeedle)
+    {
+        m_shift.fill(std::max<size_t>(m_needle.size(), 1));
+        for (size_t i = 0; i + 1 < m_needle.size(); ++i) {
+            const size_t shift = m_needle.size() - 1 - i;
+            m_shift[static_cast<unsigned char>(m_needle[i])] = shift;
+            m_shift[static_cast<unsigned char>(text::toUpper(m_needle[i]))] = shift;
+        }
+    }
+    size_t size() const { return m_needle.size(); }
+    size_t find(std::string_view s, size_t from) const
+    {
+        const size_t m = m_needle.size();
+        if (m == 0) {
+            return from <= s.size() ? from : std::string_view::npos;
+        }
+        const char last = m_needle[m - 1];
+        const std::string_view head = m_needle.substr(0, m - 1);
+        for (size_t i = from; i <= s.size() && s.size() - i >= m;) {
+            const char c = s[i + m - 1];
+            if (text::toLower(c) == last && text::equalsIgnoreCase(s.substr(i, m - 1), head)) {
+                return i;
+            }
+            i += m_shift[static_cast<unsigned char>(c)];
+        }
+        return std::string_view::npos;
+    }
+
+private:
+    std::string_view m_needle;
+    std::array<size_t, 256> m_shift{};
+};
+
+/// A text searched ignoring ASCII case (needles in lower case): in its
+/// lower-cased copy where it has one, else by the caseless search.
+struct AnyCase {
+    const std::string& text;
+    const std::string* lower = nullptr;
+};
+
+/// Calls f(searched text, search for `needle`) on the lower-cased copy or on
+/// the text itself; the two give the same answers.
+template <typename F>
+auto searchAnyCase(AnyCase s, std::string_view needle, F f)
+{
+    if (s.lower) {
+        return f(*s.lower, ExactSearch{needle});
+    }
+    return f(s.text, CaselessSearch(needle));
+}
+
 bool contains(const std::string& haystack, std::string_view needle)
 {
     return haystack.find(needle) != std::string::npos;
+}
+
+bool contains(AnyCase haystack, std::string_view needle)
+{
+    return searchAnyCase(haystack, needle, [](const std::string& t, const auto& search) {
+        return search.find(t, 0) != std::string_view::npos;
+    });
+}
+
+bool startsWith(AnyCase s, std::string_view prefix)
+{
+    return s.text.size() >= prefix.size() && text::equalsIgnoreCase(std::string_view(s.text).substr(0, prefix.size()), prefix);
 }
 
 // The host's line terminators for a multi-line "^": LF, CR, U+2028, U+2029.
@@ -48,14 +124,16 @@ bool isLineEnd(const std::string& s, size_t at)
 
 // Both look only where the text occurs, so a table of millions of cells is
 // searched at the speed of a substring search.
-bool lineStartsWith(const std::string& lower, std::string_view prefix)
+bool lineStartsWith(AnyCase s, std::string_view prefix)
 {
-    for (size_t at = lower.find(prefix); at != std::string::npos; at = lower.find(prefix, at + 1)) {
-        if (isLineStart(lower, at)) {
-            return true;
+    return searchAnyCase(s, prefix, [](const std::string& t, const auto& search) {
+        for (size_t at = search.find(t, 0); at != std::string::npos; at = search.find(t, at + 1)) {
+            if (isLineStart(t, at)) {
+                return true;
+            }
         }
-    }
-    return false;
+        return false;
+    });
 }
 
 bool lineEquals(const std::string& s, std::string_view whole)
@@ -75,11 +153,13 @@ bool isWordChar(char c)
 
 /// `word` standing alone, between ASCII word boundaries: a "\bword\b"
 /// search by substring search.
-bool wholeWord(const std::string& s, std::string_view word)
+template <typename Search>
+bool wholeWordBy(const std::string& s, const Search& search)
 {
-    for (size_t at = s.find(word); at != std::string::npos; at = s.find(word, at + 1)) {
+    const size_t n = search.size();
+    for (size_t at = search.find(s, 0); at != std::string::npos; at = search.find(s, at + 1)) {
         const bool before = at == 0 || !isWordChar(s[at - 1]);
-        const bool after = at + word.size() >= s.size() || !isWordChar(s[at + word.size()]);
+        const bool after = at + n >= s.size() || !isWordChar(s[at + n]);
         if (before && after) {
             return true;
         }
@@ -87,26 +167,141 @@ bool wholeWord(const std::string& s, std::string_view word)
     return false;
 }
 
-/// Gen5's "Read 1:450": the word "read", digits, ":" and three digits, with
-/// any spaces between; the pattern is tried only where "read" begins a word.
-bool hasGen5Read(const std::string& lower)
+bool wholeWord(const std::string& s, std::string_view word)
 {
-    static const RE2 rest{"read" KESTRINE_SPACE "*\\d+" KESTRINE_SPACE "*:" KESTRINE_SPACE "*\\d{3}\\b"};
-    const re2::StringPiece whole(lower);
-    for (size_t at = lower.find("read"); at != std::string::npos; at = lower.find("read", at + 1)) {
-        if ((at == 0 || !isWordChar(lower[at - 1])) &&
-            rest.Match(whole, at, whole.size(), RE2::ANCHOR_START, nullptr, 0)) {
-            return true;
+    return wholeWordBy(s, ExactSearch{word});
+}
+
+bool wholeWord(AnyCase s, std::string_view word)
+{
+    return searchAnyCase(s, word, [](const std::string& t, const auto& search) { return wholeWordBy(t, search); });
+}
+
+/// Gen5's "Read 1:450": the word "read" in any case, digits, ":" and three
+/// digits, with any spaces between; the pattern is tried only where "read"
+/// begins a word.
+bool hasGen5Read(AnyCase s)
+{
+    static const RE2 rest{KESTRINE_SPACE "*\\d+" KESTRINE_SPACE "*:" KESTRINE_SPACE "*\\d{3}\\b"};
+    return searchAnyCase(s, "read", [](const std::string& t, const auto& read) {
+        const re2::StringPiece whole(t);
+        for (size_t at = read.find(t, 0); at != std::string::npos; at = read.find(t, at + 1)) {
+            if ((at == 0 || !isWordChar(t[at - 1])) &&
+                rest.Match(whole, at + 4, whole.size(), RE2::ANCHOR_START, nullptr, 0)) {
+                return true;
+            }
         }
+        return false;
+    });
+}
+
+// Every signature text a profile, a refinement or the import's extra
+// signatures look for.
+enum Signature : size_t {
+    // gen5
+    SoftwareVersion, ExperimentFilePath, PlateNumber, Gen5Read,
+    // softmax, and its refinement
+    BlocksLine, PlateLine, TildeEnd, PathCheck,
+    // magellan
+    MagellanWord, DateOfMeasurement, EmptyAngleLine,
+    // skanit
+    SkanItWord, SessionInformation, PhotometricWord,
+    // clariostar
+    MarsWord, TestnameWord, Id1Word,
+    // cfx
+    WellWord, FluorAnyCase, CqWord, CtWord, CTWord, ContentAnyCase,
+    // quantstudio
+    BlockType, ResultsSection,
+    // the import's extra signatures
+    TestNameSpaced, BmgPath, ResultsOfPhotometric, SkaxName, MeasurementResultsFirst, Gen5WellTable, CycleFirst,
+    ZeroSeconds, XfluorWord, ContentWord, SampleWord, TecanIControl, SparkControlWord,
+    signatureCount
+};
+
+// Whether `s` occurs in one part of the grid's text; `first` is the part
+// the text begins with.
+bool occursIn(Signature s, const std::string& t, const std::string* lower, bool first)
+{
+    const AnyCase any{t, lower};
+    switch (s) {
+    case SoftwareVersion: return contains(any, "software version");
+    case ExperimentFilePath: return contains(any, "experiment file path");
+    case PlateNumber: return contains(any, "plate number");
+    case Gen5Read: return hasGen5Read(any);
+    case BlocksLine: return contains(any, "##blocks=");
+    case PlateLine: return lineStartsWith(any, "plate:");
+    case TildeEnd: return contains(t, "~End");
+    case PathCheck: return contains(any, "pathcheck");
+    case MagellanWord: return contains(any, "magellan");
+    case DateOfMeasurement: return contains(any, "date of measurement");
+    case EmptyAngleLine: return lineEquals(t, "<>");
+    case SkanItWord: return contains(any, "skanit");
+    case SessionInformation: return contains(any, "session information");
+    case PhotometricWord: return contains(any, "photometric");
+    case MarsWord: return wholeWord(t, "MARS");
+    case TestnameWord: return contains(any, "testname");
+    case Id1Word: return wholeWord(t, "ID1");
+    case WellWord: return wholeWord(t, "Well");
+    case FluorAnyCase: return wholeWord(any, "fluor");
+    case CqWord: return wholeWord(t, "Cq");
+    case CtWord: return wholeWord(t, "Ct");
+    case CTWord: return wholeWord(t, "CT");
+    case ContentAnyCase: return wholeWord(any, "content");
+    case BlockType: return contains(any, "block type");
+    case ResultsSection: return contains(t, "[Results]");
+    case TestNameSpaced: return contains(any, "test name");
+    case BmgPath: return contains(any, "\\bmg\\");
+    case ResultsOfPhotometric: return contains(any, "results of photometric");
+    case SkaxName: return contains(any, ".skax");
+    case MeasurementResultsFirst: return first && startsWith(any, "measurement results");
+    // Gen5's results table of a well list: "Well ID", "Name", "Well", "Conc/Dil".
+    case Gen5WellTable: return contains(t, "Well ID\tName\tWell\tConc/Dil");
+    // CFX amplification results: a blank first column, then "Cycle" and the wells.
+    case CycleFirst: return first && text::startsWith(t, "\tCycle\tA1\t");
+    // Magellan kinetic columns: "Wednesday, August 16, 2023: 16:12:40 / 0 sec / 37.1°C".
+    case ZeroSeconds: return contains(any, " / 0 sec / ");
+    case XfluorWord: return contains(any, "xfluor");
+    case ContentWord: return wholeWord(t, "Content");
+    case SampleWord: return wholeWord(t, "Sample");
+    case TecanIControl: return contains(any, "tecan i-control");
+    case SparkControlWord: return contains(any, "sparkcontrol");
+    case signatureCount: break;
     }
     return false;
 }
 
-void noRefinement(std::vector<DetectedBlock>&, const RawGrid&, const GridText&) {}
+} // namespace
 
-void softmaxRefinement(std::vector<DetectedBlock>& blocks, const RawGrid&, const GridText& text)
+bool Signatures::has(size_t signature) const
 {
-    if (!contains(text.lower, "pathcheck")) {
+    return found[signature];
+}
+
+namespace {
+
+// The signatures each profile decides on, in the profiles' order; the last
+// list, tried in place of "generic", holds the import's extra signatures.
+const std::vector<std::vector<Signature>>& signaturesByProfile()
+{
+    static const std::vector<std::vector<Signature>> lists = {
+        {SoftwareVersion, ExperimentFilePath, PlateNumber, Gen5Read},
+        {BlocksLine, PlateLine, TildeEnd, PathCheck},
+        {MagellanWord, DateOfMeasurement, EmptyAngleLine},
+        {SkanItWord, SessionInformation, PhotometricWord},
+        {MarsWord, TestnameWord, Id1Word},
+        {WellWord, FluorAnyCase, CqWord, CtWord, CTWord, ContentAnyCase},
+        {BlockType, ResultsSection, CTWord, CqWord},
+        {TestNameSpaced, BmgPath, ResultsOfPhotometric, SkaxName, MeasurementResultsFirst, Gen5WellTable, CycleFirst,
+         ZeroSeconds, XfluorWord, ContentWord, SampleWord, TecanIControl, SparkControlWord},
+    };
+    return lists;
+}
+
+void noRefinement(std::vector<DetectedBlock>&, const RawGrid&, const Signatures&) {}
+
+void softmaxRefinement(std::vector<DetectedBlock>& blocks, const RawGrid&, const Signatures& found)
+{
+    if (!found.has(PathCheck)) {
         return;
     }
     for (auto& block : blocks) {
@@ -114,7 +309,7 @@ void softmaxRefinement(std::vector<DetectedBlock>& blocks, const RawGrid&, const
     }
 }
 
-void cfxRefinement(std::vector<DetectedBlock>& blocks, const RawGrid& grid, const GridText&)
+void cfxRefinement(std::vector<DetectedBlock>& blocks, const RawGrid& grid, const Signatures&)
 {
     for (auto& block : blocks) {
         if (block.shape != "long") {
@@ -149,83 +344,91 @@ std::vector<ParserProfile> buildProfiles()
     const std::string v = "1.0.0";
     std::vector<ParserProfile> profiles;
     profiles.push_back({"gen5", v,
-                        [](const GridText& t) {
-                            return count({contains(t.lower, "software version"), contains(t.lower, "experiment file path"),
-                                          contains(t.lower, "plate number"), hasGen5Read(t.lower)}) >= 2;
+                        [](const Signatures& f) {
+                            return count({f.has(SoftwareVersion), f.has(ExperimentFilePath), f.has(PlateNumber),
+                                          f.has(Gen5Read)}) >= 2;
                         },
                         noRefinement});
     profiles.push_back({"softmax", v,
-                        [](const GridText& t) {
-                            return count({contains(t.lower, "##blocks="), lineStartsWith(t.lower, "plate:"),
-                                          contains(t.text, "~End")}) >= 2;
-                        },
+                        [](const Signatures& f) { return count({f.has(BlocksLine), f.has(PlateLine), f.has(TildeEnd)}) >= 2; },
                         softmaxRefinement});
     profiles.push_back({"magellan", v,
-                        [](const GridText& t) {
-                            return count({contains(t.lower, "magellan"), contains(t.lower, "date of measurement"),
-                                          lineEquals(t.text, "<>")}) >= 2;
+                        [](const Signatures& f) {
+                            return count({f.has(MagellanWord), f.has(DateOfMeasurement), f.has(EmptyAngleLine)}) >= 2;
                         },
                         noRefinement});
     profiles.push_back({"skanit", v,
-                        [](const GridText& t) {
-                            return count({contains(t.lower, "skanit"), contains(t.lower, "session information"),
-                                          contains(t.lower, "photometric")}) >= 2;
+                        [](const Signatures& f) {
+                            return count({f.has(SkanItWord), f.has(SessionInformation), f.has(PhotometricWord)}) >= 2;
                         },
                         noRefinement});
     profiles.push_back({"clariostar", v,
-                        [](const GridText& t) {
-                            return count({wholeWord(t.text, "MARS"), contains(t.lower, "testname"),
-                                          wholeWord(t.text, "ID1")}) >= 2;
-                        },
+                        [](const Signatures& f) { return count({f.has(MarsWord), f.has(TestnameWord), f.has(Id1Word)}) >= 2; },
                         noRefinement});
     profiles.push_back({"cfx", v,
-                        [](const GridText& t) {
-                            const bool cqCt = wholeWord(t.text, "Cq") || wholeWord(t.text, "Ct") || wholeWord(t.text, "CT");
-                            return count({wholeWord(t.text, "Well"), wholeWord(t.lower, "fluor"), cqCt,
-                                          wholeWord(t.lower, "content")}) >= 3;
+                        [](const Signatures& f) {
+                            const bool cqCt = f.has(CqWord) || f.has(CtWord) || f.has(CTWord);
+                            return count({f.has(WellWord), f.has(FluorAnyCase), cqCt, f.has(ContentAnyCase)}) >= 3;
                         },
                         cfxRefinement});
     profiles.push_back({"quantstudio", v,
-                        [](const GridText& t) {
-                            return count({contains(t.lower, "block type"), contains(t.text, "[Results]"),
-                                          wholeWord(t.text, "CT") || wholeWord(t.text, "Cq")}) >= 2;
+                        [](const Signatures& f) {
+                            return count({f.has(BlockType), f.has(ResultsSection), f.has(CTWord) || f.has(CqWord)}) >= 2;
                         },
                         noRefinement});
-    profiles.push_back({"generic", v, [](const GridText&) { return true; }, noRefinement});
+    profiles.push_back({"generic", v, [](const Signatures&) { return true; }, noRefinement});
     return profiles;
 }
 
+// Whether the grid's text may be cut at the end of `part` (a row boundary)
+// without cutting a signature in two. No signature text holds a line end
+// except Gen5's "Read 1:450", whose spaces may: the cut waits while the part
+// ends in "read" and then only spaces, digits and colons (any byte past
+// ASCII counted as a possible space).
+bool mayCutAfter(const std::string& part)
+{
+    size_t end = part.size();
+    while (end > 0) {
+        const char c = part[end - 1];
+        const bool continues = text::isDigit(c) || c == ':' || c == ' ' || (c >= '\t' && c <= '\r') ||
+                               static_cast<unsigned char>(c) >= 0x80;
+        if (!continues) {
+            break;
+        }
+        --end;
+    }
+    return end < 4 || !text::equalsIgnoreCase(std::string_view(part).substr(end - 4, 4), "read");
+}
+
+/// The grid's text is searched this much at a time.
+constexpr size_t signaturePartBytes = 1 << 20;
+
 } // namespace
 
-GridText gridText(const RawGrid& grid)
+void appendRowText(std::string& out, const RawRow& row)
 {
-    GridText out;
-    size_t size = 0;
-    for (const auto& row : grid) {
-        for (const auto& cell : row.stored()) {
-            size += cell.size();
+    const auto stored = row.stored();
+    for (size_t c = 0; c < stored.size(); ++c) {
+        if (c > 0) {
+            out.push_back('\t');
         }
-        size += row.size() + 1;
+        out += stored[c];
     }
-    out.text.reserve(size);
+    // The blank cells after the stored ones are their separators alone.
+    if (row.size() > 0) {
+        out.append(row.size() - std::max<size_t>(stored.size(), 1), '\t');
+    }
+}
+
+std::string gridText(const RawGrid& grid)
+{
+    std::string out;
     for (size_t r = 0; r < grid.size(); ++r) {
         if (r > 0) {
-            out.text.push_back('\n');
+            out.push_back('\n');
         }
-        const auto& row = grid[r];
-        const auto stored = row.stored();
-        for (size_t c = 0; c < stored.size(); ++c) {
-            if (c > 0) {
-                out.text.push_back('\t');
-            }
-            out.text += stored[c];
-        }
-        // The blank cells after the stored ones are their separators alone.
-        if (row.size() > 0) {
-            out.text.append(row.size() - std::max<size_t>(stored.size(), 1), '\t');
-        }
+        appendRowText(out, grid[r]);
     }
-    out.lower = text::toLower(out.text);
     return out;
 }
 
@@ -235,11 +438,76 @@ const std::vector<ParserProfile>& parserProfiles()
     return profiles;
 }
 
-const ParserProfile& selectParserProfile(const GridText& text)
+Signatures findSignatures(std::string_view text)
+{
+    Signatures found;
+    const std::string whole(text);
+    for (size_t s = 0; s < signatureCount; ++s) {
+        found.found[s] = occursIn(static_cast<Signature>(s), whole, nullptr, true);
+    }
+    return found;
+}
+
+// The text is built a part at a time, each part whole rows, and each part is
+// searched only for what can still change the choice: once a profile has
+// its signatures, the ones of the profiles after it no longer matter.
+Signatures findSignatures(const RawGrid& grid)
+{
+    const auto& profiles = parserProfiles();
+    const auto& lists = signaturesByProfile();
+    Signatures found;
+    auto search = [&](const std::string& part, bool first) {
+        // A part of ordinary size is searched in its lower-cased copy, the
+        // fastest; one long row is searched in place.
+        const bool copy = part.size() <= 2 * signaturePartBytes;
+        const std::string lower = copy ? text::toLower(part) : std::string();
+        for (size_t p = 0; p < lists.size(); ++p) {
+            for (Signature s : lists[p]) {
+                if (!found.found[s] && occursIn(s, part, copy ? &lower : nullptr, first)) {
+                    found.found[s] = true;
+                }
+            }
+            if (p + 1 < profiles.size() && profiles[p].detect(found)) {
+                return;
+            }
+        }
+    };
+    std::string part;
+    part.reserve(signaturePartBytes + 4096);
+    bool first = true;
+    for (size_t r = 0; r < grid.size(); ++r) {
+        // A row of tens of megabytes grows the part once, not by doubling.
+        size_t rowBytes = grid[r].size();
+        for (const auto& cell : grid[r].stored()) {
+            rowBytes += cell.size();
+        }
+        if (part.size() + rowBytes > part.capacity()) {
+            part.reserve(part.size() + rowBytes);
+        }
+        appendRowText(part, grid[r]);
+        if (r + 1 == grid.size()) {
+            break;
+        }
+        if (part.size() >= signaturePartBytes && mayCutAfter(part)) {
+            search(part, first);
+            first = false;
+            part.clear();
+            if (profiles.front().detect(found)) {
+                return found; // the first profile cannot be outdone
+            }
+        } else {
+            part.push_back('\n');
+        }
+    }
+    search(part, first);
+    return found;
+}
+
+const ParserProfile& selectParserProfile(const Signatures& found)
 {
     const auto& profiles = parserProfiles();
     for (size_t i = 0; i + 1 < profiles.size(); ++i) {
-        if (profiles[i].detect(text)) {
+        if (profiles[i].detect(found)) {
             return profiles[i];
         }
     }
@@ -248,14 +516,14 @@ const ParserProfile& selectParserProfile(const GridText& text)
 
 const ParserProfile& selectParserProfile(const RawGrid& grid)
 {
-    return selectParserProfile(gridText(grid));
+    return selectParserProfile(findSignatures(grid));
 }
 
 ProfiledBlocks applyParserProfile(std::vector<DetectedBlock> blocks, const RawGrid& grid)
 {
-    const GridText text = gridText(grid);
-    const ParserProfile& profile = selectParserProfile(text);
-    profile.refine(blocks, grid, text);
+    const Signatures found = findSignatures(grid);
+    const ParserProfile& profile = selectParserProfile(found);
+    profile.refine(blocks, grid, found);
     if (profile.id != "generic") {
         for (auto& block : blocks) {
             block.confidence = std::min(1.0, block.confidence + profileBonus);
@@ -283,47 +551,42 @@ struct ExtraSignature {
     std::string sign;
 };
 
-std::optional<ExtraSignature> extraSignature(const GridText& t)
+std::optional<ExtraSignature> extraSignature(const Signatures& f)
 {
     // BMG writes "Test name" where the standard signature expects "Testname".
-    const bool testName = contains(t.lower, "test name");
-    const int bmg = (wholeWord(t.text, "MARS") ? 1 : 0) + (testName || contains(t.lower, "testname") ? 1 : 0) +
-                    (wholeWord(t.text, "ID1") ? 1 : 0);
-    const bool bmgPath = contains(t.lower, "\\bmg\\");
-    if (testName && (bmg >= 2 || bmgPath)) {
+    const bool testName = f.has(TestNameSpaced);
+    const int bmg = (f.has(MarsWord) ? 1 : 0) + (testName || f.has(TestnameWord) ? 1 : 0) + (f.has(Id1Word) ? 1 : 0);
+    if (testName && (bmg >= 2 || f.has(BmgPath))) {
         return ExtraSignature{"clariostar", "a BMG LABTECH (CLARIOstar, MARS) export", "Test name"};
     }
-    if (contains(t.lower, "results of photometric")) {
+    if (f.has(ResultsOfPhotometric)) {
         return ExtraSignature{"skanit", "a SkanIt export", "Results of Photometric"};
     }
-    if (contains(t.lower, ".skax")) {
+    if (f.has(SkaxName)) {
         return ExtraSignature{"skanit", "a SkanIt export", ".skax"};
     }
-    if (text::startsWith(t.lower, "measurement results")) {
+    if (f.has(MeasurementResultsFirst)) {
         return ExtraSignature{"skanit", "a SkanIt export", "Measurement results"};
     }
-    // Gen5's results table of a well list: "Well ID", "Name", "Well", "Conc/Dil".
-    if (contains(t.text, "Well ID\tName\tWell\tConc/Dil")) {
+    if (f.has(Gen5WellTable)) {
         return ExtraSignature{"gen5", "a Gen5 results table", "Well ID, Name, Well, Conc/Dil"};
     }
-    // CFX amplification results: a blank first column, then "Cycle" and the wells.
-    if (text::startsWith(t.text, "\tCycle\tA1\t")) {
+    if (f.has(CycleFirst)) {
         return ExtraSignature{"cfx", "a CFX amplification export", "Cycle, A1, A2, ..."};
     }
-    // Magellan kinetic columns: "Wednesday, August 16, 2023: 16:12:40 / 0 sec / 37.1°C".
-    if (contains(t.lower, " / 0 sec / ")) {
+    if (f.has(ZeroSeconds)) {
         return ExtraSignature{"magellan", "a Tecan Magellan kinetic export", "/ 0 sec /"};
     }
-    if (contains(t.lower, "xfluor")) {
+    if (f.has(XfluorWord)) {
         return ExtraSignature{"magellan", "a Tecan export", "XFLUOR"};
     }
-    if (wholeWord(t.text, "Content") && wholeWord(t.text, "Sample") && wholeWord(t.text, "Cq")) {
+    if (f.has(ContentWord) && f.has(SampleWord) && f.has(CqWord)) {
         return ExtraSignature{"cfx", "a CFX plate view", "Content, Sample, Cq"};
     }
-    if (contains(t.lower, "tecan i-control")) {
+    if (f.has(TecanIControl)) {
         return ExtraSignature{"magellan", "a Tecan export", "Tecan i-control"};
     }
-    if (contains(t.lower, "sparkcontrol")) {
+    if (f.has(SparkControlWord)) {
         return ExtraSignature{"magellan", "a Tecan export", "SparkControl"};
     }
     return std::nullopt;
@@ -333,16 +596,16 @@ std::optional<ExtraSignature> extraSignature(const GridText& t)
 
 ProfiledBlocks applyParserProfileForImport(std::vector<DetectedBlock> blocks, const RawGrid& grid)
 {
-    const GridText text = gridText(grid);
-    const ParserProfile* profile = &selectParserProfile(text);
+    const Signatures found = findSignatures(grid);
+    const ParserProfile* profile = &selectParserProfile(found);
     std::optional<ExtraSignature> extra;
     if (profile->id == "generic") {
-        extra = extraSignature(text);
+        extra = extraSignature(found);
         if (extra) {
             profile = &profileById(extra->profile);
         }
     }
-    profile->refine(blocks, grid, text);
+    profile->refine(blocks, grid, found);
     if (profile->id != "generic") {
         for (auto& block : blocks) {
             block.confidence = std::min(1.0, block.confidence + profileBonus);

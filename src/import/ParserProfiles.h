@@ -5,25 +5,36 @@
 
 #include "model/ImportRecords.h"
 
+#include <bitset>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrine {
 
 /// The text the signatures are tested on: cells joined with TAB, rows with
-/// LF, plus its ASCII-lower-cased copy for the case-insensitive ones.
-struct GridText {
-    std::string text;
-    std::string lower;
+/// LF (the case-insensitive signatures ignore ASCII case only).
+std::string gridText(const RawGrid& grid);
+/// One row of gridText, appended to `out`.
+void appendRowText(std::string& out, const RawRow& row);
+
+/// Which signature texts occur anywhere in the grid's text, as far as the
+/// choice of profile and its refinement need to know. The text of a table of
+/// tens of megabytes is searched a part at a time, never held whole.
+struct Signatures {
+    std::bitset<64> found;
+    bool has(size_t signature) const;
 };
-GridText gridText(const RawGrid& grid);
+Signatures findSignatures(const RawGrid& grid);
+/// Every signature of `text` searched as one whole.
+Signatures findSignatures(std::string_view text);
 
 struct ParserProfile {
     std::string id;
     std::string version;
-    std::function<bool(const GridText&)> detect;
-    std::function<void(std::vector<DetectedBlock>&, const RawGrid&, const GridText&)> refine;
+    std::function<bool(const Signatures&)> detect;
+    std::function<void(std::vector<DetectedBlock>&, const RawGrid&, const Signatures&)> refine;
 };
 
 inline constexpr double profileBonus = 0.15;
@@ -32,7 +43,7 @@ inline constexpr double profileBonus = 0.15;
 const std::vector<ParserProfile>& parserProfiles();
 
 const ParserProfile& selectParserProfile(const RawGrid& grid);
-const ParserProfile& selectParserProfile(const GridText& text);
+const ParserProfile& selectParserProfile(const Signatures& found);
 
 struct ProfiledBlocks {
     const ParserProfile* profile = nullptr;

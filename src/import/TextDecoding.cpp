@@ -2,6 +2,7 @@
 
 #include "util/Text.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kestrine {
@@ -167,6 +168,56 @@ std::string normalizeText(std::string_view text)
     return out;
 }
 
+namespace {
+
+// normalizeText over a text of its own, in its own buffer: decoding a file
+// of tens of megabytes holds one copy of the text at a time.
+std::string normalizedInPlace(std::string text)
+{
+    static constexpr std::string_view bom = "\xEF\xBB\xBF";
+    if (std::string_view(text).substr(0, bom.size()) == bom) {
+        text.erase(0, bom.size());
+    }
+    size_t out = text.find('\r');
+    if (out == std::string::npos) {
+        return text;
+    }
+    for (size_t in = out; in < text.size(); ++in) {
+        if (text[in] == '\r') {
+            text[out++] = '\n';
+            if (in + 1 < text.size() && text[in + 1] == '\n') {
+                ++in;
+            }
+        } else {
+            text[out++] = text[in];
+        }
+    }
+    text.resize(out);
+    return text;
+}
+
+} // namespace
+
+std::string linesToLfUpTo(std::string_view text, size_t bytes)
+{
+    std::string out;
+    out.reserve(std::min(text.size(), bytes + 4096));
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r') {
+            c = '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            }
+        }
+        if (c == '\n' && out.size() >= bytes) {
+            break;
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
 std::string decodeText(std::string_view bytes)
 {
     if (isStrictUtf8(bytes)) {
@@ -212,14 +263,26 @@ std::string decodeUtf16(std::string_view bytes, bool bigEndian)
     return out;
 }
 
+bool hasUtf16Mark(std::string_view bytes)
+{
+    if (bytes.size() < 2) {
+        return false;
+    }
+    const auto b0 = static_cast<unsigned char>(bytes[0]);
+    const auto b1 = static_cast<unsigned char>(bytes[1]);
+    return (b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF);
+}
+
+std::string_view withoutUtf8Mark(std::string_view text)
+{
+    static constexpr std::string_view bom = "\xEF\xBB\xBF";
+    return text.substr(0, bom.size()) == bom ? text.substr(bom.size()) : text;
+}
+
 std::string decodeImportText(std::string_view bytes)
 {
-    if (bytes.size() >= 2) {
-        const auto b0 = static_cast<unsigned char>(bytes[0]);
-        const auto b1 = static_cast<unsigned char>(bytes[1]);
-        if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF)) {
-            return normalizeText(decodeUtf16(bytes.substr(2), b0 == 0xFE));
-        }
+    if (hasUtf16Mark(bytes)) {
+        return normalizedInPlace(decodeUtf16(bytes.substr(2), static_cast<unsigned char>(bytes[0]) == 0xFE));
     }
     return decodeText(bytes);
 }

@@ -32,4 +32,13 @@ std::string decodeUtf16(std::string_view bytes, bool bigEndian);
 /// first, then the standard decoding (strict UTF-8, else windows-1252).
 std::string decodeImportText(std::string_view bytes);
 
+/// Whether the bytes open with a UTF-16 byte-order mark (either order).
+bool hasUtf16Mark(std::string_view bytes);
+/// The text without one leading UTF-8 byte-order mark.
+std::string_view withoutUtf8Mark(std::string_view text);
+/// The text with every line ending made LF (no mark removed), cut before
+/// its first LF at or past offset `bytes`: the start of normalizeText's
+/// result, taken without copying the rest of a large text.
+std::string linesToLfUpTo(std::string_view text, size_t bytes);
+
 } // namespace kestrine

@@ -89,6 +89,95 @@ private:
     }
 };
 
+// Builds the same value as parseJson from the reader's events, for files of
+// up to 256 MiB: each string is moved out of the reader instead of copied,
+// and each object gathers its members before it is made, so no object grows
+// by copying what it already holds (its members' keys are constant, so a
+// growing object copies every member, a raw text of 100 MiB included).
+class MovingJsonBuilder {
+public:
+    using Sax = nlohmann::json_sax<Json>;
+
+    bool null() { return add(Json(nullptr)); }
+    bool boolean(bool v) { return add(Json(v)); }
+    bool number_integer(Json::number_integer_t v) { return add(Json(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return add(Json(v)); }
+    bool number_float(Json::number_float_t v, const std::string&) { return add(Json(v)); }
+    bool string(std::string& v) { return add(Json(std::move(v))); }
+    bool binary(Json::binary_t& v) { return add(Json::binary(std::move(v))); }
+    bool start_object(std::size_t)
+    {
+        m_frames.push_back({true, {}, {}, {}});
+        return true;
+    }
+    bool key(std::string& k)
+    {
+        m_frames.back().key = std::move(k);
+        return true;
+    }
+    bool end_object()
+    {
+        Frame frame = std::move(m_frames.back());
+        m_frames.pop_back();
+        Json object = Json::object();
+        auto& members = static_cast<Json::object_t::Container&>(object.get_ref<Json::object_t&>());
+        members.reserve(frame.members.size());
+        for (auto& [k, v] : frame.members) {
+            members.emplace_back(std::move(k), std::move(v));
+        }
+        return add(std::move(object));
+    }
+    bool start_array(std::size_t)
+    {
+        m_frames.push_back({false, {}, {}, {}});
+        return true;
+    }
+    bool end_array()
+    {
+        Frame frame = std::move(m_frames.back());
+        m_frames.pop_back();
+        Json array = Json::array();
+        array.get_ref<Json::array_t&>() = std::move(frame.elements);
+        return add(std::move(array));
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    Json take() { return std::move(m_root); }
+
+private:
+    struct Frame {
+        bool object;
+        std::vector<std::pair<std::string, Json>> members;
+        std::vector<Json> elements;
+        std::string key;
+    };
+
+    bool add(Json value)
+    {
+        if (m_frames.empty()) {
+            m_root = std::move(value);
+            return true;
+        }
+        Frame& frame = m_frames.back();
+        if (!frame.object) {
+            frame.elements.push_back(std::move(value));
+            return true;
+        }
+        // A repeated member keeps its first place and takes the last value.
+        for (auto& member : frame.members) {
+            if (member.first == frame.key) {
+                member.second = std::move(value);
+                return true;
+            }
+        }
+        frame.members.emplace_back(std::move(frame.key), std::move(value));
+        return true;
+    }
+
+    std::vector<Frame> m_frames;
+    Json m_root;
+};
+
 /// The sentence for JSON text that did not parse: which member holds a number
 /// out of range, when that is the fault, else the not-JSON sentence.
 std::string notJsonMessage(std::string_view text)
@@ -264,7 +353,28 @@ Workbook checkedWorkbookRecord(const Json& record)
     }
 }
 
-OpenedWorkbook parseWorkbookFile(std::string_view text)
+Json parseWorkbookFileJson(std::string_view text)
+{
+    if (jsonNestingDepth(text, kMaxWorkbookFileDepth) > kMaxWorkbookFileDepth) {
+        fail("The JSON text nests deeper than " + std::to_string(kMaxWorkbookFileDepth) + " levels.");
+    }
+    MovingJsonBuilder builder;
+    bool parsed = false;
+    try {
+        parsed = Json::sax_parse(text.begin(), text.end(), &builder);
+    } catch (const Json::exception&) {
+        parsed = false;
+    }
+    if (!parsed) {
+        fail("The text is not valid JSON.");
+    }
+    return builder.take();
+}
+
+namespace {
+
+// The file's record, checked for its structure and bounds and migrated.
+Json workbookFileRecord(std::string_view text)
 {
     if (text.size() > kMaxWorkbookFileBytes) {
         fail("This file is larger than 256 MiB, more than a .kestrine file may hold; cannot open this file.");
@@ -274,7 +384,7 @@ OpenedWorkbook parseWorkbookFile(std::string_view text)
     }
     Json record;
     try {
-        record = parseJson(text, kMaxWorkbookFileDepth);
+        record = parseWorkbookFileJson(text);
     } catch (const Error&) {
         fail(notJsonMessage(text));
     }
@@ -287,7 +397,11 @@ OpenedWorkbook parseWorkbookFile(std::string_view text)
     }
     record = migrateWorkbookFile(std::move(record));
     checkWorkbookBounds(record["workbook"]);
+    return record;
+}
 
+OpenedWorkbook openedWorkbook(const Json& record)
+{
     OpenedWorkbook opened;
     opened.workbook = checkedWorkbookRecord(record["workbook"]);
     const Json& section = record["integrity"];
@@ -305,6 +419,20 @@ OpenedWorkbook parseWorkbookFile(std::string_view text)
     opened.warnings = integrityWarnings(opened.workbook);
     opened.integrityOk = opened.warnings.empty();
     return opened;
+}
+
+} // namespace
+
+OpenedWorkbook parseWorkbookFile(std::string_view text)
+{
+    return openedWorkbook(workbookFileRecord(text));
+}
+
+OpenedWorkbook parseWorkbookFile(std::string&& text)
+{
+    const Json record = workbookFileRecord(text);
+    std::string().swap(text); // the text is not needed while the workbook is built
+    return openedWorkbook(record);
 }
 
 std::string suggestedWorkbookFileName(const Workbook& workbook)

@@ -29,6 +29,11 @@ struct FileType {
 };
 inline const FileType kWorkbookFileType{"Kestrine workbook", "application/json", ".kestrine"};
 
+/// The file's JSON text as parseJson reads it, built without copying its
+/// strings or regrowing its objects: a file of hundreds of megabytes is held
+/// about once more as a value. Fails on text that is not JSON.
+Json parseWorkbookFileJson(std::string_view text);
+
 /// A workbook read from a file, as found there (not normalised).
 struct OpenedWorkbook {
     Workbook workbook;
@@ -64,6 +69,9 @@ std::string workbookFileText(const Workbook& workbook);
 /// (migrating older ones), the record check and the raw-text hashes. Fails
 /// with Error carrying the sentence to show.
 OpenedWorkbook parseWorkbookFile(std::string_view text);
+/// The same, releasing the text once it is parsed: a file of hundreds of
+/// megabytes is not held as text while its workbook is built.
+OpenedWorkbook parseWorkbookFile(std::string&& text);
 
 /// Turns a file record of an older format version into one of a later version.
 using WorkbookFileMigration = std::function<Json(Json)>;

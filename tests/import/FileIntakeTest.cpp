@@ -114,6 +114,46 @@ TEST(FileIntake, TheSemicolonTrialStopsAboveTwoMebibytes)
     EXPECT_EQ(q.raw[100].size(), 1u); // row by row with the detected comma
 }
 
+// A large UTF-8 file is split straight from its bytes: the table must be the
+// one its decoded text gives, whatever its line endings, mark and quotes.
+TEST(FileIntake, ALargeFileSplitsAsItsDecodedText)
+{
+    auto padded = [](std::string head, std::string_view lineEnd) {
+        while (head.size() <= largeFileBytes) {
+            head += "A\t0.1\t0.2\t0.3";
+            head += lineEnd;
+        }
+        return head;
+    };
+    auto utf16 = [](std::string_view ascii) {
+        std::string out = "\xFF\xFE";
+        for (char c : ascii) {
+            out += c;
+            out += '\0';
+        }
+        return out;
+    };
+    struct Case {
+        std::string name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"byte-order mark and CRLF", padded("\xEF\xBB\xBF" "a\tb\r\n", "\r\n")},
+        {"two marks: one is removed", padded("\xEF\xBB\xBF\xEF\xBB\xBF" "a\tb\n", "\n")},
+        {"CR alone", padded("a\tb\r\r", "\r")},
+        {"line ends inside quotes", padded("\"x\r\ny\"\t\"p\rq\"\t\"r\r\"\r\n\"a\"\"\r\n\"\tz\n", "\r\n")},
+        {"an unclosed quote", padded("a\t\"open\r\n", "\r\n")},
+        {"windows-1252", padded("5 \xB5L\t\"a\rb\"\r\n", "\r\n")},
+        {"UTF-16", utf16(padded("a\t\"b\r\nc\"\r\n", "\r\n"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_GT(c.bytes.size(), largeFileBytes);
+        const ImportProposal p = parseFile(ImportedFile{"export.txt", 0, c.bytes});
+        EXPECT_EQ(p.raw, splitDelimitedAuto(decodeImportText(c.bytes)));
+    }
+}
+
 TEST(FileIntake, SuggestedFormatAndIssues)
 {
     auto block = [](PlateFormat format, double confidence, std::vector<std::string> notes = {}) {

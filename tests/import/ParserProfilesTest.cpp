@@ -55,10 +55,96 @@ TEST(ParserProfiles, SignaturesSelectTheFirstMatchingProfile)
         {"Block Type,96-Well\n[Results]\n", "quantstudio"},
         {"Block Type,96-Well\nWell,CT\n", "quantstudio"},
         {"", "generic"},
+        // Signatures in any case, the last one at the very end of the text.
+        {"x\nSOFTWARE VERSION,1\npLaTe NuMbEr", "gen5"},
+        {"##BLOCKS= 2\nPLATE:,x\n", "softmax"},
+        {"Software Version,1\nxread 1:450\n", "generic"}, // "read" inside a word
+        {"Software Version,1\nrreaD 1:450\n", "generic"},
+        {"Software Version,1\nx,rEaD 1:450\n", "gen5"},
+        {"Software Version,1\nPlate Numbe", "generic"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(selectParserProfile(gridOf(c.text)).id, c.id);
+    }
+}
+
+// A table of several mebibytes is searched a part at a time: signatures in
+// any part, and a "Read 1:450" whose line end falls where a part would end,
+// are found as in the whole text.
+TEST(ParserProfiles, ALargeTableIsSearchedInParts)
+{
+    // Filler rows of 16 bytes with their line end, up to `bytes`.
+    auto filler = [](RawGrid& grid, size_t bytes) {
+        for (size_t i = 0; i < bytes / 16; ++i) {
+            grid.push_back(RawRow{"filler", "0.123456"});
+        }
+    };
+    auto rows = [](RawGrid& grid, std::initializer_list<std::string> cells) {
+        for (const auto& cell : cells) {
+            grid.push_back(RawRow{cell});
+        }
+    };
+    struct Case {
+        std::string name;
+        RawGrid grid;
+        std::string id;
+        std::string note;
+    };
+    std::vector<Case> cases;
+    {
+        RawGrid g;
+        filler(g, (1u << 20) - 16);
+        rows(g, {"01234567890123456789 Read", "1:450"}); // "read" ends the first mebibyte
+        filler(g, 2u << 20);
+        rows(g, {"Software Version"});
+        cases.push_back({"a read split across a part's end", std::move(g), "gen5", ""});
+    }
+    {
+        RawGrid g;
+        rows(g, {"Plate Number"});
+        filler(g, 3u << 20);
+        rows(g, {"Experiment File Path:"});
+        cases.push_back({"first and last part", std::move(g), "gen5", ""});
+    }
+    {
+        RawGrid g;
+        rows(g, {"##BLOCKS= 1"});
+        filler(g, 2u << 20);
+        rows(g, {"~End"});
+        filler(g, 2u << 20);
+        rows(g, {"PATHCHECK"});
+        cases.push_back({"softmax and its refinement", std::move(g), "softmax",
+                         "SoftMax Pro PathCheck (path-length correction) may already be applied to these values."});
+    }
+    {
+        RawGrid g;
+        filler(g, 3u << 20);
+        rows(g, {"SparkControl"});
+        cases.push_back({"an extra signature in the last part", std::move(g), "magellan",
+                         "Recognised as a Tecan export by the header text \"SparkControl\"."});
+    }
+    {
+        RawGrid g;
+        rows(g, {"Measurement"});
+        rows(g, {"results"});
+        filler(g, 2u << 20);
+        rows(g, {"Measurement results"});
+        cases.push_back({"an opening signature only at the start", std::move(g), "generic", ""});
+    }
+    {
+        // One row longer than a part is searched in place, in any case.
+        RawGrid g;
+        g.push_back(RawRow{"x SOFTWARE VERSION " + std::string(3u << 20, 'x'), "READ 1 : 450"});
+        cases.push_back({"one long row", std::move(g), "gen5", ""});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(selectParserProfile(findSignatures(gridText(c.grid))).id, selectParserProfile(c.grid).id);
+        DetectedBlock block;
+        const ProfiledBlocks profiled = applyParserProfileForImport({block}, c.grid);
+        EXPECT_EQ(profiled.profile->id, c.id);
+        EXPECT_EQ(profiled.blocks[0].notes, c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note});
     }
 }
 

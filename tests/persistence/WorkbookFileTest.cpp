@@ -113,6 +113,29 @@ TEST(WorkbookFile, SaveReadSaveGivesSameBytes)
     }
 }
 
+// The file reader builds its JSON without copies; the value must be the one
+// parseJson gives, member order, number kinds and repeated members included.
+TEST(WorkbookFile, FileJsonIsParseJsonsValue)
+{
+    const std::string texts[] = {
+        workbookFileText(sampleWorkbook("wb", 384, 3)),
+        R"({"a":1,"b":[true,false,null],"a":{"c":"x"}})",
+        R"([1,-1,18446744073709551615,-9223372036854775808,1.0,-0.0,1e5,2.5e-7])",
+        R"({"s":"tab\tquote\"\u00b5\ud83d\ude00","e":{},"l":[],"n":[[[]],{}]})",
+        R"("alone")",
+        "  7  ",
+    };
+    for (const auto& text : texts) {
+        SCOPED_TRACE(text.substr(0, 80));
+        EXPECT_EQ(parseWorkbookFileJson(text).dump(), parseJson(text).dump()); // dump tells 1 from 1.0
+    }
+    for (const std::string bad : {"{", "[1,]", "{} x", "1e400", "", "{\"a\":}", "[\"\x01\"]"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(parseJson(bad), Error);
+        EXPECT_THROW(parseWorkbookFileJson(bad), Error);
+    }
+}
+
 TEST(WorkbookFile, IntegrityCoversRawTextAndValues)
 {
     const std::string rawEdited =
