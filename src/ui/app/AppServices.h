@@ -53,7 +53,7 @@ private:
     std::map<std::pair<ViewId, Slot>, ViewFactory> m_factories;
 };
 
-/// The content every view of this build shows (empty states, gallery).
+/// The content every view of this build shows (the views, the gallery).
 void registerDefaultViews(ViewRegistry& registry);
 
 struct AppServices {
