@@ -138,12 +138,10 @@ LibraryView::LibraryView(ViewContext& context, QWidget* parent)
 
     // The list is read again whenever the open workbook changes and whenever
     // a write into the library completes (an autosave lands 400 ms later).
-    if (AppActions* actions = m_context.services.actions) {
-        connect(actions, &AppActions::workbookChanged, this, [this] {
-            refreshOpenNow();
-            scheduleRead();
-        });
-    }
+    connect(m_context.services.actions, &AppActions::workbookChanged, this, [this] {
+        refreshOpenNow();
+        scheduleRead();
+    });
     if (LibraryDatabase* library = m_context.services.library) {
         m_libraryChanges = library->health().changes;
         m_libraryHealth = library->subscribeHealth([this](const LibraryHealth& now, const LibraryHealth&) {
@@ -192,10 +190,10 @@ void LibraryView::readList()
             failure = error.what();
         }
     }
-    const WorkbookStore* workbooks = m_context.services.workbooks;
+    const WorkbookStore& workbooks = *m_context.services.workbooks;
     std::optional<std::string> openId;
-    if (workbooks && workbooks->state().workbook) {
-        openId = workbooks->state().workbook->id;
+    if (workbooks.state().workbook) {
+        openId = workbooks.state().workbook->id;
     }
     m_model->setEntries(libraryEntries(m_records, openId));
     m_read = true;
@@ -273,8 +271,7 @@ void LibraryView::showListState()
 
 void LibraryView::refreshOpenNow()
 {
-    const WorkbookStore* workbooks = m_context.services.workbooks;
-    const std::shared_ptr<const Workbook> open = workbooks ? workbooks->state().workbook : nullptr;
+    const std::shared_ptr<const Workbook> open = m_context.services.workbooks->state().workbook;
     m_openNow->setVisible(open != nullptr);
     if (open) {
         m_openNow->setWorkbook(QString::fromStdString(open->name),
@@ -307,8 +304,7 @@ void LibraryView::clearMessage()
 
 void LibraryView::openDemo(DemoId demo)
 {
-    AppActions* actions = m_context.services.actions;
-    if (actions && actions->openDemo(demo)) {
+    if (m_context.services.actions->openDemo(demo)) {
         m_context.navigator.navigateTo(ViewId::Analyze);
     }
 }
@@ -317,9 +313,6 @@ void LibraryView::openFromDialog()
 {
     clearMessage();
     AppActions* actions = m_context.services.actions;
-    if (!actions) {
-        return;
-    }
     QPointer<LibraryView> self(this);
     const OpenResult result = actions->openWorkbookFromDialog(FailureReport::Caller);
     if (!self) {
@@ -365,8 +358,7 @@ void LibraryView::openEntry(int row)
     }
     const std::string& id = m_model->entry(row).id;
     auto record = std::find_if(m_records.begin(), m_records.end(), [&](const Workbook& w) { return w.id == id; });
-    AppActions* actions = m_context.services.actions;
-    if (record != m_records.end() && actions && actions->openStoredWorkbook(*record)) {
+    if (record != m_records.end() && m_context.services.actions->openStoredWorkbook(*record)) {
         m_context.navigator.navigateTo(ViewId::Analyze);
     }
 }
@@ -420,9 +412,6 @@ void LibraryView::deleteEntry(int row)
 void LibraryView::save()
 {
     AppActions* actions = m_context.services.actions;
-    if (!actions) {
-        return;
-    }
     QPointer<LibraryView> self(this);
     const SaveResult result = actions->saveWorkbook(false);
     if (!self) {
