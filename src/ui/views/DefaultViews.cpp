@@ -32,9 +32,8 @@ void registerDefaultViews(ViewRegistry& r)
     r.set(ViewId::Layout, Slot::Drawer,
           [](ViewContext& c) -> QWidget* { return new ResultsPanel(*c.services.analysis); });
 
-    r.set(ViewId::Analyze, Slot::Main, [](ViewContext& c) -> QWidget* {
-        return new AnalyzeView(*c.services.analysis, c.services.workbooks);
-    });
+    r.set(ViewId::Analyze, Slot::Main,
+          [](ViewContext& c) -> QWidget* { return new AnalyzeView(*c.services.analysis, *c.services.workbooks); });
     r.set(ViewId::Analyze, Slot::Inspector, [](ViewContext& c) -> QWidget* {
         return new AnalysisSettingsPanel(*c.services.analysis, *c.services.quantConfig);
     });
