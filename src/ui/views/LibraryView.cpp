@@ -391,12 +391,11 @@ void LibraryView::deleteEntry(int row)
     const std::string id = m_model->entry(row).id;
     m_model->setConfirming(std::nullopt);
     LibraryDatabase* library = m_context.services.library;
-    AutosaveScheduler* autosave = m_context.services.autosave;
     try {
-        if (!library || !autosave) {
+        if (!library) {
             throw std::runtime_error("no library");
         }
-        deleteWorkbookFromLibrary(*library, *autosave, id);
+        deleteWorkbookFromLibrary(*library, *m_context.services.autosave, id);
     } catch (const Error& error) {
         // The library's own sentence says why.
         showMessage(Tone::Warn, QStringLiteral("Could not delete that workbook. %1").arg(QString::fromUtf8(error.what())));
