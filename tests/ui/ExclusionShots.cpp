@@ -7,11 +7,9 @@
 
 #include "model/DemoWorkbooks.h"
 #include "store/ActivePlateAnalysis.h"
-#include "store/LayoutBrushStore.h"
 #include "store/LayoutEditor.h"
 #include "store/QuantConfigStore.h"
 #include "store/SelectionStore.h"
-#include "store/TemplateStore.h"
 #include "store/WorkbookStore.h"
 #include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/views/analyze/AnalyzeView.h"
