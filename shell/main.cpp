@@ -175,7 +175,7 @@ int main(int argc, char** argv)
     // Import view, unless an import is already under way there.
     services.startImport = [&window, &services](const QString& path) {
         ImportSession* imports = services.imports;
-        if (!imports || imports->state().kind != ImportKind::Idle) {
+        if (imports->state().kind != ImportKind::Idle) {
             return;
         }
         if (window.navigator().current() != ViewId::Import) {

@@ -175,16 +175,11 @@ TEST_F(ExclusionReason, ThePlateMapMenuOffersTheExclusion)
 }
 
 struct AnalyseOffer : ::testing::Test {
-    WorkbookStore workbooks;
-    QuantConfigStore quantConfig{workbooks};
-    ActivePlateAnalysis analysis{workbooks, quantConfig};
-    ActivePlateAnalysisAdapter adapter{analysis};
-    AppNotices notices;
-    FakeActions actions;
-    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
-    ViewRegistry views;
-    AppServices services;
-    std::unique_ptr<AppWindow> window;
+    SessionWindow app;
+    WorkbookStore& workbooks = app.workbooks;
+    QuantConfigStore& quantConfig = app.quantConfig;
+    ActivePlateAnalysisAdapter& adapter = app.app.session().analysisAdapter;
+    std::unique_ptr<AppWindow>& window = app.window;
 
     void TearDown() override
     {
@@ -195,12 +190,7 @@ struct AnalyseOffer : ::testing::Test {
 
 TEST_F(AnalyseOffer, TheOutlierIsExcludedInOneStepWithItsReasonAndUndoOffersItAgain)
 {
-    registerDefaultViews(views);
-    services = AppServices{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-    services.analysis = &adapter;
-    window = std::make_unique<AppWindow>(services, QStringLiteral("#/analyze"));
-    window->resize(1280, 800);
-    window->show();
+    app.showWindow(QStringLiteral("#/analyze"), QSize(1280, 800), false, false);
     openWorkbook(workbooks, quantConfig, buildDemoWorkbooks().elisa);
     QApplication::processEvents();
 

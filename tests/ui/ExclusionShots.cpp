@@ -7,11 +7,9 @@
 
 #include "model/DemoWorkbooks.h"
 #include "store/ActivePlateAnalysis.h"
-#include "store/LayoutBrushStore.h"
 #include "store/LayoutEditor.h"
 #include "store/QuantConfigStore.h"
 #include "store/SelectionStore.h"
-#include "store/TemplateStore.h"
 #include "store/WorkbookStore.h"
 #include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/views/analyze/AnalyzeView.h"
@@ -37,29 +35,16 @@ TEST(ExclusionShots, BothThemes)
     }
     QDir().mkpath(dir);
     for (const char* theme : {"light", "dark"}) {
-        WorkbookStore workbooks;
-        QuantConfigStore quantConfig(workbooks);
-        ActivePlateAnalysis analysis(workbooks, quantConfig);
-        ActivePlateAnalysisAdapter adapter(analysis);
-        SelectionStore selection;
-        LayoutBrushStore brush;
-        AppNotices notices;
-        FakeActions actions;
-        auto storage = makeMemoryKeyValueStorage();
-        storage->setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme
-                                            + "\",\"inspectorWidth\":360,\"drawerHeight\":300,"
-                                              "\"drawerCollapsed\":false},\"version\":0}");
-        TemplateStore templates(storage.get());
-        ViewRegistry views;
-        registerDefaultViews(views);
-        AppServices services{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-        services.analysis = &adapter;
-        services.selection = &selection;
-        services.layoutBrush = &brush;
-        services.templates = &templates;
-        auto window = std::make_unique<AppWindow>(services, QStringLiteral("#/layout"));
-        window->resize(1280, 800);
-        window->show();
+        SessionWindow app;
+        app.storage().setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme
+                                                 + "\",\"inspectorWidth\":360,\"drawerHeight\":300,"
+                                                   "\"drawerCollapsed\":false},\"version\":0}");
+        WorkbookStore& workbooks = app.workbooks;
+        QuantConfigStore& quantConfig = app.quantConfig;
+        ActivePlateAnalysisAdapter& adapter = app.app.session().analysisAdapter;
+        SelectionStore& selection = app.app.session().selection;
+        app.showWindow(QStringLiteral("#/layout"), QSize(1280, 800), false, false);
+        std::unique_ptr<AppWindow>& window = app.window;
         window->activateWindow();
         openWorkbook(workbooks, quantConfig, buildDemoWorkbooks().elisa);
         QApplication::processEvents();

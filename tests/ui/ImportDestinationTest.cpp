@@ -27,26 +27,10 @@ using kestrine::test::matrixText;
 
 struct DestinationApp {
     DestinationApp()
-        : storage(makeMemoryKeyValueStorage())
-        , imports(workbooks)
     {
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks};
-        services.imports = &imports;
         services.chooseImportFile = [this]() -> std::optional<QString> { return file; };
-        imports.setDestinationQuestion([this](const QString& name) {
-            return askImportDestination(window ? window->frame() : nullptr, name);
-        });
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/import"));
-        window->resize(1280, 800);
-        window->show();
-        window->activateWindow();
+        session.showWindow(QStringLiteral("#/import"), QSize(1280, 800), true, false);
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        QApplication::processEvents();
-    }
-    ~DestinationApp()
-    {
-        window.reset();
         QApplication::processEvents();
     }
     void click(const QString& name)
@@ -58,15 +42,14 @@ struct DestinationApp {
         QApplication::processEvents();
     }
 
-    std::unique_ptr<KeyValueStorage> storage;
-    AppNotices notices;
-    FakeActions actions;
-    ViewRegistry views;
-    WorkbookStore workbooks;
-    ImportSession imports;
-    AppServices services;
+    // The question where a confirmed plate goes is asked over the window.
+    SessionWindow session{SessionWindow::Actions::Recorded,
+                          {.hooks = {.dialogHost = [this]() -> QWidget* { return window ? window->frame() : nullptr; }}}};
+    WorkbookStore& workbooks = session.workbooks;
+    ImportSession& imports = session.app.session().imports;
+    AppServices& services = session.services;
+    std::unique_ptr<AppWindow>& window = session.window;
     QString file;
-    std::unique_ptr<AppWindow> window;
 };
 
 void shoot(DestinationApp& app, const QString& name)

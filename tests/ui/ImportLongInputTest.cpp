@@ -55,23 +55,10 @@ TEST(ImportLongInput, ALongCellShowsItsStartAndAnEllipsis)
 
 struct LongInputApp {
     LongInputApp()
-        : storage(makeMemoryKeyValueStorage())
-        , imports(workbooks)
     {
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks};
-        services.imports = &imports;
         services.chooseImportFile = [this]() -> std::optional<QString> { return file; };
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/import"));
-        window->resize(1280, 800);
-        window->show();
-        window->activateWindow();
+        session.showWindow(QStringLiteral("#/import"), QSize(1280, 800), true, false);
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        QApplication::processEvents();
-    }
-    ~LongInputApp()
-    {
-        window.reset();
         QApplication::processEvents();
     }
     void shoot(const QString& name)
@@ -91,15 +78,11 @@ struct LongInputApp {
         window->uiStore().setThemeMode(ThemeMode::Light);
     }
 
-    std::unique_ptr<KeyValueStorage> storage;
-    AppNotices notices;
-    FakeActions actions;
-    ViewRegistry views;
-    WorkbookStore workbooks;
-    ImportSession imports;
-    AppServices services;
+    SessionWindow session;
+    ImportSession& imports = session.app.session().imports;
+    AppServices& services = session.services;
+    std::unique_ptr<AppWindow>& window = session.window;
     QString file;
-    std::unique_ptr<AppWindow> window;
 };
 
 TEST(ImportLongInput, AMegabyteCellIsShownCutInTheRawTable)

@@ -9,17 +9,8 @@
 #include "UiTestSupport.h"
 
 #include "layout/LayoutRoleCounts.h"
-#include "persistence/Autosave.h"
-#include "store/ActivePlateAnalysis.h"
-#include "store/LayoutBrushStore.h"
-#include "store/QuantConfigStore.h"
-#include "store/SelectionStore.h"
-#include "store/TemplateStore.h"
 #include "store/WorkbookStore.h"
 #include "support/TestSupport.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
-#include "ui/app/QtTimers.h"
-#include "ui/app/WorkbookActions.h"
 #include "ui/controls/Callout.h"
 #include "ui/controls/Checkbox.h"
 #include "ui/controls/QtText.h"
@@ -49,20 +40,10 @@ const char* kExport = "exports/gen5/endpoint_stdcurve_multiplate.txt";
 struct FlowApp {
     explicit FlowApp(const char* theme = "light")
     {
-        storage->setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme +
-                                            "\",\"inspectorWidth\":320,\"drawerHeight\":220,"
-                                            "\"drawerCollapsed\":true},\"version\":0}");
-        registerDefaultViews(views);
-        services = AppServices{storage.get(), &notices, &actions, &views, &workbooks, &quantConfig};
-        services.analysis = &adapter;
-        services.selection = &selection;
-        services.layoutBrush = &brush;
-        services.templates = &templates;
-        services.imports = &imports;
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/import"));
-        window->resize(1280, 800);
-        window->show();
-        QApplication::processEvents();
+        session.storage().setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme +
+                                                     "\",\"inspectorWidth\":320,\"drawerHeight\":220,"
+                                                     "\"drawerCollapsed\":true},\"version\":0}");
+        session.showWindow(QStringLiteral("#/import"), QSize(1280, 800));
     }
     ~FlowApp()
     {
@@ -145,23 +126,11 @@ struct FlowApp {
     }
 
     std::filesystem::path dir = kestrine::test::makeTempDir("flow");
-    ManualTimers timers;
-    AutosaveScheduler autosave{timers, [](const Workbook&) {}};
-    WorkbookStore workbooks{autosave};
-    QuantConfigStore quantConfig{workbooks};
-    ActivePlateAnalysis analysis{workbooks, quantConfig};
-    ActivePlateAnalysisAdapter adapter{analysis};
     FakeDialogs dialogs;
-    AppNotices notices;
-    WorkbookActions actions{notices, workbooks, quantConfig, autosave, dialogs};
-    std::unique_ptr<KeyValueStorage> storage = makeMemoryKeyValueStorage();
-    SelectionStore selection;
-    LayoutBrushStore brush;
-    TemplateStore templates{storage.get()};
-    ImportSession imports{workbooks};
-    ViewRegistry views;
-    AppServices services;
-    std::unique_ptr<AppWindow> window;
+    SessionWindow session{SessionWindow::Actions::Session, {.dialogs = &dialogs}};
+    WorkbookStore& workbooks = session.workbooks;
+    ImportSession& imports = session.app.session().imports;
+    std::unique_ptr<AppWindow>& window = session.window;
 };
 
 TEST(MultiPlateImportFlow, OneDropGivesThreePlatesLaidOutAndComparedWithTheInstrument)

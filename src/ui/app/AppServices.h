@@ -53,23 +53,24 @@ private:
     std::map<std::pair<ViewId, Slot>, ViewFactory> m_factories;
 };
 
-/// The content every view of this build shows (empty states, gallery).
+/// The content every view of this build shows (the views, the gallery).
 void registerDefaultViews(ViewRegistry& registry);
 
+/// Filled by the session (SessionServices): every pointer is set, `library`
+/// only where there is a library.
 struct AppServices {
     KeyValueStorage* storage = nullptr; // null: preferences in memory only
     AppNotices* notices = nullptr;
     AppActions* actions = nullptr;
     ViewRegistry* views = nullptr;
-    WorkbookStore* workbooks = nullptr;      // null in tests without a workbook side
+    WorkbookStore* workbooks = nullptr;
     QuantConfigStore* quantConfig = nullptr; // writes through to `workbooks`
     // One well selection, layout brush and template list for every view.
     SelectionStore* selection = nullptr;
     LayoutBrushStore* layoutBrush = nullptr;
     TemplateStore* templates = nullptr;
     FileDialogs* dialogs = nullptr; // file choosers and downloads
-    /// The active plate's one analysis outcome, for every view that shows it;
-    /// null in tests without a workbook side.
+    /// The active plate's one analysis outcome, for every view that shows it.
     ActivePlateAnalysisAdapter* analysis = nullptr;
     /// Starts an import of a reader file in the Import view (a window-wide
     /// drop, `kestrine FILE`); empty until the import side is built.
@@ -82,7 +83,7 @@ struct AppServices {
     /// The plain file chooser for a workbook file (.kestrine or JSON), used
     /// when the open dialog gives nothing; empty: Qt's own file dialog.
     std::function<std::optional<QString>()> chooseWorkbookFile;
-    /// The import the Import view presents; null where there is none.
+    /// The import the Import view presents.
     ImportSession* imports = nullptr;
     /// Offers a reader file to import (tests); empty: the platform's chooser.
     std::function<std::optional<QString>()> chooseImportFile;

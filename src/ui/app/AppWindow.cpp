@@ -111,30 +111,26 @@ void AppWindow::reload()
     if (m_services.resetSession) {
         m_services.resetSession();
     }
-    if (m_services.notices) {
-        m_services.notices->clearNotice();
-    }
+    m_services.notices->clearNotice();
     buildSession(fragment);
 }
 
 void AppWindow::flush()
 {
-    if (m_services.actions) {
-        try {
-            m_services.actions->flushPendingWrites();
-        } catch (...) {
-            // Never let a failed flush stop closing or reloading.
-        }
+    try {
+        m_services.actions->flushPendingWrites();
+    } catch (...) {
+        // Never let a failed flush stop closing or reloading.
     }
 }
 
 bool AppWindow::workIsOnlyInTheWindow() const
 {
-    if (!m_services.actions || !m_services.actions->hasOpenWorkbook()) {
+    if (!m_services.actions->hasOpenWorkbook()) {
         return false;
     }
     const bool libraryFailed = m_services.library && m_services.library->health().failure.has_value();
-    const bool noticeShown = m_services.notices && m_services.notices->libraryHealth().has_value();
+    const bool noticeShown = m_services.notices->libraryHealth().has_value();
     return libraryFailed || noticeShown;
 }
 
@@ -171,7 +167,7 @@ void AppWindow::askBeforeClosing()
             return; // stays open
         }
         if (*answer == 0) {
-            const SaveResult saved = m_services.actions ? m_services.actions->saveWorkbook(true) : SaveResult::Failed;
+            const SaveResult saved = m_services.actions->saveWorkbook(true);
             if (saved != SaveResult::SavedToFile && saved != SaveResult::Downloaded) {
                 return; // cancelled or failed (the notice says so): stays open
             }

@@ -46,7 +46,7 @@ std::optional<QString> droppedFile(const QMimeData* data)
 void openGivenFile(AppServices& services, Navigator& navigator, const QString& path)
 {
     if (isWorkbookFileName(path)) {
-        if (services.actions && services.actions->openWorkbookFile(path).opened()) {
+        if (services.actions->openWorkbookFile(path).opened()) {
             navigator.navigateTo(ViewId::Analyze);
         }
         return;

@@ -143,20 +143,12 @@ Frame::Frame(AppServices& services, UiStoreAdapter& ui, Navigator& navigator, QW
             model->openList();
         }
     };
-    hooks.undo = [this] {
-        if (m_services.workbooks) {
-            m_services.workbooks->undoLayout();
-        }
-    };
-    hooks.redo = [this] {
-        if (m_services.workbooks) {
-            m_services.workbooks->redoLayout();
-        }
-    };
+    hooks.undo = [this] { m_services.workbooks->undoLayout(); };
+    hooks.redo = [this] { m_services.workbooks->redoLayout(); };
     hooks.quit = [this] { window()->close(); };
     hooks.plateNames = [this] {
         std::vector<QString> names;
-        if (m_services.workbooks && m_services.workbooks->state().workbook) {
+        if (m_services.workbooks->state().workbook) {
             for (const Plate& plate : m_services.workbooks->state().workbook->plates) {
                 names.push_back(QString::fromStdString(plate.name));
             }
@@ -164,7 +156,7 @@ Frame::Frame(AppServices& services, UiStoreAdapter& ui, Navigator& navigator, QW
         return names;
     };
     hooks.openPlate = [this](int index) {
-        if (!m_services.workbooks || !m_services.workbooks->state().workbook) {
+        if (!m_services.workbooks->state().workbook) {
             return;
         }
         const auto& plates = m_services.workbooks->state().workbook->plates;
@@ -233,7 +225,7 @@ bool Frame::modalOpen() const
 
 QWidget* Frame::buildSlot(ViewId view, Slot slot)
 {
-    const ViewFactory factory = m_services.views ? m_services.views->get(view, slot) : ViewFactory();
+    const ViewFactory factory = m_services.views->get(view, slot);
     if (!factory) {
         return nullptr;
     }

@@ -129,12 +129,10 @@ LibraryView::LibraryView(ViewContext& context, QWidget* parent)
 
     // The list is read again whenever the open workbook changes and whenever
     // a write into the library completes (an autosave lands 400 ms later).
-    if (AppActions* actions = m_context.services.actions) {
-        connect(actions, &AppActions::workbookChanged, this, [this] {
-            refreshOpenNow();
-            scheduleRead();
-        });
-    }
+    connect(m_context.services.actions, &AppActions::workbookChanged, this, [this] {
+        refreshOpenNow();
+        scheduleRead();
+    });
     if (LibraryDatabase* library = m_context.services.library) {
         m_libraryChanges = library->health().changes;
         m_libraryHealth = library->subscribeHealth([this](const LibraryHealth& now, const LibraryHealth&) {
@@ -183,10 +181,10 @@ void LibraryView::readList()
             failure = error.what();
         }
     }
-    const WorkbookStore* workbooks = m_context.services.workbooks;
+    const WorkbookStore& workbooks = *m_context.services.workbooks;
     std::optional<std::string> openId;
-    if (workbooks && workbooks->state().workbook) {
-        openId = workbooks->state().workbook->id;
+    if (workbooks.state().workbook) {
+        openId = workbooks.state().workbook->id;
     }
     m_model->setEntries(libraryEntries(m_records, openId));
     m_read = true;
@@ -264,8 +262,7 @@ void LibraryView::showListState()
 
 void LibraryView::refreshOpenNow()
 {
-    const WorkbookStore* workbooks = m_context.services.workbooks;
-    const std::shared_ptr<const Workbook> open = workbooks ? workbooks->state().workbook : nullptr;
+    const std::shared_ptr<const Workbook> open = m_context.services.workbooks->state().workbook;
     m_openNow->setVisible(open != nullptr);
     if (open) {
         m_openNow->setWorkbook(QString::fromStdString(open->name),
@@ -298,8 +295,7 @@ void LibraryView::clearMessage()
 
 void LibraryView::openDemo(DemoId demo)
 {
-    AppActions* actions = m_context.services.actions;
-    if (actions && actions->openDemo(demo)) {
+    if (m_context.services.actions->openDemo(demo)) {
         m_context.navigator.navigateTo(ViewId::Analyze);
     }
 }
@@ -308,9 +304,6 @@ void LibraryView::openFromDialog()
 {
     clearMessage();
     AppActions* actions = m_context.services.actions;
-    if (!actions) {
-        return;
-    }
     QPointer<LibraryView> self(this);
     const OpenResult result = actions->openWorkbookFromDialog(FailureReport::Caller);
     if (!self) {
@@ -356,8 +349,7 @@ void LibraryView::openEntry(int row)
     }
     const std::string& id = m_model->entry(row).id;
     auto record = std::find_if(m_records.begin(), m_records.end(), [&](const Workbook& w) { return w.id == id; });
-    AppActions* actions = m_context.services.actions;
-    if (record != m_records.end() && actions && actions->openStoredWorkbook(*record)) {
+    if (record != m_records.end() && m_context.services.actions->openStoredWorkbook(*record)) {
         m_context.navigator.navigateTo(ViewId::Analyze);
     }
 }
@@ -390,12 +382,11 @@ void LibraryView::deleteEntry(int row)
     const std::string id = m_model->entry(row).id;
     m_model->setConfirming(std::nullopt);
     LibraryDatabase* library = m_context.services.library;
-    AutosaveScheduler* autosave = m_context.services.autosave;
     try {
-        if (!library || !autosave) {
+        if (!library) {
             throw std::runtime_error("no library");
         }
-        deleteWorkbookFromLibrary(*library, *autosave, id);
+        deleteWorkbookFromLibrary(*library, *m_context.services.autosave, id);
     } catch (const Error& error) {
         // The library's own sentence says why.
         showMessage(Tone::Warn, QStringLiteral("Could not delete that workbook. %1").arg(QString::fromUtf8(error.what())));
@@ -411,9 +402,6 @@ void LibraryView::deleteEntry(int row)
 void LibraryView::save()
 {
     AppActions* actions = m_context.services.actions;
-    if (!actions) {
-        return;
-    }
     QPointer<LibraryView> self(this);
     const SaveResult result = actions->saveWorkbook(false);
     if (!self) {

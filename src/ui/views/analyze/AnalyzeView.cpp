@@ -54,7 +54,7 @@ QString notEnoughToFitText(const QString& error)
                          "parameters.");
 }
 
-AnalyzeView::AnalyzeView(ActivePlateAnalysisAdapter& analysis, WorkbookStore* workbooks, QWidget* parent)
+AnalyzeView::AnalyzeView(ActivePlateAnalysisAdapter& analysis, WorkbookStore& workbooks, QWidget* parent)
     : QWidget(parent)
     , m_analysis(analysis)
     , m_workbooks(workbooks)
@@ -224,11 +224,9 @@ void AnalyzeView::showSummary(const QuantResult& result)
 void AnalyzeView::showActions(const QuantResult& result)
 {
     std::vector<const FitDiagnosis*> offers;
-    if (m_workbooks != nullptr) {
-        for (const FitDiagnosis& diagnosis : result.diagnoses) {
-            if (diagnosis.well && diagnosis.action) {
-                offers.push_back(&diagnosis);
-            }
+    for (const FitDiagnosis& diagnosis : result.diagnoses) {
+        if (diagnosis.well && diagnosis.action) {
+            offers.push_back(&diagnosis);
         }
     }
     auto* row = static_cast<QHBoxLayout*>(m_actions->layout());
@@ -245,7 +243,7 @@ void AnalyzeView::showActions(const QuantResult& result)
             std::size_t seen = 0;
             for (const FitDiagnosis& diagnosis : outcome.result->diagnoses) {
                 if (diagnosis.well && diagnosis.action && seen++ == index) {
-                    excludeWells(*m_workbooks, {*diagnosis.well}, exclusionReason::outlier, *diagnosis.action);
+                    excludeWells(m_workbooks, {*diagnosis.well}, exclusionReason::outlier, *diagnosis.action);
                     return;
                 }
             }

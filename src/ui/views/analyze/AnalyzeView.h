@@ -36,9 +36,8 @@ class TextLabel;
 class AnalyzeView : public QWidget {
     Q_OBJECT
 public:
-    /// Without `workbooks` the diagnoses offer no exclusion.
-    explicit AnalyzeView(ActivePlateAnalysisAdapter& analysis, WorkbookStore* workbooks = nullptr,
-                         QWidget* parent = nullptr);
+    /// A diagnosis's offered exclusion is written into `workbooks`.
+    AnalyzeView(ActivePlateAnalysisAdapter& analysis, WorkbookStore& workbooks, QWidget* parent = nullptr);
 
     PlateMap* heatMap() const { return m_map; }
     CalibrationChart* chart() const { return m_chart; }
@@ -76,7 +75,7 @@ private:
     QWidget* m_summary;
     QGridLayout* m_summaryGrid;
     std::vector<std::pair<TextLabel*, TextLabel*>> m_summaryRows; ///< label and value, reused
-    WorkbookStore* m_workbooks;
+    WorkbookStore& m_workbooks;
     QWidget* m_actions;
     std::vector<Button*> m_actionButtons;
     QWidget* m_exclusions;

@@ -203,11 +203,7 @@ QWidget* ImportView::buildPage(const ImportState& state)
 
 void ImportView::saveRedactedCopy()
 {
-    auto notify = [this](const Notice& notice) {
-        if (m_services.notices) {
-            m_services.notices->showNotice(notice);
-        }
-    };
+    auto notify = [this](const Notice& notice) { m_services.notices->showNotice(notice); };
     const ImportState& state = m_session.state();
     if (!state.raw) {
         return;

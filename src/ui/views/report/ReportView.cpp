@@ -69,12 +69,8 @@ ReportView::ReportView(ViewContext& context, QWidget* parent)
     // The workbook is followed too: its name and date are in the header,
     // and a rename gives no new outcome.
     AppServices& services = context.services;
-    if (services.analysis) {
-        connect(services.analysis, &ActivePlateAnalysisAdapter::outcomeChanged, this, &ReportView::refresh);
-        if (services.workbooks) {
-            m_workbookSubscription = services.workbooks->subscribe([this](const auto&, const auto&) { refresh(); });
-        }
-    }
+    connect(services.analysis, &ActivePlateAnalysisAdapter::outcomeChanged, this, &ReportView::refresh);
+    m_workbookSubscription = services.workbooks->subscribe([this](const auto&, const auto&) { refresh(); });
     refresh();
 }
 
@@ -82,19 +78,18 @@ ReportView::~ReportView() = default;
 
 void ReportView::refresh()
 {
-    const ActivePlateOutcome* current = m_services.analysis ? &m_services.analysis->state() : nullptr;
-    const Plate* plate = current ? current->plate : nullptr;
+    const ActivePlateOutcome& current = m_services.analysis->state();
+    const Plate* plate = current.plate;
     // One change can arrive both as a new outcome and as a new workbook:
     // the page is composed once for each state.
-    if (current && m_shownWorkbook == current->workbook && m_outcome == current->outcome
-        && m_shownSettings == current->settings) {
+    if (m_shownWorkbook == current.workbook && m_outcome == current.outcome && m_shownSettings == current.settings) {
         return;
     }
-    m_shownWorkbook = current ? current->workbook : nullptr;
-    m_shownSettings = current ? current->settings : nullptr;
-    m_outcome = plate ? current->outcome : nullptr;
+    m_shownWorkbook = current.workbook;
+    m_shownSettings = current.settings;
+    m_outcome = plate ? current.outcome : nullptr;
     m_content.reset();
-    if (!plate || !current->workbook) {
+    if (!plate || !current.workbook) {
         m_state = State::NoPlate;
     } else if (!m_outcome || !m_outcome->result) {
         m_state = State::NoResult;
@@ -103,7 +98,7 @@ void ReportView::refresh()
                                       : QStringLiteral("Analyse the plate first."));
     } else {
         m_state = State::Report;
-        m_content = composeReport(*current->workbook, *plate, *current->settings, *m_outcome->result);
+        m_content = composeReport(*current.workbook, *plate, *current.settings, *m_outcome->result);
         m_page->setReport(*m_content, *m_outcome->result);
     }
     m_empty->setVisible(m_state == State::NoPlate);
@@ -135,10 +130,8 @@ void ReportView::print()
     try {
         printTo(printer);
     } catch (const std::exception& e) {
-        if (m_services.notices) {
-            m_services.notices->showNotice(
-                {Tone::Danger, QStringLiteral("The report was not printed"), QString::fromUtf8(e.what())});
-        }
+        m_services.notices->showNotice(
+            {Tone::Danger, QStringLiteral("The report was not printed"), QString::fromUtf8(e.what())});
     }
 }
 
