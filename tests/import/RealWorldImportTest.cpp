@@ -66,6 +66,8 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
 {
     // One row per file; generic/lac_promoters.xls is left out: its sheets are
     // time courses per strain and inducer with no well positions anywhere.
+    // One line per file, so the table reads as a table.
+    // clang-format off
     const RealPin pins[] = {
         {"cfx/admin_2021-02-19 09-57-01_BR002605 -  End Point Results_SYBR.csv", "cfx", "M", 1, 1, 0, 96, "long", "End RFU (ATG8a)", std::nullopt, std::nullopt, std::nullopt, {0, 924.876700941301}, {95, 189.781350354708}},
         {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Amplification Results_SYBR.csv", "cfx", "40M", 1, 40, 20, 96, "kinetic", "Cycle 21", std::nullopt, std::nullopt, std::nullopt, {0, 12.7544335119146}, {95, -1.8128977152569}},
@@ -147,6 +149,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"softmax/spectra_max_190.txt", "softmax", "721M", 1, 721, 360, 96, "kinetic", "Plate#1", 412, 7200, 37.1, {0, 0.038}, {95, 0.0395}},
         {"softmax/spectramax340_kinetic_partial_plate.txt", "softmax", "3M", 1, 3, 1, 96, "kinetic", "Plate#1", 405, 30, 37, {1, 0.0565}, {93, 0.1072}},
     };
+    // clang-format on
     for (const auto& pin : pins) {
         SCOPED_TRACE(pin.path);
         ImportProposal p = parseFile(readImportFile(test::fixturePath(std::string("exports/") + pin.path)));
