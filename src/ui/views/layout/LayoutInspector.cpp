@@ -28,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace kestrine::ui {
@@ -215,10 +216,20 @@ LayoutInspector::LayoutInspector(ViewContext& context, QWidget* parent)
     m_history->setSpacing(2);
     static_cast<QVBoxLayout*>(m_historySection->layout())->addLayout(m_history);
 
-    m_workbookSub = m_services.workbooks->subscribe([this](const WorkbookState&, const WorkbookState&) { sync(); });
+    // One action can publish to several stores (a brush move changes the
+    // selection, whose preview then edits the layout): the inspector syncs
+    // once, after the last of them.
+    m_workbookSub = m_services.workbooks->subscribe([this](const WorkbookState& now, const WorkbookState& before) {
+        const Plate* plate = activePlate(now);
+        const Plate* was = activePlate(before);
+        if (plate == nullptr || was == nullptr || !sameValidationInputs(*plate, *was)) {
+            m_validationStale = true;
+        }
+        requestSync();
+    });
     m_selectionSub = m_services.selection->subscribe([this](const SelectionState& now, const SelectionState& before) {
         if (now.selected != before.selected || now.format != before.format) {
-            sync();
+            requestSync();
         }
     });
     m_brushSub = m_services.layoutBrush->subscribe([this](const LayoutBrushState& now, const LayoutBrushState& before) {
@@ -228,7 +239,7 @@ LayoutInspector::LayoutInspector(ViewContext& context, QWidget* parent)
     });
     m_templateSub = m_services.templates->subscribe([this](const TemplateState&, const TemplateState&) {
         m_templatesFormat = 0;
-        sync();
+        requestSync();
     });
     sync();
 }
@@ -323,7 +334,7 @@ void LayoutInspector::buildTemplates(QVBoxLayout* into)
     row->addWidget(m_templateName, 1);
     row->addWidget(m_saveTemplate);
     into->addLayout(row);
-    connect(m_templateName, &QLineEdit::textChanged, this, [this] { sync(); });
+    connect(m_templateName, &QLineEdit::textChanged, this, [this] { requestSync(); });
     connect(m_saveTemplate, &QAbstractButton::clicked, this, [this] {
         const QString name = m_templateName->text().trimmed();
         if (name.isEmpty()) {
@@ -392,8 +403,23 @@ void LayoutInspector::exportLayoutFile()
     }
 }
 
+void LayoutInspector::requestSync()
+{
+    if (m_syncQueued) {
+        return;
+    }
+    m_syncQueued = true;
+    whenSettled([self = QPointer<LayoutInspector>(this)] {
+        if (self) {
+            self->m_syncQueued = false;
+            self->sync();
+        }
+    });
+}
+
 void LayoutInspector::sync()
 {
+    ++m_syncRuns;
     const WorkbookState& state = m_services.workbooks->state();
     const Plate* plate = activePlate(state);
     m_noPlate->setVisible(plate == nullptr);
@@ -437,6 +463,11 @@ void LayoutInspector::syncRoles()
 
 void LayoutInspector::syncValidation(const Plate& plate)
 {
+    if (m_findingsShown && !m_validationStale) {
+        return;
+    }
+    m_validationStale = false;
+    ++m_validationRuns;
     std::vector<LayoutIssue> findings = validateLayout(plate.layout, validationOptionsFor(plate));
     if (m_findingsShown && findings == m_shownFindings) {
         return;

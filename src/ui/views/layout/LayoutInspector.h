@@ -34,6 +34,11 @@ public:
     void importLayoutFile(const std::filesystem::path& path);
     /// Exports the active layout as the Export CSV button does.
     void exportLayoutFile();
+    /// How many times the findings have been computed (once per change of
+    /// the layout or its plate's reading, never for a selection alone).
+    std::size_t validationRuns() const { return m_validationRuns; }
+    /// How many times the inspector has synced (once per action).
+    std::size_t syncRuns() const { return m_syncRuns; }
 
 private:
     QWidget* addSection(const QString& title, bool first = false);
@@ -41,6 +46,8 @@ private:
     void buildTemplates(QVBoxLayout* into);
     void buildLayoutFile(QVBoxLayout* into);
 
+    /// Syncs once the action in progress has published to every store.
+    void requestSync();
     void sync();
     void syncRoles();
     void syncValidation(const Plate& plate);
@@ -73,6 +80,10 @@ private:
     QWidget* m_historySection;
     QVBoxLayout* m_history;
     PlateFormat m_templatesFormat = 0;
+    bool m_syncQueued = false;
+    bool m_validationStale = true; ///< the layout or its plate changed since the findings were computed
+    std::size_t m_validationRuns = 0;
+    std::size_t m_syncRuns = 0;
 
     Subscription m_workbookSub;
     Subscription m_selectionSub;
