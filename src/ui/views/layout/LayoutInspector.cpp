@@ -20,6 +20,8 @@
 #include "ui/controls/TextLabel.h"
 #include "ui/platemap/WellAppearance.h"
 #include "ui/theme/Theme.h"
+#include "ui/views/layout/LayoutFilePanel.h"
+#include "ui/views/layout/LayoutHistoryPanel.h"
 #include "ui/views/layout/LayoutProperties.h"
 
 #include <QDir>
@@ -48,9 +50,6 @@ Button* fittingButton(const QString& text, QWidget* parent, ButtonVariant varian
 
 QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
 
-const FileType kLayoutFileType{"Layout file", "text/csv", ".csv"};
-constexpr std::size_t kHistoryShown = 5;
-constexpr std::size_t kSkippedShown = 6;
 
 void clearLayout(QLayout* layout)
 {
@@ -209,12 +208,11 @@ LayoutInspector::LayoutInspector(ViewContext& context, QWidget* parent)
     static_cast<QVBoxLayout*>(validation->layout())->addLayout(m_findings);
 
     buildTemplates(static_cast<QVBoxLayout*>(addSection(QStringLiteral("Templates"))->layout()));
-    buildLayoutFile(static_cast<QVBoxLayout*>(addSection(QStringLiteral("Layout file"))->layout()));
+    m_layoutFile = new LayoutFilePanel(m_services, m_editor, m_sections,
+                                       static_cast<QVBoxLayout*>(addSection(QStringLiteral("Layout file"))->layout()), this);
 
-    m_historySection = addSection(QStringLiteral("History"));
-    m_history = new QVBoxLayout;
-    m_history->setSpacing(2);
-    static_cast<QVBoxLayout*>(m_historySection->layout())->addLayout(m_history);
+    QWidget* history = addSection(QStringLiteral("History"));
+    m_history = new LayoutHistoryPanel(m_services, history, m_sections, static_cast<QVBoxLayout*>(history->layout()), this);
 
     // One action can publish to several stores (a brush move changes the
     // selection, whose preview then edits the layout): the inspector syncs
@@ -345,62 +343,14 @@ void LayoutInspector::buildTemplates(QVBoxLayout* into)
     });
 }
 
-void LayoutInspector::buildLayoutFile(QVBoxLayout* into)
-{
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
-    auto* exportButton = new Button(QStringLiteral("Export CSV"), m_sections, ButtonVariant::Secondary, ControlSize::Sm);
-    auto* importButton = new Button(QStringLiteral("Import CSV"), m_sections, ButtonVariant::Secondary, ControlSize::Sm);
-    row->addWidget(exportButton);
-    row->addWidget(importButton);
-    row->addStretch(1);
-    into->addLayout(row);
-    m_skipped = new QWidget(m_sections);
-    m_skipped->setLayout(new QVBoxLayout);
-    m_skipped->layout()->setContentsMargins(0, 0, 0, 0);
-    into->addWidget(m_skipped);
-    connect(exportButton, &QAbstractButton::clicked, this, &LayoutInspector::exportLayoutFile);
-    connect(importButton, &QAbstractButton::clicked, this, [this] {
-        if (m_services.dialogs == nullptr) {
-            return;
-        }
-        // A fresh chooser each time, so the same file can be chosen again.
-        if (auto path = m_services.dialogs->showOpenDialog(kLayoutFileType)) {
-            importLayoutFile(*path);
-        }
-    });
-}
-
 void LayoutInspector::importLayoutFile(const std::filesystem::path& path)
 {
-    const std::string text = readLayoutFile(path);
-    m_importErrors = m_editor.importLayoutCsv(text, path.filename().string(), &m_importProblemLines);
-    syncSkipped();
+    m_layoutFile->importLayoutFile(path);
 }
 
 void LayoutInspector::exportLayoutFile()
 {
-    const auto csv = m_editor.exportLayoutCsv();
-    const auto name = m_editor.exportLayoutFileName();
-    if (!csv || !name) {
-        return;
-    }
-    // Like a browser download: the Downloads folder, a safe name, never over
-    // an existing file, and a notice naming where it went.
-    std::filesystem::path written;
-    try {
-        written = saveDownload(*name, *csv);
-    } catch (const std::exception& error) {
-        if (m_services.notices) {
-            m_services.notices->showNotice(
-                {Tone::Danger, QStringLiteral("Could not export the layout"), QString::fromUtf8(error.what())});
-        }
-        return;
-    }
-    if (m_services.notices) {
-        m_services.notices->showNotice({Tone::Ok, QStringLiteral("Layout exported"),
-                                        QStringLiteral("Saved to %1").arg(QString::fromStdU16String(written.u16string()))});
-    }
+    m_layoutFile->exportLayoutFile();
 }
 
 void LayoutInspector::requestSync()
@@ -435,7 +385,7 @@ void LayoutInspector::sync()
     m_properties->sync(*plate, selected);
     syncValidation(*plate);
     syncTemplates(*plate);
-    syncHistory();
+    m_history->sync();
 }
 
 void LayoutInspector::syncRoles()
@@ -528,46 +478,6 @@ void LayoutInspector::syncTemplates(const Plate& plate)
         }
     }
     m_saveTemplate->setEnabled(!m_templateName->text().trimmed().isEmpty() && !plate.layout.assignments.empty());
-}
-
-void LayoutInspector::syncSkipped()
-{
-    clearLayout(m_skipped->layout());
-    if (m_importErrors.empty()) {
-        return;
-    }
-    QStringList lines;
-    for (std::size_t i = 0; i < m_importErrors.size() && i < kSkippedShown; ++i) {
-        lines << QString::fromStdString(m_importErrors[i]);
-    }
-    m_skipped->layout()->addWidget(new Callout(Tone::Warn, lines.join(QLatin1Char('\n')), m_skipped,
-                                               QString::fromStdString(skippedRowsTitle(
-                                                   m_importProblemLines > 0 ? m_importProblemLines : m_importErrors.size()))));
-}
-
-void LayoutInspector::syncHistory()
-{
-    const auto& undo = m_services.workbooks->state().undoStack;
-    m_historySection->setVisible(!undo.empty());
-    QStringList labels;
-    for (std::size_t i = 0; i < undo.size() && i < kHistoryShown; ++i) {
-        labels << QString::fromStdString(undo[undo.size() - 1 - i]->label);
-    }
-    // Relabel in place (a history of the same length changes only texts).
-    while (m_history->count() > labels.size()) {
-        QLayoutItem* item = m_history->takeAt(m_history->count() - 1);
-        delete item->widget();
-        delete item;
-    }
-    for (int i = 0; i < labels.size(); ++i) {
-        if (i < m_history->count()) {
-            static_cast<TextLabel*>(m_history->itemAt(i)->widget())->setText(labels[i]);
-        } else {
-            auto* entry = new TextLabel(labels[i], m_sections, TextSize::Xs, Token::InkFaint);
-            entry->setWordWrap(true); // a long template name wraps instead of widening the panel
-            m_history->addWidget(entry);
-        }
-    }
 }
 
 } // namespace kestrine::ui

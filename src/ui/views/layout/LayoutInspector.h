@@ -20,6 +20,8 @@ namespace kestrine::ui {
 
 class Button;
 class Checkbox;
+class LayoutFilePanel;
+class LayoutHistoryPanel;
 class LayoutProperties;
 class TextInput;
 class TextLabel;
@@ -44,7 +46,6 @@ private:
     QWidget* addSection(const QString& title, bool first = false);
     void buildRoles(QVBoxLayout* into);
     void buildTemplates(QVBoxLayout* into);
-    void buildLayoutFile(QVBoxLayout* into);
 
     /// Syncs once the action in progress has published to every store.
     void requestSync();
@@ -52,8 +53,6 @@ private:
     void syncRoles();
     void syncValidation(const Plate& plate);
     void syncTemplates(const Plate& plate);
-    void syncSkipped();
-    void syncHistory();
 
     AppServices& m_services;
     LayoutEditor m_editor;
@@ -74,11 +73,8 @@ private:
     QVBoxLayout* m_userTemplates;
     TextInput* m_templateName;
     Button* m_saveTemplate;
-    QWidget* m_skipped;
-    std::vector<std::string> m_importErrors;
-    std::size_t m_importProblemLines = 0; // every line with a problem, beyond those listed
-    QWidget* m_historySection;
-    QVBoxLayout* m_history;
+    LayoutFilePanel* m_layoutFile;
+    LayoutHistoryPanel* m_history;
     PlateFormat m_templatesFormat = 0;
     bool m_syncQueued = false;
     bool m_validationStale = true; ///< the layout or its plate changed since the findings were computed
