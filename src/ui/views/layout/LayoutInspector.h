@@ -23,6 +23,7 @@ class Checkbox;
 class LayoutFilePanel;
 class LayoutHistoryPanel;
 class LayoutProperties;
+class RoleButtons;
 class TextInput;
 class TextLabel;
 
@@ -44,13 +45,11 @@ public:
 
 private:
     QWidget* addSection(const QString& title, bool first = false);
-    void buildRoles(QVBoxLayout* into);
     void buildTemplates(QVBoxLayout* into);
 
     /// Syncs once the action in progress has published to every store.
     void requestSync();
     void sync();
-    void syncRoles();
     void syncValidation(const Plate& plate);
     void syncTemplates(const Plate& plate);
 
@@ -60,10 +59,7 @@ private:
     TextLabel* m_noPlate;
     QWidget* m_sections;
     QVBoxLayout* m_sectionColumn;
-    std::vector<QAbstractButton*> m_roleButtons;
-    TextLabel* m_selectionCount;
-    Checkbox* m_paint;
-    std::string m_paintRole = "standard"; ///< the role painting starts with
+    RoleButtons* m_roles;
     QWidget* m_propertiesSection;
     LayoutProperties* m_properties;
     QVBoxLayout* m_findings;
@@ -83,7 +79,6 @@ private:
 
     Subscription m_workbookSub;
     Subscription m_selectionSub;
-    Subscription m_brushSub;
     Subscription m_templateSub;
 };
 
