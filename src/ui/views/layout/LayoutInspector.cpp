@@ -21,6 +21,7 @@
 #include "ui/platemap/WellAppearance.h"
 #include "ui/theme/Theme.h"
 #include "ui/views/layout/LayoutFilePanel.h"
+#include "ui/views/layout/LayoutFindings.h"
 #include "ui/views/layout/LayoutHistoryPanel.h"
 #include "ui/views/layout/LayoutProperties.h"
 #include "ui/views/layout/RoleButtons.h"
@@ -59,47 +60,6 @@ void clearLayout(QLayout* layout)
     }
 }
 
-Tone toneFor(IssueSeverity severity)
-{
-    switch (severity) {
-    case IssueSeverity::Error:
-        return Tone::Danger;
-    case IssueSeverity::Warn:
-        return Tone::Warn;
-    case IssueSeverity::Info:
-        break;
-    }
-    return Tone::Info;
-}
-
-/// A finding; while the pointer rests on it its wells are ringed.
-class FindingCallout : public Callout {
-public:
-    FindingCallout(const LayoutIssue& issue, LayoutBrushStore& brush, QWidget* parent)
-        : Callout(toneFor(issue.severity), QString::fromStdString(issue.message), parent)
-        , m_wells(issue.wells)
-        , m_brush(brush)
-    {
-        setAccessibleName(QString::fromStdString(issue.message));
-    }
-
-protected:
-    void enterEvent(QEnterEvent* event) override
-    {
-        m_brush.setHighlighted(m_wells);
-        Callout::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override
-    {
-        m_brush.setHighlighted({});
-        Callout::leaveEvent(event);
-    }
-
-private:
-    std::vector<int> m_wells;
-    LayoutBrushStore& m_brush;
-};
-
 } // namespace
 
 LayoutInspector::LayoutInspector(ViewContext& context, QWidget* parent)
@@ -128,10 +88,8 @@ LayoutInspector::LayoutInspector(ViewContext& context, QWidget* parent)
     m_properties = new LayoutProperties(m_editor, m_propertiesSection);
     m_propertiesSection->layout()->addWidget(m_properties);
 
-    QWidget* validation = addSection(QStringLiteral("Validation"));
-    m_findings = new QVBoxLayout;
-    m_findings->setSpacing(6);
-    static_cast<QVBoxLayout*>(validation->layout())->addLayout(m_findings);
+    m_findings = new LayoutFindings(m_services, m_sections,
+                                    static_cast<QVBoxLayout*>(addSection(QStringLiteral("Validation"))->layout()), this);
 
     buildTemplates(static_cast<QVBoxLayout*>(addSection(QStringLiteral("Templates"))->layout()));
     m_layoutFile = new LayoutFilePanel(m_services, m_editor, m_sections,
@@ -147,7 +105,7 @@ LayoutInspector::LayoutInspector(ViewContext& context, QWidget* parent)
         const Plate* plate = activePlate(now);
         const Plate* was = activePlate(before);
         if (plate == nullptr || was == nullptr || !sameValidationInputs(*plate, *was)) {
-            m_validationStale = true;
+            m_findings->markStale();
         }
         requestSync();
     });
@@ -231,6 +189,11 @@ void LayoutInspector::exportLayoutFile()
     m_layoutFile->exportLayoutFile();
 }
 
+std::size_t LayoutInspector::validationRuns() const
+{
+    return m_findings->validationRuns();
+}
+
 void LayoutInspector::requestSync()
 {
     if (m_syncQueued) {
@@ -261,35 +224,9 @@ void LayoutInspector::sync()
     m_roles->showSelectionCount(selected.size());
     m_propertiesSection->setVisible(!selected.empty());
     m_properties->sync(*plate, selected);
-    syncValidation(*plate);
+    m_findings->sync(*plate);
     syncTemplates(*plate);
     m_history->sync();
-}
-
-void LayoutInspector::syncValidation(const Plate& plate)
-{
-    if (m_findingsShown && !m_validationStale) {
-        return;
-    }
-    m_validationStale = false;
-    ++m_validationRuns;
-    std::vector<LayoutIssue> findings = validateLayout(plate.layout, validationOptionsFor(plate));
-    if (m_findingsShown && findings == m_shownFindings) {
-        return;
-    }
-    m_findingsShown = true;
-    m_shownFindings = std::move(findings);
-    clearLayout(m_findings);
-    if (!m_services.layoutBrush->state().highlightedWells.empty()) {
-        m_services.layoutBrush->setHighlighted({});
-    }
-    if (m_shownFindings.empty()) {
-        m_findings->addWidget(new TextLabel(QStringLiteral("No layout problems."), m_sections, TextSize::Xs, Token::Ok));
-        return;
-    }
-    for (const LayoutIssue& issue : m_shownFindings) {
-        m_findings->addWidget(new FindingCallout(issue, *m_services.layoutBrush, m_sections));
-    }
 }
 
 void LayoutInspector::syncTemplates(const Plate& plate)

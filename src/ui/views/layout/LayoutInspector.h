@@ -21,6 +21,7 @@ namespace kestrine::ui {
 class Button;
 class Checkbox;
 class LayoutFilePanel;
+class LayoutFindings;
 class LayoutHistoryPanel;
 class LayoutProperties;
 class RoleButtons;
@@ -39,7 +40,7 @@ public:
     void exportLayoutFile();
     /// How many times the findings have been computed (once per change of
     /// the layout or its plate's reading, never for a selection alone).
-    std::size_t validationRuns() const { return m_validationRuns; }
+    std::size_t validationRuns() const;
     /// How many times the inspector has synced (once per action).
     std::size_t syncRuns() const { return m_syncRuns; }
 
@@ -50,7 +51,6 @@ private:
     /// Syncs once the action in progress has published to every store.
     void requestSync();
     void sync();
-    void syncValidation(const Plate& plate);
     void syncTemplates(const Plate& plate);
 
     AppServices& m_services;
@@ -62,9 +62,7 @@ private:
     RoleButtons* m_roles;
     QWidget* m_propertiesSection;
     LayoutProperties* m_properties;
-    QVBoxLayout* m_findings;
-    std::vector<LayoutIssue> m_shownFindings;
-    bool m_findingsShown = false;
+    LayoutFindings* m_findings;
     QVBoxLayout* m_builtIns;
     QVBoxLayout* m_userTemplates;
     TextInput* m_templateName;
@@ -73,8 +71,6 @@ private:
     LayoutHistoryPanel* m_history;
     PlateFormat m_templatesFormat = 0;
     bool m_syncQueued = false;
-    bool m_validationStale = true; ///< the layout or its plate changed since the findings were computed
-    std::size_t m_validationRuns = 0;
     std::size_t m_syncRuns = 0;
 
     Subscription m_workbookSub;
