@@ -1,66 +1,23 @@
 #include "ui/views/layout/LayoutInspector.h"
 
 #include "layout/LayoutInspectorText.h"
-#include "layout/LayoutRoles.h"
-#include "layout/LayoutTemplates.h"
-#include "ui/app/QtFileDialogs.h"
-#include "persistence/FileDialogs.h"
-#include "persistence/LayoutFile.h"
 #include "store/LayoutBrushStore.h"
 #include "store/SelectionStore.h"
 #include "store/TemplateStore.h"
 #include "store/WorkbookStore.h"
-#include "ui/app/AppNotices.h"
-#include "ui/app/ErrorGuard.h"
-#include "ui/controls/Button.h"
-#include "ui/controls/Callout.h"
-#include "ui/controls/Checkbox.h"
-#include "ui/controls/Interactive.h"
-#include "ui/controls/TextInput.h"
 #include "ui/controls/TextLabel.h"
-#include "ui/platemap/WellAppearance.h"
 #include "ui/theme/Theme.h"
 #include "ui/views/layout/LayoutFilePanel.h"
 #include "ui/views/layout/LayoutFindings.h"
 #include "ui/views/layout/LayoutHistoryPanel.h"
 #include "ui/views/layout/LayoutProperties.h"
 #include "ui/views/layout/RoleButtons.h"
+#include "ui/views/layout/TemplatesPanel.h"
 
-#include <QDir>
-#include <QEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
 
 namespace kestrine::ui {
-
-namespace {
-
-/// A button that takes the inspector's width rather than its text's; the
-/// text is cut where the column ends (the name stays whole for assistive
-/// technology).
-Button* fittingButton(const QString& text, QWidget* parent, ButtonVariant variant = ButtonVariant::Secondary)
-{
-    auto* b = new Button(text, parent, variant, ControlSize::Sm);
-    b->setMinimumWidth(1);
-    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    return b;
-}
-
-
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
-
-} // namespace
 
 LayoutInspector::LayoutInspector(ViewContext& context, QWidget* parent)
     : QWidget(parent)
@@ -91,7 +48,8 @@ LayoutInspector::LayoutInspector(ViewContext& context, QWidget* parent)
     m_findings = new LayoutFindings(m_services, m_sections,
                                     static_cast<QVBoxLayout*>(addSection(QStringLiteral("Validation"))->layout()), this);
 
-    buildTemplates(static_cast<QVBoxLayout*>(addSection(QStringLiteral("Templates"))->layout()));
+    m_templates = new TemplatesPanel(m_services, m_editor, m_sections,
+                                     static_cast<QVBoxLayout*>(addSection(QStringLiteral("Templates"))->layout()), this);
     m_layoutFile = new LayoutFilePanel(m_services, m_editor, m_sections,
                                        static_cast<QVBoxLayout*>(addSection(QStringLiteral("Layout file"))->layout()), this);
 
@@ -115,7 +73,7 @@ LayoutInspector::LayoutInspector(ViewContext& context, QWidget* parent)
         }
     });
     m_templateSub = m_services.templates->subscribe([this](const TemplateState&, const TemplateState&) {
-        m_templatesFormat = 0;
+        m_templates->markStale();
         requestSync();
     });
     sync();
@@ -149,34 +107,6 @@ QWidget* LayoutInspector::addSection(const QString& title, bool first)
     }
     m_sectionColumn->addWidget(section);
     return section;
-}
-
-void LayoutInspector::buildTemplates(QVBoxLayout* into)
-{
-    m_builtIns = new QVBoxLayout;
-    m_builtIns->setSpacing(6);
-    into->addLayout(m_builtIns);
-    m_userTemplates = new QVBoxLayout;
-    m_userTemplates->setSpacing(6);
-    into->addLayout(m_userTemplates);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
-    m_templateName = new TextInput(m_sections, QStringLiteral("Save current as…"));
-    m_templateName->setMinimumWidth(1);
-    m_templateName->setAccessibleName(QStringLiteral("New template name"));
-    m_saveTemplate = new Button(QStringLiteral("Save"), m_sections, ButtonVariant::Secondary, ControlSize::Md);
-    row->addWidget(m_templateName, 1);
-    row->addWidget(m_saveTemplate);
-    into->addLayout(row);
-    connect(m_templateName, &QLineEdit::textChanged, this, [this] { requestSync(); });
-    connect(m_saveTemplate, &QAbstractButton::clicked, this, [this] {
-        const QString name = m_templateName->text().trimmed();
-        if (name.isEmpty()) {
-            return;
-        }
-        m_editor.saveActiveLayoutAsTemplate(*m_services.templates, name.toStdString());
-        m_templateName->clear();
-    });
 }
 
 void LayoutInspector::importLayoutFile(const std::filesystem::path& path)
@@ -225,51 +155,8 @@ void LayoutInspector::sync()
     m_propertiesSection->setVisible(!selected.empty());
     m_properties->sync(*plate, selected);
     m_findings->sync(*plate);
-    syncTemplates(*plate);
+    m_templates->sync(*plate);
     m_history->sync();
-}
-
-void LayoutInspector::syncTemplates(const Plate& plate)
-{
-    if (m_templatesFormat != plate.format) {
-        m_templatesFormat = plate.format;
-        clearLayout(m_builtIns);
-        for (const BuiltInTemplate& t : builtInTemplates()) {
-            auto* b = fittingButton(QString::fromStdString(t.name), m_sections);
-            b->setEnabled(t.format == plate.format);
-            const BuiltInTemplate* chosen = &t;
-            connect(b, &QAbstractButton::clicked, this, [this, chosen] { m_editor.applyBuiltInTemplate(*chosen); });
-            m_builtIns->addWidget(b);
-        }
-        clearLayout(m_userTemplates);
-        for (const LayoutTemplate& t : m_services.templates->state().templates) {
-            if (t.format != plate.format) {
-                continue;
-            }
-            auto* row = new QWidget(m_sections);
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 0, 0, 0);
-            line->setSpacing(6);
-            const QString name = QString::fromStdString(t.name);
-            auto* apply = fittingButton(name, row);
-            auto* remove = new Button(QStringLiteral("Delete"), row, ButtonVariant::Ghost, ControlSize::Sm);
-            remove->setAccessibleName(QStringLiteral("Delete template %1").arg(name));
-            line->addWidget(apply, 1);
-            line->addWidget(remove);
-            const std::string id = t.id;
-            connect(apply, &QAbstractButton::clicked, this, [this, id] {
-                for (const LayoutTemplate& stored : m_services.templates->state().templates) {
-                    if (stored.id == id) {
-                        m_editor.applyUserTemplate(stored);
-                        return;
-                    }
-                }
-            });
-            connect(remove, &QAbstractButton::clicked, this, [this, id] { m_services.templates->deleteTemplate(id); });
-            m_userTemplates->addWidget(row);
-        }
-    }
-    m_saveTemplate->setEnabled(!m_templateName->text().trimmed().isEmpty() && !plate.layout.assignments.empty());
 }
 
 } // namespace kestrine::ui

@@ -13,19 +13,16 @@
 #include <optional>
 #include <vector>
 
-class QAbstractButton;
 class QVBoxLayout;
 
 namespace kestrine::ui {
 
-class Button;
-class Checkbox;
 class LayoutFilePanel;
 class LayoutFindings;
 class LayoutHistoryPanel;
 class LayoutProperties;
 class RoleButtons;
-class TextInput;
+class TemplatesPanel;
 class TextLabel;
 
 class LayoutInspector : public QWidget {
@@ -46,12 +43,10 @@ public:
 
 private:
     QWidget* addSection(const QString& title, bool first = false);
-    void buildTemplates(QVBoxLayout* into);
 
     /// Syncs once the action in progress has published to every store.
     void requestSync();
     void sync();
-    void syncTemplates(const Plate& plate);
 
     AppServices& m_services;
     LayoutEditor m_editor;
@@ -63,13 +58,9 @@ private:
     QWidget* m_propertiesSection;
     LayoutProperties* m_properties;
     LayoutFindings* m_findings;
-    QVBoxLayout* m_builtIns;
-    QVBoxLayout* m_userTemplates;
-    TextInput* m_templateName;
-    Button* m_saveTemplate;
+    TemplatesPanel* m_templates;
     LayoutFilePanel* m_layoutFile;
     LayoutHistoryPanel* m_history;
-    PlateFormat m_templatesFormat = 0;
     bool m_syncQueued = false;
     std::size_t m_syncRuns = 0;
 
