@@ -262,4 +262,12 @@ ValidateLayoutOptions validationOptionsFor(const Plate& plate)
     return options;
 }
 
+bool sameValidationInputs(const Plate& a, const Plate& b)
+{
+    if (a.format != b.format || a.reads.empty() != b.reads.empty() || !(a.layout == b.layout)) {
+        return false;
+    }
+    return a.reads.empty() || a.reads.front().values == b.reads.front().values;
+}
+
 } // namespace kestrine

@@ -43,4 +43,8 @@ std::vector<LayoutIssue> validateLayout(const Layout& layout, const ValidateLayo
 /// read's values.
 ValidateLayoutOptions validationOptionsFor(const Plate& plate);
 
+/// Whether the two plates give the same findings without validating either:
+/// the same layout, format and first read's values.
+bool sameValidationInputs(const Plate& a, const Plate& b);
+
 } // namespace kestrine

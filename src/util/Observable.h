@@ -13,6 +13,7 @@
 //       Listeners<SelectionState> m_listeners;
 //   };
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,7 +29,74 @@ public:
     virtual ~ListenerRegistry() = default;
     virtual void remove(unsigned long token) = 0;
 };
+
+/// The notifications in progress on this thread and what waits for them
+/// to return.
+struct Settling {
+    int depth = 0;
+    bool draining = false;
+    std::vector<std::function<void()>> waiting;
+};
+inline Settling& settling()
+{
+    thread_local Settling state;
+    return state;
+}
+
+/// Counts one notification in progress; the outermost one, returning, runs
+/// what waits (an action that sets off further actions settles once, after
+/// the last of them).
+class NotifyScope {
+public:
+    NotifyScope()
+        : m_unwinding(std::uncaught_exceptions())
+    {
+        ++settling().depth;
+    }
+    NotifyScope(const NotifyScope&) = delete;
+    NotifyScope& operator=(const NotifyScope&) = delete;
+    ~NotifyScope() noexcept(false)
+    {
+        Settling& s = settling();
+        if (--s.depth > 0 || s.draining) {
+            return;
+        }
+        if (std::uncaught_exceptions() > m_unwinding) {
+            s.waiting.clear(); // a listener failed: the error goes on alone
+            return;
+        }
+        s.draining = true;
+        struct Done {
+            Settling& s;
+            ~Done()
+            {
+                s.waiting.clear();
+                s.draining = false;
+            }
+        } done{s};
+        for (std::size_t i = 0; i < s.waiting.size(); ++i) {
+            auto fn = std::move(s.waiting[i]); // a waiter may add more
+            fn();
+        }
+    }
+
+private:
+    int m_unwinding;
+};
 } // namespace detail
+
+/// Runs `fn` once every store notification in progress has returned, or at
+/// once when none is: a view listening to several stores that one action
+/// changes together refreshes once, with all of them up to date.
+inline void whenSettled(std::function<void()> fn)
+{
+    detail::Settling& s = detail::settling();
+    if (s.depth == 0 && !s.draining) {
+        fn();
+        return;
+    }
+    s.waiting.push_back(std::move(fn));
+}
 
 /// Unsubscribes its listener when destroyed or reset. Move-only. It may
 /// outlive the store it came from (then it does nothing).
@@ -99,6 +167,7 @@ public:
 
     void notify(const State& now, const State& before) const
     {
+        const detail::NotifyScope scope;
         std::vector<std::pair<unsigned long, std::shared_ptr<Fn>>> snapshot(m_registry->fns.begin(),
                                                                             m_registry->fns.end());
         for (const auto& [token, fn] : snapshot) {

@@ -66,6 +66,48 @@ TEST_F(LayoutView, RoleButtonsSetTheSelectionAndPaintingIsItsOwnSwitch)
     EXPECT_FALSE(brush.state().brush);
 }
 
+TEST_F(LayoutView, APointerMoveSyncsTheInspectorOnceAndValidatesOnlyANewLayout)
+{
+    open(96, {0, 1, 2});
+    auto* inspector = window->findChild<LayoutInspector*>();
+    ASSERT_NE(inspector, nullptr);
+    struct Counts {
+        std::size_t syncs, validations;
+    };
+    auto since = [&](Counts before) {
+        return Counts{inspector->syncRuns() - before.syncs, inspector->validationRuns() - before.validations};
+    };
+    auto now = [&] { return Counts{inspector->syncRuns(), inspector->validationRuns()}; };
+
+    // Selecting changes no layout: the inspector syncs, the findings stay.
+    Counts start = now();
+    QTest::mousePress(map(), Qt::LeftButton, {}, at("B1"));
+    QTest::mouseMove(map(), at("C3"));
+    QTest::mouseRelease(map(), Qt::LeftButton, {}, at("C3"));
+    Counts moved = since(start);
+    EXPECT_GE(moved.syncs, 2u);
+    EXPECT_EQ(moved.validations, 0u);
+    EXPECT_TRUE(showsText(window.get(), QStringLiteral("6 wells selected.")));
+
+    // Painting: each move changes the selection and then, through the
+    // previewed stroke, the layout; one sync and one validation each.
+    brush.setBrush("standard");
+    QTest::mousePress(map(), Qt::LeftButton, {}, at("D1"));
+    for (std::string_view to : {"D2", "E2", "E4", "F4"}) {
+        start = now();
+        QTest::mouseMove(map(), at(to));
+        moved = since(start);
+        EXPECT_EQ(moved.syncs, 1u) << to;
+        EXPECT_EQ(moved.validations, 1u) << to;
+    }
+    start = now();
+    QTest::mouseRelease(map(), Qt::LeftButton, {}, at("F4"));
+    EXPECT_EQ(role("F4"), "standard");
+    EXPECT_EQ(lastLabel(), "Standard painted");
+    EXPECT_LE(since(start).validations, 1u);
+    EXPECT_TRUE(showsText(window.get(), QStringLiteral("12 wells selected.")));
+}
+
 TEST_F(LayoutView, EachTypedValueIsOneStepCommittedByEnterFocusOrAPause)
 {
     open(96);

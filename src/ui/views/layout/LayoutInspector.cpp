@@ -1,181 +1,23 @@
 #include "ui/views/layout/LayoutInspector.h"
 
 #include "layout/LayoutInspectorText.h"
-#include "layout/LayoutRoles.h"
-#include "layout/LayoutTemplates.h"
-#include "ui/app/QtFileDialogs.h"
-#include "persistence/FileDialogs.h"
-#include "persistence/LayoutFile.h"
 #include "store/LayoutBrushStore.h"
 #include "store/SelectionStore.h"
 #include "store/TemplateStore.h"
 #include "store/WorkbookStore.h"
-#include "ui/app/AppNotices.h"
-#include "ui/app/ErrorGuard.h"
-#include "ui/controls/Button.h"
-#include "ui/controls/Callout.h"
-#include "ui/controls/Checkbox.h"
-#include "ui/controls/Interactive.h"
-#include "ui/controls/TextInput.h"
 #include "ui/controls/TextLabel.h"
-#include "ui/platemap/WellAppearance.h"
 #include "ui/theme/Theme.h"
+#include "ui/views/layout/LayoutFilePanel.h"
+#include "ui/views/layout/LayoutFindings.h"
+#include "ui/views/layout/LayoutHistoryPanel.h"
 #include "ui/views/layout/LayoutProperties.h"
+#include "ui/views/layout/RoleButtons.h"
+#include "ui/views/layout/TemplatesPanel.h"
 
-#include <QDir>
-#include <QEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QPainter>
-#include <QPainterPath>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace kestrine::ui {
-
-namespace {
-
-/// A button that takes the inspector's width rather than its text's; the
-/// text is cut where the column ends (the name stays whole for assistive
-/// technology).
-Button* fittingButton(const QString& text, QWidget* parent, ButtonVariant variant = ButtonVariant::Secondary)
-{
-    auto* b = new Button(text, parent, variant, ControlSize::Sm);
-    b->setMinimumWidth(1);
-    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    return b;
-}
-
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
-
-const FileType kLayoutFileType{"Layout file", "text/csv", ".csv"};
-constexpr std::size_t kHistoryShown = 5;
-constexpr std::size_t kSkippedShown = 6;
-
-void clearLayout(QLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-}
-
-Tone toneFor(IssueSeverity severity)
-{
-    switch (severity) {
-    case IssueSeverity::Error:
-        return Tone::Danger;
-    case IssueSeverity::Warn:
-        return Tone::Warn;
-    case IssueSeverity::Info:
-        break;
-    }
-    return Tone::Info;
-}
-
-/// A role of the brush: swatch, label and hotkey; checked while its role
-/// is the brush (reported as pressed).
-class RoleButton : public Interactive {
-public:
-    RoleButton(const LayoutRoleInfo& info, QWidget* parent)
-        : Interactive(parent)
-        , m_info(info)
-    {
-        setText(q(info.label));
-        setAccessibleName(q(info.label));
-        setCheckable(true);
-        setFont(Theme::font(TextSize::Xs, kWeightMedium));
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        setMinimumWidth(48); // two columns share a narrow inspector
-    }
-    std::string_view role() const { return m_info.role; }
-    QSize sizeHint() const override { return {120, 28}; }
-
-protected:
-    // The brush store decides the state; a click only asks.
-    void nextCheckState() override {}
-
-    void paintEvent(QPaintEvent*) override
-    {
-        guardPaint(this, "RoleButton", [&] {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setOpacity(contentOpacity());
-            const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-            const bool on = isChecked();
-            QColor fill = mixColor(tok(Token::Surface), tok(Token::SurfaceSunk), hoverProgress());
-            if (on) {
-                fill = tok(Token::Signal, 12);
-            }
-            p.setPen(QPen(on ? tok(Token::Signal) : tok(Token::Line), 1));
-            p.setBrush(fill);
-            p.drawRoundedRect(box, kRadiusPanel, kRadiusPanel);
-            const RoleStyle style = roleFill(m_info.role);
-            const QRectF swatch(8, height() / 2.0 - 5, 10, 10);
-            p.setPen(QPen(tok(Token::Line), 1));
-            p.setBrush(style.hatched ? tok(Token::SurfaceSunk) : tok(style.fill.token, style.fill.percent));
-            p.drawEllipse(swatch);
-            if (style.hollow) {
-                p.setPen(Qt::NoPen);
-                p.setBrush(tok(Token::Surface));
-                p.drawEllipse(QRectF(swatch.center() - QPointF(2.5, 2.5), QSizeF(5, 5)));
-            }
-            if (style.hatched) {
-                p.save();
-                QPainterPath clip;
-                clip.addEllipse(swatch);
-                p.setClipPath(clip);
-                p.setPen(QPen(tok(Token::BlankHatch), 1));
-                for (qreal x = swatch.left() - swatch.height(); x < swatch.right(); x += 3) {
-                    p.drawLine(QPointF(x, swatch.bottom()), QPointF(x + swatch.height(), swatch.top()));
-                }
-                p.restore();
-            }
-            p.setFont(font());
-            p.setPen(on ? tok(Token::Ink) : tok(Token::InkMuted));
-            p.drawText(QRectF(24, 0, width() - 44, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
-            if (m_info.hotkey) {
-                p.setFont(Theme::font(TextSize::Micro, kWeightMedium, FontFamily::Mono));
-                p.setPen(tok(Token::InkFaint));
-                p.drawText(QRectF(0, 0, width() - 8, height()), Qt::AlignVCenter | Qt::AlignRight,
-                           QString(QChar::fromLatin1(m_info.hotkey)));
-            }
-            paintFocusRing(p, kRadiusPanel);
-        });
-    }
-
-private:
-    LayoutRoleInfo m_info;
-};
-
-/// A finding; while the pointer rests on it its wells are ringed.
-class FindingCallout : public Callout {
-public:
-    FindingCallout(const LayoutIssue& issue, LayoutBrushStore& brush, QWidget* parent)
-        : Callout(toneFor(issue.severity), QString::fromStdString(issue.message), parent)
-        , m_wells(issue.wells)
-        , m_brush(brush)
-    {
-        setAccessibleName(QString::fromStdString(issue.message));
-    }
-
-protected:
-    void enterEvent(QEnterEvent* event) override
-    {
-        m_brush.setHighlighted(m_wells);
-        Callout::enterEvent(event);
-    }
-    void leaveEvent(QEvent* event) override
-    {
-        m_brush.setHighlighted({});
-        Callout::leaveEvent(event);
-    }
-
-private:
-    std::vector<int> m_wells;
-    LayoutBrushStore& m_brush;
-};
-
-} // namespace
 
 LayoutInspector::LayoutInspector(ViewContext& context, QWidget* parent)
     : QWidget(parent)
@@ -196,39 +38,43 @@ LayoutInspector::LayoutInspector(ViewContext& context, QWidget* parent)
     outer->addWidget(m_sections);
     outer->addStretch(1);
 
-    buildRoles(static_cast<QVBoxLayout*>(addSection(QStringLiteral("Roles"), true)->layout()));
+    m_roles = new RoleButtons(m_services, m_editor, m_sections,
+                              static_cast<QVBoxLayout*>(addSection(QStringLiteral("Roles"), true)->layout()), this);
 
     m_propertiesSection = addSection(QStringLiteral("Properties"));
     m_properties = new LayoutProperties(m_editor, m_propertiesSection);
     m_propertiesSection->layout()->addWidget(m_properties);
 
-    QWidget* validation = addSection(QStringLiteral("Validation"));
-    m_findings = new QVBoxLayout;
-    m_findings->setSpacing(6);
-    static_cast<QVBoxLayout*>(validation->layout())->addLayout(m_findings);
+    m_findings = new LayoutFindings(m_services, m_sections,
+                                    static_cast<QVBoxLayout*>(addSection(QStringLiteral("Validation"))->layout()), this);
 
-    buildTemplates(static_cast<QVBoxLayout*>(addSection(QStringLiteral("Templates"))->layout()));
-    buildLayoutFile(static_cast<QVBoxLayout*>(addSection(QStringLiteral("Layout file"))->layout()));
+    m_templates = new TemplatesPanel(m_services, m_editor, m_sections,
+                                     static_cast<QVBoxLayout*>(addSection(QStringLiteral("Templates"))->layout()), this);
+    m_layoutFile = new LayoutFilePanel(m_services, m_editor, m_sections,
+                                       static_cast<QVBoxLayout*>(addSection(QStringLiteral("Layout file"))->layout()), this);
 
-    m_historySection = addSection(QStringLiteral("History"));
-    m_history = new QVBoxLayout;
-    m_history->setSpacing(2);
-    static_cast<QVBoxLayout*>(m_historySection->layout())->addLayout(m_history);
+    QWidget* history = addSection(QStringLiteral("History"));
+    m_history = new LayoutHistoryPanel(m_services, history, m_sections, static_cast<QVBoxLayout*>(history->layout()), this);
 
-    m_workbookSub = m_services.workbooks->subscribe([this](const WorkbookState&, const WorkbookState&) { sync(); });
+    // One action can publish to several stores (a brush move changes the
+    // selection, whose preview then edits the layout): the inspector syncs
+    // once, after the last of them.
+    m_workbookSub = m_services.workbooks->subscribe([this](const WorkbookState& now, const WorkbookState& before) {
+        const Plate* plate = activePlate(now);
+        const Plate* was = activePlate(before);
+        if (plate == nullptr || was == nullptr || !sameValidationInputs(*plate, *was)) {
+            m_findings->markStale();
+        }
+        requestSync();
+    });
     m_selectionSub = m_services.selection->subscribe([this](const SelectionState& now, const SelectionState& before) {
         if (now.selected != before.selected || now.format != before.format) {
-            sync();
-        }
-    });
-    m_brushSub = m_services.layoutBrush->subscribe([this](const LayoutBrushState& now, const LayoutBrushState& before) {
-        if (now.brush != before.brush) {
-            syncRoles();
+            requestSync();
         }
     });
     m_templateSub = m_services.templates->subscribe([this](const TemplateState&, const TemplateState&) {
-        m_templatesFormat = 0;
-        sync();
+        m_templates->markStale();
+        requestSync();
     });
     sync();
 }
@@ -263,137 +109,38 @@ QWidget* LayoutInspector::addSection(const QString& title, bool first)
     return section;
 }
 
-void LayoutInspector::buildRoles(QVBoxLayout* into)
-{
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(6);
-    int i = 0;
-    for (const LayoutRoleInfo& info : layoutRoles) {
-        auto* button = new RoleButton(info, m_sections);
-        const std::string role(info.role);
-        // Without painting a role button sets the selection's role; while
-        // painting it picks the role the drag paints (its own role again
-        // stops painting).
-        auto press = [this, role] {
-            m_paintRole = role;
-            if (m_services.layoutBrush->state().brush) {
-                m_services.layoutBrush->setBrush(role);
-            } else {
-                m_editor.setSelectionRole(role);
-            }
-            syncRoles();
-        };
-        // A click asks through clicked(); the accessibility bus's Toggle
-        // action arrives as toggled() (the state itself follows the store).
-        connect(button, &QAbstractButton::clicked, this, press);
-        connect(button, &QAbstractButton::toggled, this, press);
-        m_roleButtons.push_back(button);
-        grid->addWidget(button, i / 2, i % 2);
-        ++i;
-    }
-    into->addLayout(grid);
-    m_selectionCount = new TextLabel(QString(), m_sections, TextSize::Xs, Token::InkMuted);
-    into->addWidget(m_selectionCount);
-    // Painting is its own, visible switch: on, a drag across wells paints
-    // the last role chosen.
-    m_paint = new Checkbox(QStringLiteral("Paint by dragging"), m_sections);
-    m_paint->setAccessibleName(QStringLiteral("Paint by dragging"));
-    into->addWidget(m_paint);
-    connect(m_paint, &QAbstractButton::toggled, this, [this](bool on) {
-        m_services.layoutBrush->setBrush(on ? std::optional<std::string>(m_paintRole) : std::nullopt);
-        syncRoles();
-    });
-}
-
-void LayoutInspector::buildTemplates(QVBoxLayout* into)
-{
-    m_builtIns = new QVBoxLayout;
-    m_builtIns->setSpacing(6);
-    into->addLayout(m_builtIns);
-    m_userTemplates = new QVBoxLayout;
-    m_userTemplates->setSpacing(6);
-    into->addLayout(m_userTemplates);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
-    m_templateName = new TextInput(m_sections, QStringLiteral("Save current as…"));
-    m_templateName->setMinimumWidth(1);
-    m_templateName->setAccessibleName(QStringLiteral("New template name"));
-    m_saveTemplate = new Button(QStringLiteral("Save"), m_sections, ButtonVariant::Secondary, ControlSize::Md);
-    row->addWidget(m_templateName, 1);
-    row->addWidget(m_saveTemplate);
-    into->addLayout(row);
-    connect(m_templateName, &QLineEdit::textChanged, this, [this] { sync(); });
-    connect(m_saveTemplate, &QAbstractButton::clicked, this, [this] {
-        const QString name = m_templateName->text().trimmed();
-        if (name.isEmpty()) {
-            return;
-        }
-        m_editor.saveActiveLayoutAsTemplate(*m_services.templates, name.toStdString());
-        m_templateName->clear();
-    });
-}
-
-void LayoutInspector::buildLayoutFile(QVBoxLayout* into)
-{
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
-    auto* exportButton = new Button(QStringLiteral("Export CSV"), m_sections, ButtonVariant::Secondary, ControlSize::Sm);
-    auto* importButton = new Button(QStringLiteral("Import CSV"), m_sections, ButtonVariant::Secondary, ControlSize::Sm);
-    row->addWidget(exportButton);
-    row->addWidget(importButton);
-    row->addStretch(1);
-    into->addLayout(row);
-    m_skipped = new QWidget(m_sections);
-    m_skipped->setLayout(new QVBoxLayout);
-    m_skipped->layout()->setContentsMargins(0, 0, 0, 0);
-    into->addWidget(m_skipped);
-    connect(exportButton, &QAbstractButton::clicked, this, &LayoutInspector::exportLayoutFile);
-    connect(importButton, &QAbstractButton::clicked, this, [this] {
-        if (m_services.dialogs == nullptr) {
-            return;
-        }
-        // A fresh chooser each time, so the same file can be chosen again.
-        if (auto path = m_services.dialogs->showOpenDialog(kLayoutFileType)) {
-            importLayoutFile(*path);
-        }
-    });
-}
-
 void LayoutInspector::importLayoutFile(const std::filesystem::path& path)
 {
-    const std::string text = readLayoutFile(path);
-    m_importErrors = m_editor.importLayoutCsv(text, path.filename().string(), &m_importProblemLines);
-    syncSkipped();
+    m_layoutFile->importLayoutFile(path);
 }
 
 void LayoutInspector::exportLayoutFile()
 {
-    const auto csv = m_editor.exportLayoutCsv();
-    const auto name = m_editor.exportLayoutFileName();
-    if (!csv || !name) {
+    m_layoutFile->exportLayoutFile();
+}
+
+std::size_t LayoutInspector::validationRuns() const
+{
+    return m_findings->validationRuns();
+}
+
+void LayoutInspector::requestSync()
+{
+    if (m_syncQueued) {
         return;
     }
-    // Like a browser download: the Downloads folder, a safe name, never over
-    // an existing file, and a notice naming where it went.
-    std::filesystem::path written;
-    try {
-        written = saveDownload(*name, *csv);
-    } catch (const std::exception& error) {
-        if (m_services.notices) {
-            m_services.notices->showNotice(
-                {Tone::Danger, QStringLiteral("Could not export the layout"), QString::fromUtf8(error.what())});
+    m_syncQueued = true;
+    whenSettled([self = QPointer<LayoutInspector>(this)] {
+        if (self) {
+            self->m_syncQueued = false;
+            self->sync();
         }
-        return;
-    }
-    if (m_services.notices) {
-        m_services.notices->showNotice({Tone::Ok, QStringLiteral("Layout exported"),
-                                        QStringLiteral("Saved to %1").arg(QString::fromStdU16String(written.u16string()))});
-    }
+    });
 }
 
 void LayoutInspector::sync()
 {
+    ++m_syncRuns;
     const WorkbookState& state = m_services.workbooks->state();
     const Plate* plate = activePlate(state);
     m_noPlate->setVisible(plate == nullptr);
@@ -403,140 +150,13 @@ void LayoutInspector::sync()
     }
     const SelectionState& selection = m_services.selection->state();
     const std::vector<int> selected = selection.format == plate->format ? selection.selected : std::vector<int>{};
-    syncRoles();
-    m_selectionCount->setText(QString::fromStdString(selectionCountText(selected.size())));
+    m_roles->sync();
+    m_roles->showSelectionCount(selected.size());
     m_propertiesSection->setVisible(!selected.empty());
     m_properties->sync(*plate, selected);
-    syncValidation(*plate);
-    syncTemplates(*plate);
-    syncHistory();
-}
-
-void LayoutInspector::syncRoles()
-{
-    const auto& brush = m_services.layoutBrush->state().brush;
-    if (brush) {
-        m_paintRole = *brush;
-    }
-    if (m_paint->isChecked() != brush.has_value()) {
-        const QSignalBlocker quiet(m_paint);
-        m_paint->setChecked(brush.has_value());
-    }
-    m_paint->setText(brush ? QStringLiteral("Paint by dragging: %1").arg(q(layoutRoleLabel(*brush)))
-                           : QStringLiteral("Paint by dragging"));
-    m_paint->setAccessibleDescription(brush ? q(layoutRoleLabel(*brush)) : QString());
-    for (QAbstractButton* b : m_roleButtons) {
-        const bool on = brush && *brush == static_cast<RoleButton*>(b)->role();
-        if (b->isChecked() != on) {
-            const QSignalBlocker quiet(b);
-            b->setChecked(on);
-            b->update();
-        }
-    }
-}
-
-void LayoutInspector::syncValidation(const Plate& plate)
-{
-    std::vector<LayoutIssue> findings = validateLayout(plate.layout, validationOptionsFor(plate));
-    if (m_findingsShown && findings == m_shownFindings) {
-        return;
-    }
-    m_findingsShown = true;
-    m_shownFindings = std::move(findings);
-    clearLayout(m_findings);
-    if (!m_services.layoutBrush->state().highlightedWells.empty()) {
-        m_services.layoutBrush->setHighlighted({});
-    }
-    if (m_shownFindings.empty()) {
-        m_findings->addWidget(new TextLabel(QStringLiteral("No layout problems."), m_sections, TextSize::Xs, Token::Ok));
-        return;
-    }
-    for (const LayoutIssue& issue : m_shownFindings) {
-        m_findings->addWidget(new FindingCallout(issue, *m_services.layoutBrush, m_sections));
-    }
-}
-
-void LayoutInspector::syncTemplates(const Plate& plate)
-{
-    if (m_templatesFormat != plate.format) {
-        m_templatesFormat = plate.format;
-        clearLayout(m_builtIns);
-        for (const BuiltInTemplate& t : builtInTemplates()) {
-            auto* b = fittingButton(QString::fromStdString(t.name), m_sections);
-            b->setEnabled(t.format == plate.format);
-            const BuiltInTemplate* chosen = &t;
-            connect(b, &QAbstractButton::clicked, this, [this, chosen] { m_editor.applyBuiltInTemplate(*chosen); });
-            m_builtIns->addWidget(b);
-        }
-        clearLayout(m_userTemplates);
-        for (const LayoutTemplate& t : m_services.templates->state().templates) {
-            if (t.format != plate.format) {
-                continue;
-            }
-            auto* row = new QWidget(m_sections);
-            auto* line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 0, 0, 0);
-            line->setSpacing(6);
-            const QString name = QString::fromStdString(t.name);
-            auto* apply = fittingButton(name, row);
-            auto* remove = new Button(QStringLiteral("Delete"), row, ButtonVariant::Ghost, ControlSize::Sm);
-            remove->setAccessibleName(QStringLiteral("Delete template %1").arg(name));
-            line->addWidget(apply, 1);
-            line->addWidget(remove);
-            const std::string id = t.id;
-            connect(apply, &QAbstractButton::clicked, this, [this, id] {
-                for (const LayoutTemplate& stored : m_services.templates->state().templates) {
-                    if (stored.id == id) {
-                        m_editor.applyUserTemplate(stored);
-                        return;
-                    }
-                }
-            });
-            connect(remove, &QAbstractButton::clicked, this, [this, id] { m_services.templates->deleteTemplate(id); });
-            m_userTemplates->addWidget(row);
-        }
-    }
-    m_saveTemplate->setEnabled(!m_templateName->text().trimmed().isEmpty() && !plate.layout.assignments.empty());
-}
-
-void LayoutInspector::syncSkipped()
-{
-    clearLayout(m_skipped->layout());
-    if (m_importErrors.empty()) {
-        return;
-    }
-    QStringList lines;
-    for (std::size_t i = 0; i < m_importErrors.size() && i < kSkippedShown; ++i) {
-        lines << QString::fromStdString(m_importErrors[i]);
-    }
-    m_skipped->layout()->addWidget(new Callout(Tone::Warn, lines.join(QLatin1Char('\n')), m_skipped,
-                                               QString::fromStdString(skippedRowsTitle(
-                                                   m_importProblemLines > 0 ? m_importProblemLines : m_importErrors.size()))));
-}
-
-void LayoutInspector::syncHistory()
-{
-    const auto& undo = m_services.workbooks->state().undoStack;
-    m_historySection->setVisible(!undo.empty());
-    QStringList labels;
-    for (std::size_t i = 0; i < undo.size() && i < kHistoryShown; ++i) {
-        labels << QString::fromStdString(undo[undo.size() - 1 - i]->label);
-    }
-    // Relabel in place (a history of the same length changes only texts).
-    while (m_history->count() > labels.size()) {
-        QLayoutItem* item = m_history->takeAt(m_history->count() - 1);
-        delete item->widget();
-        delete item;
-    }
-    for (int i = 0; i < labels.size(); ++i) {
-        if (i < m_history->count()) {
-            static_cast<TextLabel*>(m_history->itemAt(i)->widget())->setText(labels[i]);
-        } else {
-            auto* entry = new TextLabel(labels[i], m_sections, TextSize::Xs, Token::InkFaint);
-            entry->setWordWrap(true); // a long template name wraps instead of widening the panel
-            m_history->addWidget(entry);
-        }
-    }
+    m_findings->sync(*plate);
+    m_templates->sync(*plate);
+    m_history->sync();
 }
 
 } // namespace kestrine::ui

@@ -13,15 +13,16 @@
 #include <optional>
 #include <vector>
 
-class QAbstractButton;
 class QVBoxLayout;
 
 namespace kestrine::ui {
 
-class Button;
-class Checkbox;
+class LayoutFilePanel;
+class LayoutFindings;
+class LayoutHistoryPanel;
 class LayoutProperties;
-class TextInput;
+class RoleButtons;
+class TemplatesPanel;
 class TextLabel;
 
 class LayoutInspector : public QWidget {
@@ -34,19 +35,18 @@ public:
     void importLayoutFile(const std::filesystem::path& path);
     /// Exports the active layout as the Export CSV button does.
     void exportLayoutFile();
+    /// How many times the findings have been computed (once per change of
+    /// the layout or its plate's reading, never for a selection alone).
+    std::size_t validationRuns() const;
+    /// How many times the inspector has synced (once per action).
+    std::size_t syncRuns() const { return m_syncRuns; }
 
 private:
     QWidget* addSection(const QString& title, bool first = false);
-    void buildRoles(QVBoxLayout* into);
-    void buildTemplates(QVBoxLayout* into);
-    void buildLayoutFile(QVBoxLayout* into);
 
+    /// Syncs once the action in progress has published to every store.
+    void requestSync();
     void sync();
-    void syncRoles();
-    void syncValidation(const Plate& plate);
-    void syncTemplates(const Plate& plate);
-    void syncSkipped();
-    void syncHistory();
 
     AppServices& m_services;
     LayoutEditor m_editor;
@@ -54,29 +54,18 @@ private:
     TextLabel* m_noPlate;
     QWidget* m_sections;
     QVBoxLayout* m_sectionColumn;
-    std::vector<QAbstractButton*> m_roleButtons;
-    TextLabel* m_selectionCount;
-    Checkbox* m_paint;
-    std::string m_paintRole = "standard"; ///< the role painting starts with
+    RoleButtons* m_roles;
     QWidget* m_propertiesSection;
     LayoutProperties* m_properties;
-    QVBoxLayout* m_findings;
-    std::vector<LayoutIssue> m_shownFindings;
-    bool m_findingsShown = false;
-    QVBoxLayout* m_builtIns;
-    QVBoxLayout* m_userTemplates;
-    TextInput* m_templateName;
-    Button* m_saveTemplate;
-    QWidget* m_skipped;
-    std::vector<std::string> m_importErrors;
-    std::size_t m_importProblemLines = 0; // every line with a problem, beyond those listed
-    QWidget* m_historySection;
-    QVBoxLayout* m_history;
-    PlateFormat m_templatesFormat = 0;
+    LayoutFindings* m_findings;
+    TemplatesPanel* m_templates;
+    LayoutFilePanel* m_layoutFile;
+    LayoutHistoryPanel* m_history;
+    bool m_syncQueued = false;
+    std::size_t m_syncRuns = 0;
 
     Subscription m_workbookSub;
     Subscription m_selectionSub;
-    Subscription m_brushSub;
     Subscription m_templateSub;
 };
 
