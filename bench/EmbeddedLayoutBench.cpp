@@ -118,8 +118,8 @@ void BM_InstrumentAgreement1536(benchmark::State& state)
     read.values.resize(kFormat);
     for (int well = 0; well < kFormat; ++well) {
         const auto& spec = plate.layout.assignments.at(well);
-        read.values[static_cast<size_t>(well)] =
-            spec.concentration ? 0.001 * *spec.concentration + 0.05 : 0.05 + 0.0001 * (well % 400);
+        read.values[static_cast<size_t>(well)] = spec.concentration ? 0.001 * *spec.concentration + 0.05
+                                                                    : 0.05 + 0.0001 * (well % 400);
     }
     plate.reads = {read};
     QuantConfig config;

@@ -22,8 +22,8 @@ std::string twoMebibyteExport()
     std::string text = "Software Version\t3.11.19\nExperiment File Path:\tC:\\data\\run.xpt\n";
     for (int plate = 0; plate < 20; ++plate) {
         for (int line = 0; text.size() < static_cast<size_t>(plate + 1) * 100'000; ++line) {
-            text += "Procedure step " + std::to_string(line) + ":\tRead 1:450, 570, gain 100, delay 50 ms, shake, " +
-                    "temperature 25.0 C, date 1/2/2024 10:00:00\t" + number(static_cast<unsigned>(line)) + "\n";
+            text += "Procedure step " + std::to_string(line) + ":\tRead 1:450, 570, gain 100, delay 50 ms, shake, "
+                    + "temperature 25.0 C, date 1/2/2024 10:00:00\t" + number(static_cast<unsigned>(line)) + "\n";
         }
         text += "\nRead 1:450\n\n\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\n";
         for (int r = 0; r < 8; ++r) {
@@ -46,7 +46,8 @@ std::string plate1536()
     }
     text += "\n";
     for (int r = 0; r < 32; ++r) {
-        text += r < 26 ? std::string(1, static_cast<char>('A' + r)) : "A" + std::string(1, static_cast<char>('A' + r - 26));
+        text += r < 26 ? std::string(1, static_cast<char>('A' + r))
+                       : "A" + std::string(1, static_cast<char>('A' + r - 26));
         for (int c = 0; c < 48; ++c) {
             text += "," + std::to_string(1000 + r * 48 + c);
         }
@@ -72,8 +73,9 @@ std::string longList(int rows)
     std::string text = "Well,Sample,Value,Cq\n";
     for (int i = 0; i < rows; ++i) {
         int well = i % 384;
-        text += std::string(1, static_cast<char>('A' + well / 24)) + std::to_string(well % 24 + 1) + ",S" +
-                std::to_string(i) + "," + number(static_cast<unsigned>(i)) + "," + std::to_string(20 + i % 15) + ".5\n";
+        text += std::string(1, static_cast<char>('A' + well / 24)) + std::to_string(well % 24 + 1) + ",S"
+                + std::to_string(i) + "," + number(static_cast<unsigned>(i)) + "," + std::to_string(20 + i % 15)
+                + ".5\n";
     }
     return text;
 }

@@ -57,12 +57,23 @@ Workbook bigWorkbook()
         plate.reads.push_back(std::move(read));
     }
     for (int w = 0; w < 1536; ++w) {
-        plate.layout.assignments[w] = WellSpec{w % 4 == 0 ? "standard" : "unknown", "S" + std::to_string(w % 48),
+        plate.layout.assignments[w] = WellSpec{w % 4 == 0 ? "standard" : "unknown",
+                                               "S" + std::to_string(w % 48),
                                                w % 4 == 0 ? std::optional<double>(1000.0 / (1 + w % 8)) : std::nullopt,
-                                               std::string("ng/mL"), 1.0, {}, false};
+                                               std::string("ng/mL"),
+                                               1.0,
+                                               {},
+                                               false};
     }
-    plate.source = PlateSource{"kinetic.csv", static_cast<double>(raw.size()), std::string(64, 'a'), wb.createdAt,
-                               "generic", "1", raw, {0, 31, 0, 47}, false};
+    plate.source = PlateSource{"kinetic.csv",
+                               static_cast<double>(raw.size()),
+                               std::string(64, 'a'),
+                               wb.createdAt,
+                               "generic",
+                               "1",
+                               raw,
+                               {0, 31, 0, 47},
+                               false};
     wb.plates.push_back(std::move(plate));
     return wb;
 }

@@ -81,8 +81,7 @@ void printAnalysisText(std::ostream& out, const Plate& plate, const QuantConfig&
         const auto& stats = u.interp.replicateStats;
         rows.push_back({u.sampleId, text::join(u.wellLabels, ", "), formatSigFigs(stats.mean, 4),
                         stats.cv ? formatPercent(*stats.cv) : "\u2014", plainNumber(u.dilutionFactor),
-                        finalCellText(u, result.displayUnit),
-                        intervalCell(u)});
+                        finalCellText(u, result.displayUnit), intervalCell(u)});
     }
     std::vector<size_t> widths(rows.front().size(), 0);
     for (const auto& row : rows) {

@@ -6,7 +6,6 @@
 #include "util/Error.h"
 #include "util/Text.h"
 
-
 namespace kestrine::cli {
 
 OpenedWorkbook readWorkbookFile(const std::string& path)

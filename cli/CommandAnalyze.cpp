@@ -29,15 +29,15 @@ const Plate& choosePlate(const Workbook& workbook, const std::optional<std::stri
     }
     // A 1-based position: "2" is the second plate.
     const std::string_view digits = *wanted;
-    if (!digits.empty() && digits.size() < 6 &&
-        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (!digits.empty() && digits.size() < 6
+        && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
         const size_t position = std::stoul(*wanted);
         if (position >= 1 && position <= workbook.plates.size()) {
             return workbook.plates[position - 1];
         }
     }
-    throw UsageError("no plate '" + *wanted + "' in the workbook (give its name, its id or its position from 1 to " +
-                     std::to_string(workbook.plates.size()) + ").");
+    throw UsageError("no plate '" + *wanted + "' in the workbook (give its name, its id or its position from 1 to "
+                     + std::to_string(workbook.plates.size()) + ").");
 }
 
 // The stored settings of the plate, else the workbook's first quant

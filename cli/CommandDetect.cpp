@@ -20,9 +20,9 @@ void printProposal(std::ostream& out, const ImportProposal& p)
     out << "Blocks:    " << p.blocks.size() << "\n";
     for (size_t i = 0; i < p.blocks.size(); ++i) {
         const auto& b = p.blocks[i];
-        out << "  [" << i << "] " << categoryName(b.category) << ", " << b.format << "-well " << b.shape << ", confidence " << formatFixed(b.confidence, 2)
-            << ", rows " << b.region.r0 << "\u2013" << b.region.r1 << ", columns " << b.region.c0 << "\u2013"
-            << b.region.c1;
+        out << "  [" << i << "] " << categoryName(b.category) << ", " << b.format << "-well " << b.shape
+            << ", confidence " << formatFixed(b.confidence, 2) << ", rows " << b.region.r0 << "\u2013" << b.region.r1
+            << ", columns " << b.region.c0 << "\u2013" << b.region.c1;
         if (b.label) out << ", label \"" << *b.label << "\"";
         if (b.wavelengthNm) out << ", " << plainNumber(*b.wavelengthNm) << " nm";
         if (b.timeSeconds) out << ", t = " << plainNumber(*b.timeSeconds) << " s";

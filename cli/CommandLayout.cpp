@@ -40,9 +40,8 @@ int runLayout(const std::vector<std::string>& argv)
     } else {
         for (const auto& [well, spec] : parsed.assignments) {
             std::cout << indexToLabel(well, format) << "\t" << spec.role << "\t" << spec.sampleId.value_or("") << "\t"
-                      << (spec.concentration ? plainNumber(*spec.concentration) : "") << "\t"
-                      << spec.unit.value_or("") << "\t"
-                      << (spec.dilutionFactor ? plainNumber(*spec.dilutionFactor) : "") << "\n";
+                      << (spec.concentration ? plainNumber(*spec.concentration) : "") << "\t" << spec.unit.value_or("")
+                      << "\t" << (spec.dilutionFactor ? plainNumber(*spec.dilutionFactor) : "") << "\n";
         }
         for (const auto& message : parsed.errors) {
             std::cerr << message << "\n";

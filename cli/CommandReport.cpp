@@ -54,7 +54,8 @@ int writeReport(const Args&, const std::vector<std::string>& argv)
     const std::filesystem::path helper = reportHelper();
     if (access(helper.c_str(), X_OK) != 0) {
         std::cerr << "kestrine-cli report: this build has no report printing (it was built without the user "
-                     "interface, or " << helper.string() << " is missing).\n";
+                     "interface, or "
+                  << helper.string() << " is missing).\n";
         return ExitFailed;
     }
     std::vector<std::string> words = {"kestrine-cli-report", "report"};

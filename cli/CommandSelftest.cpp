@@ -49,15 +49,34 @@ struct Check {
 const std::map<std::string, std::pair<double, double>>& nonlinearThresholds()
 {
     static const std::map<std::string, std::pair<double, double>> thresholds = {
-        {"Misra1a", {6, 6}}, {"Chwirut2", {6, 6}}, {"Chwirut1", {6, 6}}, {"DanWood", {6, 6}},
-        {"Misra1b", {6, 6}}, {"Misra1c", {6, 6}}, {"Misra1d", {6, 6}},  {"Kirby2", {4, 4}},
-        {"Nelson", {6, 6}},  {"Gauss1", {8, 8}},  {"Gauss2", {8, 8}},   {"Gauss3", {8, 8}},
+        {"Misra1a", {6, 6}},
+        {"Chwirut2", {6, 6}},
+        {"Chwirut1", {6, 6}},
+        {"DanWood", {6, 6}},
+        {"Misra1b", {6, 6}},
+        {"Misra1c", {6, 6}},
+        {"Misra1d", {6, 6}},
+        {"Kirby2", {4, 4}},
+        {"Nelson", {6, 6}},
+        {"Gauss1", {8, 8}},
+        {"Gauss2", {8, 8}},
+        {"Gauss3", {8, 8}},
         {"Roszman1", {5, 5}},
         // Held to what this solver reaches, less a digit for other compilers.
-        {"Rat42", {8, 7}},   {"Rat43", {5, 6}},   {"Thurber", {5, 5}},  {"ENSO", {3, 4}},
-        {"BoxBOD", {0, 6}},  {"Eckerle4", {0, 6}}, {"MGH17", {0, 6}},   {"MGH09", {0, 3}},
-        {"Bennett5", {0, 0}}, {"Hahn1", {0, 0}},  {"Lanczos1", {0, 0}}, {"Lanczos2", {0, 0}},
-        {"Lanczos3", {0, 0}}, {"MGH10", {0, 0}},
+        {"Rat42", {8, 7}},
+        {"Rat43", {5, 6}},
+        {"Thurber", {5, 5}},
+        {"ENSO", {3, 4}},
+        {"BoxBOD", {0, 6}},
+        {"Eckerle4", {0, 6}},
+        {"MGH17", {0, 6}},
+        {"MGH09", {0, 3}},
+        {"Bennett5", {0, 0}},
+        {"Hahn1", {0, 0}},
+        {"Lanczos1", {0, 0}},
+        {"Lanczos2", {0, 0}},
+        {"Lanczos3", {0, 0}},
+        {"MGH10", {0, 0}},
     };
     return thresholds;
 }
@@ -94,8 +113,8 @@ void nistChecks(std::vector<Check>& checks)
             Check check;
             check.group = "NIST nonlinear";
             check.name = problem.name + " (" + problem.difficulty + "), start " + std::to_string(start);
-            const nist::NonlinearOutcome outcome =
-                nist::solveNonlinearRefined(problem, start == 1 ? problem.start1 : problem.start2);
+            const nist::NonlinearOutcome outcome = nist::solveNonlinearRefined(problem, start == 1 ? problem.start1
+                                                                                                   : problem.start2);
             const double firstThreshold = threshold != nonlinearThresholds().end()
                                               ? (start == 1 ? threshold->second.first : threshold->second.second)
                                               : 11;
@@ -110,9 +129,9 @@ void nistChecks(std::vector<Check>& checks)
             const bool firstHeld = outcome.digits >= firstThreshold;
             check.passed = (reached || explained) && firstHeld;
             check.detail = "first run " + fixed(outcome.digits, 1) + " digits (threshold " + fixed(firstThreshold, 0)
-                           + "); " + (reached || outcome.refined->converged
-                                          ? outcome.refined->reason
-                                          : "did not converge: " + outcome.refined->reason);
+                           + "); "
+                           + (reached || outcome.refined->converged ? outcome.refined->reason
+                                                                    : "did not converge: " + outcome.refined->reason);
             checks.push_back(std::move(check));
         }
     }
@@ -129,8 +148,7 @@ void nistChecks(std::vector<Check>& checks)
         }
         kestrine::fail("The NIST reference index lacks " + name + ".");
     };
-    auto linearCheck = [&](const std::string& name, const Vector& estimate, const Vector& certified,
-                           double threshold) {
+    auto linearCheck = [&](const std::string& name, const Vector& estimate, const Vector& certified, double threshold) {
         Check check;
         check.group = "NIST linear";
         check.name = name;
@@ -201,15 +219,23 @@ void demoCheck(std::vector<Check>& checks, const std::string& name, const Workbo
 // Recorded from this engine's own analysis of the demos (the 95 % limits
 // agree with an independent computation to about nine digits).
 const std::vector<double> kBcaRecorded = {
-    0.0008452476991267242, 0.007952673359209239, 0.9999955860760503, 4263.291457868076, 4228.020202540134,
-    4298.525369143891,     8776.984406530539,    8741.68429551697,   8812.323964553496, 1464.6697040364147,
-    1427.0255908500117,    1502.2288604650385,   33.898305084745765, 2000.0,
+    0.0008452476991267242, 0.007952673359209239,
+    0.9999955860760503,    4263.291457868076,
+    4228.020202540134,     4298.525369143891,
+    8776.984406530539,     8741.68429551697,
+    8812.323964553496,     1464.6697040364147,
+    1427.0255908500117,    1502.2288604650385,
+    33.898305084745765,    2000.0,
 };
 const std::vector<double> kElisaRecorded = {
-    -0.05553084992673257, 1.0563683085783375, 201.2104477842633, 3.427652785198393,  0.9877445335003988,
-    150.21687073447305,   90.75843086063037,  244.66711033522193, 34.40846893769116,  -1.0,
-    73.90205752535515,    619.2448658371788,  342.4743538561165,  -1.0,               99.99266653484283,
-    316.21617057772806,
+    -0.05553084992673257, 1.0563683085783375,
+    201.2104477842633,    3.427652785198393,
+    0.9877445335003988,   150.21687073447305,
+    90.75843086063037,    244.66711033522193,
+    34.40846893769116,    -1.0,
+    73.90205752535515,    619.2448658371788,
+    342.4743538561165,    -1.0,
+    99.99266653484283,    316.21617057772806,
 };
 
 void demoChecks(std::vector<Check>& checks)

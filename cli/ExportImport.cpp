@@ -106,18 +106,21 @@ Workbook workbookFromExport(const std::string& path, const ExportImportOptions& 
             }
             if (!becomesRead(store.state().proposal->blocks[static_cast<size_t>(index)])) {
                 const BlockCategory category = store.state().proposal->blocks[static_cast<size_t>(index)].category;
-                throw std::runtime_error("Block " + std::to_string(index) + " of " + store.state().fileName + " is " +
-                                         (category == BlockCategory::Layout ? "a layout table" : "the instrument's own results") +
-                                         ", which never becomes a read.");
+                throw std::runtime_error(
+                    "Block " + std::to_string(index) + " of " + store.state().fileName + " is "
+                    + (category == BlockCategory::Layout ? "a layout table" : "the instrument's own results")
+                    + ", which never becomes a read.");
             }
             if (!store.toggleBlock(index)) {
-                throw std::runtime_error("importPlate: all selected blocks must share the same plate format to become one Plate.");
+                throw std::runtime_error(
+                    "importPlate: all selected blocks must share the same plate format to become one Plate.");
             }
         }
     }
     if (store.state().selection.empty()) {
         throw std::runtime_error(store.state().proposal->blocks.empty()
-                                     ? "No plate was found in " + store.state().fileName + "; give a region with --region."
+                                     ? "No plate was found in " + store.state().fileName
+                                           + "; give a region with --region."
                                      : "No block is selected; choose blocks with --blocks.");
     }
     if (options.name) {
@@ -135,10 +138,13 @@ std::string embeddedLayoutNotice(const Plate& plate)
     for (const auto& [well, spec] : plate.layout.assignments) {
         ++roles[spec.role];
     }
-    const std::pair<const char*, const char*> names[] = {
-        {"standard", "standards"}, {"unknown", "unknowns"}, {"blank", "blanks"},
-        {"positiveControl", "positive controls"}, {"negativeControl", "negative controls"},
-        {"vehicle", "vehicle wells"}, {"reference", "reference wells"}};
+    const std::pair<const char*, const char*> names[] = {{"standard", "standards"},
+                                                         {"unknown", "unknowns"},
+                                                         {"blank", "blanks"},
+                                                         {"positiveControl", "positive controls"},
+                                                         {"negativeControl", "negative controls"},
+                                                         {"vehicle", "vehicle wells"},
+                                                         {"reference", "reference wells"}};
     std::string counts;
     for (const auto& [role, plural] : names) {
         if (auto it = roles.find(role); it != roles.end()) {
@@ -146,8 +152,8 @@ std::string embeddedLayoutNotice(const Plate& plate)
         }
     }
     const size_t wells = plate.layout.assignments.size();
-    return plate.name + ": the layout written in the export was applied (" + std::to_string(wells) +
-        (wells == 1 ? " well" : " wells") + counts + "); give --layout FILE to use another.";
+    return plate.name + ": the layout written in the export was applied (" + std::to_string(wells)
+           + (wells == 1 ? " well" : " wells") + counts + "); give --layout FILE to use another.";
 }
 
 Layout applyLayoutFile(const std::string& path, PlateFormat format, const Layout& current)

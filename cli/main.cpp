@@ -84,8 +84,8 @@ const std::vector<Command>& commands()
          std::string("  INPUT              a .kestrine workbook file, or a reader export imported on the fly\n"
                      "  --plate ID|NAME    the plate to analyse (default: the first)\n"
                      "  --layout FILE      apply a layout file before analysing\n")
-             + "  --model ID         " + alternatives(modelIdsInRegistry()) + "\n"
-             + "  --weighting ID     " + alternatives(weightingIdsInRegistry()) + "\n"
+             + "  --model ID         " + alternatives(modelIdsInRegistry()) + "\n" + "  --weighting ID     "
+             + alternatives(weightingIdsInRegistry()) + "\n"
              + "  --read ID          the read to analyse (id or label)\n"
                "  --reference ID     a read subtracted well by well, or 'none'\n"
                "  --unit UNIT        unit of the final concentrations, or 'same' for the standards' unit\n"

@@ -32,8 +32,7 @@ inline std::string_view bytesOf(const uint8_t* data, size_t size)
 
 inline void check(bool ok, const char* what)
 {
-    if (!ok)
-        broken(what);
+    if (!ok) broken(what);
 }
 
 /// Runs `f`, swallowing only the reader's own failure type.

@@ -17,15 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (bool decimalComma : {false, true}) {
         const CellParseOptions options{decimalComma};
         const ParsedCell cell = parseCellValue(text, options);
-        if (cell.value.has_value() == cell.flagKind.has_value())
-            std::abort();
-        if (cell.value && (!std::isfinite(*cell.value) || !isValueCell(text, options)))
-            std::abort();
+        if (cell.value.has_value() == cell.flagKind.has_value()) std::abort();
+        if (cell.value && (!std::isfinite(*cell.value) || !isValueCell(text, options))) std::abort();
         (void)classifyToken(text);
-        if (auto number = parseNumberText(text, options); number && !std::isfinite(*number))
-            std::abort();
+        if (auto number = parseNumberText(text, options); number && !std::isfinite(*number)) std::abort();
     }
-    if (auto seconds = parseTimeLabel(text); seconds && !(std::isfinite(*seconds) && *seconds >= 0))
-        std::abort();
+    if (auto seconds = parseTimeLabel(text); seconds && !(std::isfinite(*seconds) && *seconds >= 0)) std::abort();
     return 0;
 }

@@ -13,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string_view text = fuzz::bytesOf(data, size);
     const char detected = detectDelimiter(text);
-    if (detected != ',' && detected != '\t' && detected != ';' && detected != '|')
-        std::abort();
+    if (detected != ',' && detected != '\t' && detected != ';' && detected != '|') std::abort();
     fuzz::expectingErrors([&] {
         RawGrid grid = parseDelimitedText(text);
         (void)tableScore(grid);
@@ -25,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             long long widest = 0;
             for (const auto& row : grid)
                 widest = std::max<long long>(widest, static_cast<long long>(row.size()));
-            if (static_cast<long long>(grid.size()) * widest > maxGridCells)
-                std::abort();
+            if (static_cast<long long>(grid.size()) * widest > maxGridCells) std::abort();
         });
     }
     return 0;

@@ -10,8 +10,7 @@ using namespace kestrine;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1)
-        return 0;
+    if (size < 1) return 0;
     static const PlateFormat formats[] = {6, 12, 24, 48, 96, 384, 1536};
     const PlateFormat format = formats[data[0] % 7];
     const std::string_view text = fuzz::bytesOf(data + 1, size - 1);
@@ -21,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::map<int, WellSpec> assigned;
     for (const auto& [well, spec] : parsed.assignments) {
         fuzz::check(well >= 0 && well < wellCount(format), "wells on the plate");
-        if (spec.role != "empty")
-            assigned.emplace(well, spec);
+        if (spec.role != "empty") assigned.emplace(well, spec);
     }
 
     Layout layout = emptyLayout();

@@ -11,8 +11,7 @@ using namespace kestrine;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 8)
-        return 0;
+    if (size < 8) return 0;
     double value;
     std::memcpy(&value, data, sizeof value);
     const std::string_view code = fuzz::bytesOf(data + 8, size - 8);

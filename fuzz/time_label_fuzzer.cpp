@@ -10,7 +10,6 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (auto seconds = kestrine::parseTimeLabel(kestrine::fuzz::bytesOf(data, size)))
-        if (!std::isfinite(*seconds) || *seconds < 0)
-            std::abort();
+        if (!std::isfinite(*seconds) || *seconds < 0) std::abort();
     return 0;
 }

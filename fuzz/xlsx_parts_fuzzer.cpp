@@ -116,8 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t start = 0;
     while (parts.size() < 3) {
         const size_t at = input.find("\n----\n", start);
-        if (at == std::string_view::npos)
-            break;
+        if (at == std::string_view::npos) break;
         parts.emplace_back(input.substr(start, at - start));
         start = at + 6;
     }
@@ -125,8 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     static const char* const names[] = {"xl/workbook.xml", "xl/worksheets/sheet1.xml", "xl/sharedStrings.xml",
                                         "xl/styles.xml"};
-    std::vector<std::pair<std::string, std::string>> entries{{"_rels/.rels", std::string(kPackageRels)},
-                                                             {"xl/_rels/workbook.xml.rels", std::string(kWorkbookRels)}};
+    std::vector<std::pair<std::string, std::string>> entries{
+        {"_rels/.rels", std::string(kPackageRels)}, {"xl/_rels/workbook.xml.rels", std::string(kWorkbookRels)}};
     for (size_t i = 0; i < parts.size(); ++i)
         entries.emplace_back(names[i], parts[i]);
 

@@ -9,15 +9,15 @@
 namespace kestrine::shell {
 
 struct StartOptions {
-    QString fragment;             // --route '#/layout'
-    std::optional<QString> theme; // --theme light|dark|system (this run)
-    QString screenshot;           // --screenshot FILE: save a PNG and quit
-    QString open;                 // --open palette|shortcuts|about|demo-bca|demo-elisa (with --screenshot)
+    QString fragment;                 // --route '#/layout'
+    std::optional<QString> theme;     // --theme light|dark|system (this run)
+    QString screenshot;               // --screenshot FILE: save a PNG and quit
+    QString open;                     // --open palette|shortcuts|about|demo-bca|demo-elisa (with --screenshot)
     bool quitAfterFirstPaint = false; // --quit-after-first-paint (start-up timing)
-    QStringList files;            // a .kestrine file to open or a reader file to import
-    bool help = false;            // --help, -h
-    bool version = false;         // --version
-    QString error;                // a usage problem, empty when fine
+    QStringList files;                // a .kestrine file to open or a reader file to import
+    bool help = false;                // --help, -h
+    bool version = false;             // --version
+    QString error;                    // a usage problem, empty when fine
 };
 
 StartOptions parseStartOptions(const QStringList& arguments);

@@ -128,8 +128,7 @@ int main(int argc, char** argv)
                          files.isEmpty() ? "its window was brought forward." : "the file was handed to it.");
             return 0;
         }
-        std::fprintf(stderr,
-                     "kestrine: Kestrine is already open on %s but did not answer; close it or try again.\n",
+        std::fprintf(stderr, "kestrine: Kestrine is already open on %s but did not answer; close it or try again.\n",
                      dataFolder.toUtf8().constData());
         return 1;
     }
@@ -160,8 +159,8 @@ int main(int argc, char** argv)
     SessionServices built({storage, &notices, &dialogs, &autosave, &localLibrary()}, hooks);
     AppServices& services = built.services;
     // A library that cannot be written stays on screen until a write succeeds.
-    const Subscription libraryHealth = localLibrary().subscribeHealth(
-        [&notices](const LibraryHealth& now, const LibraryHealth&) {
+    const Subscription libraryHealth =
+        localLibrary().subscribeHealth([&notices](const LibraryHealth& now, const LibraryHealth&) {
             if (now.failure) {
                 notices.setLibraryProblem(QString::fromStdString(*now.failure));
             } else {

@@ -39,7 +39,10 @@ bool isLogistic(const std::string& id)
 } // namespace
 
 CalibrationBand::CalibrationBand(const CalibrationModel& model, const FitResult& fit, CalibratedRange range)
-    : m_model(model), m_params(fit.params), m_range(range), m_log(isLogistic(model.id))
+    : m_model(model)
+    , m_params(fit.params)
+    , m_range(range)
+    , m_log(isLogistic(model.id))
 {
     m_dof = static_cast<int>(fit.xs.size()) - static_cast<int>(fit.params.size());
     if (!fit.converged) {
@@ -93,20 +96,11 @@ double CalibrationBand::varianceFactor(double x, double f) const
     // weight: the weighting's 1/w with the curve's value in place of y.
     double v = 1;
     switch (m_shape) {
-    case VarianceShape::constant:
-        break;
-    case VarianceShape::signal:
-        v = f;
-        break;
-    case VarianceShape::signalSquared:
-        v = f * f;
-        break;
-    case VarianceShape::concentration:
-        v = x;
-        break;
-    case VarianceShape::concentrationSquared:
-        v = x * x;
-        break;
+    case VarianceShape::constant: break;
+    case VarianceShape::signal: v = f; break;
+    case VarianceShape::signalSquared: v = f * f; break;
+    case VarianceShape::concentration: v = x; break;
+    case VarianceShape::concentrationSquared: v = x * x; break;
     case VarianceShape::replicates: {
         // The replicate variances of the standards, linear between them and
         // held at the ends.
@@ -301,8 +295,8 @@ InverseEstimates inverseInterpolation(const std::array<Probe, 4>& probes, std::s
 
 } // namespace
 
-double CalibrationBand::solve(const Node& inside, const Node& outside, const Node* before, const Node* after,
-                              double y, int replicates) const
+double CalibrationBand::solve(const Node& inside, const Node& outside, const Node* before, const Node* after, double y,
+                              int replicates) const
 {
     // Bracketed inverse interpolation, of Brent's family. The bracket and its
     // neighbours come from the grid, so their excess costs no evaluation.
@@ -327,7 +321,8 @@ double CalibrationBand::solve(const Node& inside, const Node& outside, const Nod
     std::size_t count = 0;
     const auto keep = [&](double u, double e) {
         const auto known = [u](const Probe& probe) { return probe.u == u; };
-        if (!std::isfinite(e) || std::any_of(probes.begin(), probes.begin() + static_cast<std::ptrdiff_t>(count), known)) {
+        if (!std::isfinite(e)
+            || std::any_of(probes.begin(), probes.begin() + static_cast<std::ptrdiff_t>(count), known)) {
             return;
         }
         // Ordered by |e|, the nearest first; the farthest of five drops out.
@@ -390,11 +385,12 @@ BandCrossing CalibrationBand::crossing(double y, const Node& estimate, int repli
 {
     BandCrossing result;
     const auto size = static_cast<std::ptrdiff_t>(m_grid.size());
-    const std::ptrdiff_t firstAbove =
-        std::upper_bound(m_grid.begin(), m_grid.end(), estimate.x,
-                         [](double x, const Node& node) { return x < node.x; })
-        - m_grid.begin();
-    const auto nodeAt = [&](std::ptrdiff_t i) { return i >= 0 && i < size ? &m_grid[static_cast<std::size_t>(i)] : nullptr; };
+    const std::ptrdiff_t firstAbove = std::upper_bound(m_grid.begin(), m_grid.end(), estimate.x,
+                                                       [](double x, const Node& node) { return x < node.x; })
+                                      - m_grid.begin();
+    const auto nodeAt = [&](std::ptrdiff_t i) {
+        return i >= 0 && i < size ? &m_grid[static_cast<std::size_t>(i)] : nullptr;
+    };
     const std::ptrdiff_t step = upward ? 1 : -1;
     // Walk outward from the estimate to the first node the band no longer holds.
     const Node* inside = &estimate;
@@ -438,14 +434,10 @@ BandInversion CalibrationBand::invert(double y, double xHat, int replicates) con
 std::string openLimitPhrase(OpenLimit open)
 {
     switch (open) {
-    case OpenLimit::belowLowest:
-        return "below the lowest standard";
-    case OpenLimit::aboveHighest:
-        return "above the highest standard";
-    case OpenLimit::unbounded:
-        return "unbounded";
-    case OpenLimit::none:
-        break;
+    case OpenLimit::belowLowest: return "below the lowest standard";
+    case OpenLimit::aboveHighest: return "above the highest standard";
+    case OpenLimit::unbounded: return "unbounded";
+    case OpenLimit::none: break;
     }
     return {};
 }
@@ -477,8 +469,7 @@ ConcentrationInterval concentrationInterval(const BandInversion& inversion, doub
     return interval;
 }
 
-std::string intervalCellText(const std::optional<ConcentrationInterval>& interval, const std::string& unit,
-                             int figures)
+std::string intervalCellText(const std::optional<ConcentrationInterval>& interval, const std::string& unit, int figures)
 {
     if (!interval || !interval->computed) {
         return "\u2014";
@@ -490,7 +481,8 @@ std::string intervalCellText(const std::optional<ConcentrationInterval>& interva
         }
         return std::string("> ULOQ");
     };
-    const std::string low = interval->lower ? formatSigFigs(*interval->lower, figures) : openText(interval->lowerOpen, true);
+    const std::string low = interval->lower ? formatSigFigs(*interval->lower, figures)
+                                            : openText(interval->lowerOpen, true);
     if (interval->upper) {
         return low + "\u2013" + formatSigFigs(*interval->upper, figures) + " " + unit;
     }

@@ -20,15 +20,15 @@ inline constexpr int kTraceFigures = 4;
 
 /// Why a limit of an interval is not a number.
 enum class OpenLimit {
-    none,          ///< the limit is a number
-    belowLowest,   ///< the band crosses the signal below the lowest standard
-    aboveHighest,  ///< the band crosses the signal above the highest standard
-    unbounded,     ///< the band never crosses the signal on that side
+    none,         ///< the limit is a number
+    belowLowest,  ///< the band crosses the signal below the lowest standard
+    aboveHighest, ///< the band crosses the signal above the highest standard
+    unbounded,    ///< the band never crosses the signal on that side
 };
 
 /// Where the band crosses an unknown's signal, in the assay unit.
 struct BandCrossing {
-    std::optional<double> at; ///< absent when the band never crosses on that side
+    std::optional<double> at;              ///< absent when the band never crosses on that side
     OpenLimit open = OpenLimit::unbounded; ///< none when `at` lies within the standards
 };
 

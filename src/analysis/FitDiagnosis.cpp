@@ -62,8 +62,9 @@ void plateaus(const QuantResult& result, std::vector<FitDiagnosis>& out)
     const std::string& unit = result.assayUnit;
     const auto beyond = [&](double asymptote) { return asymptote > yMax + range || asymptote < yMin - range; };
     const auto asymptoteText = [&](const char* name, double value) {
-        return std::string("the fitted asymptote ") + name + " = " + sig(value) + " lies beyond the standards' signals ("
-               + sig(yMin) + " to " + sig(yMax) + ") by more than their range";
+        return std::string("the fitted asymptote ") + name + " = " + sig(value)
+               + " lies beyond the standards' signals (" + sig(yMin) + " to " + sig(yMax)
+               + ") by more than their range";
     };
     const auto add = [&](bool atHighConcentration, double asymptote, double other, const std::string& why) {
         const bool upper = asymptote >= other;
@@ -112,7 +113,8 @@ void shapeBounds(const QuantResult& result, std::vector<FitDiagnosis>& out)
         if (!atLow && !atHigh) {
             continue;
         }
-        const std::string where = std::string(atHigh ? "upper" : "lower") + " bound " + plainNumber(atHigh ? *high : *low);
+        const std::string where = std::string(atHigh ? "upper" : "lower") + " bound "
+                                  + plainNumber(atHigh ? *high : *low);
         const std::string sentence =
             index == kSlopeIndex
                 ? "The slope b sits at its " + where
@@ -213,9 +215,10 @@ void outlier(const QuantResult& result, PlateFormat format, std::vector<FitDiagn
     const std::string label = indexToLabel(*farthest, format);
     const std::string replicate = read > 1 ? ", the farthest of its replicates," : "";
     out.push_back({diagnosisKind::outlier,
-                   "The standard at " + sig(x) + " " + result.assayUnit + " lies far from the curve (studentized residual "
-                       + formatFixed(worst, 1) + ", beyond \u00B1" + formatFixed(critical, 1) + " for "
-                       + std::to_string(m) + " levels); if well " + label + replicate
+                   "The standard at " + sig(x) + " " + result.assayUnit
+                       + " lies far from the curve (studentized residual " + formatFixed(worst, 1) + ", beyond \u00B1"
+                       + formatFixed(critical, 1) + " for " + std::to_string(m) + " levels); if well " + label
+                       + replicate
                        + " was mis-pipetted, exclude it and refit \u2014 nothing is excluded automatically.",
                    *farthest, "Exclude " + label + " (outlier)"});
 }
@@ -244,9 +247,8 @@ void hook(const QuantResult& result, std::vector<FitDiagnosis>& out)
     const std::string& unit = result.assayUnit;
     out.push_back({diagnosisKind::hook,
                    "The signal falls at the highest standards (a hook): " + sig(levels[count - 1].concentration) + " "
-                       + unit + " reads " + sig(last) + ", below " + sig(top) + " at "
-                       + sig(levels[peak].concentration) + " " + unit + "; exclude the standards above "
-                       + sig(levels[peak].concentration) + " " + unit
+                       + unit + " reads " + sig(last) + ", below " + sig(top) + " at " + sig(levels[peak].concentration)
+                       + " " + unit + "; exclude the standards above " + sig(levels[peak].concentration) + " " + unit
                        + " and dilute samples that may read past the peak.",
                    std::nullopt, std::nullopt});
 }

@@ -33,7 +33,8 @@ double curveSlope(const QuantResult& result, double x)
     const double h = std::max(std::abs(x) * 1e-4, 1e-9);
     const double lo = x > h ? x - h : x; // models of log x are not taken below 0
     const double hi = x + h;
-    const double slope = (entry->model->fn(hi, result.fit.params) - entry->model->fn(lo, result.fit.params)) / (hi - lo);
+    const double slope = (entry->model->fn(hi, result.fit.params) - entry->model->fn(lo, result.fit.params))
+                         / (hi - lo);
     return std::isfinite(slope) ? slope : 0;
 }
 
@@ -78,8 +79,8 @@ std::optional<InstrumentAgreement> instrumentAgreement(const Plate& plate, const
         double sum = 0;
         int n = 0;
         for (int well : unknown.wells) {
-            if (well >= 0 && static_cast<size_t>(well) < theirs.values.size() && theirs.values[static_cast<size_t>(well)] &&
-                !isExcluded(plate, well)) {
+            if (well >= 0 && static_cast<size_t>(well) < theirs.values.size()
+                && theirs.values[static_cast<size_t>(well)] && !isExcluded(plate, well)) {
                 sum += *theirs.values[static_cast<size_t>(well)];
                 ++n;
             }
@@ -92,8 +93,8 @@ std::optional<InstrumentAgreement> instrumentAgreement(const Plate& plate, const
         sample.sampleId = unknown.sampleId;
         sample.concentration = *unknown.interp.interpolatedAssayUnit * unknown.dilutionFactor;
         sample.instrumentConcentration = mean * unknown.dilutionFactor;
-        sample.relativeDifference = std::abs(sample.concentration - sample.instrumentConcentration) /
-                                    std::abs(sample.instrumentConcentration);
+        sample.relativeDifference = std::abs(sample.concentration - sample.instrumentConcentration)
+                                    / std::abs(sample.instrumentConcentration);
         if (!std::isfinite(sample.relativeDifference)) {
             continue;
         }
@@ -135,13 +136,13 @@ std::optional<InstrumentAgreement> instrumentAgreement(const Plate& plate, const
     out.roundingExplains = out.worstRelativeDifference <= out.roundingBound;
 
     if (out.worstRelativeDifference > instrumentAgreementTolerance) {
-        std::string sentence = "The instrument's own concentrations differ from these by up to " +
-                               percentText(out.worstRelativeDifference) + " (" + out.worstSample + ")";
+        std::string sentence = "The instrument's own concentrations differ from these by up to "
+                               + percentText(out.worstRelativeDifference) + " (" + out.worstSample + ")";
         if (out.roundingExplains) {
             const Read* read = primaryRead(plate, config);
             const int decimals = read ? writtenDecimals(read->values) : theirDecimals;
-            sentence += "; the export writes its values with " + std::to_string(decimals) + " decimal" +
-                        (decimals == 1 ? "" : "s") + ", and that rounding is the likely cause.";
+            sentence += "; the export writes its values with " + std::to_string(decimals) + " decimal"
+                        + (decimals == 1 ? "" : "s") + ", and that rounding is the likely cause.";
         } else {
             sentence += ": compare the layout, the blanks and the model with the instrument's.";
         }
@@ -153,9 +154,9 @@ std::optional<InstrumentAgreement> instrumentAgreement(const Plate& plate, const
 std::string instrumentAgreementValue(const InstrumentAgreement& agreement)
 {
     const size_t n = agreement.samples.size();
-    return "median " + percentText(agreement.medianRelativeDifference) + ", worst " +
-           percentText(agreement.worstRelativeDifference) + " (" + agreement.worstSample + "), " + std::to_string(n) +
-           (n == 1 ? " sample" : " samples");
+    return "median " + percentText(agreement.medianRelativeDifference) + ", worst "
+           + percentText(agreement.worstRelativeDifference) + " (" + agreement.worstSample + "), " + std::to_string(n)
+           + (n == 1 ? " sample" : " samples");
 }
 
 std::string instrumentAgreementLine(const InstrumentAgreement& agreement)

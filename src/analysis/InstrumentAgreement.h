@@ -28,7 +28,7 @@ struct SampleAgreement {
 };
 
 struct InstrumentAgreement {
-    std::string label;             ///< the instrument's name for its values ("[Concentration]")
+    std::string label;                    ///< the instrument's name for its values ("[Concentration]")
     std::vector<SampleAgreement> samples; ///< layout order
     double medianRelativeDifference = 0;
     double worstRelativeDifference = 0;

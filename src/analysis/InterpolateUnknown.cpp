@@ -159,9 +159,9 @@ InterpolationResult interpolateUnknown(const InterpolationInputs& in)
     std::optional<TraceStep> intervalStep;
     int figures = concentrationFigures(std::nullopt);
     if (in.band) {
-        UnknownInterval interval = unknownInterval(
-            *in.band, {y, x, static_cast<int>(in.replicateValues.size()), in.dilutionFactor, in.assayUnit,
-                       result.displayUnit, in.molecularWeightGPerMol, yText, xText});
+        UnknownInterval interval =
+            unknownInterval(*in.band, {y, x, static_cast<int>(in.replicateValues.size()), in.dilutionFactor,
+                                       in.assayUnit, result.displayUnit, in.molecularWeightGPerMol, yText, xText});
         intervalStep = std::move(interval.step);
         result.interval95 = std::move(interval.interval);
         figures = interval.figures;
@@ -174,8 +174,8 @@ InterpolationResult interpolateUnknown(const InterpolationInputs& in)
     TraceStep dilute;
     dilute.label = "Apply the dilution factor";
     dilute.formula = "C = x \u00D7 dilution";
-    dilute.substituted =
-        "C = " + xText + " \u00D7 " + plainNumber(in.dilutionFactor) + " = " + sig(concentration, diluteFigures);
+    dilute.substituted = "C = " + xText + " \u00D7 " + plainNumber(in.dilutionFactor) + " = "
+                         + sig(concentration, diluteFigures);
     dilute.value = concentration;
     dilute.unit = in.assayUnit;
     dilute.figures = diluteFigures;

@@ -16,7 +16,9 @@ class SignalReader {
 public:
     /// `reference` may be null. The plate and the reads must outlive the reader.
     SignalReader(const Plate& plate, const Read& primary, const Read* reference)
-        : m_plate(plate), m_primary(primary), m_reference(reference)
+        : m_plate(plate)
+        , m_primary(primary)
+        , m_reference(reference)
     {
     }
 

@@ -17,14 +17,14 @@ inline constexpr int kPrecisionProfilePoints = 60;
 inline constexpr double kPrecisionProfileLimitPercent = 20;
 
 struct PrecisionProfilePoint {
-    double x = 0;                     ///< concentration, assay unit
-    std::optional<double> cvPercent;  ///< absent where the band has no limit on a side, or at x = 0
+    double x = 0;                    ///< concentration, assay unit
+    std::optional<double> cvPercent; ///< absent where the band has no limit on a side, or at x = 0
 };
 
 struct PrecisionProfile {
     int replicates = 1;
     std::vector<PrecisionProfilePoint> points; ///< ascending x
-    std::optional<double> low;  ///< ends of the longest run of points at or under 20 %
+    std::optional<double> low;                 ///< ends of the longest run of points at or under 20 %
     std::optional<double> high;
 };
 

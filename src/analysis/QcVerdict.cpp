@@ -43,10 +43,10 @@ std::optional<QcCheck> rSquaredCheck(const QcInput& input, const QcThresholds& t
     if (input.assayClass != assayClass::linearColorimetric || !input.rSquared) {
         return std::nullopt;
     }
-    QcCheck check = makeCheck("r-squared", "Calibration fit (R\u00B2)",
-                              "How well the straight line explains the standards.",
-                              "If low, check for a mis-pipetted standard or the wrong model \u2014 a curved assay like BCA "
-                              "may need the quadratic fit.");
+    QcCheck check =
+        makeCheck("r-squared", "Calibration fit (R\u00B2)", "How well the straight line explains the standards.",
+                  "If low, check for a mis-pipetted standard or the wrong model \u2014 a curved assay like BCA "
+                  "may need the quadratic fit.");
     const double r2 = *input.rSquared;
     check.level = r2 >= t.rSquaredMin ? qcLevel::pass : qcLevel::fail;
     check.measured = fixedText(r2, 4);
@@ -102,9 +102,10 @@ std::optional<QcCheck> accuracyCheck(const QcInput& input, const QcThresholds& t
 {
     int total = 0;
     int failing = 0;
-    QcCheck check = makeCheck("standard-accuracy", "Standard accuracy (back-calculated recovery)",
-                              "Whether each standard, put back through its own curve, lands near its nominal value.",
-                              "Exclude a failing calibrator and refit; if many fail, the model is wrong for this assay.");
+    QcCheck check =
+        makeCheck("standard-accuracy", "Standard accuracy (back-calculated recovery)",
+                  "Whether each standard, put back through its own curve, lands near its nominal value.",
+                  "Exclude a failing calibrator and refit; if many fail, the model is wrong for this assay.");
     for (const QcStandardInput& s : input.standards) {
         if (!s.recoveryPercent) {
             continue;
@@ -134,11 +135,12 @@ std::optional<QcCheck> accuracyCheck(const QcInput& input, const QcThresholds& t
     if (!enoughLevels) {
         const std::string needed = std::to_string(t.minStandardLevels);
         check.measured += ", only " + std::to_string(total) + (total == 1 ? " level" : " levels");
-        check.remedy = enoughPassing
-                           ? "Run at least " + needed + " standard levels with a recovery; no calibrator failed, so "
-                                 "excluding one would not help."
-                           : "Run at least " + needed + " standard levels with a recovery, and re-pipette the "
-                                 "failing calibrators; excluding one would leave fewer levels still.";
+        check.remedy = enoughPassing ? "Run at least " + needed
+                                           + " standard levels with a recovery; no calibrator failed, so "
+                                             "excluding one would not help."
+                                     : "Run at least " + needed
+                                           + " standard levels with a recovery, and re-pipette the "
+                                             "failing calibrators; excluding one would leave fewer levels still.";
     }
     const double passPercent = std::floor(t.minStandardsPassFraction * 100 + 0.5);
     check.threshold = "\u2265 " + plainNumber(passPercent) + "% pass, \u2265 " + std::to_string(t.minStandardLevels)
@@ -234,9 +236,10 @@ std::optional<QcCheck> emptyWithSignalCheck(const QcStructuralInput& s)
     if (s.emptyWithSignalWells.empty()) {
         return std::nullopt;
     }
-    QcCheck check = makeCheck("empty-with-signal", "Unassigned wells with signal",
-                              "Wells marked empty that carry a real reading \u2014 usually an off-by-one in the layout.",
-                              "Check the plate map against the reader file; a shifted row is the usual cause.");
+    QcCheck check =
+        makeCheck("empty-with-signal", "Unassigned wells with signal",
+                  "Wells marked empty that carry a real reading \u2014 usually an off-by-one in the layout.",
+                  "Check the plate map against the reader file; a shifted row is the usual cause.");
     check.level = qcLevel::warn;
     check.measured = std::to_string(s.emptyWithSignalWells.size()) + " well(s)";
     check.threshold = "empty wells read as blank";
@@ -249,10 +252,11 @@ std::optional<QcCheck> residualTrendCheck(const QcStructuralInput& s)
     if (!s.residualTrendSignificant) {
         return std::nullopt;
     }
-    QcCheck check = makeCheck("residual-trend", "Residual pattern",
-                              "A runs test on the residual signs \u2014 a smile or frown shape means the wrong model.",
-                              "Try the next model up (quadratic for a bending colorimetric assay; 5PL for an asymmetric "
-                              "sigmoid).");
+    QcCheck check =
+        makeCheck("residual-trend", "Residual pattern",
+                  "A runs test on the residual signs \u2014 a smile or frown shape means the wrong model.",
+                  "Try the next model up (quadratic for a bending colorimetric assay; 5PL for an asymmetric "
+                  "sigmoid).");
     const bool significant = *s.residualTrendSignificant;
     check.level = significant ? qcLevel::warn : qcLevel::pass;
     check.measured = significant ? "systematic trend" : "no trend";

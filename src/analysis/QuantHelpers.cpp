@@ -82,10 +82,8 @@ DetectionLimitValues limitsFromCalibration(double residualStandardError, double 
     return {3.3 * ratio, 10 * ratio};
 }
 
-std::optional<double> backCalculateRecovery(const CalibrationModel& model,
-                                            const Vector& params,
-                                            double blankCorrectedSignal,
-                                            double nominalConcentration,
+std::optional<double> backCalculateRecovery(const CalibrationModel& model, const Vector& params,
+                                            double blankCorrectedSignal, double nominalConcentration,
                                             const std::optional<CalibratedRange>& range)
 {
     if (nominalConcentration == 0) {

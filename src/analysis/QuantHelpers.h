@@ -41,10 +41,8 @@ DetectionLimitValues limitsFromCalibration(double residualStandardError, double 
 
 /// 100 × the concentration the curve gives for a standard's signal over its
 /// nominal concentration, or none when the curve cannot invert that signal.
-std::optional<double> backCalculateRecovery(const CalibrationModel& model,
-                                            const Vector& params,
-                                            double blankCorrectedSignal,
-                                            double nominalConcentration,
+std::optional<double> backCalculateRecovery(const CalibrationModel& model, const Vector& params,
+                                            double blankCorrectedSignal, double nominalConcentration,
                                             const std::optional<CalibratedRange>& range);
 
 } // namespace kestrine

@@ -44,14 +44,14 @@ struct TraceStep {
 
 /// An unknown's concentration read off the curve, or the reason there is none.
 struct InterpolationResult {
-    DescriptiveStats replicateStats;                ///< of the signals before blank subtraction
+    DescriptiveStats replicateStats; ///< of the signals before blank subtraction
     double blankCorrectedMean = 0;
-    std::optional<double> interpolatedAssayUnit;    ///< off the curve, before dilution
-    std::optional<double> finalConcentration;       ///< in displayUnit
+    std::optional<double> interpolatedAssayUnit; ///< off the curve, before dilution
+    std::optional<double> finalConcentration;    ///< in displayUnit
     std::string displayUnit;
     std::string rangeFlag = rangeFlag::inRange;
     bool extrapolated = false;
-    std::optional<std::string> failureReason;       ///< present only when finalConcentration is absent
+    std::optional<std::string> failureReason; ///< present only when finalConcentration is absent
     std::vector<TraceStep> trace;
     std::optional<ConcentrationInterval> interval95; ///< absent without a concentration
 };
@@ -114,9 +114,10 @@ struct QuantResult {
     std::optional<DetectionLimits> limits;
     QcResult qc;
     std::vector<std::string> warnings;
-    std::vector<FitDiagnosis> diagnoses; ///< also among the warnings, in this order
+    std::vector<FitDiagnosis> diagnoses;              ///< also among the warnings, in this order
     std::optional<PrecisionProfile> precisionProfile; ///< absent when the fit gives no interval
-    std::optional<InstrumentAgreement> instrumentAgreement; ///< with the instrument's own results, when the plate has them
+    std::optional<InstrumentAgreement>
+        instrumentAgreement; ///< with the instrument's own results, when the plate has them
 };
 
 /// JSON forms with the record's field names in order; absent optional fields

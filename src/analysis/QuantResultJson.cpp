@@ -45,10 +45,11 @@ Json fitJson(const FitResult& fit)
     if (!fit.atBounds.empty()) {
         out["atBounds"] = Json::array();
         for (const BoundHit& hit : fit.atBounds) {
-            out["atBounds"].push_back(Json{{"param", hit.index < fit.paramNames.size() ? fit.paramNames[hit.index] : ""},
-                                           {"side", hit.upper ? "upper" : "lower"},
-                                           {"bound", hit.bound},
-                                           {"text", boundHitText(hit, fit.paramNames)}});
+            out["atBounds"].push_back(
+                Json{{"param", hit.index < fit.paramNames.size() ? fit.paramNames[hit.index] : ""},
+                     {"side", hit.upper ? "upper" : "lower"},
+                     {"bound", hit.bound},
+                     {"text", boundHitText(hit, fit.paramNames)}});
         }
     }
     if (!fit.notes.empty()) {
@@ -170,8 +171,7 @@ Json toJson(const QuantResult& result)
     if (result.band) {
         out["band"] = Json::array();
         for (const BandPoint& point : *result.band) {
-            out["band"].push_back(
-                Json{{"x", point.x}, {"y", point.y}, {"lower", point.lower}, {"upper", point.upper}});
+            out["band"].push_back(Json{{"x", point.x}, {"y", point.y}, {"lower", point.lower}, {"upper", point.upper}});
         }
     }
     out["curve"] = Json::array();

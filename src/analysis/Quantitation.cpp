@@ -214,8 +214,7 @@ std::vector<int> emptyWellsWithSignal(const Plate& plate, const SignalReader& si
     return found;
 }
 
-QcInput qcInputOf(const QuantResult& result, const std::string& assayClassId,
-                  const std::vector<int>& unknownReplicates)
+QcInput qcInputOf(const QuantResult& result, const std::string& assayClassId, const std::vector<int>& unknownReplicates)
 {
     QcInput input;
     input.assayClass = assayClassId;
@@ -447,8 +446,8 @@ void addCurve(const CalibrationModel& model, const std::optional<CalibrationBand
                 replicates.push_back(static_cast<int>(standard.wells.size()));
             }
         }
-        result.precisionProfile =
-            precisionProfile(*band, model, result.fit.params, result.lloq, usualReplicateCount(replicates));
+        result.precisionProfile = precisionProfile(*band, model, result.fit.params, result.lloq,
+                                                   usualReplicateCount(replicates));
     }
 }
 
@@ -459,8 +458,8 @@ void setDetectionLimits(const QuantConfig& config, const Blanks& blanks, QuantRe
         const DetectionLimitValues limits = limitsFromBlanks(blanks.readings);
         result.limits = DetectionLimits{limits.lod, limits.loq, "blanks"};
     } else if (config.modelId == "linear" && !result.fit.params.empty() && result.fit.params.front() != 0) {
-        const DetectionLimitValues limits =
-            limitsFromCalibration(result.confidence.residualStandardError, result.fit.params.front());
+        const DetectionLimitValues limits = limitsFromCalibration(result.confidence.residualStandardError,
+                                                                  result.fit.params.front());
         result.limits = DetectionLimits{limits.lod, limits.loq, "calibration"};
     }
 }
@@ -476,8 +475,8 @@ void judgeQc(const QuantInputs& in, const Blanks& blanks, const std::vector<int>
         corrected.push_back(standard.blankCorrectedSignal);
     }
     qc.structural.nonMonotonic = !isMonotonic(corrected);
-    qc.structural.emptyWithSignalWells =
-        emptyWellsWithSignal(in.plate, in.signals, blanks.readings, result.blankMean, in.wells);
+    qc.structural.emptyWithSignalWells = emptyWellsWithSignal(in.plate, in.signals, blanks.readings, result.blankMean,
+                                                              in.wells);
     qc.structural.residualTrendSignificant = result.confidence.runsTest.significant;
     result.qc = evaluateQc(qc);
 }

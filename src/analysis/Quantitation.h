@@ -14,8 +14,8 @@ namespace kestrine {
 
 /// What interpolateUnknown needs to turn replicate signals into a concentration.
 struct InterpolationInputs {
-    std::vector<double> replicateValues;                 ///< signals after reference subtraction
-    std::optional<std::vector<std::string>> wellLabels;  ///< one per replicate value
+    std::vector<double> replicateValues;                ///< signals after reference subtraction
+    std::optional<std::vector<std::string>> wellLabels; ///< one per replicate value
     double blankMean = 0;
     std::optional<std::vector<std::string>> blankWellLabels;
     const CalibrationModel* model = nullptr;

@@ -39,16 +39,14 @@ std::string reportFinalCell(const UnknownSample& unknown, const std::string& dis
 {
     // The page carries no extrapolation mark: the value stands plain.
     const auto& final = unknown.interp.finalConcentration;
-    return final ? formatWithUnit(*final, displayUnit, concentrationFigures(unknown)) : finalCellText(unknown, displayUnit);
+    return final ? formatWithUnit(*final, displayUnit, concentrationFigures(unknown))
+                 : finalCellText(unknown, displayUnit);
 }
 
 ReportTable verdictTable(const QcResult& qc)
 {
-    ReportTable table{{{"Check"},
-                       {"Measured", ReportCellStyle::Number},
-                       {"Threshold", ReportCellStyle::Muted},
-                       {"Level"}},
-                      {}};
+    ReportTable table{
+        {{"Check"}, {"Measured", ReportCellStyle::Number}, {"Threshold", ReportCellStyle::Muted}, {"Level"}}, {}};
     for (const auto& check : qc.checks) {
         table.rows.push_back({check.label, check.measured, check.threshold, upper(check.level)});
     }
@@ -260,8 +258,8 @@ ReportContent composeReport(const Workbook& workbook, const Plate& plate, const 
     report.results = reportResultsTable(result);
     report.standards = reportStandardsTable(plate, result);
     if (result.precisionProfile) {
-        report.precisionProfile =
-            std::string(kPrecisionProfileLabel) + ": " + profileRangeText(*result.precisionProfile, result.assayUnit);
+        report.precisionProfile = std::string(kPrecisionProfileLabel) + ": "
+                                  + profileRangeText(*result.precisionProfile, result.assayUnit);
     }
     if (result.instrumentAgreement) {
         report.instrumentAgreement = instrumentAgreementLine(*result.instrumentAgreement);

@@ -44,14 +44,14 @@ inline constexpr const char* kNoExclusionsText = "No data were excluded.";
 inline constexpr const char* kSignatureLines[] = {"Analysed by", "Reviewed by", "Date"};
 
 struct ReportContent {
-    std::string title;                ///< the workbook's name
+    std::string title; ///< the workbook's name
     /// Assay (the plate's name), Read, Date, Source, SHA-256, App, Engine.
     std::vector<ReportField> header;
-    std::string plateName;            ///< every printed page's footer names it
+    std::string plateName; ///< every printed page's footer names it
     std::string verdictHeadline;
-    std::string verdictOverall;       ///< "pass", "warn" or "fail"
-    ReportTable verdict;              ///< Check, Measured, Threshold, Level
-    ReportTable results;              ///< Sample, Wells, Mean, %CV, Dilution, Final ({unit}), 95 % CI
+    std::string verdictOverall; ///< "pass", "warn" or "fail"
+    ReportTable verdict;        ///< Check, Measured, Threshold, Level
+    ReportTable results;        ///< Sample, Wells, Mean, %CV, Dilution, Final ({unit}), 95 % CI
     /// "Precision profile: {range}" under the curve; empty without a profile.
     std::string precisionProfile;
     /// "Agreement with the instrument: …" under the curve; empty without the
@@ -61,7 +61,7 @@ struct ReportContent {
     ReportTable standards;
     std::string methods;
     std::vector<std::string> conventions;
-    std::vector<std::string> exclusions;  ///< bullet lines; empty when nothing was excluded
+    std::vector<std::string> exclusions; ///< bullet lines; empty when nothing was excluded
 };
 
 /// Section headings, in page order.

@@ -53,7 +53,8 @@ std::string fitSentence(const QuantResult& result)
         }
     }
     if (lowest) {
-        statistics += "; back-calculated recovery " + formatFixed(*lowest, 0) + "\u2013" + formatFixed(*highest, 0) + "% of nominal";
+        statistics += "; back-calculated recovery " + formatFixed(*lowest, 0) + "\u2013" + formatFixed(*highest, 0)
+                      + "% of nominal";
     }
     return "A " + modelPhrase(result.modelId) + " calibration model was fitted by "
            + weightingPhrase(result.fit.weightingScheme) + " (" + statistics + ").";
@@ -92,7 +93,8 @@ std::string precisionSentence(const QuantResult& result)
             largest = std::max(largest.value_or(*cv), *cv);
         }
     }
-    return largest ? "Replicate coefficients of variation were \u2264 " + formatFixed(*largest, 1) + "%." : std::string();
+    return largest ? "Replicate coefficients of variation were \u2264 " + formatFixed(*largest, 1) + "%."
+                   : std::string();
 }
 
 } // namespace
@@ -133,12 +135,9 @@ std::optional<double> analysedWavelength(const Plate& plate, const QuantConfig& 
 std::string methodsText(const QuantResult& result, std::string_view appVersion, std::optional<double> wavelengthNm)
 {
     const std::string sentences[] = {
-        calibrationSentence(result),
-        signalSentence(result, wavelengthNm),
-        fitSentence(result),
-        interpolationSentence(result),
-        precisionSentence(result),
-        "Analysis was performed in Kestrine v" + std::string(appVersion) + ".",
+        calibrationSentence(result), signalSentence(result, wavelengthNm),
+        fitSentence(result),         interpolationSentence(result),
+        precisionSentence(result),   "Analysis was performed in Kestrine v" + std::string(appVersion) + ".",
     };
     std::string paragraph;
     for (const auto& sentence : sentences) {

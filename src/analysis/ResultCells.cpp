@@ -130,7 +130,7 @@ std::string traceText(const std::vector<TraceStep>& trace)
             text += "\n";
         }
         text += std::to_string(i + 1) + ". " + step.label + "\n" + step.formula + "\n" + step.substituted + "\n"
-            + traceValueText(step);
+                + traceValueText(step);
     }
     return text;
 }

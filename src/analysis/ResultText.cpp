@@ -112,13 +112,14 @@ std::string finalCellText(const UnknownSample& unknown, const std::string& displ
         if (interp.rangeFlag == "belowLLOQ") return "< LLOQ";
         return "no fit";
     }
-    return formatSigFigs(*interp.finalConcentration, concentrationFigures(unknown)) + " " + displayUnit + (interp.extrapolated ? " \u2020" : "");
+    return formatSigFigs(*interp.finalConcentration, concentrationFigures(unknown)) + " " + displayUnit
+           + (interp.extrapolated ? " \u2020" : "");
 }
 
 std::string unknownsHeading(const QuantResult& result)
 {
-    return "Unknowns \u2014 " + modelDisplayName(result.modelId) + " fit, R\u00B2 " +
-           formatFixed(result.confidence.rSquared, 4);
+    return "Unknowns \u2014 " + modelDisplayName(result.modelId) + " fit, R\u00B2 "
+           + formatFixed(result.confidence.rSquared, 4);
 }
 
 } // namespace kestrine

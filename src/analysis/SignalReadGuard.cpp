@@ -73,14 +73,14 @@ bool holdsCountingNumbers(const Plate& plate, const Read& read)
 std::optional<std::string> refusedSignalRead(const Plate& plate, const Read& read)
 {
     if (holdsNominalConcentrations(plate, read)) {
-        return "The read " + quoted(read) +
-            " holds the standards' nominal concentrations, not readings, so it cannot be the signal; choose a "
-            "measured read.";
+        return "The read " + quoted(read)
+               + " holds the standards' nominal concentrations, not readings, so it cannot be the signal; choose a "
+                 "measured read.";
     }
     if (holdsCountingNumbers(plate, read)) {
-        return "The read " + quoted(read) +
-            " holds the numbers 1, 2, 3, \u2026 down its columns (well or sample numbers), not readings, so it "
-            "cannot be the signal; choose a measured read.";
+        return "The read " + quoted(read)
+               + " holds the numbers 1, 2, 3, \u2026 down its columns (well or sample numbers), not readings, so it "
+                 "cannot be the signal; choose a measured read.";
     }
     return std::nullopt;
 }

@@ -12,9 +12,9 @@ namespace kestrine {
 
 /// What the interval of one unknown is built from.
 struct UnknownIntervalInputs {
-    double signal = 0;        ///< the blank-corrected mean ȳ
-    double estimate = 0;      ///< its concentration on the curve, assay unit
-    int replicates = 1;       ///< n, the readings averaged into ȳ
+    double signal = 0;   ///< the blank-corrected mean ȳ
+    double estimate = 0; ///< its concentration on the curve, assay unit
+    int replicates = 1;  ///< n, the readings averaged into ȳ
     double dilutionFactor = 1;
     std::string assayUnit;
     std::string displayUnit;
@@ -27,7 +27,7 @@ struct UnknownIntervalInputs {
 
 struct UnknownInterval {
     ConcentrationInterval interval;
-    int figures = 3; ///< concentrationFigures of the interval
+    int figures = 3;               ///< concentrationFigures of the interval
     std::optional<TraceStep> step; ///< absent when no interval could be computed
 };
 

@@ -33,8 +33,9 @@ std::string unknownsTsv(const QuantResult& result)
 {
     std::vector<std::string> lines;
     lines.reserve(result.unknowns.size() + 1);
-    lines.emplace_back("sample\twells\tmean\tsd\tcv_percent\tdilution\tfinal_concentration\tunit\tflag\tci95_lower\tci95_upper\t"
-                       "concentration_before_dilution");
+    lines.emplace_back(
+        "sample\twells\tmean\tsd\tcv_percent\tdilution\tfinal_concentration\tunit\tflag\tci95_lower\tci95_upper\t"
+        "concentration_before_dilution");
     for (const auto& unknown : result.unknowns) {
         const auto& interp = unknown.interp;
         const auto& stats = interp.replicateStats;

@@ -50,10 +50,9 @@ struct Evaluator {
     explicit Evaluator(const LmProblem& p)
         : problem(p)
         , weights(p.weights ? *p.weights : Vector(p.xs.size(), 1.0))
-        , jacobian(p.jacobian ? p.jacobian
-                              : JacobianFunction([fn = p.fn](double x, const Vector& q) {
-                                    return numericGradient(fn, x, q);
-                                }))
+        , jacobian(p.jacobian ? p.jacobian : JacobianFunction([fn = p.fn](double x, const Vector& q) {
+            return numericGradient(fn, x, q);
+        }))
     {
     }
 
@@ -248,7 +247,7 @@ RefineResult refineWithBounds(const LmProblem& problem, const Vector& start, con
             // A flat gradient where some parameters move the curve the same
             // way is the end of a ridge, not an optimum.
             converged = collinearity(lin.a, held) >= kCollinearityLimit;
-            reason = !converged ? refineReason::degenerate
+            reason = !converged     ? refineReason::degenerate
                      : held.empty() ? refineReason::gradient
                                     : refineReason::projectedGradient;
             iterations = k;

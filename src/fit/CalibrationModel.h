@@ -49,14 +49,14 @@ using ValueGradientFunction = double (*)(double x, const Vector& params, double*
 
 /// One calibration model: its function, analytic Jacobian, start, bounds and inverse.
 struct CalibrationModel {
-    std::string id;                      ///< "linear", "quadratic", "fourPL" or "fivePL"
-    std::vector<std::string> paramNames; ///< parameter names in parameter order
-    ModelFunction fn;                    ///< f(x, params)
-    JacobianFunction jacobian;           ///< ∂f/∂paramᵢ in parameter order
+    std::string id;                                                    ///< "linear", "quadratic", "fourPL" or "fivePL"
+    std::vector<std::string> paramNames;                               ///< parameter names in parameter order
+    ModelFunction fn;                                                  ///< f(x, params)
+    JacobianFunction jacobian;                                         ///< ∂f/∂paramᵢ in parameter order
     std::function<Vector(const std::vector<DataPoint>&)> initialGuess; ///< starting parameters from the points
     std::function<InverseResult(double y, const Vector& params, const std::optional<CalibratedRange>& range)>
-        inverse;                         ///< concentration of signal y
-    std::optional<ParamBounds> bounds;   ///< present for the logistic models only
+        inverse;                       ///< concentration of signal y
+    std::optional<ParamBounds> bounds; ///< present for the logistic models only
     /// f and its gradient together, for callers that evaluate the curve
     /// many times per fit (the confidence band).
     ValueGradientFunction valueAndGradient = nullptr;
@@ -83,20 +83,20 @@ struct FitOptions {
 
 /// What every fit driver returns.
 struct FitResult {
-    std::string modelId;                      ///< the model id
-    std::vector<std::string> paramNames;      ///< the model's parameter names
-    Vector params;                            ///< fitted parameters, natural scale
-    bool converged = false;                   ///< always true for the closed-form models
-    std::string reason;                       ///< "Closed-form solution.", a solver reason or the flat-signal reason
-    int iterations = 0;                       ///< 0 for closed form, else the solver's count
-    Vector xs;                                ///< concentrations actually fitted, input order
-    Vector ys;                                ///< signals actually fitted
-    Vector weights;                           ///< weight of each fitted point
+    std::string modelId;                       ///< the model id
+    std::vector<std::string> paramNames;       ///< the model's parameter names
+    Vector params;                             ///< fitted parameters, natural scale
+    bool converged = false;                    ///< always true for the closed-form models
+    std::string reason;                        ///< "Closed-form solution.", a solver reason or the flat-signal reason
+    int iterations = 0;                        ///< 0 for closed form, else the solver's count
+    Vector xs;                                 ///< concentrations actually fitted, input order
+    Vector ys;                                 ///< signals actually fitted
+    Vector weights;                            ///< weight of each fitted point
     std::vector<ExcludedPoint> excludedPoints; ///< weighting warnings; index = position in the driver's input
-    Vector residuals;                         ///< yᵢ − f(xᵢ) at the fitted points, unweighted
-    double chiSquare = 0;                     ///< Σ wᵢ·residualᵢ²
-    std::optional<Matrix> covariance;         ///< parameter covariance, natural scale
-    std::string weightingScheme;              ///< the scheme requested
+    Vector residuals;                          ///< yᵢ − f(xᵢ) at the fitted points, unweighted
+    double chiSquare = 0;                      ///< Σ wᵢ·residualᵢ²
+    std::optional<Matrix> covariance;          ///< parameter covariance, natural scale
+    std::string weightingScheme;               ///< the scheme requested
     /// Parameters on a bound at the end of a logistic fit with the gradient
     /// pushing them out of the box (the fit is the best within the bounds);
     /// left empty where the first run converged by itself, which stands as it is.
@@ -146,13 +146,13 @@ using FitDriver = FitResult (*)(const std::vector<DataPoint>& points, const FitO
 
 /// One registry entry: the model with its names, driver and assay class.
 struct ModelRegistryEntry {
-    std::string id;                 ///< model id
-    std::string label;              ///< label in the Analyze view ("4-parameter logistic")
-    const CalibrationModel* model;  ///< the model descriptor
-    FitDriver fit;                  ///< its fit driver
-    std::string assayClass;         ///< "linearColorimetric" or "ligandBinding" (selects QC thresholds)
-    std::string prose;              ///< the name in running text ("four-parameter logistic")
-    bool logConcentration = false;  ///< works in log concentration: the chart's x axis and the band are logarithmic
+    std::string id;                ///< model id
+    std::string label;             ///< label in the Analyze view ("4-parameter logistic")
+    const CalibrationModel* model; ///< the model descriptor
+    FitDriver fit;                 ///< its fit driver
+    std::string assayClass;        ///< "linearColorimetric" or "ligandBinding" (selects QC thresholds)
+    std::string prose;             ///< the name in running text ("four-parameter logistic")
+    bool logConcentration = false; ///< works in log concentration: the chart's x axis and the band are logarithmic
     /// The formula in y and x and, where the names do not speak for
     /// themselves, what its parameters mean ("y = m·x + b").
     std::string formula;

@@ -84,11 +84,8 @@ IncludedPoints keepIncluded(const std::vector<DataPoint>& points, const WeightSe
     return kept;
 }
 
-FitResult fitClosedForm(const CalibrationModel& model,
-                        const std::vector<DataPoint>& points,
-                        const FitOptions& options,
-                        void (*requirePoints)(std::size_t),
-                        Regression regression)
+FitResult fitClosedForm(const CalibrationModel& model, const std::vector<DataPoint>& points, const FitOptions& options,
+                        void (*requirePoints)(std::size_t), Regression regression)
 {
     requirePoints(points.size());
     Vector xs;
@@ -184,8 +181,8 @@ QuadraticCoefficients quadraticRegression(const std::vector<DataPoint>& points, 
     if (distinctXCount(points, 3) < 3) {
         fail("Cannot fit a quadratic: the points do not determine one (e.g. too few distinct x values).");
     }
-    double sums[5] = {0, 0, 0, 0, 0};  // Sₖ = Σ w·xᵏ
-    double moments[3] = {0, 0, 0};     // Tₖ = Σ w·xᵏ·y
+    double sums[5] = {0, 0, 0, 0, 0}; // Sₖ = Σ w·xᵏ
+    double moments[3] = {0, 0, 0};    // Tₖ = Σ w·xᵏ·y
     for (std::size_t i = 0; i < points.size(); ++i) {
         const double w = weightAt(weights, i);
         const double x = points[i].x;

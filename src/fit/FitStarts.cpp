@@ -42,9 +42,8 @@ std::vector<FitStart> logisticFallbackStarts(const std::vector<DataPoint>& point
             if (five) {
                 start.params.push_back(1.0);
             }
-            start.description = "c at " + plainNumber(c) + ", a from the "
-                                + (swapped ? "highest" : "lowest") + " concentration and d from the "
-                                + (swapped ? "lowest" : "highest");
+            start.description = "c at " + plainNumber(c) + ", a from the " + (swapped ? "highest" : "lowest")
+                                + " concentration and d from the " + (swapped ? "lowest" : "highest");
             starts.push_back(std::move(start));
         }
     }

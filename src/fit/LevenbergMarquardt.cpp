@@ -49,10 +49,8 @@ ResidualState evaluateResiduals(const LmProblem& problem, const Vector& weights,
 
 } // namespace
 
-std::optional<Matrix> computeCovariance(const Vector& xs,
-                                        const std::optional<Vector>& weights,
-                                        const std::function<Vector(double)>& jacobianAt,
-                                        double chiSquare,
+std::optional<Matrix> computeCovariance(const Vector& xs, const std::optional<Vector>& weights,
+                                        const std::function<Vector(double)>& jacobianAt, double chiSquare,
                                         std::size_t paramCount)
 {
     const std::size_t m = xs.size();
@@ -134,9 +132,10 @@ LmResult levenbergMarquardt(const LmProblem& problem)
     }
     const LmOptions& options = problem.options;
     const Vector weights = problem.weights ? *problem.weights : Vector(m, 1.0);
-    const JacobianFunction jacobian = problem.jacobian
-        ? problem.jacobian
-        : JacobianFunction([fn = problem.fn](double x, const Vector& p) { return numericGradient(fn, x, p); });
+    const JacobianFunction jacobian = problem.jacobian ? problem.jacobian
+                                                       : JacobianFunction([fn = problem.fn](double x, const Vector& p) {
+                                                             return numericGradient(fn, x, p);
+                                                         });
 
     Vector p = clampToBounds(problem.initialParams, options.bounds);
     ResidualState current = evaluateResiduals(problem, weights, p);
@@ -207,7 +206,7 @@ LmResult levenbergMarquardt(const LmProblem& problem)
                 // Both tests look at the unclamped step and the state before it.
                 const bool stepSmall = euclideanNorm(*delta) < options.tolParams * std::max(1.0, euclideanNorm(p));
                 const bool changeSmall = std::fabs(current.chiSquare - trial.chiSquare)
-                    < options.tolResidual * std::max(1.0, current.chiSquare);
+                                         < options.tolResidual * std::max(1.0, current.chiSquare);
                 p = std::move(candidate);
                 current = std::move(trial);
                 lambda /= options.lambdaDown;

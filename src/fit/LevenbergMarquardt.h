@@ -25,43 +25,42 @@ struct ParamBounds {
 
 /// Solver settings; each field keeps its default unless the caller sets it.
 struct LmOptions {
-    int maxIterations = 200;          ///< outer iterations (Jacobian evaluations) at most
-    double tolGradient = 1e-10;       ///< largest |Jᵀ·W·r| component that counts as converged
-    double tolParams = 1e-10;         ///< relative step length that counts as converged
-    double tolResidual = 1e-12;       ///< relative chi-square change that counts as converged
-    double lambdaInit = 0.01;         ///< initial damping
-    double lambdaUp = 10;             ///< damping growth after a failed attempt
-    double lambdaDown = 10;           ///< damping shrink after an accepted step
+    int maxIterations = 200;           ///< outer iterations (Jacobian evaluations) at most
+    double tolGradient = 1e-10;        ///< largest |Jᵀ·W·r| component that counts as converged
+    double tolParams = 1e-10;          ///< relative step length that counts as converged
+    double tolResidual = 1e-12;        ///< relative chi-square change that counts as converged
+    double lambdaInit = 0.01;          ///< initial damping
+    double lambdaUp = 10;              ///< damping growth after a failed attempt
+    double lambdaDown = 10;            ///< damping shrink after an accepted step
     std::optional<ParamBounds> bounds; ///< clamping box, none by default
 };
 
 /// One weighted least-squares problem.
 struct LmProblem {
-    Vector xs;                      ///< independent values
-    Vector ys;                      ///< observed values, one per x
-    std::optional<Vector> weights;  ///< one per point; all 1 when absent
-    ModelFunction fn;               ///< the model
-    JacobianFunction jacobian;      ///< analytic Jacobian; numericGradient of fn when empty
-    Vector initialParams;           ///< starting parameters
-    LmOptions options;              ///< solver settings
+    Vector xs;                     ///< independent values
+    Vector ys;                     ///< observed values, one per x
+    std::optional<Vector> weights; ///< one per point; all 1 when absent
+    ModelFunction fn;              ///< the model
+    JacobianFunction jacobian;     ///< analytic Jacobian; numericGradient of fn when empty
+    Vector initialParams;          ///< starting parameters
+    LmOptions options;             ///< solver settings
 };
 
 /// Outcome of levenbergMarquardt; a non-converged result still carries the last accepted state.
 struct LmResult {
-    Vector params;                   ///< final parameters
-    bool converged = false;          ///< whether a convergence test stopped the solver
-    int iterations = 0;              ///< outer iteration at the stop (maxIterations at the limit)
-    std::string reason;              ///< one of the stop reasons in lmReason
-    Vector residuals;                ///< yᵢ − f(xᵢ) at the final parameters, unweighted
-    double chiSquare = 0;            ///< Σ wᵢ·residualᵢ²
+    Vector params;                    ///< final parameters
+    bool converged = false;           ///< whether a convergence test stopped the solver
+    int iterations = 0;               ///< outer iteration at the stop (maxIterations at the limit)
+    std::string reason;               ///< one of the stop reasons in lmReason
+    Vector residuals;                 ///< yᵢ − f(xᵢ) at the final parameters, unweighted
+    double chiSquare = 0;             ///< Σ wᵢ·residualᵢ²
     std::optional<Matrix> covariance; ///< parameter covariance at the final parameters, if computable
 };
 
 /// The solver's stop reasons, word for word.
 namespace lmReason {
 inline constexpr const char* gradientConverged = "Gradient converged: the fit cannot be improved further.";
-inline constexpr const char* paramsConverged =
-    "Parameters converged: further steps would not move them meaningfully.";
+inline constexpr const char* paramsConverged = "Parameters converged: further steps would not move them meaningfully.";
 inline constexpr const char* residualConverged =
     "Residual converged: further steps would not improve the fit meaningfully.";
 inline constexpr const char* iterationLimit = "Reached the iteration limit without converging.";
@@ -71,10 +70,8 @@ inline constexpr const char* lambdaUnbounded = "Lambda grew without bound: no st
 } // namespace lmReason
 
 /// Covariance (Σ wᵢ·gᵢ·gᵢᵀ)⁻¹ · χ²/(m − p), or nothing when m ≤ p or the normal matrix is singular.
-std::optional<Matrix> computeCovariance(const Vector& xs,
-                                        const std::optional<Vector>& weights,
-                                        const std::function<Vector(double)>& jacobianAt,
-                                        double chiSquare,
+std::optional<Matrix> computeCovariance(const Vector& xs, const std::optional<Vector>& weights,
+                                        const std::function<Vector(double)>& jacobianAt, double chiSquare,
                                         std::size_t paramCount);
 
 /// Copy of params with each present lower, then upper bound applied.

@@ -26,7 +26,7 @@ bool allFinite(const Vector& values)
 
 struct LogisticSpec {
     const CalibrationModel& model;
-    const char* shortName;  // "4PL" / "5PL"
+    const char* shortName; // "4PL" / "5PL"
     const char* flatReason;
 };
 
@@ -150,8 +150,8 @@ FitResult flatResult(const LogisticSpec& spec, const Vector& xs, const Vector& y
 // passes of 1/yhat2 (the first unweighted from the start, each later one
 // weighted by 1/ŷ² from the previous curve and started from it).
 FitResult fitFrom(const CalibrationModel& model, const std::vector<DataPoint>& points, const Vector& xs,
-                  const Vector& ys, const FitOptions& options, const std::optional<Vector>& start,
-                  bool continueStopped, bool* continued = nullptr)
+                  const Vector& ys, const FitOptions& options, const std::optional<Vector>& start, bool continueStopped,
+                  bool* continued = nullptr)
 {
     bool anyContinued = false;
     const std::size_t m = points.size();
@@ -273,13 +273,12 @@ FitResult fitLogistic(const LogisticSpec& spec, const std::vector<DataPoint>& po
     const std::string tried = std::to_string(lowest.startsTried);
     if (lowestConverged && winner) {
         lowest.notes.push_back("Start " + std::to_string(*winner + 2) + " of " + tried
-                               + " gave the lowest weighted RSS that converged (" + starts[*winner].description
-                               + ").");
+                               + " gave the lowest weighted RSS that converged (" + starts[*winner].description + ").");
     } else {
-        lowest.notes.push_back("No start of " + tried + " converged; the curve shown has the lowest weighted RSS found"
-                               + (winner ? " (start " + std::to_string(*winner + 2) + ": " + starts[*winner].description
-                                               + ")."
-                                         : " (the first start)."));
+        lowest.notes.push_back(
+            "No start of " + tried + " converged; the curve shown has the lowest weighted RSS found"
+            + (winner ? " (start " + std::to_string(*winner + 2) + ": " + starts[*winner].description + ")."
+                      : " (the first start)."));
     }
     return lowest;
 }

@@ -156,12 +156,9 @@ double fourPLFn(double x, const Vector& p)
     const double c = checkedAt(p, 2);
     const double d = checkedAt(p, 3);
     switch (logisticDomain(x, b, c)) {
-    case Domain::undefined:
-        return kNaN;
-    case Domain::zero:
-        return a;
-    case Domain::positive:
-        break;
+    case Domain::undefined: return kNaN;
+    case Domain::zero: return a;
+    case Domain::positive: break;
     }
     return d + (a - d) / (1 + std::pow(x / c, b));
 }
@@ -186,15 +183,12 @@ double fourPLValueGradient(double x, const Vector& p, double* gradient)
     const double c = checkedAt(p, 2);
     const double d = checkedAt(p, 3);
     switch (logisticDomain(x, b, c)) {
-    case Domain::undefined:
-        std::fill(gradient, gradient + 4, kNaN);
-        return kNaN;
+    case Domain::undefined: std::fill(gradient, gradient + 4, kNaN); return kNaN;
     case Domain::zero:
         gradient[0] = 1.0;
         std::fill(gradient + 1, gradient + 4, 0.0);
         return a;
-    case Domain::positive:
-        break;
+    case Domain::positive: break;
     }
     return fourPLFromPower(a, b, c, d, std::pow(x / c, b), std::log(x / c), gradient);
 }
@@ -228,12 +222,9 @@ double fivePLFn(double x, const Vector& p)
     const double d = checkedAt(p, 3);
     const double g = checkedAt(p, 4);
     switch (logisticDomain(x, b, c)) {
-    case Domain::undefined:
-        return kNaN;
-    case Domain::zero:
-        return a;
-    case Domain::positive:
-        break;
+    case Domain::undefined: return kNaN;
+    case Domain::zero: return a;
+    case Domain::positive: break;
     }
     return d + (a - d) * std::pow(1 + std::pow(x / c, b), -g);
 }
@@ -264,15 +255,12 @@ double fivePLValueGradient(double x, const Vector& p, double* gradient)
     const double d = checkedAt(p, 3);
     const double g = checkedAt(p, 4);
     switch (logisticDomain(x, b, c)) {
-    case Domain::undefined:
-        std::fill(gradient, gradient + 5, kNaN);
-        return kNaN;
+    case Domain::undefined: std::fill(gradient, gradient + 5, kNaN); return kNaN;
     case Domain::zero:
         gradient[0] = 1.0;
         std::fill(gradient + 1, gradient + 5, 0.0);
         return a;
-    case Domain::positive:
-        break;
+    case Domain::positive: break;
     }
     const double s = std::pow(x / c, b);
     const double q = 1 + s;
@@ -293,7 +281,7 @@ double fivePLValueGradientAtLn(double u, const Vector& p, double* gradient)
     }
     const double logRatio = u - std::log(c); // ln(x/c)
     const double s = std::exp(b * logRatio);
-    const double logQ = std::log1p(s); // ln q, q = 1 + s
+    const double logQ = std::log1p(s);        // ln q, q = 1 + s
     const double power = std::exp(-g * logQ); // q^−g
     return fivePLFromPowers({a, b, c, d}, power, g * (a - d) * s * power / (1 + s), logRatio, logQ, gradient);
 }
@@ -377,16 +365,15 @@ ParamBounds logisticBounds(std::size_t paramCount)
 
 const CalibrationModel& linearModel()
 {
-    static const CalibrationModel model{"linear", {"m", "b"}, linearFn, linearJacobian, linearGuess,
-                                        linearInverse, std::nullopt, linearValueGradient};
+    static const CalibrationModel model{"linear",    {"m", "b"},    linearFn,     linearJacobian,
+                                        linearGuess, linearInverse, std::nullopt, linearValueGradient};
     return model;
 }
 
 const CalibrationModel& quadraticModel()
 {
-    static const CalibrationModel model{"quadratic", {"a", "b", "c"}, quadraticFn, quadraticJacobian,
-                                        quadraticGuess, quadraticInverse, std::nullopt,
-                                        quadraticValueGradient};
+    static const CalibrationModel model{"quadratic",    {"a", "b", "c"},  quadraticFn,  quadraticJacobian,
+                                        quadraticGuess, quadraticInverse, std::nullopt, quadraticValueGradient};
     return model;
 }
 

@@ -130,8 +130,7 @@ const std::map<std::string, Model>& models()
              const double z = (r[1] - b[2]) / b[1];
              return (b[0] / b[1]) * exp(-0.5 * z * z);
          }},
-        {"Rat43",
-         [](const Row& r, const Vector& b) { return b[0] / std::pow(1 + exp(b[1] - b[2] * r[1]), 1 / b[3]); }},
+        {"Rat43", [](const Row& r, const Vector& b) { return b[0] / std::pow(1 + exp(b[1] - b[2] * r[1]), 1 / b[3]); }},
         {"Bennett5", [](const Row& r, const Vector& b) { return b[0] * std::pow(b[1] + r[1], -1 / b[2]); }},
     };
     return table;

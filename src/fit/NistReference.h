@@ -22,9 +22,9 @@ struct Problem {
     std::string name;
     std::string difficulty; ///< "lower", "average" or "higher"
     std::vector<Row> rows;
-    Vector start1;          ///< empty for the linear problems
+    Vector start1; ///< empty for the linear problems
     Vector start2;
-    Vector certified;       ///< certified parameter values, in the file's order
+    Vector certified; ///< certified parameter values, in the file's order
 };
 
 /// The problems of an index (the JSON summary of the reference files), each

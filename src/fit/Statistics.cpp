@@ -13,9 +13,9 @@ namespace kestrine {
 namespace {
 
 // Lanczos coefficients for g = 7, n = 9 (Numerical Recipes / Godfrey).
-constexpr double kLanczos[9] = {0.9999999999998099,     676.5203681218851,     -1259.1392167224028,
-                                771.3234287776531,      -176.6150291621406,    12.507343278686905,
-                                -0.13857109526572012,   9.984369578019572e-6,  1.5056327351493116e-7};
+constexpr double kLanczos[9] = {0.9999999999998099,   676.5203681218851,    -1259.1392167224028,
+                                771.3234287776531,    -176.6150291621406,   12.507343278686905,
+                                -0.13857109526572012, 9.984369578019572e-6, 1.5056327351493116e-7};
 
 // Lentz's method replaces a vanishing denominator by this.
 constexpr double kTiny = 1e-300;
@@ -80,8 +80,7 @@ double regularizedIncompleteBeta(double x, double a, double b)
     if (x >= 1) {
         return 1;
     }
-    const double front =
-        std::exp(logGamma(a + b) - logGamma(a) - logGamma(b) + a * std::log(x) + b * std::log(1 - x));
+    const double front = std::exp(logGamma(a + b) - logGamma(a) - logGamma(b) + a * std::log(x) + b * std::log(1 - x));
     if (x < (a + 1) / (a + b + 2)) {
         return front * betaContinuedFraction(x, a, b) / a;
     }
@@ -269,10 +268,8 @@ FitConfidence summarizeFit(const FitResult& fit)
     return confidence;
 }
 
-std::optional<std::vector<BandPoint>> predictionBand(const FitResult& fit,
-                                                     const ModelFunction& fn,
-                                                     const JacobianFunction& jacobian,
-                                                     const std::vector<double>& xs)
+std::optional<std::vector<BandPoint>> predictionBand(const FitResult& fit, const ModelFunction& fn,
+                                                     const JacobianFunction& jacobian, const std::vector<double>& xs)
 {
     const int dof = static_cast<int>(fit.xs.size()) - static_cast<int>(fit.params.size());
     if (!fit.covariance || dof <= 0) {

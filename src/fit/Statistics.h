@@ -38,14 +38,14 @@ struct ConfidenceInterval {
 
 /// Goodness of fit of a FitResult.
 struct FitConfidence {
-    double rSquared = 0;                                    ///< weighted R²
-    std::optional<double> adjustedRSquared;                 ///< absent when N − p − 1 ≤ 0
-    double residualStandardError = 0;                       ///< √(χ²/ν), 0 when ν ≤ 0
-    int degreesOfFreedom = 0;                               ///< ν = N − p, may be ≤ 0
-    std::vector<std::optional<double>> parameterSE;         ///< per parameter, absent when not computable
+    double rSquared = 0;                                        ///< weighted R²
+    std::optional<double> adjustedRSquared;                     ///< absent when N − p − 1 ≤ 0
+    double residualStandardError = 0;                           ///< √(χ²/ν), 0 when ν ≤ 0
+    int degreesOfFreedom = 0;                                   ///< ν = N − p, may be ≤ 0
+    std::vector<std::optional<double>> parameterSE;             ///< per parameter, absent when not computable
     std::vector<std::optional<ConfidenceInterval>> parameterCI; ///< per parameter 95 % interval
-    std::optional<double> aicc;                             ///< small-sample Akaike criterion
-    RunsTestResult runsTest;                                ///< runs test of the residuals
+    std::optional<double> aicc;                                 ///< small-sample Akaike criterion
+    RunsTestResult runsTest;                                    ///< runs test of the residuals
 };
 
 /// One point of the prediction band.
@@ -75,9 +75,7 @@ std::optional<double> computeAicc(double chiSquare, int pointCount, int paramCou
 /// R², adjusted R², residual SE, parameter SE and 95 % CI, AICc and the runs test of a fit.
 FitConfidence summarizeFit(const FitResult& fit);
 /// 95 % band for a new observation at each x; absent without covariance or with ν ≤ 0.
-std::optional<std::vector<BandPoint>> predictionBand(const FitResult& fit,
-                                                     const ModelFunction& fn,
-                                                     const JacobianFunction& jacobian,
-                                                     const std::vector<double>& xs);
+std::optional<std::vector<BandPoint>> predictionBand(const FitResult& fit, const ModelFunction& fn,
+                                                     const JacobianFunction& jacobian, const std::vector<double>& xs);
 
 } // namespace kestrine

@@ -40,16 +40,11 @@ Scheme parseScheme(const std::string& id)
     fail("computeWeights: unknown weighting scheme '" + id + "'.");
 }
 
-double rawWeight(Scheme scheme,
-                 std::size_t i,
-                 const Vector& xs,
-                 const Vector& ys,
-                 const std::optional<Vector>& yHat,
+double rawWeight(Scheme scheme, std::size_t i, const Vector& xs, const Vector& ys, const std::optional<Vector>& yHat,
                  const std::optional<Vector>& replicateSd)
 {
     switch (scheme) {
-    case Scheme::none:
-        return 1.0;
+    case Scheme::none: return 1.0;
     case Scheme::inverseY: {
         const double y = checkedAt(ys, i);
         return y > 0 ? 1 / y : kNaN;
@@ -83,8 +78,7 @@ double rawWeight(Scheme scheme,
 const std::vector<WeightingOption>& weightingOptions()
 {
     static const std::vector<WeightingOption> options = {
-        {weightingScheme::none, "None (constant variance)", "ordinary least squares", "None",
-         "w = 1 for every level"},
+        {weightingScheme::none, "None (constant variance)", "ordinary least squares", "None", "w = 1 for every level"},
         {weightingScheme::inverseY, "1/y (mild proportional)", "weighted least squares (weighting 1/y)", "1/y",
          "w = 1/y"},
         {weightingScheme::inverseY2, "1/y² (constant relative — LBA default)",
@@ -112,11 +106,8 @@ const WeightingOption* findWeighting(std::string_view id)
     return nullptr;
 }
 
-WeightSet computeWeights(const std::string& scheme,
-                         const Vector& xs,
-                         const Vector& ys,
-                         const std::optional<Vector>& yHat,
-                         const std::optional<Vector>& replicateSd)
+WeightSet computeWeights(const std::string& scheme, const Vector& xs, const Vector& ys,
+                         const std::optional<Vector>& yHat, const std::optional<Vector>& replicateSd)
 {
     if (ys.size() != xs.size()) {
         fail("xs and ys must have the same length.");
@@ -142,10 +133,9 @@ WeightSet computeWeights(const std::string& scheme,
         set.weights.push_back(0.0);
         set.included.push_back(false);
         const char* problem = std::isfinite(raw) ? "zero or negative" : "not finite";
-        set.warnings.push_back({i,
-                                "Weight for point " + std::to_string(i) + " (x=" + plainNumber(xs[i])
-                                    + ", y=" + plainNumber(ys[i]) + ", scheme=" + scheme + ") is " + problem
-                                    + " and was excluded from the fit."});
+        set.warnings.push_back({i, "Weight for point " + std::to_string(i) + " (x=" + plainNumber(xs[i])
+                                       + ", y=" + plainNumber(ys[i]) + ", scheme=" + scheme + ") is " + problem
+                                       + " and was excluded from the fit."});
     }
     return set;
 }

@@ -25,9 +25,9 @@ inline constexpr const char* replicateVariance = "replicateVariance";
 /// One weighting option: its stored id, its label in the Analyze view, its
 /// name in running text, its short form in results and its weight formula.
 struct WeightingOption {
-    std::string id;    ///< stored scheme id
-    std::string label; ///< label shown to the user
-    std::string prose; ///< the fitting method it makes ("weighted least squares (weighting 1/y)")
+    std::string id;         ///< stored scheme id
+    std::string label;      ///< label shown to the user
+    std::string prose;      ///< the fitting method it makes ("weighted least squares (weighting 1/y)")
     std::string shortLabel; ///< the scheme as a results line writes it ("1/y²")
     std::string weights;    ///< the weight of a level, as a formula ("w = 1/y")
 };
@@ -54,9 +54,7 @@ struct WeightSet {
 
 /// Weights of the points under `scheme`; yHat is needed by "1/yhat2" and
 /// replicateSd (NaN where unknown) by "replicateVariance".
-WeightSet computeWeights(const std::string& scheme,
-                         const Vector& xs,
-                         const Vector& ys,
+WeightSet computeWeights(const std::string& scheme, const Vector& xs, const Vector& ys,
                          const std::optional<Vector>& yHat = std::nullopt,
                          const std::optional<Vector>& replicateSd = std::nullopt);
 

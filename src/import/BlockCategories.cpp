@@ -56,10 +56,37 @@ bool namesResult(std::string_view raw, std::string_view name)
     if (text::startsWith(text::trimView(raw), "[")) {
         return true; // Gen5's "[Concentration]", "[Conc]"
     }
-    if (isAny(name, {"mean", "meanvalue", "meanresult", "result", "results", "sd", "std dev", "stdev", "cv", "cvs",
-                     "%cv", "count", "backcalcconc", "quantity", "copy number", "rq", "rq min", "rq max", "r2",
-                     "r^2", "r-squared", "r squared", "slope", "efficiency", "y-intercept", "pass.ref", "quality",
-                     "starting quantity", "log starting quantity", "threshold", "amp status"})) {
+    if (isAny(name, {"mean",
+                     "meanvalue",
+                     "meanresult",
+                     "result",
+                     "results",
+                     "sd",
+                     "std dev",
+                     "stdev",
+                     "cv",
+                     "cvs",
+                     "%cv",
+                     "count",
+                     "backcalcconc",
+                     "quantity",
+                     "copy number",
+                     "rq",
+                     "rq min",
+                     "rq max",
+                     "r2",
+                     "r^2",
+                     "r-squared",
+                     "r squared",
+                     "slope",
+                     "efficiency",
+                     "y-intercept",
+                     "pass.ref",
+                     "quality",
+                     "starting quantity",
+                     "log starting quantity",
+                     "threshold",
+                     "amp status"})) {
         return true;
     }
     return containsAny(name, {" mean", "mean ", " sd", " std. dev", " std dev", "standard deviation", "avg",
@@ -70,25 +97,46 @@ bool namesResult(std::string_view raw, std::string_view name)
 // Descriptions of the wells rather than readings of them.
 bool namesLayout(std::string_view name)
 {
-    if (isAny(name, {"conc/dil", "well id", "well", "wells", "well position", "dilution", "dilutions",
-                     "dilution factor", "conc", "concentration", "standard", "standards", "standard value",
-                     "sample", "samples", "sample name", "sample id", "replicate", "replicates", "omit", "color",
-                     "colour", "task", "content", "group", "set point", "stage number", "step number",
-                     "cycle number", "geometry", "kinetic_step", "kinetic_sec"})) {
+    if (isAny(name, {"conc/dil",       "well id",       "well",         "wells",
+                     "well position",  "dilution",      "dilutions",    "dilution factor",
+                     "conc",           "concentration", "standard",     "standards",
+                     "standard value", "sample",        "samples",      "sample name",
+                     "sample id",      "replicate",     "replicates",   "omit",
+                     "color",          "colour",        "task",         "content",
+                     "group",          "set point",     "stage number", "step number",
+                     "cycle number",   "geometry",      "kinetic_step", "kinetic_sec"})) {
         return true;
     }
-    return startsWithAny(name, {"standard conc", "standard value", "time ", "time[", "temperature", "temp."}) ||
-        containsAny(name, {"wavelength", "temperature"}) || text::endsWith(name, "_nm");
+    return startsWithAny(name, {"standard conc", "standard value", "time ", "time[", "temperature", "temp."})
+           || containsAny(name, {"wavelength", "temperature"}) || text::endsWith(name, "_nm");
 }
 
 // Reads the instrument computed from a measurement.
 bool namesDerived(std::string_view name)
 {
-    return startsWithAny(name, {"blank ", "blank-", "blanked", "max v", "mean v", "min v", "t at max", "lagtime",
-                                "lag time", "onset", "integral", "polarization", "anisotropy", "ratio", "normalized",
-                                "normalised", "corrected", "parallel intensity", "perpendicular intensity",
-                                "delta od", "drn", "area under"}) ||
-        containsAny(name, {"delta rn", "blank corrected", "blank-corrected", "blank subtracted"});
+    return startsWithAny(name, {"blank ",
+                                "blank-",
+                                "blanked",
+                                "max v",
+                                "mean v",
+                                "min v",
+                                "t at max",
+                                "lagtime",
+                                "lag time",
+                                "onset",
+                                "integral",
+                                "polarization",
+                                "anisotropy",
+                                "ratio",
+                                "normalized",
+                                "normalised",
+                                "corrected",
+                                "parallel intensity",
+                                "perpendicular intensity",
+                                "delta od",
+                                "drn",
+                                "area under"})
+           || containsAny(name, {"delta rn", "blank corrected", "blank-corrected", "blank subtracted"});
 }
 
 /// What a title line makes of the table below it, if the line is a title.
@@ -105,8 +153,8 @@ std::optional<SectionKind> titleAt(const RawGrid& grid, int r)
     if (text::startsWith(first, "Group:")) {
         return SectionKind::Group;
     }
-    if (first == "~End" || text::startsWith(first, "Plate:") || text::equalsIgnoreCase(first, "Results") ||
-        text::equalsIgnoreCase(first, "Plate Number")) {
+    if (first == "~End" || text::startsWith(first, "Plate:") || text::equalsIgnoreCase(first, "Results")
+        || text::equalsIgnoreCase(first, "Plate Number")) {
         return SectionKind::None;
     }
     return std::nullopt;

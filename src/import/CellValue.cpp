@@ -301,8 +301,8 @@ bool decimalCommaVote(const Cells& cells)
         }
         std::string_view integer = s.substr(0, first);
         std::string_view fraction = s.substr(first + 1);
-        bool thousandsGroup = !integer.empty() && integer.size() <= 3 && integer[0] != '0' && allDigits(integer) &&
-                              fraction.size() == 3 && allDigits(fraction);
+        bool thousandsGroup = !integer.empty() && integer.size() <= 3 && integer[0] != '0' && allDigits(integer)
+                              && fraction.size() == 3 && allDigits(fraction);
         if (thousandsGroup) {
             ++pointVotes;
         } else if (!fraction.empty() && fraction.size() <= 4 && allDigits(fraction)) {
@@ -366,8 +366,8 @@ std::optional<double> parseTimeLabel(std::string_view textIn)
                 j += n;
             }
             std::string_view unit = s.substr(j);
-            if (text::equalsIgnoreCase(unit, "s") || text::equalsIgnoreCase(unit, "sec") ||
-                text::equalsIgnoreCase(unit, "seconds")) {
+            if (text::equalsIgnoreCase(unit, "s") || text::equalsIgnoreCase(unit, "sec")
+                || text::equalsIgnoreCase(unit, "seconds")) {
                 return decimalRun(number);
             }
         }

@@ -8,8 +8,7 @@
 
 namespace kestrine {
 
-const char* const tableTooLargeMessage =
-    "This table is too large to import: it spans more than 5,000,000 cells.";
+const char* const tableTooLargeMessage = "This table is too large to import: it spans more than 5,000,000 cells.";
 
 namespace {
 
@@ -125,13 +124,14 @@ char detectDelimiter(std::string_view text)
         }
         std::unordered_map<long long, long long> rowsByCount;
         long long cells = 0;
-        scanDelimited(text, delimiter, [&](std::string_view, size_t) { ++cells; },
-                      [&]() {
-                          if (cells >= 2) {
-                              ++rowsByCount[cells];
-                          }
-                          cells = 0;
-                      });
+        scanDelimited(
+            text, delimiter, [&](std::string_view, size_t) { ++cells; },
+            [&]() {
+                if (cells >= 2) {
+                    ++rowsByCount[cells];
+                }
+                cells = 0;
+            });
         long long rows = 0;
         for (const auto& [count, n] : rowsByCount) {
             rows = std::max(rows, n);
@@ -151,27 +151,28 @@ RawGrid splitDelimited(std::string_view text, char delimiter)
     size_t widest = 0;
     size_t lastWidth = 0;
     long long cells = 0;
-    scanDelimited(text, delimiter,
-                  [&](std::string_view field, size_t end) {
-                      if (row.empty()) {
-                          row.reserve(lastWidth); // most rows are as wide as the one before
-                      } else if (row.size() == row.capacity() && row.size() >= wideRowCells) {
-                          row.reserve(row.size() + 1 + delimitersToLineEnd(text, end, delimiter));
-                      }
-                      row.emplace_back(field);
-                      if (++cells > maxGridCells) {
-                          fail(tableTooLargeMessage);
-                      }
-                  },
-                  [&]() {
-                      lastWidth = row.size();
-                      widest = std::max(widest, lastWidth);
-                      grid.push_back(std::move(row));
-                      row.clear();
-                      if (static_cast<long long>(grid.size()) * static_cast<long long>(widest) > maxGridCells) {
-                          fail(tableTooLargeMessage);
-                      }
-                  });
+    scanDelimited(
+        text, delimiter,
+        [&](std::string_view field, size_t end) {
+            if (row.empty()) {
+                row.reserve(lastWidth); // most rows are as wide as the one before
+            } else if (row.size() == row.capacity() && row.size() >= wideRowCells) {
+                row.reserve(row.size() + 1 + delimitersToLineEnd(text, end, delimiter));
+            }
+            row.emplace_back(field);
+            if (++cells > maxGridCells) {
+                fail(tableTooLargeMessage);
+            }
+        },
+        [&]() {
+            lastWidth = row.size();
+            widest = std::max(widest, lastWidth);
+            grid.push_back(std::move(row));
+            row.clear();
+            if (static_cast<long long>(grid.size()) * static_cast<long long>(widest) > maxGridCells) {
+                fail(tableTooLargeMessage);
+            }
+        });
     return grid;
 }
 
@@ -184,7 +185,8 @@ long long tableScore(const RawGrid& grid)
 {
     std::unordered_map<size_t, long long> rowsByCount;
     for (const auto& row : grid) {
-        bool allBlank = std::all_of(row.begin(), row.end(), [](const std::string& c) { return text::trimView(c).empty(); });
+        bool allBlank = std::all_of(row.begin(), row.end(),
+                                    [](const std::string& c) { return text::trimView(c).empty(); });
         if (!allBlank) {
             ++rowsByCount[row.size()];
         }

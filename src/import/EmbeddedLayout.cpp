@@ -22,8 +22,8 @@ struct NothingAssigned : Error {
 
 std::string offPlate(std::string_view label, PlateFormat format)
 {
-    return "The layout table names well " + std::string(label.substr(0, 8)) + ", which is not on a " +
-           std::to_string(format) + "-well plate.";
+    return "The layout table names well " + std::string(label.substr(0, 8)) + ", which is not on a "
+           + std::to_string(format) + "-well plate.";
 }
 
 std::string quoteText(std::string_view s)
@@ -48,8 +48,8 @@ std::optional<double> concentrationCell(std::string_view text, int well, PlateFo
     }
     auto value = et::number(text);
     if (!value || !std::isfinite(*value)) {
-        fail("The layout table gives " + quoteText(text) + " as the " + what + " of well " + indexToLabel(well, format) +
-             ", which is not a number.");
+        fail("The layout table gives " + quoteText(text) + " as the " + what + " of well " + indexToLabel(well, format)
+             + ", which is not a number.");
     }
     return value;
 }
@@ -112,8 +112,8 @@ Layout gen5LayoutFromTable(const RawGrid& grid, const Region& regionIn, PlateFor
     const int startRow = frame.startRow;
     const int cols = frame.cols;
     if (cols > dims.cols) {
-        fail("The layout table has " + std::to_string(cols) + " columns, more than the plate's " +
-             std::to_string(dims.cols) + ".");
+        fail("The layout table has " + std::to_string(cols) + " columns, more than the plate's "
+             + std::to_string(dims.cols) + ".");
     }
     const int letterCol = firstCol - 1;
     const int labelCol = firstCol + cols;
@@ -160,8 +160,8 @@ Layout gen5LayoutFromTable(const RawGrid& grid, const Region& regionIn, PlateFor
                 auto found = layout.assignments.find(well);
                 if (found == layout.assignments.end()) {
                     if (!valueText.empty()) {
-                        fail("The layout table gives " + quoteText(valueText) + " for well " +
-                             indexToLabel(well, format) + ", which has no well id.");
+                        fail("The layout table gives " + quoteText(valueText) + " for well "
+                             + indexToLabel(well, format) + ", which has no well id.");
                     }
                     continue;
                 }
@@ -169,8 +169,8 @@ Layout gen5LayoutFromTable(const RawGrid& grid, const Region& regionIn, PlateFor
                 if (spec.role == "unknown") {
                     if (auto fraction = concentrationCell(valueText, well, format, "dilution")) {
                         if (*fraction <= 0) {
-                            fail("The layout table gives " + quoteText(valueText) + " as the dilution of well " +
-                                 indexToLabel(well, format) + ", which is not a fraction above 0.");
+                            fail("The layout table gives " + quoteText(valueText) + " as the dilution of well "
+                                 + indexToLabel(well, format) + ", which is not a fraction above 0.");
                         }
                         spec.dilutionFactor = 1.0 / *fraction;
                     }
@@ -193,8 +193,8 @@ Layout gen5LayoutFromTable(const RawGrid& grid, const Region& regionIn, PlateFor
         }
         auto [it, inserted] = standardConc.try_emplace(*spec.sampleId, well, spec.concentration);
         if (!inserted && it->second.second != spec.concentration) {
-            fail("Standard " + *spec.sampleId + " has two concentrations in the layout table (wells " +
-                 indexToLabel(it->second.first, format) + " and " + indexToLabel(well, format) + ").");
+            fail("Standard " + *spec.sampleId + " has two concentrations in the layout table (wells "
+                 + indexToLabel(it->second.first, format) + " and " + indexToLabel(well, format) + ").");
         }
     }
     return layout;
@@ -276,8 +276,8 @@ Layout softMaxGroupLayoutFromTable(const RawGrid& grid, const Region& regionIn, 
     std::optional<double> dilution;
     for (int r = headings->row + 1; r <= region.r1; ++r) {
         const std::string_view first = et::cell(grid, r, region.c0);
-        if (et::rowIsBlank(grid, r, region.c0, region.c1) || text::startsWith(first, "~End") ||
-            text::equalsIgnoreCase(first, "Group Column") || text::startsWith(text::toLower(first), "group")) {
+        if (et::rowIsBlank(grid, r, region.c0, region.c1) || text::startsWith(first, "~End")
+            || text::equalsIgnoreCase(first, "Group Column") || text::startsWith(text::toLower(first), "group")) {
             break;
         }
         const std::string_view wellText = et::cell(grid, r, wellsCol);
@@ -334,8 +334,8 @@ Layout softMaxGroupLayoutFromTable(const RawGrid& grid, const Region& regionIn, 
         layout.assignments[*well] = std::move(spec);
     }
     if (layout.assignments.empty()) {
-        throw NothingAssigned("The group table " + quoteText(group) + " lists no wells" +
-                              (plateName ? " of " + *plateName : "") + ".");
+        throw NothingAssigned("The group table " + quoteText(group) + " lists no wells"
+                              + (plateName ? " of " + *plateName : "") + ".");
     }
     return layout;
 }
@@ -353,8 +353,8 @@ std::optional<std::string> qpcrRole(std::string_view task)
     if (t == "unknown" || t == "unkn" || text::startsWith(t, "unkn-") || text::startsWith(t, "unkn ")) {
         return "unknown";
     }
-    if (t == "ntc" || t == "nrt" || text::startsWith(t, "ntc") || t == "neg ctrl" || t == "negative control" ||
-        text::startsWith(t, "neg ctrl")) {
+    if (t == "ntc" || t == "nrt" || text::startsWith(t, "ntc") || t == "neg ctrl" || t == "negative control"
+        || text::startsWith(t, "neg ctrl")) {
         return "negativeControl";
     }
     if (t == "pos ctrl" || t == "positive control" || text::startsWith(t, "pos ctrl")) {
@@ -432,8 +432,8 @@ std::optional<EmbeddedLayoutKind> embeddedLayoutKind(const RawGrid& grid, const 
     }
     if (auto headings = et::findHeadings(grid, region, {{"Sample", "Sample Name", "Samples"}, {"Wells", "Well"}})) {
         // A SoftMax Pro group: its "Group:" title, or its own columns.
-        if (!softMaxGroupName(grid, et::clip(grid, region), headings->row).empty() ||
-            headings->find({"WellPlateName", "Standard Value", "Std Value"}, true)) {
+        if (!softMaxGroupName(grid, et::clip(grid, region), headings->row).empty()
+            || headings->find({"WellPlateName", "Standard Value", "Std Value"}, true)) {
             return EmbeddedLayoutKind::SoftMaxGroup;
         }
     }
@@ -475,7 +475,8 @@ Layout combineEmbeddedLayouts(const std::vector<Layout>& layouts, PlateFormat fo
         for (const auto& [well, spec] : layout.assignments) {
             if (auto found = out.assignments.find(well); found != out.assignments.end()) {
                 if (!(found->second == spec)) {
-                    fail(et::wellName(well, format) + " is listed twice in the layout tables, with different contents.");
+                    fail(et::wellName(well, format)
+                         + " is listed twice in the layout tables, with different contents.");
                 }
                 continue;
             }

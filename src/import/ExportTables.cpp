@@ -101,8 +101,9 @@ std::optional<int> Headings::find(std::initializer_list<std::string_view> names,
 {
     for (std::string_view name : names) {
         for (const auto& [column, heading] : columns) {
-            if (text::equalsIgnoreCase(heading, name) ||
-                (prefix && heading.size() > name.size() && text::equalsIgnoreCase(heading.substr(0, name.size()), name))) {
+            if (text::equalsIgnoreCase(heading, name)
+                || (prefix && heading.size() > name.size()
+                    && text::equalsIgnoreCase(heading.substr(0, name.size()), name))) {
                 return column;
             }
         }

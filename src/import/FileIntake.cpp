@@ -150,8 +150,8 @@ std::vector<ImportIssue> collectIssues(const std::vector<DetectedBlock>& blocks)
     for (const auto& block : blocks) {
         if (block.confidence < lowConfidence) {
             issues.push_back({"low-confidence",
-                              "Low-confidence detection for a " + std::to_string(block.format) + "-well " + block.shape +
-                                  " block at row " + std::to_string(block.region.r0 + 1) + ".",
+                              "Low-confidence detection for a " + std::to_string(block.format) + "-well " + block.shape
+                                  + " block at row " + std::to_string(block.region.r0 + 1) + ".",
                               "Confirm or drag to correct the highlighted region before importing.", "warning"});
         }
         for (const auto& note : block.notes) {

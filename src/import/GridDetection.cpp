@@ -131,8 +131,8 @@ DetectedBlock blockFromRegion(const RawGrid& grid, const Region& region)
     const long long rows = static_cast<long long>(region.r1) - region.r0 + 1;
     const long long cols = static_cast<long long>(region.c1) - region.c0 + 1;
     if (rows > 32 || cols > 48) {
-        fail("blockFromRegion: the selection (" + std::to_string(rows) + "x" + std::to_string(cols) +
-             ") is larger than the largest plate (32 rows by 48 columns); select at most 32 rows and 48 columns.");
+        fail("blockFromRegion: the selection (" + std::to_string(rows) + "x" + std::to_string(cols)
+             + ") is larger than the largest plate (32 rows by 48 columns); select at most 32 rows and 48 columns.");
     }
     PlateFormat format = 96;
     for (PlateFormat candidate : plateFormats) {
@@ -161,8 +161,8 @@ DetectedBlock blockFromRegion(const RawGrid& grid, const Region& region)
         }
     }
     if (rows < d.rows || cols < d.cols) {
-        builder.note("Selection (" + std::to_string(rows) + "x" + std::to_string(cols) + ") is smaller than the " +
-                     std::to_string(format) + "-well plate; unfilled wells are blank.");
+        builder.note("Selection (" + std::to_string(rows) + "x" + std::to_string(cols) + ") is smaller than the "
+                     + std::to_string(format) + "-well plate; unfilled wells are blank.");
     }
     DetectedBlock block = builder.build({detect::Anchor::Hand});
     block.notes.insert(block.notes.begin(), detect::manualRegionNote);

@@ -14,7 +14,10 @@ namespace {
 
 // Collects per-well values and the most decimals written.
 struct Collector {
-    explicit Collector(PlateFormat format) : values(static_cast<size_t>(wellCount(format))) {}
+    explicit Collector(PlateFormat format)
+        : values(static_cast<size_t>(wellCount(format)))
+    {
+    }
 
     void put(int well, std::string_view text)
     {
@@ -95,8 +98,8 @@ std::optional<InstrumentResults> softMaxResultsFromTable(const RawGrid& grid, co
     Collector collector(format);
     for (int r = headings->row + 1; r <= region.r1; ++r) {
         const std::string_view first = et::cell(grid, r, region.c0);
-        if (et::rowIsBlank(grid, r, region.c0, region.c1) || text::startsWith(first, "~End") ||
-            text::startsWith(text::toLower(first), "group")) {
+        if (et::rowIsBlank(grid, r, region.c0, region.c1) || text::startsWith(first, "~End")
+            || text::startsWith(text::toLower(first), "group")) {
             break;
         }
         if (plateCol) {
@@ -118,8 +121,8 @@ std::optional<InstrumentResults> softMaxResultsFromTable(const RawGrid& grid, co
 std::optional<InstrumentResults> qpcrResultsFromTable(const RawGrid& grid, const Region& regionIn, PlateFormat format)
 {
     const Region region = et::clip(grid, regionIn);
-    auto headings =
-        et::findHeadings(grid, region, {{"Well Position", "Well"}, {"Task", "Content"}, {"Quantity", "Starting Quantity (SQ)"}});
+    auto headings = et::findHeadings(
+        grid, region, {{"Well Position", "Well"}, {"Task", "Content"}, {"Quantity", "Starting Quantity (SQ)"}});
     if (!headings) {
         return std::nullopt;
     }

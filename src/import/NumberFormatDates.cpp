@@ -51,7 +51,8 @@ std::string renderDate(double serial, const std::vector<Token>& tokens, bool dat
     int secondDecimals = 0;
     for (size_t i = 0; i + 1 < tokens.size(); ++i) {
         if (tokens[i].kind == Token::DatePart && tokens[i].text[0] == 's' && tokens[i + 1].kind == Token::Point) {
-            for (size_t k = i + 2; k < tokens.size() && tokens[k].kind == Token::Placeholder && tokens[k].text == "0"; ++k) {
+            for (size_t k = i + 2; k < tokens.size() && tokens[k].kind == Token::Placeholder && tokens[k].text == "0";
+                 ++k) {
                 ++secondDecimals;
             }
             secondDecimals = std::min(secondDecimals, 3); // milliseconds at most, as spreadsheets show
@@ -113,7 +114,8 @@ std::string renderDate(double serial, const std::vector<Token>& tokens, bool dat
         case Token::Literal: out += t.text; break;
         case Token::Elapsed: {
             const long long totalSeconds = units / static_cast<long long>(scale);
-            long long v = t.text[0] == 'h' ? totalSeconds / 3600 : (t.text[0] == 'm' ? totalSeconds / 60 : totalSeconds);
+            long long v = t.text[0] == 'h' ? totalSeconds / 3600
+                                           : (t.text[0] == 'm' ? totalSeconds / 60 : totalSeconds);
             out += pad(v, static_cast<int>(t.text.size()));
             break;
         }
@@ -153,9 +155,7 @@ std::string renderDate(double serial, const std::vector<Token>& tokens, bool dat
             }
             break;
         }
-        case Token::AmPm:
-            out += t.text == "AM/PM" ? (hour < 12 ? "AM" : "PM") : (hour < 12 ? "A" : "P");
-            break;
+        case Token::AmPm: out += t.text == "AM/PM" ? (hour < 12 ? "AM" : "PM") : (hour < 12 ? "A" : "P"); break;
         case Token::Point:
             if (secondDecimals > 0 && i > 0 && tokens[i - 1].kind == Token::DatePart && tokens[i - 1].text[0] == 's') {
                 out += "." + pad(fraction, secondDecimals);

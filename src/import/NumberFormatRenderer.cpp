@@ -162,7 +162,10 @@ std::string builtInNumberFormat(int id)
     case 10: return "0.00%";
     case 11: return "0.00E+00";
     case 12: return "# ?/?";
-    case 13: return "# ?" "?/?" "?"; // split so that no trigraph is read
+    case 13:
+        return "# ?"
+               "?/?"
+               "?"; // split so that no trigraph is read
     case 14: return "m/d/yyyy";
     case 15: return "d-mmm-yy";
     case 16: return "d-mmm";
@@ -258,8 +261,10 @@ std::string renderNumber(double magnitude, const std::vector<Token>& tokens, boo
         }
     }
     double v = magnitude;
-    for (int k = 0; k < percents; ++k) v *= 100;
-    for (int k = 0; k < scaleCommas; ++k) v /= 1000;
+    for (int k = 0; k < percents; ++k)
+        v *= 100;
+    for (int k = 0; k < scaleCommas; ++k)
+        v /= 1000;
     const int decimals = static_cast<int>(fracPattern.size());
     std::string intDigits;
     std::string fracDigits;
@@ -288,7 +293,8 @@ std::string renderNumber(double magnitude, const std::vector<Token>& tokens, boo
         fracDigits = point == std::string::npos ? "" : fixed.substr(point + 1);
         std::string e = std::to_string(std::abs(exponent));
         int minDigits = std::max<int>(1, static_cast<int>(expPattern.size()));
-        while (static_cast<int>(e.size()) < minDigits) e.insert(e.begin(), '0');
+        while (static_cast<int>(e.size()) < minDigits)
+            e.insert(e.begin(), '0');
         exponentText = std::string("E") + (exponent < 0 ? "-" : (expSign == "+" ? "+" : "")) + e;
     } else {
         std::string fixed = roundFixed15(v, decimals);
@@ -296,15 +302,18 @@ std::string renderNumber(double magnitude, const std::vector<Token>& tokens, boo
         intDigits = fixed.substr(0, point);
         fracDigits = point == std::string::npos ? "" : fixed.substr(point + 1);
     }
-    allZero = intDigits.find_first_not_of('0') == std::string::npos && fracDigits.find_first_not_of('0') == std::string::npos;
+    allZero = intDigits.find_first_not_of('0') == std::string::npos
+              && fracDigits.find_first_not_of('0') == std::string::npos;
     // Integer part: drop leading zeros, then pad to the required digits.
     size_t nz = intDigits.find_first_not_of('0');
     intDigits = nz == std::string::npos ? "" : intDigits.substr(nz);
     const int required = static_cast<int>(std::count(intPattern.begin(), intPattern.end(), '0'));
     const int spaced = static_cast<int>(std::count(intPattern.begin(), intPattern.end(), '?'));
-    while (static_cast<int>(intDigits.size()) < required) intDigits.insert(intDigits.begin(), '0');
+    while (static_cast<int>(intDigits.size()) < required)
+        intDigits.insert(intDigits.begin(), '0');
     if (grouping) intDigits = groupThousands(intDigits);
-    while (static_cast<int>(intDigits.size()) < required + spaced) intDigits.insert(intDigits.begin(), ' ');
+    while (static_cast<int>(intDigits.size()) < required + spaced)
+        intDigits.insert(intDigits.begin(), ' ');
     // Fraction: trailing zeros go where the placeholder is optional.
     for (int k = decimals - 1; k >= 0; --k) {
         if (fracDigits[static_cast<size_t>(k)] != '0' || fracPattern[static_cast<size_t>(k)] == '0') break;
@@ -377,7 +386,8 @@ std::string renderNumberFormat(double value, std::string_view code, bool date190
     if (!placeholders) {
         // Only literal text: shown as written.
         std::string out;
-        for (const auto& t : tokens) out += t.text;
+        for (const auto& t : tokens)
+            out += t.text;
         return (autoMinus ? "-" : "") + out;
     }
     bool allZero = false;

@@ -72,9 +72,10 @@ std::vector<Token> tokenize(std::string_view s)
             size_t end = s.find(']', i);
             if (end == std::string_view::npos) end = s.size();
             std::string inside = text::toLower(s.substr(i + 1, end - i - 1));
-            if (!inside.empty() && (inside.find_first_not_of('h') == std::string::npos ||
-                                    inside.find_first_not_of('m') == std::string::npos ||
-                                    inside.find_first_not_of('s') == std::string::npos)) {
+            if (!inside.empty()
+                && (inside.find_first_not_of('h') == std::string::npos
+                    || inside.find_first_not_of('m') == std::string::npos
+                    || inside.find_first_not_of('s') == std::string::npos)) {
                 tokens.push_back({Token::Elapsed, inside});
             } else if (!inside.empty() && inside[0] == '$') {
                 std::string_view original = s.substr(i + 2, end - i - 2);

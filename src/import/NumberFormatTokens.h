@@ -11,7 +11,20 @@ namespace kestrine::formatcode {
 
 // One token of a format section.
 struct Token {
-    enum Kind { Literal, Placeholder, Point, Comma, Percent, Exponent, DatePart, AmPm, Elapsed, General, At, Slash } kind;
+    enum Kind {
+        Literal,
+        Placeholder,
+        Point,
+        Comma,
+        Percent,
+        Exponent,
+        DatePart,
+        AmPm,
+        Elapsed,
+        General,
+        At,
+        Slash
+    } kind;
     std::string text; // literal text, placeholder char, date letters, exponent sign
 };
 

@@ -11,7 +11,8 @@ namespace kestrine {
 
 namespace {
 
-#define KESTRINE_SPACE "[\\t\\n\\v\\f\\r \\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}]"
+#define KESTRINE_SPACE \
+    "[\\t\\n\\v\\f\\r \\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}]"
 
 /// A substring search for `needle` as written.
 struct ExactSearch {
@@ -25,7 +26,8 @@ struct ExactSearch {
 /// (Horspool's shifts keep it at about the speed of an exact search).
 class CaselessSearch {
 public:
-    explicit CaselessSearch(std::string_view lowerNeedle) : m_needle(lowerNeedle)
+    explicit CaselessSearch(std::string_view lowerNeedle)
+        : m_needle(lowerNeedle)
     {
         m_shift.fill(std::max<size_t>(m_needle.size(), 1));
         for (size_t i = 0; i + 1 < m_needle.size(); ++i) {
@@ -90,7 +92,8 @@ bool contains(AnyCase haystack, std::string_view needle)
 
 bool startsWith(AnyCase s, std::string_view prefix)
 {
-    return s.text.size() >= prefix.size() && text::equalsIgnoreCase(std::string_view(s.text).substr(0, prefix.size()), prefix);
+    return s.text.size() >= prefix.size()
+           && text::equalsIgnoreCase(std::string_view(s.text).substr(0, prefix.size()), prefix);
 }
 
 // The host's line terminators for a multi-line "^": LF, CR, U+2028, U+2029.
@@ -99,8 +102,8 @@ size_t terminatorLengthAt(const std::string& s, size_t i)
     if (s[i] == '\n' || s[i] == '\r') {
         return 1;
     }
-    if (i + 2 < s.size() && static_cast<unsigned char>(s[i]) == 0xE2 && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
-        (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
+    if (i + 2 < s.size() && static_cast<unsigned char>(s[i]) == 0xE2 && static_cast<unsigned char>(s[i + 1]) == 0x80
+        && (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
         return 3;
     }
     return 0;
@@ -186,8 +189,8 @@ bool hasGen5Read(AnyCase s)
     return searchAnyCase(s, "read", [](const std::string& t, const auto& read) {
         const re2::StringPiece whole(t);
         for (size_t at = read.find(t, 0); at != std::string::npos; at = read.find(t, at + 1)) {
-            if ((at == 0 || !isWordChar(t[at - 1])) &&
-                rest.Match(whole, at + 4, whole.size(), RE2::ANCHOR_START, nullptr, 0)) {
+            if ((at == 0 || !isWordChar(t[at - 1]))
+                && rest.Match(whole, at + 4, whole.size(), RE2::ANCHOR_START, nullptr, 0)) {
                 return true;
             }
         }
@@ -199,22 +202,51 @@ bool hasGen5Read(AnyCase s)
 // signatures look for.
 enum Signature : size_t {
     // gen5
-    SoftwareVersion, ExperimentFilePath, PlateNumber, Gen5Read,
+    SoftwareVersion,
+    ExperimentFilePath,
+    PlateNumber,
+    Gen5Read,
     // softmax, and its refinement
-    BlocksLine, PlateLine, TildeEnd, PathCheck,
+    BlocksLine,
+    PlateLine,
+    TildeEnd,
+    PathCheck,
     // magellan
-    MagellanWord, DateOfMeasurement, EmptyAngleLine,
+    MagellanWord,
+    DateOfMeasurement,
+    EmptyAngleLine,
     // skanit
-    SkanItWord, SessionInformation, PhotometricWord,
+    SkanItWord,
+    SessionInformation,
+    PhotometricWord,
     // clariostar
-    MarsWord, TestnameWord, Id1Word,
+    MarsWord,
+    TestnameWord,
+    Id1Word,
     // cfx
-    WellWord, FluorAnyCase, CqWord, CtWord, CTWord, ContentAnyCase,
+    WellWord,
+    FluorAnyCase,
+    CqWord,
+    CtWord,
+    CTWord,
+    ContentAnyCase,
     // quantstudio
-    BlockType, ResultsSection,
+    BlockType,
+    ResultsSection,
     // the import's extra signatures
-    TestNameSpaced, BmgPath, ResultsOfPhotometric, SkaxName, MeasurementResultsFirst, Gen5WellTable, CycleFirst,
-    ZeroSeconds, XfluorWord, ContentWord, SampleWord, TecanIControl, SparkControlWord,
+    TestNameSpaced,
+    BmgPath,
+    ResultsOfPhotometric,
+    SkaxName,
+    MeasurementResultsFirst,
+    Gen5WellTable,
+    CycleFirst,
+    ZeroSeconds,
+    XfluorWord,
+    ContentWord,
+    SampleWord,
+    TecanIControl,
+    SparkControlWord,
     signatureCount
 };
 
@@ -343,14 +375,17 @@ std::vector<ParserProfile> buildProfiles()
 {
     const std::string v = "1.0.0";
     std::vector<ParserProfile> profiles;
-    profiles.push_back({"gen5", v,
-                        [](const Signatures& f) {
-                            return count({f.has(SoftwareVersion), f.has(ExperimentFilePath), f.has(PlateNumber),
-                                          f.has(Gen5Read)}) >= 2;
-                        },
-                        noRefinement});
+    profiles.push_back(
+        {"gen5", v,
+         [](const Signatures& f) {
+             return count({f.has(SoftwareVersion), f.has(ExperimentFilePath), f.has(PlateNumber), f.has(Gen5Read)})
+                    >= 2;
+         },
+         noRefinement});
     profiles.push_back({"softmax", v,
-                        [](const Signatures& f) { return count({f.has(BlocksLine), f.has(PlateLine), f.has(TildeEnd)}) >= 2; },
+                        [](const Signatures& f) {
+                            return count({f.has(BlocksLine), f.has(PlateLine), f.has(TildeEnd)}) >= 2;
+                        },
                         softmaxRefinement});
     profiles.push_back({"magellan", v,
                         [](const Signatures& f) {
@@ -363,7 +398,9 @@ std::vector<ParserProfile> buildProfiles()
                         },
                         noRefinement});
     profiles.push_back({"clariostar", v,
-                        [](const Signatures& f) { return count({f.has(MarsWord), f.has(TestnameWord), f.has(Id1Word)}) >= 2; },
+                        [](const Signatures& f) {
+                            return count({f.has(MarsWord), f.has(TestnameWord), f.has(Id1Word)}) >= 2;
+                        },
                         noRefinement});
     profiles.push_back({"cfx", v,
                         [](const Signatures& f) {
@@ -371,11 +408,12 @@ std::vector<ParserProfile> buildProfiles()
                             return count({f.has(WellWord), f.has(FluorAnyCase), cqCt, f.has(ContentAnyCase)}) >= 3;
                         },
                         cfxRefinement});
-    profiles.push_back({"quantstudio", v,
-                        [](const Signatures& f) {
-                            return count({f.has(BlockType), f.has(ResultsSection), f.has(CTWord) || f.has(CqWord)}) >= 2;
-                        },
-                        noRefinement});
+    profiles.push_back(
+        {"quantstudio", v,
+         [](const Signatures& f) {
+             return count({f.has(BlockType), f.has(ResultsSection), f.has(CTWord) || f.has(CqWord)}) >= 2;
+         },
+         noRefinement});
     profiles.push_back({"generic", v, [](const Signatures&) { return true; }, noRefinement});
     return profiles;
 }
@@ -390,8 +428,8 @@ bool mayCutAfter(const std::string& part)
     size_t end = part.size();
     while (end > 0) {
         const char c = part[end - 1];
-        const bool continues = text::isDigit(c) || c == ':' || c == ' ' || (c >= '\t' && c <= '\r') ||
-                               static_cast<unsigned char>(c) >= 0x80;
+        const bool continues = text::isDigit(c) || c == ':' || c == ' ' || (c >= '\t' && c <= '\r')
+                               || static_cast<unsigned char>(c) >= 0x80;
         if (!continues) {
             break;
         }
@@ -610,8 +648,8 @@ ProfiledBlocks applyParserProfileForImport(std::vector<DetectedBlock> blocks, co
         for (auto& block : blocks) {
             block.confidence = std::min(1.0, block.confidence + profileBonus);
             if (extra) {
-                block.notes.push_back("Recognised as " + std::string(extra->software) + " by the header text \"" +
-                                      extra->sign + "\".");
+                block.notes.push_back("Recognised as " + std::string(extra->software) + " by the header text \""
+                                      + extra->sign + "\".");
             }
         }
     }

@@ -36,8 +36,8 @@ std::vector<ImportIssue> readPlateTables(const RawGrid& grid, const std::vector<
 {
     std::vector<ImportIssue> issues;
     for (ProposedPlate& plate : plates) {
-        const std::optional<std::string> plateName =
-            plate.name.empty() ? std::nullopt : std::optional<std::string>(plate.name);
+        const std::optional<std::string> plateName = plate.name.empty() ? std::nullopt
+                                                                        : std::optional<std::string>(plate.name);
         std::vector<Region> seen;
         std::vector<Layout> layouts;
         std::optional<InstrumentResults> results;

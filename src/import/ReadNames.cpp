@@ -117,8 +117,8 @@ void nameReadsByMeasurement(std::vector<DetectedBlock>& blocks, const RawGrid& g
         if (!block.temperatureC) {
             block.temperatureC = *temperature;
         }
-        block.notes.push_back("Read named by its measurement: \"" + *block.label + "\" (the export heads it \"" +
-                              labelText + "\", read at " + old + ").");
+        block.notes.push_back("Read named by its measurement: \"" + *block.label + "\" (the export heads it \""
+                              + labelText + "\", read at " + old + ").");
     }
 }
 

@@ -35,7 +35,8 @@ void WorkbookBudget::takeText(size_t bytes)
 
 SpreadsheetContents readSpreadsheetBytes(std::string_view bytes, bool allGrids)
 {
-    if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4) || bytes.substr(0, 4) == std::string_view("PK\x05\x06", 4)) {
+    if (bytes.substr(0, 4) == std::string_view("PK\x03\x04", 4)
+        || bytes.substr(0, 4) == std::string_view("PK\x05\x06", 4)) {
         return readXlsx(bytes, allGrids);
     }
     if (bytes.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
@@ -58,8 +59,7 @@ RawGrid workbookGrid(SpreadsheetContents contents)
         widest = width;
         grid.emplace_back();
         grid.push_back({sheetRowTitle, sheet.name});
-        grid.insert(grid.end(), std::make_move_iterator(sheet.grid.begin()),
-                    std::make_move_iterator(sheet.grid.end()));
+        grid.insert(grid.end(), std::make_move_iterator(sheet.grid.begin()), std::make_move_iterator(sheet.grid.end()));
     }
     return grid;
 }

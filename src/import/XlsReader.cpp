@@ -218,7 +218,10 @@ constexpr int kXlsTimeoutMs = 30000;
 
 class ReplyReader {
 public:
-    explicit ReplyReader(std::string_view data) : m_data(data) {}
+    explicit ReplyReader(std::string_view data)
+        : m_data(data)
+    {
+    }
     uint32_t u32()
     {
         need(4);

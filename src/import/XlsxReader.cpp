@@ -47,7 +47,6 @@ std::string shortestNumberText(double number)
     return ec == std::errc() ? std::string(buffer, ptr) : formatGeneral(number);
 }
 
-
 const char* const kDamaged = "This file is not a readable .xlsx workbook: the archive is damaged.";
 
 [[noreturn]] void damaged(const std::string& what)
@@ -118,8 +117,9 @@ public:
             if (total > maxUnpackedBytes) {
                 refuse("This workbook is too large to import: its contents would unpack to more than 256 MiB.");
             }
-            if ((st.valid & ZIP_STAT_COMP_SIZE) && st.size > (1u << 20) &&
-                static_cast<double>(st.size) > maxCompressionRatio * static_cast<double>(std::max<zip_uint64_t>(st.comp_size, 1))) {
+            if ((st.valid & ZIP_STAT_COMP_SIZE) && st.size > (1u << 20)
+                && static_cast<double>(st.size)
+                       > maxCompressionRatio * static_cast<double>(std::max<zip_uint64_t>(st.comp_size, 1))) {
                 refuse("This workbook cannot be imported: its archive is compressed beyond any plausible ratio.");
             }
         }
@@ -328,7 +328,8 @@ RawGrid readSheet(std::string& xml, const std::string& part, const std::vector<s
         }
         nextRow = rowIndex + 1;
         if (static_cast<size_t>(rowIndex) >= grid.size()) {
-            budget.checkCells(static_cast<long long>(rowIndex + 1) * static_cast<long long>(std::max<size_t>(widest, 1)));
+            budget.checkCells(static_cast<long long>(rowIndex + 1)
+                              * static_cast<long long>(std::max<size_t>(widest, 1)));
             grid.resize(static_cast<size_t>(rowIndex) + 1);
         }
         auto& cells = grid[static_cast<size_t>(rowIndex)];
@@ -447,8 +448,9 @@ SpreadsheetContents readXlsx(std::string_view bytes, bool allGrids)
         forChildren(child(ss, "numFmts"), "numFmt", [&](const pugi::xml_node& f) {
             styles.customFormats[f.attribute("numFmtId").as_int(-1)] = f.attribute("formatCode").value();
         });
-        forChildren(child(ss, "cellXfs"), "xf",
-                    [&](const pugi::xml_node& xf) { styles.formatIdOfStyle.push_back(xf.attribute("numFmtId").as_int(0)); });
+        forChildren(child(ss, "cellXfs"), "xf", [&](const pugi::xml_node& xf) {
+            styles.formatIdOfStyle.push_back(xf.attribute("numFmtId").as_int(0));
+        });
     }
 
     SpreadsheetContents contents;

@@ -18,18 +18,12 @@ WellFieldValue fieldOf(const WellSpec* spec, WellField field)
         return v ? WellFieldValue(*v) : WellFieldValue();
     };
     switch (field) {
-    case WellField::SampleId:
-        return text(spec->sampleId);
-    case WellField::Concentration:
-        return number(spec->concentration);
-    case WellField::Unit:
-        return text(spec->unit);
-    case WellField::DilutionFactor:
-        return number(spec->dilutionFactor);
-    case WellField::Group:
-        return text(spec->group);
-    case WellField::Excluded:
-        return spec->excluded ? WellFieldValue(true) : WellFieldValue();
+    case WellField::SampleId: return text(spec->sampleId);
+    case WellField::Concentration: return number(spec->concentration);
+    case WellField::Unit: return text(spec->unit);
+    case WellField::DilutionFactor: return number(spec->dilutionFactor);
+    case WellField::Group: return text(spec->group);
+    case WellField::Excluded: return spec->excluded ? WellFieldValue(true) : WellFieldValue();
     }
     return {};
 }

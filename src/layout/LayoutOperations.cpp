@@ -79,8 +79,7 @@ Layout layoutWithRole(Layout layout, const std::vector<int>& wells, std::string_
     return layout;
 }
 
-Layout layoutWithProperty(Layout layout, const std::vector<int>& wells, WellField field,
-                          const WellFieldValue& value)
+Layout layoutWithProperty(Layout layout, const std::vector<int>& wells, WellField field, const WellFieldValue& value)
 {
     // Check the value once, before touching any well.
     std::optional<std::string> text;

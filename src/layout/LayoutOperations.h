@@ -31,8 +31,7 @@ Layout layoutWithRole(Layout layout, const std::vector<int>& wells, std::string_
 /// `excluded` is set by true and removed by false or none. Fails for a value
 /// of the wrong kind, a number that is not finite and a unit that is not one
 /// of the concentration units.
-Layout layoutWithProperty(Layout layout, const std::vector<int>& wells, WellField field,
-                          const WellFieldValue& value);
+Layout layoutWithProperty(Layout layout, const std::vector<int>& wells, WellField field, const WellFieldValue& value);
 
 /// Excludes each well with the reason and time given, starting from a new
 /// `unknown` spec where a well has none. (Clearing `excluded` through

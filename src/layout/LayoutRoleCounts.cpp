@@ -20,8 +20,8 @@ std::string layoutRoleCountsText(const Layout& layout)
     std::string out;
     for (std::size_t i = 0; i < layoutRoles.size(); ++i) {
         if (counts[i] > 0) {
-            out += (out.empty() ? "Wells: " : ", ") + std::to_string(counts[i]) + " " +
-                std::string(layoutRoles[i].spoken);
+            out += (out.empty() ? "Wells: " : ", ") + std::to_string(counts[i]) + " "
+                   + std::string(layoutRoles[i].spoken);
         }
     }
     return out.empty() ? std::string("No wells are laid out.") : out;

@@ -14,14 +14,14 @@ namespace kestrine {
 
 struct LayoutRoleInfo {
     std::string_view role;
-    std::string_view label;  ///< the role button, and the hover card of a well (none for "empty")
-    char hotkey = 0;         ///< 0 when the role has none
-    std::string_view code;   ///< the role as a layout file writes it
+    std::string_view label;                    ///< the role button, and the hover card of a well (none for "empty")
+    char hotkey = 0;                           ///< 0 when the role has none
+    std::string_view code;                     ///< the role as a layout file writes it
     std::array<std::string_view, 3> aliases{}; ///< other codes a layout file may use (the rest empty)
-    std::string_view spoken; ///< part of a well's accessible label (none for "empty")
-    std::string_view fill;   ///< colour token of the well, as designers write it
-    int fillPercent = 100;   ///< the token's opacity
-    std::string_view pattern; ///< "diagonal-hairline" or none
+    std::string_view spoken;                   ///< part of a well's accessible label (none for "empty")
+    std::string_view fill;                     ///< colour token of the well, as designers write it
+    int fillPercent = 100;                     ///< the token's opacity
+    std::string_view pattern;                  ///< "diagonal-hairline" or none
 };
 
 // A layout file's empty role cell reads as "unknown" (LayoutCsv).
@@ -29,10 +29,24 @@ inline constexpr std::array<LayoutRoleInfo, 8> layoutRoles{{
     {"standard", "Standard", 'S', "standard", {"std"}, "standard", "signal", 80, ""},
     {"unknown", "Unknown", 'U', "unknown", {"sample"}, "unknown", "ink", 12, ""},
     {"blank", "Blank", 'B', "blank", {}, "blank", "surface-sunk", 100, "diagonal-hairline"},
-    {"positiveControl", "Positive control", 'C', "positive_control", {"pos", "positive", "poscontrol"},
-     "positive control", "series-3", 100, ""},
-    {"negativeControl", "Negative control", 0, "negative_control", {"neg", "negative", "negcontrol"},
-     "negative control", "series-5", 100, ""},
+    {"positiveControl",
+     "Positive control",
+     'C',
+     "positive_control",
+     {"pos", "positive", "poscontrol"},
+     "positive control",
+     "series-3",
+     100,
+     ""},
+    {"negativeControl",
+     "Negative control",
+     0,
+     "negative_control",
+     {"neg", "negative", "negcontrol"},
+     "negative control",
+     "series-5",
+     100,
+     ""},
     {"vehicle", "Vehicle", 'V', "vehicle", {}, "vehicle", "series-6", 100, ""},
     {"reference", "Reference", 0, "reference", {"ref"}, "reference", "series-8", 100, ""},
     {"empty", "Empty", 'E', "empty", {}, "", "canvas", 100, ""},

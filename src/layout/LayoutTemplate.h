@@ -9,7 +9,7 @@
 namespace kestrine {
 
 struct LayoutTemplate {
-    std::string id; ///< random UUID made when it was saved
+    std::string id;   ///< random UUID made when it was saved
     std::string name; ///< trimmed
     PlateFormat format = 96;
     std::map<int, WellSpec> assignments;

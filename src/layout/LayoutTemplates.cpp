@@ -9,8 +9,8 @@ namespace kestrine {
 namespace {
 
 std::map<int, WellSpec> seriesOver(const std::vector<std::string_view>& corners, DilutionDirection direction,
-                                   double top, double factor, const char* unit, const char* role,
-                                   const char* prefix, const char* group)
+                                   double top, double factor, const char* unit, const char* role, const char* prefix,
+                                   const char* group)
 {
     SerialDilutionParams params;
     params.wells = wellsInRectangle(labelToIndex(corners[0], 96), labelToIndex(corners[1], 96), 96);
@@ -64,11 +64,12 @@ const std::vector<BuiltInTemplate>& builtInTemplates()
     static const std::vector<BuiltInTemplate> templates{
         {"bca-8-triplicate", "BCA \u2014 8 standards in triplicate, columns 1\u20133", 96,
          [] {
-             return seriesOver({"A1", "H3"}, DilutionDirection::Down, 2000, 2, "\u00B5g/mL", "standard", "STD",
-                               "STD");
+             return seriesOver({"A1", "H3"}, DilutionDirection::Down, 2000, 2, "\u00B5g/mL", "standard", "STD", "STD");
          }},
         {"elisa-8-duplicate", "ELISA \u2014 8-point standard curve in duplicate, columns 1\u20132", 96,
-         [] { return seriesOver({"A1", "H2"}, DilutionDirection::Down, 500, 2, "ng/mL", "standard", "STD", "STD"); }},
+         [] {
+             return seriesOver({"A1", "H2"}, DilutionDirection::Down, 500, 2, "ng/mL", "standard", "STD", "STD");
+         }},
         {"dose-response-10", "Dose\u2013response \u2014 10-point, duplicate, rows B\u2013G", 96,
          [] {
              return seriesOver({"B2", "C11"}, DilutionDirection::Across, 10000, 3.162, "nM", "unknown", "D",

@@ -218,7 +218,8 @@ std::vector<LayoutIssue> validateLayout(const Layout& layout, const ValidateLayo
             anyBlank = anyBlank || spec.role == "blank";
         }
         if (!anyBlank) {
-            issues.push_back({"no-blanks", IssueSeverity::Info,
+            issues.push_back({"no-blanks",
+                              IssueSeverity::Info,
                               "No wells are marked as blanks. Most assays need at least one blank to correct for "
                               "background.",
                               {}});

@@ -131,8 +131,9 @@ Workbook buildBcaDemo()
         }
     }
 
-    const DemoSpec spec{"demo-bca",  "Demo \u2014 BCA (protein)", "demo-bca-plate", "BCA standards + serum",
-                        "bca-read", "A562",                       562,              "linear"};
+    const DemoSpec spec{
+        "demo-bca", "Demo \u2014 BCA (protein)", "demo-bca-plate", "BCA standards + serum", "bca-read", "A562", 562,
+        "linear"};
     return assembleDemo(spec, std::move(values), std::move(layout));
 }
 
@@ -167,8 +168,14 @@ Workbook buildElisaDemo()
         }
     }
 
-    const DemoSpec spec{"demo-elisa",  "Demo \u2014 ELISA (cytokine)", "demo-elisa-plate", "ELISA 8-point + samples",
-                        "elisa-read", "A450",                          450,                "fourPL"};
+    const DemoSpec spec{"demo-elisa",
+                        "Demo \u2014 ELISA (cytokine)",
+                        "demo-elisa-plate",
+                        "ELISA 8-point + samples",
+                        "elisa-read",
+                        "A450",
+                        450,
+                        "fourPL"};
     return assembleDemo(spec, std::move(values), std::move(layout));
 }
 

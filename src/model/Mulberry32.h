@@ -9,7 +9,10 @@ namespace kestrine {
 
 class Mulberry32 {
 public:
-    explicit Mulberry32(std::uint32_t seed) : m_state(seed) {}
+    explicit Mulberry32(std::uint32_t seed)
+        : m_state(seed)
+    {
+    }
 
     /// The next draw, uniform in [0, 1).
     double next()

@@ -36,8 +36,8 @@ public:
     /// workbook (or in one new workbook named `workbookName`); the first
     /// becomes the active plate. Returns the plates made.
     virtual std::vector<Plate> importPlates(const ImportedFile& file, const ImportProposal& proposal,
-                                            const std::vector<PlateHandover>& plates,
-                                            const std::string& workbookName, bool userCorrected);
+                                            const std::vector<PlateHandover>& plates, const std::string& workbookName,
+                                            bool userCorrected);
     /// Builds a plate from the selected blocks, appends it to the open
     /// workbook (creating one when none is open) and returns it. Hashes
     /// `file.bytes` synchronously, so the plate lands in exactly one workbook.

@@ -27,17 +27,47 @@ public:
         using reference = const std::string&;
 
         const_iterator() = default;
-        const_iterator(const RawRow* row, size_t index) : m_row(row), m_index(index) {}
+        const_iterator(const RawRow* row, size_t index)
+            : m_row(row)
+            , m_index(index)
+        {
+        }
 
         reference operator*() const { return (*m_row)[m_index]; }
         pointer operator->() const { return &(*m_row)[m_index]; }
         reference operator[](difference_type n) const { return (*m_row)[m_index + static_cast<size_t>(n)]; }
-        const_iterator& operator++() { ++m_index; return *this; }
-        const_iterator operator++(int) { const_iterator old = *this; ++m_index; return old; }
-        const_iterator& operator--() { --m_index; return *this; }
-        const_iterator operator--(int) { const_iterator old = *this; --m_index; return old; }
-        const_iterator& operator+=(difference_type n) { m_index += static_cast<size_t>(n); return *this; }
-        const_iterator& operator-=(difference_type n) { m_index -= static_cast<size_t>(n); return *this; }
+        const_iterator& operator++()
+        {
+            ++m_index;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator old = *this;
+            ++m_index;
+            return old;
+        }
+        const_iterator& operator--()
+        {
+            --m_index;
+            return *this;
+        }
+        const_iterator operator--(int)
+        {
+            const_iterator old = *this;
+            --m_index;
+            return old;
+        }
+        const_iterator& operator+=(difference_type n)
+        {
+            m_index += static_cast<size_t>(n);
+            return *this;
+        }
+        const_iterator& operator-=(difference_type n)
+        {
+            m_index -= static_cast<size_t>(n);
+            return *this;
+        }
         friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
         friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
         friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
@@ -57,8 +87,16 @@ public:
     using size_type = size_t;
 
     RawRow() = default;
-    RawRow(std::initializer_list<std::string> cells) : m_cells(cells), m_width(m_cells.size()) {}
-    RawRow(std::vector<std::string> cells) : m_cells(std::move(cells)), m_width(m_cells.size()) {}
+    RawRow(std::initializer_list<std::string> cells)
+        : m_cells(cells)
+        , m_width(m_cells.size())
+    {
+    }
+    RawRow(std::vector<std::string> cells)
+        : m_cells(std::move(cells))
+        , m_width(m_cells.size())
+    {
+    }
 
     size_t size() const { return m_width; }
     /// The cells from this one on are blank.
@@ -91,10 +129,7 @@ public:
     std::string joined(std::string_view separator) const;
 
     bool operator==(const RawRow& other) const;
-    friend bool operator==(const RawRow& row, const std::vector<std::string>& cells)
-    {
-        return row == RawRow(cells);
-    }
+    friend bool operator==(const RawRow& row, const std::vector<std::string>& cells) { return row == RawRow(cells); }
 
 private:
     static const std::string& blank() { return s_blank; }

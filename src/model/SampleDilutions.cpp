@@ -70,8 +70,8 @@ std::vector<MixedSample> mixedSamples(const Layout& layout, PlateFormat format)
         size_t key = keyOfWell.empty() ? std::string::npos : keyOfWell.back();
         bool inserted = false;
         if (key == std::string::npos || seen[key].sampleId != *spec.sampleId || seen[key].role != spec.role) {
-            auto role =
-                std::find_if(byRole.begin(), byRole.end(), [&wanted = spec.role](const auto& r) { return r.first == wanted; });
+            auto role = std::find_if(byRole.begin(), byRole.end(),
+                                     [&wanted = spec.role](const auto& r) { return r.first == wanted; });
             if (role == byRole.end()) {
                 byRole.emplace_back(spec.role, std::unordered_map<std::string_view, size_t>{});
                 role = byRole.end() - 1;
@@ -134,16 +134,16 @@ std::vector<MixedSample> mixedSamples(const Layout& layout, PlateFormat format)
         MixedSample& mixed = out[k];
         const std::string noun = mixed.role == "standard" ? "Standard " : "Sample ";
         if (mixed.mixedDilutions) {
-            mixed.message = noun + mixed.sampleId + " has wells at different dilutions (" + valueList(dilutions[k]) +
-                            "; " + wellList(mixed.wells, format) +
-                            "), which are pooled as one at the first well's dilution; name each dilution, e.g. " +
-                            mixed.sampleId + ":2.";
+            mixed.message = noun + mixed.sampleId + " has wells at different dilutions (" + valueList(dilutions[k])
+                            + "; " + wellList(mixed.wells, format)
+                            + "), which are pooled as one at the first well's dilution; name each dilution, e.g. "
+                            + mixed.sampleId + ":2.";
         } else {
-            mixed.message = noun + mixed.sampleId + " has wells with different concentrations (" +
-                            valueList(concentrations[k]) + "; " + wellList(mixed.wells, format) +
-                            "), which are pooled as one at the first well's concentration; give each its own name, "
-                            "e.g. " +
-                            mixed.sampleId + ":2.";
+            mixed.message = noun + mixed.sampleId + " has wells with different concentrations ("
+                            + valueList(concentrations[k]) + "; " + wellList(mixed.wells, format)
+                            + "), which are pooled as one at the first well's concentration; give each its own name, "
+                              "e.g. "
+                            + mixed.sampleId + ":2.";
         }
     }
     return out;
@@ -163,8 +163,8 @@ std::vector<int> wellsWithDilutionBelowOne(const Layout& layout)
 std::string dilutionBelowOneMessage(const std::vector<int>& wells, PlateFormat format)
 {
     const bool one = wells.size() == 1;
-    return std::string(one ? "Well " : "Wells ") + wellList(wells, format) + (one ? " has" : " have") +
-           " a dilution factor below 1: 0.5 means the sample was concentrated twofold; for a 1:2 dilution enter 2.";
+    return std::string(one ? "Well " : "Wells ") + wellList(wells, format) + (one ? " has" : " have")
+           + " a dilution factor below 1: 0.5 means the sample was concentrated twofold; for a 1:2 dilution enter 2.";
 }
 
 } // namespace kestrine

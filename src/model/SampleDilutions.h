@@ -18,10 +18,10 @@ namespace kestrine {
 struct MixedSample {
     std::string sampleId;
     std::string role;
-    std::vector<int> wells;          ///< all the sample's wells, ascending
-    bool mixedDilutions = false;     ///< the wells carry different dilution factors
+    std::vector<int> wells;           ///< all the sample's wells, ascending
+    bool mixedDilutions = false;      ///< the wells carry different dilution factors
     bool mixedConcentrations = false; ///< the wells carry different concentrations
-    std::string message;             ///< the sentence naming the sample and the fix
+    std::string message;              ///< the sentence naming the sample and the fix
 };
 
 /// The sample names of the layout whose wells carry different dilution

@@ -39,10 +39,22 @@ void checkWeight(double molecularWeight)
 
 } // namespace
 
-bool isKnownUnit(std::string_view unit) { return contains(concentrationUnits, unit); }
-bool isMassUnit(std::string_view unit) { return contains(massUnits, unit); }
-bool isMolarUnit(std::string_view unit) { return contains(molarUnits, unit); }
-bool isArbitraryUnit(std::string_view unit) { return contains(arbitraryUnits, unit); }
+bool isKnownUnit(std::string_view unit)
+{
+    return contains(concentrationUnits, unit);
+}
+bool isMassUnit(std::string_view unit)
+{
+    return contains(massUnits, unit);
+}
+bool isMolarUnit(std::string_view unit)
+{
+    return contains(molarUnits, unit);
+}
+bool isArbitraryUnit(std::string_view unit)
+{
+    return contains(arbitraryUnits, unit);
+}
 
 double massToNanomolar(double value, std::string_view massUnit, double molecularWeight)
 {

@@ -80,7 +80,7 @@ struct PlateSource {
 };
 
 inline constexpr std::array<std::string_view, 7> wellRoles{"standard",        "unknown", "blank",    "positiveControl",
-                                                          "negativeControl", "vehicle", "reference"};
+                                                           "negativeControl", "vehicle", "reference"};
 bool isWellRole(std::string_view role);
 
 /// Why and when a well was excluded: the reason as the user gave it
@@ -139,8 +139,8 @@ struct Plate {
 };
 
 inline constexpr std::array<std::string_view, 4> modelIds{"linear", "quadratic", "fourPL", "fivePL"};
-inline constexpr std::array<std::string_view, 7> weightingIds{"none", "1/y",  "1/y2",             "1/yhat2",
-                                                             "1/x",  "1/x2", "replicateVariance"};
+inline constexpr std::array<std::string_view, 7> weightingIds{
+    "none", "1/y", "1/y2", "1/yhat2", "1/x", "1/x2", "replicateVariance"};
 
 struct QuantConfig {
     std::string modelId = "linear";

@@ -40,8 +40,7 @@ struct ReadKeys {
 };
 
 struct RegionKeys {
-    static constexpr const char *startRow = "startRow", *endRow = "endRow", *startCol = "startCol",
-                                *endCol = "endCol";
+    static constexpr const char *startRow = "startRow", *endRow = "endRow", *startCol = "startCol", *endCol = "endCol";
     static constexpr auto known = keyList(startRow, endRow, startCol, endCol);
 };
 
@@ -58,8 +57,8 @@ struct SpecKeys {
     static constexpr const char *role = "role", *sampleId = "sampleId", *concentration = "concentration",
                                 *unit = "unit", *dilutionFactor = "dilutionFactor", *group = "group",
                                 *excluded = "excluded", *exclusion = "exclusion", *reason = "reason", *at = "at";
-    static constexpr auto known =
-        keyList(role, sampleId, concentration, unit, dilutionFactor, group, excluded, exclusion);
+    static constexpr auto known = keyList(role, sampleId, concentration, unit, dilutionFactor, group, excluded,
+                                          exclusion);
 };
 
 struct LayoutKeys {
@@ -73,8 +72,8 @@ struct ResultsKeys {
 };
 
 struct PlateKeys {
-    static constexpr const char *id = "id", *name = "name", *format = "format", *reads = "reads",
-                                *layout = "layout", *source = "source", *instrumentResults = "instrumentResults";
+    static constexpr const char *id = "id", *name = "name", *format = "format", *reads = "reads", *layout = "layout",
+                                *source = "source", *instrumentResults = "instrumentResults";
     static constexpr auto known = keyList(id, name, format, reads, layout, source, instrumentResults);
 };
 
@@ -95,11 +94,11 @@ struct AnalysisKeys {
 };
 
 struct WorkbookKeys {
-    static constexpr const char *schemaVersion = "schemaVersion", *id = "id", *name = "name",
-                                *createdAt = "createdAt", *updatedAt = "updatedAt", *appVersion = "appVersion",
-                                *plates = "plates", *analyses = "analyses", *isDemo = "isDemo";
-    static constexpr auto known =
-        keyList(schemaVersion, id, name, createdAt, updatedAt, appVersion, plates, analyses, isDemo);
+    static constexpr const char *schemaVersion = "schemaVersion", *id = "id", *name = "name", *createdAt = "createdAt",
+                                *updatedAt = "updatedAt", *appVersion = "appVersion", *plates = "plates",
+                                *analyses = "analyses", *isDemo = "isDemo";
+    static constexpr auto known = keyList(schemaVersion, id, name, createdAt, updatedAt, appVersion, plates, analyses,
+                                          isDemo);
 };
 
 } // namespace
@@ -534,8 +533,7 @@ Plate plateFromJson(const Json& json, const std::string& path)
     plate.layout = layoutFromJson(member(json, K::layout), plate.format, path + "." + K::layout);
     plate.source = sourceFromJson(member(json, K::source), path + "." + K::source);
     if (const Json* results = jsonMember(json, K::instrumentResults); results && !results->is_null()) {
-        plate.instrumentResults =
-            instrumentResultsFromJson(*results, plate.format, path + "." + K::instrumentResults);
+        plate.instrumentResults = instrumentResultsFromJson(*results, plate.format, path + "." + K::instrumentResults);
     }
     plate.otherMembers = otherMembers(json, K::known);
     return plate;

@@ -34,7 +34,7 @@ bool isDeviceName(std::string_view stem)
         }
     }
     return upper.size() == 4 && (upper.rfind("COM", 0) == 0 || upper.rfind("LPT", 0) == 0) && upper[3] >= '1'
-        && upper[3] <= '9';
+           && upper[3] <= '9';
 }
 
 // Cuts a UTF-8 text to at most `limit` bytes without splitting a character.

@@ -11,7 +11,8 @@ namespace kestrine {
 
 namespace {
 
-const char* const kCreateTable = "CREATE TABLE IF NOT EXISTS workbooks(id TEXT PRIMARY KEY NOT NULL, record TEXT NOT NULL)";
+const char* const kCreateTable =
+    "CREATE TABLE IF NOT EXISTS workbooks(id TEXT PRIMARY KEY NOT NULL, record TEXT NOT NULL)";
 
 const char* const kKeptInWindow = "; your work stays in the open window but is not being saved to the library.";
 
@@ -82,7 +83,7 @@ SqliteConnection& LibraryDatabase::connection()
         return *m_connection;
     } catch (const NewerDatabaseVersion&) {
         m_openFailure = std::string("The library was written by a newer version of Kestrine and is left untouched")
-            + kKeptInWindow;
+                        + kKeptInWindow;
     } catch (const std::exception& e) {
         m_openFailure = "The library could not be opened (" + withoutFinalPeriod(e.what()) + ")" + kKeptInWindow;
     }
@@ -95,7 +96,7 @@ void LibraryDatabase::noteSetAside(const std::string& asideName)
     m_setAside = true;
     LibraryHealth next = health();
     next.notice = "The library file could not be read and was set aside as " + asideName
-        + "; a new, empty library was started.";
+                  + "; a new, empty library was started.";
     next.keptFile = m_file.parent_path() / asideName;
     setHealth(std::move(next));
 }
@@ -240,7 +241,7 @@ void LibraryDatabase::putWorkbookRecord(const Workbook& workbook)
         }
     } catch (const std::exception& e) {
         failure = "The library could not be written (" + withoutFinalPeriod(e.what())
-            + "); your work is only in the open window: save it as a .kestrine file to keep it.";
+                  + "); your work is only in the open window: save it as a .kestrine file to keep it.";
     }
     if (!failure.empty()) {
         setFailure(failure);

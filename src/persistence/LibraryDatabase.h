@@ -58,7 +58,10 @@ public:
     int skippedRowsInLastListing() const { return m_skippedRows; }
 
     const LibraryHealth& health() const { return m_health.get(); }
-    [[nodiscard]] Subscription subscribeHealth(Listeners<LibraryHealth>::Fn fn) { return m_listeners.add(std::move(fn)); }
+    [[nodiscard]] Subscription subscribeHealth(Listeners<LibraryHealth>::Fn fn)
+    {
+        return m_listeners.add(std::move(fn));
+    }
     /// Dismisses the notice and the kept file: the file stays, beside a
     /// marker "NAME.handled" so that later runs do not offer it again.
     void dismissNotice();

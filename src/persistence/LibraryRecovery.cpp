@@ -67,7 +67,8 @@ bool readInto(const std::filesystem::path& file, std::map<std::string, std::stri
         std::set<std::string> ids;
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT id FROM workbooks INDEXED BY sqlite_autoindex_workbooks_1", -1, &statement,
-                               nullptr) == SQLITE_OK) {
+                               nullptr)
+            == SQLITE_OK) {
             while (sqlite3_step(statement) == SQLITE_ROW) {
                 if (const auto* id = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))) {
                     ids.emplace(id, static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
@@ -100,7 +101,7 @@ bool readInto(const std::filesystem::path& file, std::map<std::string, std::stri
 uint32_t bigEndian32(const std::string& bytes, size_t at)
 {
     return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16)
-        | (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
+           | (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
 }
 
 void putBigEndian32(std::string& bytes, size_t at, uint32_t value)
@@ -118,7 +119,8 @@ std::string freshFirstPage(const std::filesystem::path& scratch, int pageSize)
     std::filesystem::remove(scratch, ec);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(scratch.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK) {
-        const std::string sql = "PRAGMA page_size=" + std::to_string(pageSize)
+        const std::string sql =
+            "PRAGMA page_size=" + std::to_string(pageSize)
             + "; CREATE TABLE workbooks(id TEXT PRIMARY KEY NOT NULL, record TEXT NOT NULL); PRAGMA user_version=1;";
         sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
     }
@@ -171,7 +173,7 @@ bool writeRepairedCopy(const std::filesystem::path& file, const std::filesystem:
     bytes.resize(static_cast<size_t>(pages) * page, '\0');
     putBigEndian32(bytes, 28, pages);
     putBigEndian32(bytes, 92, bigEndian32(bytes, 24)); // the page count is valid for this change
-    bytes[18] = bytes[19] = 1; // a rollback journal: the copy has no WAL of its own
+    bytes[18] = bytes[19] = 1;                         // a rollback journal: the copy has no WAL of its own
     std::ofstream out(copy, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
@@ -187,7 +189,7 @@ ReadableRecords readableRecords(const std::filesystem::path& file)
         // Damage SQLite stops at before the first row: read a repaired copy.
         std::error_code ec;
         const std::filesystem::path copy = std::filesystem::temp_directory_path(ec)
-            / ("kestrine-recovery-" + std::to_string(::getpid()) + ".db");
+                                           / ("kestrine-recovery-" + std::to_string(::getpid()) + ".db");
         if (!ec && writeRepairedCopy(file, copy)) {
             readInto(copy, found);
         }
@@ -229,14 +231,15 @@ LibraryRecovery recoverWorkbooks(LibraryDatabase& library, const std::filesystem
     }
     if (outcome.readBack > 0) {
         outcome.sentence = count(outcome.readBack, "workbook was", "workbooks were") + " read back from " + name
-            + " into the library.";
+                           + " into the library.";
     } else if (outcome.alreadyThere > 0) {
         outcome.sentence = "Every workbook that could be read from " + name + " is already in the library.";
     } else {
         outcome.sentence = "No workbook could be read from " + name + "; the file is kept as it is.";
     }
     if (outcome.readBack > 0 && outcome.alreadyThere > 0) {
-        outcome.sentence += " " + count(outcome.alreadyThere, "was", "were") + " already there in the same or a newer state.";
+        outcome.sentence += " " + count(outcome.alreadyThere, "was", "were")
+                            + " already there in the same or a newer state.";
     }
     if (outcome.unreadable > 0) {
         outcome.sentence += " " + count(outcome.unreadable, "record", "records") + " in it could not be read.";

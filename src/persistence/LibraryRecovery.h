@@ -15,7 +15,7 @@ class LibraryDatabase;
 
 /// The record texts SQLite could read from a library file, by id.
 struct ReadableRecords {
-    bool opened = false; ///< false: SQLite could read no table at all
+    bool opened = false;                                      ///< false: SQLite could read no table at all
     std::vector<std::pair<std::string, std::string>> records; ///< id, record text
 };
 
@@ -23,9 +23,9 @@ struct ReadableRecords {
 ReadableRecords readableRecords(const std::filesystem::path& file);
 
 struct LibraryRecovery {
-    int readBack = 0;      ///< records written into the library
-    int alreadyThere = 0;  ///< records the library held as new or newer
-    int unreadable = 0;    ///< rows read whose record failed the check
+    int readBack = 0;     ///< records written into the library
+    int alreadyThere = 0; ///< records the library held as new or newer
+    int unreadable = 0;   ///< rows read whose record failed the check
     /// What happened, in one or two sentences for the user.
     std::string sentence;
 };

@@ -135,7 +135,8 @@ bool looksLikeSqlite(const fs::path& file)
     }
     char header[16] = {};
     in.read(header, sizeof header);
-    return in.gcount() == sizeof header && std::string_view(header, sizeof header) == std::string_view("SQLite format 3\0", 16);
+    return in.gcount() == sizeof header
+           && std::string_view(header, sizeof header) == std::string_view("SQLite format 3\0", 16);
 }
 
 std::string setAside(const fs::path& file)

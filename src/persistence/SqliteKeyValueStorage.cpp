@@ -61,7 +61,8 @@ std::unique_ptr<KeyValueStorage> openSqliteKeyValueStorage(const std::filesystem
 {
     try {
         OpenedDatabase opened = openVersionedDatabase(
-            file, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)", kKeyValueVersion);
+            file, "CREATE TABLE IF NOT EXISTS kv(key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL)",
+            kKeyValueVersion);
         return std::make_unique<SqliteKeyValueStorage>(std::move(opened.connection));
     } catch (const NewerDatabaseVersion&) {
         fail("The local storage was written by a newer version of Kestrine and is left untouched.");

@@ -42,8 +42,8 @@ struct Walk {
                          + "; cannot open this file.");
                 }
                 plateText += it.key().size();
-                visit(it.value(), path + "." + it.key(), path.size() > 7 && it.key() == "rawText"
-                          && path.compare(path.size() - 7, 7, ".source") == 0);
+                visit(it.value(), path + "." + it.key(),
+                      path.size() > 7 && it.key() == "rawText" && path.compare(path.size() - 7, 7, ".source") == 0);
             }
         } else if (value.is_array()) {
             for (size_t i = 0; i < value.size(); ++i) {
@@ -89,7 +89,8 @@ void checkWorkbookBounds(const Json& workbook)
         walk.visit(plate, path, false);
         if (walk.plateText > kMaxPlateTextBytes) {
             fail("Plate " + plateName(plate, p) + " of this file holds " + mebibytes(walk.plateText)
-                 + " of text, more than the " + capText(kMaxPlateTextBytes) + " a plate may hold; cannot open this file.");
+                 + " of text, more than the " + capText(kMaxPlateTextBytes)
+                 + " a plate may hold; cannot open this file.");
         }
         size_t values = 0;
         if (const Json* reads = jsonMember(plate, "reads"); reads && reads->is_array()) {

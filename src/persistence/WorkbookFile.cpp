@@ -53,8 +53,7 @@ public:
         if (error.id == 406) { // number overflow
             std::string where;
             for (const Frame& frame : m_frames) {
-                where += frame.list ? "[" + std::to_string(frame.index) + "]"
-                                    : (where.empty() ? "" : ".") + frame.key;
+                where += frame.list ? "[" + std::to_string(frame.index) + "]" : (where.empty() ? "" : ".") + frame.key;
             }
             path = where;
             number = token.size() <= 24 ? token : token.substr(0, 24) + "\xE2\x80\xA6";
@@ -493,9 +492,9 @@ std::string readWorkbookFileText(const fs::path& path)
     if (fs::file_size(path, ec) > kMaxWorkbookFileBytes && !ec) {
         fail("This file is larger than 256 MiB, more than a .kestrine file may hold; cannot open this file.");
     }
-    const std::string bytes = readWholeFile(
-        path, kMaxWorkbookFileBytes,
-        "This file is larger than 256 MiB, more than a .kestrine file may hold; cannot open this file.");
+    const std::string bytes =
+        readWholeFile(path, kMaxWorkbookFileBytes,
+                      "This file is larger than 256 MiB, more than a .kestrine file may hold; cannot open this file.");
     return decodeFileText(bytes);
 }
 

@@ -47,8 +47,7 @@ public:
     /// target. Fails with Error on unreadable or invalid files.
     OpenedWorkbook openWorkbookFromFile(const std::filesystem::path& path);
     /// Hands the bytes to the host's download facility.
-    void downloadBlob(std::string_view bytes, const std::string& fileName,
-                      const std::string& mediaType = "text/plain");
+    void downloadBlob(std::string_view bytes, const std::string& fileName, const std::string& mediaType = "text/plain");
 
     const std::optional<SaveTarget>& saveTarget() const { return m_saveTarget; }
 

@@ -18,7 +18,8 @@ ActivePlateAnalysis::ActivePlateAnalysis(WorkbookStore& workbooks, QuantConfigSt
     , m_config(config)
     , m_analyzer(analyzer ? std::move(analyzer) : Analyzer(analyzeQuantOutcome))
 {
-    m_workbookSubscription = workbooks.subscribe([this](const WorkbookState&, const WorkbookState&) { storeChanged(); });
+    m_workbookSubscription =
+        workbooks.subscribe([this](const WorkbookState&, const WorkbookState&) { storeChanged(); });
     m_configSubscription = config.subscribe([this](const QuantConfig&, const QuantConfig&) { storeChanged(); });
 }
 
@@ -72,8 +73,8 @@ bool ActivePlateAnalysis::refresh()
     }
     next.outcome = std::make_shared<const QuantOutcome>(m_analyzer(*plate, *settings));
     next.signal = samePlate && sameSignalReads(*current.settings, *settings)
-        ? current.signal
-        : std::make_shared<const std::vector<std::optional<double>>>(plateSignal(*plate, *settings));
+                      ? current.signal
+                      : std::make_shared<const std::vector<std::optional<double>>>(plateSignal(*plate, *settings));
     m_state.replace(std::move(next));
     return true;
 }

@@ -49,7 +49,10 @@ public:
     /// Subscribers are told once after each change of the plate or the
     /// settings that gives a new outcome; while any is subscribed, the
     /// analysis runs as soon as a store changes.
-    [[nodiscard]] Subscription subscribe(Listeners<ActivePlateOutcome>::Fn fn) { return m_listeners.add(std::move(fn)); }
+    [[nodiscard]] Subscription subscribe(Listeners<ActivePlateOutcome>::Fn fn)
+    {
+        return m_listeners.add(std::move(fn));
+    }
 
 private:
     /// Recomputes what changed; true when the outcome is a new one.

@@ -78,8 +78,8 @@ bool selectionHasLowConfidence(const ImportState& state)
         return false;
     }
     return std::any_of(state.selection.begin(), state.selection.end(), [&](int index) {
-        return static_cast<size_t>(index) < state.proposal->blocks.size() &&
-            state.proposal->blocks[static_cast<size_t>(index)].confidence < lowConfidence;
+        return static_cast<size_t>(index) < state.proposal->blocks.size()
+               && state.proposal->blocks[static_cast<size_t>(index)].confidence < lowConfidence;
     });
 }
 
@@ -173,8 +173,8 @@ ImportState ImportStore::proposalState(ImportedFile file, ImportProposal proposa
     for (const bool measurements : {true, false}) {
         for (size_t i = 0; i < proposal.blocks.size(); ++i) {
             const DetectedBlock& block = proposal.blocks[i];
-            if (block.format == proposal.suggestedPlateFormat && becomesRead(block) &&
-                (block.category == BlockCategory::Measurement) == measurements) {
+            if (block.format == proposal.suggestedPlateFormat && becomesRead(block)
+                && (block.category == BlockCategory::Measurement) == measurements) {
                 next.selection.push_back(static_cast<int>(i));
             }
         }
@@ -337,8 +337,8 @@ bool ImportStore::confirm()
         ImportProposal handover = *now.proposal;
         handover.raw = *now.raw;
         std::vector<Plate> made;
-        if (plates.size() == 1 && !importsSeveralPlates(now) && !plates.front().layout &&
-            !plates.front().instrumentResults) {
+        if (plates.size() == 1 && !importsSeveralPlates(now) && !plates.front().layout
+            && !plates.front().instrumentResults) {
             made.push_back(m_target.importPlate(*now.file, handover, plates.front().blocks, plates.front().name,
                                                 now.manualRegion.has_value()));
         } else {

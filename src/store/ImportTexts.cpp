@@ -27,9 +27,9 @@ std::string selectionSummary(const std::string& fileName, const std::vector<Dete
         last = std::max(last, block->region.r1);
     }
     const size_t n = selected.size();
-    return "Found a " + std::to_string(selected.front()->format) + "-well plate with " + std::to_string(n) +
-        (n == 1 ? " read" : " reads") + " at rows " + std::to_string(first + 1) + "\u2013" +
-        std::to_string(last + 1) + " of " + fileName + ".";
+    return "Found a " + std::to_string(selected.front()->format) + "-well plate with " + std::to_string(n)
+           + (n == 1 ? " read" : " reads") + " at rows " + std::to_string(first + 1) + "\u2013"
+           + std::to_string(last + 1) + " of " + fileName + ".";
 }
 
 std::string readDisplayLabel(const DetectedBlock& block, size_t position)
@@ -62,17 +62,17 @@ std::string readDetail(const DetectedBlock& block)
 {
     const double percent = std::floor(block.confidence * 100 + 0.5);
     const std::string what = categoryWords(block.category);
-    return std::to_string(block.format) + "-well \u00b7 " + block.shape + " \u00b7 " +
-        (what.empty() ? "" : what + " \u00b7 ") + plainNumber(percent) + "% confidence";
+    return std::to_string(block.format) + "-well \u00b7 " + block.shape + " \u00b7 "
+           + (what.empty() ? "" : what + " \u00b7 ") + plainNumber(percent) + "% confidence";
 }
 
 std::string severalPlatesSummary(const std::string& fileName, size_t plates, size_t checked, PlateFormat format,
                                  size_t reads)
 {
-    return "Found " + std::to_string(plates) + " plates of " + std::to_string(format) + " wells with " +
-        std::to_string(reads) + (reads == 1 ? " read" : " reads") + " in " + fileName + "; " +
-        (checked == plates ? std::string(plates == 2 ? "both" : "all") : std::to_string(checked)) +
-        (checked == 1 ? " is" : " are") + " checked.";
+    return "Found " + std::to_string(plates) + " plates of " + std::to_string(format) + " wells with "
+           + std::to_string(reads) + (reads == 1 ? " read" : " reads") + " in " + fileName + "; "
+           + (checked == plates ? std::string(plates == 2 ? "both" : "all") : std::to_string(checked))
+           + (checked == 1 ? " is" : " are") + " checked.";
 }
 
 std::string plateDetail(size_t reads, bool hasLayout, bool hasResults)
@@ -89,15 +89,15 @@ std::string plateDetail(size_t reads, bool hasLayout, bool hasResults)
 
 std::string importedMessage(const std::string& plateName, PlateFormat format, int readCount)
 {
-    return "\"" + plateName + "\" \u2014 " + std::to_string(format) + "-well, " + std::to_string(readCount) +
-        (readCount == 1 ? " read" : " reads") + ". The plate and its reads are saved. Next: lay out the plate.";
+    return "\"" + plateName + "\" \u2014 " + std::to_string(format) + "-well, " + std::to_string(readCount)
+           + (readCount == 1 ? " read" : " reads") + ". The plate and its reads are saved. Next: lay out the plate.";
 }
 
 std::string importedPlatesMessage(int plateCount, PlateFormat format, int readCount)
 {
-    return std::to_string(plateCount) + " plates \u2014 " + std::to_string(format) + "-well, " +
-        std::to_string(readCount) + (readCount == 1 ? " read" : " reads") +
-        " in all. The plates and their reads are saved. Next: lay out the plates.";
+    return std::to_string(plateCount) + " plates \u2014 " + std::to_string(format) + "-well, "
+           + std::to_string(readCount) + (readCount == 1 ? " read" : " reads")
+           + " in all. The plates and their reads are saved. Next: lay out the plates.";
 }
 
 std::string readingCaption(const std::string& fileName)

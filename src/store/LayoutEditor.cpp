@@ -43,8 +43,8 @@ void LayoutEditor::setSelectionProperty(WellField field, const WellFieldValue& v
     if (wells.empty()) {
         return;
     }
-    m_workbook.editLayout(
-        [&](Layout layout) { return layoutWithProperty(std::move(layout), wells, field, value); }, label);
+    m_workbook.editLayout([&](Layout layout) { return layoutWithProperty(std::move(layout), wells, field, value); },
+                          label);
 }
 
 void LayoutEditor::setSelectionProperty(WellField field, const WellFieldValue& value)
@@ -74,8 +74,8 @@ void excludeWells(WorkbookStore& workbook, const std::vector<int>& wells, const 
         return;
     }
     const WellExclusion exclusion{reason, nowIsoTimestamp()};
-    workbook.editLayout(
-        [&](Layout layout) { return layoutWithExclusion(std::move(layout), onPlate, exclusion); }, label);
+    workbook.editLayout([&](Layout layout) { return layoutWithExclusion(std::move(layout), onPlate, exclusion); },
+                        label);
 }
 
 void LayoutEditor::editSelectionField(WellField field, const WellFieldValue& value)
@@ -88,7 +88,7 @@ void LayoutEditor::editSelectionField(WellField field, const WellFieldValue& val
     const std::string plateId = plate->id; // the plate record is replaced by the edit
     const auto& undo = m_workbook.state().undoStack;
     const bool continues = m_openEdit && m_openEdit->field == field && m_openEdit->wells == wells
-        && m_openEdit->plateId == plateId && !undo.empty() && undo.back() == m_openEdit->step;
+                           && m_openEdit->plateId == plateId && !undo.empty() && undo.back() == m_openEdit->step;
     const auto edit = [&](Layout layout) { return layoutWithProperty(std::move(layout), wells, field, value); };
     if (continues) {
         m_workbook.amendLayout(edit, fieldEditLabel(field, value));
@@ -160,8 +160,8 @@ void LayoutEditor::replaceLayout(const std::map<int, WellSpec>& assignments, con
     const int count = wellCount(plate->format);
     for (const auto& [well, spec] : assignments) {
         if (well < 0 || well >= count) {
-            fail("replaceLayout: well index " + std::to_string(well) + " is not on a "
-                 + std::to_string(plate->format) + "-well plate.");
+            fail("replaceLayout: well index " + std::to_string(well) + " is not on a " + std::to_string(plate->format)
+                 + "-well plate.");
         }
     }
     m_workbook.editLayout([&](Layout) { return replacedLayout(assignments, templateId); }, label);
@@ -187,8 +187,7 @@ void LayoutEditor::applyUserTemplate(const LayoutTemplate& layoutTemplate)
     m_workbook.editLayout([&](Layout) { return next; }, appliedTemplateLabel(layoutTemplate.name));
 }
 
-std::optional<LayoutTemplate> LayoutEditor::saveActiveLayoutAsTemplate(TemplateStore& templates,
-                                                                       std::string_view name)
+std::optional<LayoutTemplate> LayoutEditor::saveActiveLayoutAsTemplate(TemplateStore& templates, std::string_view name)
 {
     const Plate* plate = activePlate(m_workbook.state());
     if (plate == nullptr) {

@@ -76,8 +76,7 @@ void SelectionStore::selectRow(int row)
     SelectionState next = state();
     const auto dims = plateDimensions(next.format);
     if (row < 0 || row >= dims.rows) {
-        fail("selectRow: row " + std::to_string(row) + " is not on a " + std::to_string(next.format)
-             + "-well plate.");
+        fail("selectRow: row " + std::to_string(row) + " is not on a " + std::to_string(next.format) + "-well plate.");
     }
     next.selected.resize(static_cast<size_t>(dims.cols));
     std::iota(next.selected.begin(), next.selected.end(), row * dims.cols);

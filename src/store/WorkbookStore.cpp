@@ -56,9 +56,8 @@ WorkbookStore::WorkbookStore(AutosaveFn autosave)
 }
 
 WorkbookStore::WorkbookStore(AutosaveScheduler& autosave)
-    : m_autosave([&autosave](std::shared_ptr<const Workbook> workbook) {
-        autosave.scheduleAutosave(std::move(workbook));
-    })
+    : m_autosave(
+        [&autosave](std::shared_ptr<const Workbook> workbook) { autosave.scheduleAutosave(std::move(workbook)); })
 {
 }
 
@@ -238,9 +237,8 @@ void WorkbookStore::upsertQuantAnalysis(const QuantConfig& config, const std::ve
         return;
     }
     const auto& analyses = s.workbook->analyses;
-    auto found = std::find_if(analyses.begin(), analyses.end(), [&](const Analysis& a) {
-        return a.kind == "quant" && a.plateId == plate->id;
-    });
+    auto found = std::find_if(analyses.begin(), analyses.end(),
+                              [&](const Analysis& a) { return a.kind == "quant" && a.plateId == plate->id; });
     // An existing entry keeps its id and whatever members a newer version gave it.
     Analysis candidate = found != analyses.end() ? *found : Analysis{};
     candidate.id = found != analyses.end() ? found->id : newUuid();
@@ -370,8 +368,8 @@ void WorkbookStore::previewStroke(const std::vector<int>& wells, const std::stri
     if (!plate) {
         return;
     }
-    std::shared_ptr<const Layout> base =
-        state().strokeBase ? state().strokeBase : std::make_shared<const Layout>(plate->layout);
+    std::shared_ptr<const Layout> base = state().strokeBase ? state().strokeBase
+                                                            : std::make_shared<const Layout>(plate->layout);
     // The stroke is the role edit over the wells on this plate, applied to a
     // whole copy of the base so members this build does not know survive.
     const int count = wellCount(plate->format);

@@ -44,8 +44,14 @@ const Plate* activePlate(const WorkbookState& state);
 /// The plate a workbook opens on: the one it remembers (member
 /// "activePlateId") when it has that plate, else its first; none without plates.
 std::optional<std::string> rememberedPlateId(const Workbook& workbook);
-inline bool canUndo(const WorkbookState& state) { return !state.undoStack.empty(); }
-inline bool canRedo(const WorkbookState& state) { return !state.redoStack.empty(); }
+inline bool canUndo(const WorkbookState& state)
+{
+    return !state.undoStack.empty();
+}
+inline bool canRedo(const WorkbookState& state)
+{
+    return !state.redoStack.empty();
+}
 
 class WorkbookStore final : public PlateImportTarget {
 public:

@@ -10,12 +10,9 @@ namespace kestrine {
 std::string_view themeModeText(ThemeMode mode)
 {
     switch (mode) {
-    case ThemeMode::Light:
-        return "light";
-    case ThemeMode::Dark:
-        return "dark";
-    case ThemeMode::System:
-        break;
+    case ThemeMode::Light: return "light";
+    case ThemeMode::Dark: return "dark";
+    case ThemeMode::System: break;
     }
     return "system";
 }
@@ -37,12 +34,9 @@ std::optional<ThemeMode> parseThemeMode(std::string_view text)
 ThemeMode nextThemeMode(ThemeMode mode)
 {
     switch (mode) {
-    case ThemeMode::System:
-        return ThemeMode::Light;
-    case ThemeMode::Light:
-        return ThemeMode::Dark;
-    case ThemeMode::Dark:
-        break;
+    case ThemeMode::System: return ThemeMode::Light;
+    case ThemeMode::Light: return ThemeMode::Dark;
+    case ThemeMode::Dark: break;
     }
     return ThemeMode::System;
 }

@@ -84,7 +84,6 @@ bool roundsUp(const std::string& digits, size_t from)
     return from < digits.size() && digits[from] >= '5';
 }
 
-
 // Correctly rounded digits from to_chars, a few places past the rounding
 // position. The tail decides the rounding exactly unless it reads "500":
 // rounding is monotonic, so a tail above it means the exact value lies above
@@ -218,7 +217,8 @@ std::string roundFixedMagnitude(double value, int decimals)
                 digitsOnly += '0'; // 99 → 100: the carry added a digit
             }
             // Lay the integer |value| × 10^decimals out with the point.
-            while (digitsOnly.size() > 1 && digitsOnly[0] == '0' && digitsOnly.size() > static_cast<size_t>(decimals) + 1) {
+            while (digitsOnly.size() > 1 && digitsOnly[0] == '0'
+                   && digitsOnly.size() > static_cast<size_t>(decimals) + 1) {
                 digitsOnly.erase(digitsOnly.begin());
             }
             if (decimals == 0) {

@@ -15,7 +15,10 @@ namespace {
 
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
+    explicit Descriptor(int fd)
+        : m_fd(fd)
+    {
+    }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     ~Descriptor()
@@ -36,9 +39,7 @@ std::string readWholeFile(const std::filesystem::path& path, std::uintmax_t limi
                           const std::function<void()>& afterFirstChunk)
 {
     const std::string name = path.filename().string();
-    auto failed = [&](int error) {
-        fail("The file " + name + " could not be read (" + std::strerror(error) + ").");
-    };
+    auto failed = [&](int error) { fail("The file " + name + " could not be read (" + std::strerror(error) + ")."); };
     const Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) {
         failed(errno);

@@ -16,9 +16,7 @@ void writeString(std::string& out, const std::string& s)
     static const char* hex = "0123456789abcdef";
     out += '"';
     size_t run = 0; // start of the pending run of characters written as is
-    auto flush = [&](size_t end) {
-        out.append(s, run, end - run);
-    };
+    auto flush = [&](size_t end) { out.append(s, run, end - run); };
     for (size_t i = 0; i < s.size(); ++i) {
         auto c = static_cast<unsigned char>(s[i]);
         if (c >= 0x20 && c < 0x80 && c != '"' && c != '\\') {
@@ -89,8 +87,7 @@ std::vector<const Json::object_t::value_type*> orderedMembers(const Json& object
             named.push_back(&member);
         }
     }
-    std::stable_sort(indexed.begin(), indexed.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(indexed.begin(), indexed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<const Json::object_t::value_type*> out;
     out.reserve(indexed.size() + named.size());
     for (auto& [index, member] : indexed) {
@@ -110,18 +107,10 @@ void writeValue(std::string& out, const Json& v, int indent, int depth)
     };
     switch (v.type()) {
     case Json::value_t::null:
-    case Json::value_t::discarded:
-        out += "null";
-        break;
-    case Json::value_t::boolean:
-        out += v.get<bool>() ? "true" : "false";
-        break;
-    case Json::value_t::number_integer:
-        out += std::to_string(v.get<int64_t>());
-        break;
-    case Json::value_t::number_unsigned:
-        out += std::to_string(v.get<uint64_t>());
-        break;
+    case Json::value_t::discarded: out += "null"; break;
+    case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
+    case Json::value_t::number_integer: out += std::to_string(v.get<int64_t>()); break;
+    case Json::value_t::number_unsigned: out += std::to_string(v.get<uint64_t>()); break;
     case Json::value_t::number_float: {
         double d = v.get<double>();
         if (std::isfinite(d)) {
@@ -131,12 +120,8 @@ void writeValue(std::string& out, const Json& v, int indent, int depth)
         }
         break;
     }
-    case Json::value_t::string:
-        writeString(out, v.get_ref<const std::string&>());
-        break;
-    case Json::value_t::binary:
-        out += "null";
-        break;
+    case Json::value_t::string: writeString(out, v.get_ref<const std::string&>()); break;
+    case Json::value_t::binary: out += "null"; break;
     case Json::value_t::array: {
         if (v.empty()) {
             out += "[]";

@@ -59,7 +59,7 @@ void appendPlainNumber(std::string& out, double value)
     }
     int exponent = 0;
     std::from_chars(p + (p[1] == '+' ? 2 : 1), res.ptr, exponent); // to_chars writes no terminator
-    const int n = exponent + 1; // |value| = 0.d1d2…dk × 10^n
+    const int n = exponent + 1;                                    // |value| = 0.d1d2…dk × 10^n
     if (value < 0) {
         out += '-';
     }

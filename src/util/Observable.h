@@ -208,10 +208,7 @@ public:
     const State& get() const { return *m_state; }
     Ptr snapshot() const { return m_state; }
 
-    Ptr replace(State next)
-    {
-        return std::exchange(m_state, std::make_shared<const State>(std::move(next)));
-    }
+    Ptr replace(State next) { return std::exchange(m_state, std::make_shared<const State>(std::move(next))); }
 
 private:
     Ptr m_state;

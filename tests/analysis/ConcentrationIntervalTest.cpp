@@ -322,12 +322,11 @@ TEST(ConcentrationInterval, CrossingsAgreeWithAFineScan)
                     ++k;
                 }
                 const auto inverseWeight = [&](std::size_t i) { return 1 / fit.weights[i]; };
-                v = k == 0 ? inverseWeight(0)
-                    : k == fit.xs.size()
-                        ? inverseWeight(k - 1)
-                        : inverseWeight(k - 1)
-                              + (x - fit.xs[k - 1]) / (fit.xs[k] - fit.xs[k - 1])
-                                    * (inverseWeight(k) - inverseWeight(k - 1));
+                v = k == 0               ? inverseWeight(0)
+                    : k == fit.xs.size() ? inverseWeight(k - 1)
+                                         : inverseWeight(k - 1)
+                                               + (x - fit.xs[k - 1]) / (fit.xs[k] - fit.xs[k - 1])
+                                                     * (inverseWeight(k) - inverseWeight(k - 1));
             }
             const Vector g = curve.model.jacobian(x, curve.params);
             const Vector cg = matVec(covariance, g);

@@ -169,8 +169,8 @@ TEST(DemoWorkbooks, RawTextHasEightLinesOfTwelveCells)
     const std::string& bca = demos.bca.plates[0].source.rawText;
     EXPECT_EQ(bca.substr(0, bca.find('\n')), "0.0406,0.0416,0.0413,,,,,,,,,");
     const std::string& elisa = demos.elisa.plates[0].source.rawText;
-    EXPECT_EQ(elisa.substr(0, elisa.find('\n')), "2.9007,2.9496,,1.4261," + fourDecimals(demos.elisa, "A5") +
-                                                     ",,,,,,,");
+    EXPECT_EQ(elisa.substr(0, elisa.find('\n')),
+              "2.9007,2.9496,,1.4261," + fourDecimals(demos.elisa, "A5") + ",,,,,,,");
 }
 
 TEST(DemoWorkbooks, RawTextRoundsExactValuesAndToleratesShortLists)
@@ -179,8 +179,9 @@ TEST(DemoWorkbooks, RawTextRoundsExactValuesAndToleratesShortLists)
     std::vector<std::optional<double>> values{0.00025, 2.00005, std::nullopt, -0.5};
     const std::string raw = rawTextFromValues(values);
     EXPECT_EQ(raw.substr(0, raw.find('\n')), "0.0003,2.0000,,-0.5000,,,,,,,,");
-    EXPECT_EQ(raw.substr(raw.find('\n')), "\n,,,,,,,,,,,\n,,,,,,,,,,,\n,,,,,,,,,,,\n,,,,,,,,,,,\n,,,,,,,,,,,\n,,,,,,,,,,,"
-                                          "\n,,,,,,,,,,,");
+    EXPECT_EQ(raw.substr(raw.find('\n')),
+              "\n,,,,,,,,,,,\n,,,,,,,,,,,\n,,,,,,,,,,,\n,,,,,,,,,,,\n,,,,,,,,,,,\n,,,,,,,,,,,"
+              "\n,,,,,,,,,,,");
 }
 
 TEST(DemoWorkbooks, BuildingTwiceGivesIdenticalWorkbooks)

@@ -135,8 +135,7 @@ TEST(FitDiagnosis, DnaseLikeFivePLConvergesOnItsBoundAndSaysSo)
             // The midpoint lies above the top standard in all but a few runs; whenever a
             // parameter is held, the summary, the trace and the report say which.
             if (!r.fit.atBounds.empty()) {
-                EXPECT_NE(std::find(kindsOf(r).begin(), kindsOf(r).end(), diagnosisKind::shapeBound),
-                          kindsOf(r).end());
+                EXPECT_NE(std::find(kindsOf(r).begin(), kindsOf(r).end(), diagnosisKind::shapeBound), kindsOf(r).end());
             }
         }
     }
@@ -187,7 +186,6 @@ TEST(FitDiagnosis, DnaseLikeFivePLConvergesOnItsBoundAndSaysSo)
     EXPECT_EQ(report, (std::vector<std::string>{r.diagnoses[0].sentence, r.diagnoses[1].sentence}));
 }
 
-
 TEST(FitDiagnosis, EachCauseInOneSentence)
 {
     const Vector truth{0.05, 1.2, 50, 2.5};
@@ -208,14 +206,20 @@ TEST(FitDiagnosis, EachCauseInOneSentence)
         std::string sentence; // of the last diagnosis
     };
     const Case cases[] = {
-        {"one replicate 40 % high", outlier, {diagnosisKind::outlier},
+        {"one replicate 40 % high",
+         outlier,
+         {diagnosisKind::outlier},
          "The standard at 12.5 ng/mL lies far from the curve (studentized residual 67.5, beyond \u00B16.9 for 8 "
          "levels); if well A4, the farthest of its replicates, was mis-pipetted, exclude it and refit \u2014 nothing "
          "is excluded automatically."},
-        {"the top standard below the one before", hooked, {diagnosisKind::outlier, diagnosisKind::hook},
+        {"the top standard below the one before",
+         hooked,
+         {diagnosisKind::outlier, diagnosisKind::hook},
          "The signal falls at the highest standards (a hook): 200 ng/mL reads 1.49, below 1.76 at 100 ng/mL; "
          "exclude the standards above 100 ng/mL and dilute samples that may read past the peak."},
-        {"the midpoint below the lowest standard", lowerHalfMissing, {diagnosisKind::lowerPlateau},
+        {"the midpoint below the lowest standard",
+         lowerHalfMissing,
+         {diagnosisKind::lowerPlateau},
          "The standards do not reach the lower plateau: the curve's midpoint c = 2.00 ng/mL lies below the lowest "
          "standard (5.00 ng/mL), so that plateau is extrapolated, not measured; add standards at lower "
          "concentrations, or report only within the standards' range."},

@@ -38,7 +38,8 @@ Plate linePlate(double u1Theirs, double u2Theirs, int decimals = 3)
     const double levels[] = {5, 10, 20, 40, 80};
     const char* wells[] = {"A1", "A2", "A3", "A4", "A5"};
     for (int i = 0; i < 5; ++i) {
-        put(wells[i], 0.01 * levels[i], WellSpec{"standard", "S" + std::to_string(i), levels[i], "ng/mL", {}, {}, false});
+        put(wells[i], 0.01 * levels[i],
+            WellSpec{"standard", "S" + std::to_string(i), levels[i], "ng/mL", {}, {}, false});
     }
     for (const char* well : {"H1", "H2", "H3"}) {
         put(well, 0.0, WellSpec{"blank", {}, {}, {}, {}, {}, false});
@@ -107,8 +108,8 @@ TEST(InstrumentAgreement, MedianWorstAndTheWarningOverOnePercent)
         EXPECT_NEAR(a.medianRelativeDifference, (a.samples[0].relativeDifference + a.samples[1].relativeDifference) / 2,
                     1e-12);
         EXPECT_EQ(a.warning, c.warning);
-        const bool warned = std::find(result.warnings.begin(), result.warnings.end(), c.warning.value_or("")) !=
-                            result.warnings.end();
+        const bool warned = std::find(result.warnings.begin(), result.warnings.end(), c.warning.value_or(""))
+                            != result.warnings.end();
         EXPECT_EQ(warned, c.warning.has_value());
     }
     EXPECT_EQ(instrumentAgreementLine(*analyzeQuant(linePlate(49.0, 5.2), linear()).instrumentAgreement),

@@ -137,7 +137,8 @@ TEST(InterpolateUnknown, SignalTheCurveCannotInvert)
     EXPECT_FALSE(r.interpolatedAssayUnit.has_value());
     EXPECT_FALSE(r.finalConcentration.has_value());
     EXPECT_FALSE(r.extrapolated);
-    EXPECT_EQ(r.failureReason, "The calibration line is flat (zero slope): no concentration corresponds to this signal.");
+    EXPECT_EQ(r.failureReason,
+              "The calibration line is flat (zero slope): no concentration corresponds to this signal.");
     EXPECT_EQ(r.trace.size(), 2u);
 
     // Extrapolation does not rescue a signal outside a logistic curve's asymptotes.
@@ -173,7 +174,8 @@ TEST(InterpolateUnknown, UnitConversionStep)
     EXPECT_EQ(r.trace.back().substituted, "C = 30.1 nM"); // 2000 ng/mL × 1000 / 66500
 
     in.molecularWeightGPerMol.reset();
-    EXPECT_THROW_MSG(interpolateUnknown(in), "Converting between \u00B5g/mL and nM requires a molecular weight (g/mol).");
+    EXPECT_THROW_MSG(interpolateUnknown(in),
+                     "Converting between \u00B5g/mL and nM requires a molecular weight (g/mol).");
     // The same unit needs no conversion step.
     in.displayUnit = "\u00B5g/mL";
     EXPECT_EQ(interpolateUnknown(in).trace.size(), 4u);

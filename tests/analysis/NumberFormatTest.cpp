@@ -48,9 +48,9 @@ TEST(NumberFormat, DistinguishingFigures)
         int expected;
     };
     const Case cases[] = {
-        {1190, 1250, 3, 3}, {1218, 1223, 3, 4},    {1220.04, 1220.38, 3, 5},     {1220.04, 1220.38, 6, 6},
-        {0.0123, 0.0124, 3, 3}, {-1.5, 1.5, 3, 3}, {99.96, 100.04, 3, 4},        {5, 5, 3, 7},
-        {1, 1.00000001, 3, 7},
+        {1190, 1250, 3, 3},       {1218, 1223, 3, 4},     {1220.04, 1220.38, 3, 5},
+        {1220.04, 1220.38, 6, 6}, {0.0123, 0.0124, 3, 3}, {-1.5, 1.5, 3, 3},
+        {99.96, 100.04, 3, 4},    {5, 5, 3, 7},           {1, 1.00000001, 3, 7},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(distinguishingFigures(c.a, c.b, c.minimum), c.expected) << c.a << " " << c.b;
@@ -78,7 +78,8 @@ TEST(NumberFormat, GuardsAndProgrammingErrors)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const std::string tail = " received NaN \u2014 a NaN must never reach the UI (docs/06 \u00A7Numerical honesty rules).";
+    const std::string tail =
+        " received NaN \u2014 a NaN must never reach the UI (docs/06 \u00A7Numerical honesty rules).";
     EXPECT_THROW_MSG(formatSigFigs(nan, 3), "formatSigFigs" + tail);
     EXPECT_THROW_MSG(formatRSquared(nan), "formatRSquared" + tail);
     EXPECT_THROW_MSG(formatPValue(nan), "formatPValue" + tail);

@@ -39,12 +39,12 @@ TEST(QcVerdict, Presets)
     const QcThresholds& lc = qcThresholdsFor("linearColorimetric");
     const QcThresholds& lb = qcThresholdsFor("ligandBinding");
     EXPECT_EQ(&qcThresholdsFor("anything else"), &lc);
-    const double lcValues[] = {lc.rSquaredMin,     lc.standardCvMax,  lc.standardCvMaxAtLimit,
-                               lc.unknownCvMax,    lc.unknownCvWarn,  lc.accuracyPercent,
-                               lc.accuracyPercentAtLimit, lc.minStandardsPassFraction};
-    const double lbValues[] = {lb.rSquaredMin,     lb.standardCvMax,  lb.standardCvMaxAtLimit,
-                               lb.unknownCvMax,    lb.unknownCvWarn,  lb.accuracyPercent,
-                               lb.accuracyPercentAtLimit, lb.minStandardsPassFraction};
+    const double lcValues[] = {
+        lc.rSquaredMin,   lc.standardCvMax,   lc.standardCvMaxAtLimit,   lc.unknownCvMax,
+        lc.unknownCvWarn, lc.accuracyPercent, lc.accuracyPercentAtLimit, lc.minStandardsPassFraction};
+    const double lbValues[] = {
+        lb.rSquaredMin,   lb.standardCvMax,   lb.standardCvMaxAtLimit,   lb.unknownCvMax,
+        lb.unknownCvWarn, lb.accuracyPercent, lb.accuracyPercentAtLimit, lb.minStandardsPassFraction};
     const double lcExpected[] = {0.98, 10, 10, 15, 10, 20, 25, 0.75};
     const double lbExpected[] = {0.98, 20, 25, 20, 15, 20, 25, 0.75};
     for (int i = 0; i < 8; ++i) {
@@ -78,34 +78,77 @@ TEST(QcVerdict, EveryCheckInOrderWithItsTexts)
         const char* remedy;
     };
     const Expected expected[] = {
-        {"r-squared", "Calibration fit (R\u00B2)", "fail", "0.9700", "\u2265 0.98", {},
+        {"r-squared",
+         "Calibration fit (R\u00B2)",
+         "fail",
+         "0.9700",
+         "\u2265 0.98",
+         {},
          "How well the straight line explains the standards.",
          "If low, check for a mis-pipetted standard or the wrong model \u2014 a curved assay like BCA may need the "
          "quadratic fit."},
-        {"standard-cv", "Standard replicate precision (%CV)", "warn", "worst 12.3%",
-         "\u2264 10% (\u2264 10% at LLOQ/ULOQ)", {0, 1},
+        {"standard-cv",
+         "Standard replicate precision (%CV)",
+         "warn",
+         "worst 12.3%",
+         "\u2264 10% (\u2264 10% at LLOQ/ULOQ)",
+         {0, 1},
          "Scatter between replicate wells of a standard \u2014 a proxy for pipetting quality.",
          "Re-pipette the flagged standards, or exclude a replicate outlier and refit."},
-        {"standard-accuracy", "Standard accuracy (back-calculated recovery)", "warn", "3/4 within \u00B120%",
-         "\u2265 75% pass, \u2265 3 levels", {2, 3},
+        {"standard-accuracy",
+         "Standard accuracy (back-calculated recovery)",
+         "warn",
+         "3/4 within \u00B120%",
+         "\u2265 75% pass, \u2265 3 levels",
+         {2, 3},
          "Whether each standard, put back through its own curve, lands near its nominal value.",
          "Exclude a failing calibrator and refit; if many fail, the model is wrong for this assay."},
-        {"unknown-cv", "Unknown replicate precision (%CV)", "fail", "worst 18.0%", "\u2264 15% (warn at 10%)",
-         {10, 11, 14, 12, 13}, "Scatter between replicate wells of an unknown sample.",
+        {"unknown-cv",
+         "Unknown replicate precision (%CV)",
+         "fail",
+         "worst 18.0%",
+         "\u2264 15% (warn at 10%)",
+         {10, 11, 14, 12, 13},
+         "Scatter between replicate wells of an unknown sample.",
          "Re-run the flagged samples; a single wild replicate can be excluded with a recorded reason."},
-        {"single-replicate", "Single-replicate unknowns", "warn", "1 sample", "\u2265 2 replicates", {14},
+        {"single-replicate",
+         "Single-replicate unknowns",
+         "warn",
+         "1 sample",
+         "\u2265 2 replicates",
+         {14},
          "These samples have one well, so there is no precision estimate for them.",
          "Report them as single-replicate, or re-run in replicate."},
-        {"saturation", "Saturated wells", "fail", "2 well(s) at ceiling", "< 90% of reader max", {20, 21},
+        {"saturation",
+         "Saturated wells",
+         "fail",
+         "2 well(s) at ceiling",
+         "< 90% of reader max",
+         {20, 21},
          "A well reading at the detector ceiling \u2014 its true value is unknown.",
          "Dilute and re-read; a saturated top standard makes the upper asymptote fictional."},
-        {"monotonicity", "Standard monotonicity", "fail", "not monotonic", "signal rises with concentration", {},
+        {"monotonicity",
+         "Standard monotonicity",
+         "fail",
+         "not monotonic",
+         "signal rises with concentration",
+         {},
          "Whether the standard signals increase (or decrease) consistently with concentration.",
          "A break usually means a serial-dilution slip or two swapped tubes \u2014 check the standards."},
-        {"empty-with-signal", "Unassigned wells with signal", "warn", "1 well(s)", "empty wells read as blank", {30},
+        {"empty-with-signal",
+         "Unassigned wells with signal",
+         "warn",
+         "1 well(s)",
+         "empty wells read as blank",
+         {30},
          "Wells marked empty that carry a real reading \u2014 usually an off-by-one in the layout.",
          "Check the plate map against the reader file; a shifted row is the usual cause."},
-        {"residual-trend", "Residual pattern", "warn", "systematic trend", "residuals scattered randomly", {},
+        {"residual-trend",
+         "Residual pattern",
+         "warn",
+         "systematic trend",
+         "residuals scattered randomly",
+         {},
          "A runs test on the residual signs \u2014 a smile or frown shape means the wrong model.",
          "Try the next model up (quadratic for a bending colorimetric assay; 5PL for an asymmetric sigmoid)."},
     };
@@ -135,8 +178,8 @@ TEST(QcVerdict, ThresholdTextsOfTheLigandBindingPreset)
     input.standards = {level(1, 1, 100)};
     input.unknowns = {unknown("A", 1, 2)};
     const QcResult result = evaluateQc(input);
-    EXPECT_EQ(checkIds(result), (std::vector<std::string>{"standard-cv", "standard-accuracy", "unknown-cv",
-                                                         "monotonicity"}));
+    EXPECT_EQ(checkIds(result),
+              (std::vector<std::string>{"standard-cv", "standard-accuracy", "unknown-cv", "monotonicity"}));
     EXPECT_EQ(findCheck(result, "standard-cv")->threshold, "\u2264 20% (\u2264 25% at LLOQ/ULOQ)");
     EXPECT_EQ(findCheck(result, "standard-accuracy")->threshold, "\u2265 75% pass, \u2265 6 levels");
     EXPECT_EQ(findCheck(result, "unknown-cv")->threshold, "\u2264 20% (warn at 15%)");
@@ -152,10 +195,8 @@ TEST(QcVerdict, CalibrationFitCheck)
     };
     const Case cases[] = {
         {"linearColorimetric", 0.98, "pass", "0.9800"}, // exactly at the minimum passes
-        {"linearColorimetric", 0.9799, "fail", "0.9799"},
-        {"linearColorimetric", 1, "pass", "1.0000"},
-        {"linearColorimetric", std::nullopt, nullptr, ""},
-        {"ligandBinding", 0.5, nullptr, ""},
+        {"linearColorimetric", 0.9799, "fail", "0.9799"},  {"linearColorimetric", 1, "pass", "1.0000"},
+        {"linearColorimetric", std::nullopt, nullptr, ""}, {"ligandBinding", 0.5, nullptr, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.assayClass) + " " + (c.r2 ? std::to_string(*c.r2) : "none"));
@@ -185,25 +226,44 @@ TEST(QcVerdict, StandardAccuracy)
         std::vector<int> affected;
     };
     const Case cases[] = {
-        {"five 4PL levels all within still too few", "ligandBinding",
+        {"five 4PL levels all within still too few",
+         "ligandBinding",
          {level(1, {}, 101, true), level(2, {}, 95), level(4, {}, 110), level(8, {}, 90), level(16, {}, 105, true)},
-         "fail", "5/5 within \u00B120%, only 5 levels", {}},
-        {"three of four colorimetric levels is the minimum fraction", "linearColorimetric",
+         "fail",
+         "5/5 within \u00B120%, only 5 levels",
+         {}},
+        {"three of four colorimetric levels is the minimum fraction",
+         "linearColorimetric",
          {level(1, {}, 100, true), level(2, {}, 130, false, {7}), level(4, {}, 100), level(8, {}, 100, true)},
-         "warn", "3/4 within \u00B120%", {7}},
-        {"two of four fails the fraction", "linearColorimetric",
+         "warn",
+         "3/4 within \u00B120%",
+         {7}},
+        {"two of four fails the fraction",
+         "linearColorimetric",
          {level(1, {}, 100, true), level(2, {}, 130, false, {7}), level(4, {}, 70, false, {8}),
           level(8, {}, 100, true)},
-         "fail", "2/4 within \u00B120%", {7, 8}},
-        {"limit level at 124 % passes, middle level at 121 % fails", "ligandBinding",
+         "fail",
+         "2/4 within \u00B120%",
+         {7, 8}},
+        {"limit level at 124 % passes, middle level at 121 % fails",
+         "ligandBinding",
          {level(1, {}, 124, true, {1}), level(2, {}, 121, false, {2}), level(4, {}, 100), level(8, {}, 100),
           level(16, {}, 100), level(32, {}, 100), level(64, {}, 100, true)},
-         "warn", "6/7 within \u00B120%", {2}},
-        {"exactly 20 % off passes", "linearColorimetric",
-         {level(1, {}, 80), level(2, {}, 120), level(4, {}, 100)}, "pass", "3/3 within \u00B120%", {}},
-        {"levels without a recovery are not counted", "linearColorimetric",
-         {level(0, {}, std::nullopt), level(1, {}, 100), level(2, {}, 100), level(4, {}, 100)}, "pass",
-         "3/3 within \u00B120%", {}},
+         "warn",
+         "6/7 within \u00B120%",
+         {2}},
+        {"exactly 20 % off passes",
+         "linearColorimetric",
+         {level(1, {}, 80), level(2, {}, 120), level(4, {}, 100)},
+         "pass",
+         "3/3 within \u00B120%",
+         {}},
+        {"levels without a recovery are not counted",
+         "linearColorimetric",
+         {level(0, {}, std::nullopt), level(1, {}, 100), level(2, {}, 100), level(4, {}, 100)},
+         "pass",
+         "3/3 within \u00B120%",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,7 +277,8 @@ TEST(QcVerdict, StandardAccuracy)
         EXPECT_EQ(check->measured, c.measured);
         EXPECT_EQ(check->affected, c.affected);
         // Only a shortfall of levels changes the advice: it names the cause.
-        EXPECT_EQ(check->remedy.rfind("Run at least", 0) == 0, std::string(c.measured).find("only") != std::string::npos);
+        EXPECT_EQ(check->remedy.rfind("Run at least", 0) == 0,
+                  std::string(c.measured).find("only") != std::string::npos);
     }
     {
         // Five levels, none failing: the advice is to add levels, not to exclude one.
@@ -253,16 +314,41 @@ TEST(QcVerdict, PrecisionChecks)
         const char* unknownMeasured;
     };
     const Case cases[] = {
-        {"a %CV equal to the limit passes", {level(1, 10, {})}, {unknown("A", 15, 2)}, "pass", "worst 10.0%", "warn",
+        {"a %CV equal to the limit passes",
+         {level(1, 10, {})},
+         {unknown("A", 15, 2)},
+         "pass",
+         "worst 10.0%",
+         "warn",
          "worst 15.0%"},
-        {"just over the limits", {level(1, 10.01, {})}, {unknown("A", 15.01, 2)}, "warn", "worst 10.0%", "fail",
+        {"just over the limits",
+         {level(1, 10.01, {})},
+         {unknown("A", 15.01, 2)},
+         "warn",
+         "worst 10.0%",
+         "fail",
          "worst 15.0%"},
-        {"limit levels get the wider limit under ligand binding", {}, {unknown("A", 10, 2)}, nullptr, "", "pass",
+        {"limit levels get the wider limit under ligand binding",
+         {},
+         {unknown("A", 10, 2)},
+         nullptr,
+         "",
+         "pass",
          "worst 10.0%"},
-        {"missing %CVs count as zero", {level(1, std::nullopt, 100)}, {unknown("A", std::nullopt, 1)}, nullptr, "",
-         "pass", "worst 0.0%"},
-        {"negative %CVs never go below zero", {level(1, -5, {})}, {unknown("A", -30, 2)}, "pass", "worst 0.0%",
-         "pass", "worst 0.0%"},
+        {"missing %CVs count as zero",
+         {level(1, std::nullopt, 100)},
+         {unknown("A", std::nullopt, 1)},
+         nullptr,
+         "",
+         "pass",
+         "worst 0.0%"},
+        {"negative %CVs never go below zero",
+         {level(1, -5, {})},
+         {unknown("A", -30, 2)},
+         "pass",
+         "worst 0.0%",
+         "pass",
+         "worst 0.0%"},
         {"no unknowns, no unknown check", {level(1, 3, {})}, {}, "pass", "worst 3.0%", nullptr, ""},
     };
     for (const Case& c : cases) {
@@ -331,9 +417,15 @@ TEST(QcVerdict, OverallLevelAndHeadline)
     single.unknowns = {unknown("A", std::nullopt, 1)};
     QcInput bare;
     const Case cases[] = {
-        {"everything passes", clean, "pass", "This run is usable.",
+        {"everything passes",
+         clean,
+         "pass",
+         "This run is usable.",
          {"r-squared", "standard-cv", "standard-accuracy", "unknown-cv", "monotonicity", "residual-trend"}},
-        {"only a single-replicate warning", single, "warn", "Usable with caveats.",
+        {"only a single-replicate warning",
+         single,
+         "warn",
+         "Usable with caveats.",
          {"r-squared", "standard-cv", "standard-accuracy", "unknown-cv", "single-replicate", "monotonicity",
           "residual-trend"}},
         {"nothing but the monotonicity check", bare, "pass", "This run is usable.", {"monotonicity"}},

@@ -23,8 +23,8 @@ TEST(GroupWellsByRole, KeysOrderAndSpecOfTheLowestWell)
     Layout layout;
     layout.assignments[40] = spec("standard", "S1", 10);
     layout.assignments[3] = spec("standard", "S2", 20);
-    layout.assignments[12] = spec("standard", "", 5);   // empty sampleId: a group of its own
-    layout.assignments[7] = spec("standard", "S1", 8);  // lowest well of S1
+    layout.assignments[12] = spec("standard", "", 5);  // empty sampleId: a group of its own
+    layout.assignments[7] = spec("standard", "S1", 8); // lowest well of S1
     layout.assignments[9] = spec("standard");
     layout.assignments[5] = spec("unknown", "S1");
     layout.assignments[1] = spec("blank");
@@ -55,8 +55,8 @@ TEST(CurveGrid, SpacingByRange)
         bool logarithmic;
     };
     const Case cases[] = {
-        {5, 5, 1, false},      {5, 2, 1, false},       {1, 1000, 120, true}, {1, 100, 120, false},
-        {0, 1000, 120, false}, {7.8125, 1000, 120, true},
+        {5, 5, 1, false},     {5, 2, 1, false},      {1, 1000, 120, true},
+        {1, 100, 120, false}, {0, 1000, 120, false}, {7.8125, 1000, 120, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.lo) + " to " + std::to_string(c.hi));
@@ -83,8 +83,8 @@ TEST(IsMonotonic, Directions)
         bool monotonic;
     };
     const Case cases[] = {
-        {{}, true},           {{1}, true},          {{1, 2, 2, 3}, true}, {{3, 2, 2, 1}, true},
-        {{1, 3, 2}, false},   {{2, 2, 2}, true},    {{1, NAN, 2}, false},
+        {{}, true},         {{1}, true},       {{1, 2, 2, 3}, true}, {{3, 2, 2, 1}, true},
+        {{1, 3, 2}, false}, {{2, 2, 2}, true}, {{1, NAN, 2}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.values));

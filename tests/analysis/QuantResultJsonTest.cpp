@@ -27,27 +27,25 @@ TEST(QuantResultJson, FieldNamesInRecordOrder)
     EXPECT_EQ(keys(json["fit"]),
               (Keys{"modelId", "paramNames", "params", "converged", "reason", "iterations", "xs", "ys", "weights",
                     "excludedPoints", "residuals", "chiSquare", "covariance", "weightingScheme"}));
-    EXPECT_EQ(keys(json["confidence"]),
-              (Keys{"rSquared", "adjustedRSquared", "residualStandardError", "degreesOfFreedom", "parameterSE",
-                    "parameterCI", "aicc", "runsTest"}));
+    EXPECT_EQ(keys(json["confidence"]), (Keys{"rSquared", "adjustedRSquared", "residualStandardError",
+                                              "degreesOfFreedom", "parameterSE", "parameterCI", "aicc", "runsTest"}));
     EXPECT_EQ(keys(json["confidence"]["runsTest"]),
               (Keys{"numRuns", "expectedRuns", "zStatistic", "pValue", "significant"}));
     EXPECT_EQ(keys(json["confidence"]["parameterCI"][0]), (Keys{"lower", "upper"}));
     // The zero calibrator has no recovery: the field is left out.
-    EXPECT_EQ(keys(json["standards"][0]), (Keys{"level", "concentration", "wells", "meanSignal",
-                                                "blankCorrectedSignal", "cvPercent", "isLimitLevel"}));
-    EXPECT_EQ(keys(json["standards"][1]),
-              (Keys{"level", "concentration", "wells", "meanSignal", "blankCorrectedSignal", "cvPercent",
-                    "recoveryPercent", "isLimitLevel"}));
+    EXPECT_EQ(keys(json["standards"][0]), (Keys{"level", "concentration", "wells", "meanSignal", "blankCorrectedSignal",
+                                                "cvPercent", "isLimitLevel"}));
+    EXPECT_EQ(keys(json["standards"][1]), (Keys{"level", "concentration", "wells", "meanSignal", "blankCorrectedSignal",
+                                                "cvPercent", "recoveryPercent", "isLimitLevel"}));
     const Json& unknown = json["unknowns"][0];
     EXPECT_EQ(keys(unknown), (Keys{"sampleId", "wells", "wellLabels", "dilutionFactor", "interp"}));
-    EXPECT_EQ(keys(unknown["interp"]), (Keys{"replicateStats", "blankCorrectedMean", "interpolatedAssayUnit",
-                                             "finalConcentration", "displayUnit", "rangeFlag", "extrapolated",
-                                             "trace", "interval95"}));
+    EXPECT_EQ(keys(unknown["interp"]),
+              (Keys{"replicateStats", "blankCorrectedMean", "interpolatedAssayUnit", "finalConcentration",
+                    "displayUnit", "rangeFlag", "extrapolated", "trace", "interval95"}));
     EXPECT_EQ(keys(unknown["interp"]["replicateStats"]), (Keys{"n", "mean", "sd", "sem", "cv"}));
     EXPECT_EQ(keys(unknown["interp"]["trace"][0]), (Keys{"label", "formula", "substituted", "value", "inputs"}));
-    EXPECT_EQ(keys(unknown["interp"]["trace"][2]), (Keys{"label", "formula", "substituted", "value", "unit",
-                                                         "inputs"}));
+    EXPECT_EQ(keys(unknown["interp"]["trace"][2]),
+              (Keys{"label", "formula", "substituted", "value", "unit", "inputs"}));
     EXPECT_EQ(keys(unknown["interp"]["trace"][2]["inputs"][0]), (Keys{"label", "value"}));
     EXPECT_EQ(keys(unknown["interp"]["trace"][0]["inputs"][0]), (Keys{"label", "value", "source"}));
     EXPECT_EQ(keys(json["band"][0]), (Keys{"x", "y", "lower", "upper"}));

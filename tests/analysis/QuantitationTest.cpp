@@ -230,9 +230,9 @@ TEST(AnalyzeQuant, StandardGroupsAndUnits)
 {
     PlateBuilder b;
     b.standard("A1", 0.2, "S1", 20, std::nullopt).standard("A2", 0.1, "S1", 10, "pM"); // lowest well decides
-    b.standard("B1", 0.3, "S2", 30, "U/mL").standard("C1", 0.31, "S3", 30, "nM");     // equal concentrations
-    b.standard("D1", 0.4, std::nullopt, std::nullopt);                                  // no concentration
-    b.standard("E1", std::nullopt, "S9", 50);                                           // no reading: skipped
+    b.standard("B1", 0.3, "S2", 30, "U/mL").standard("C1", 0.31, "S3", 30, "nM");      // equal concentrations
+    b.standard("D1", 0.4, std::nullopt, std::nullopt);                                 // no concentration
+    b.standard("E1", std::nullopt, "S9", 50);                                          // no reading: skipped
     const QuantResult r = analyzeQuant(b.plate(), config());
     EXPECT_EQ(levelKeys(r), (std::vector<std::string>{"S1", "S2", "S3"}));
     EXPECT_EQ(r.standards[0].concentration, 20);
@@ -247,7 +247,6 @@ TEST(AnalyzeQuant, StandardGroupsAndUnits)
     EXPECT_EQ(r.blankMean, 0);
     EXPECT_EQ(r.blankN, 0);
 }
-
 
 TEST(AnalyzeQuant, ReadSelectionAndReferenceSubtraction)
 {
@@ -291,7 +290,7 @@ TEST(AnalyzeQuant, BlankCountsDecideTheDependentSteps)
         const char* name;
         std::vector<std::optional<double>> blanks; // A1, A2, A3
         int blankN;
-        const char* limitsSource;            // nullptr: none
+        const char* limitsSource; // nullptr: none
         bool emptyCheckRuns;
     };
     const Case cases[] = {
@@ -344,9 +343,9 @@ TEST(AnalyzeQuant, EmptyWellsWithSignal)
 TEST(AnalyzeQuant, ReplicatesOfAnUnknown)
 {
     PlateBuilder b = linearPlate();
-    b.value("G2", std::nullopt); // one of two wells without a reading
+    b.value("G2", std::nullopt);                                           // one of two wells without a reading
     b.unknown("G5", std::nullopt, "U2").unknown("G6", std::nullopt, "U2"); // no readings: skipped
-    b.unknown("H7", 0.3, "", 4); // no sample id: a sample of its own
+    b.unknown("H7", 0.3, "", 4);                                           // no sample id: a sample of its own
     const QuantResult r = analyzeQuant(b.plate(), config());
     ASSERT_EQ(r.unknowns.size(), 2u);
     const UnknownSample& u1 = r.unknowns[0];
@@ -403,7 +402,7 @@ TEST(AnalyzeQuant, LogisticUnknownBelowTheLloq)
 TEST(AnalyzeQuant, SaturatedWells)
 {
     PlateBuilder b = linearPlate();
-    b.value("H12", 3.6).value("H11", 3.59);     // no role: judged all the same
+    b.value("H12", 3.6).value("H11", 3.59);        // no role: judged all the same
     b.standard("F3", 3.9, "S5", 80).exclude("F3"); // dealt with by the user
     b.flag("H1", "overflow").flag("H2", "saturated").flag("H3", "underflow");
     b.value("H1", 0.05).value("H2", 0.05).value("H3", 0.05);
@@ -589,10 +588,10 @@ TEST(AnalyzeQuant, ExcludingAWildReplicate)
 TEST(AnalyzeQuant, ExcludedWellsLikeWellsWithoutAReading)
 {
     PlateBuilder b = linearPlate();
-    b.blank("A4", 0.5).exclude("A4");                          // a wild blank
+    b.blank("A4", 0.5).exclude("A4"); // a wild blank
     b.unknown("H1", 0.2, "U2").unknown("H2", 0.21, "U2").exclude("H1");
-    b.unknown("H5", 0.2, "U3").exclude("H5");                   // every well excluded: skipped
-    b.standard("H9", 0.1, "S9", 5).exclude("H9");               // a whole level excluded: skipped
+    b.unknown("H5", 0.2, "U3").exclude("H5");     // every well excluded: skipped
+    b.standard("H9", 0.1, "S9", 5).exclude("H9"); // a whole level excluded: skipped
     const QuantResult r = analyzeQuant(b.plate(), config());
     EXPECT_EQ(r.blankN, 3);
     EXPECT_DOUBLE_EQ(r.blankMean, 0.05);

@@ -75,8 +75,9 @@ TEST(ReportMethods, CalibrationSeriesCountsEveryLevelAndSpansThePositiveOnes)
     for (double c : {0, 25, 125, 250, 500, 750, 1000, 1500, 2000}) {
         r.standards.push_back(level(c));
     }
-    EXPECT_EQ(methodsText(r, "0.8.0").find("Analyte concentrations were determined against a 9-point calibration "
-                                           "series (25.0\u20132000 \u00B5g/mL). A linear"),
+    EXPECT_EQ(methodsText(r, "0.8.0")
+                  .find("Analyte concentrations were determined against a 9-point calibration "
+                        "series (25.0\u20132000 \u00B5g/mL). A linear"),
               0u);
     r.standards.pop_back();
     EXPECT_NE(methodsText(r, "0.8.0").find("against an 8-point calibration series (25.0\u20131500 \u00B5g/mL)."),
@@ -138,14 +139,18 @@ TEST(ReportMethods, DilutionClause)
 {
     const std::pair<std::vector<double>, const char*> cases[] = {
         {{1, 1}, "Sample concentrations were interpolated from the calibration model."},
-        {{1, 10, 10}, "Sample concentrations were interpolated from the calibration model and corrected for a "
-                      "10-fold dilution."},
-        {{2.5}, "Sample concentrations were interpolated from the calibration model and corrected for a 2.50-fold "
-                "dilution."},
-        {{2.5, 10}, "Sample concentrations were interpolated from the calibration model and corrected for "
-                    "sample-specific dilutions."},
-        {{1, 2.5, 10, 1}, "Sample concentrations were interpolated from the calibration model and corrected for "
-                          "sample-specific dilutions."},
+        {{1, 10, 10},
+         "Sample concentrations were interpolated from the calibration model and corrected for a "
+         "10-fold dilution."},
+        {{2.5},
+         "Sample concentrations were interpolated from the calibration model and corrected for a 2.50-fold "
+         "dilution."},
+        {{2.5, 10},
+         "Sample concentrations were interpolated from the calibration model and corrected for "
+         "sample-specific dilutions."},
+        {{1, 2.5, 10, 1},
+         "Sample concentrations were interpolated from the calibration model and corrected for "
+         "sample-specific dilutions."},
     };
     for (const auto& [factors, sentence] : cases) {
         QuantResult r = bareResult();
@@ -161,9 +166,11 @@ TEST(ReportMethods, LargestReplicateCv)
 {
     QuantResult r = bareResult();
     r.unknowns = {unknown("A", 1, 3.14), unknown("B", 1), unknown("C", 1, 12.06)};
-    EXPECT_NE(methodsText(r, "0.8.0").find(
-                  "model. Replicate coefficients of variation were \u2264 12.1%. Analysis was performed in Kestrine v0.8.0."),
-              std::string::npos);
+    EXPECT_NE(
+        methodsText(r, "0.8.0")
+            .find(
+                "model. Replicate coefficients of variation were \u2264 12.1%. Analysis was performed in Kestrine v0.8.0."),
+        std::string::npos);
     r.unknowns = {unknown("B", 1)};
     EXPECT_EQ(methodsText(r, "0.8.0").find("coefficients"), std::string::npos);
 }
@@ -192,8 +199,8 @@ TEST(ReportComposition, ResultRowsWithTheirFinalCells)
     for (const auto& column : table.columns) {
         headings.push_back(column.heading);
     }
-    EXPECT_EQ(headings,
-              (std::vector<std::string>{"Sample", "Wells", "Mean", "%CV", "Dilution", "Final (\u00B5g/mL)", "95 % CI"}));
+    EXPECT_EQ(headings, (std::vector<std::string>{"Sample", "Wells", "Mean", "%CV", "Dilution", "Final (\u00B5g/mL)",
+                                                  "95 % CI"}));
     ASSERT_EQ(table.rows.size(), 4u);
     // Without an interval the last cell is a dash.
     EXPECT_EQ(table.rows[0], (std::vector<std::string>{"High", "B5, B6", "1.235", "2.3%", "1", "> ULOQ", "\u2014"}));
@@ -241,19 +248,15 @@ TEST(ReportComposition, HeaderAndVerdict)
     QuantResult r = bareResult();
     r.modelId = "fourPL";
     r.qc.headline = "Passes with a warning";
-    r.qc.checks = {QcCheck{.id = "r-squared", .label = "R\u00B2", .level = "warn", .measured = "0.9871",
-                           .threshold = "\u2265 0.99"}};
+    r.qc.checks = {QcCheck{
+        .id = "r-squared", .label = "R\u00B2", .level = "warn", .measured = "0.9871", .threshold = "\u2265 0.99"}};
     const ReportContent report = composeReport(workbook, plate, QuantConfig{}, r);
     EXPECT_EQ(report.title, "Run 7");
     EXPECT_EQ(report.plateName, "IL-6 plate 2");
     ASSERT_EQ(report.header.size(), 7u);
     const std::pair<const char*, const char*> expected[] = {
-        {"Assay: ", "IL-6 plate 2"},
-        {"Read: ", "Read 1:450, 450 nm"},
-        {"Date: ", "2026-03-04"},
-        {"Source: ", "run7.csv"},
-        {"SHA-256: ", "ba7816bf8f01\u2026"},
-        {"App: ", "Kestrine v0.8.0"},
+        {"Assay: ", "IL-6 plate 2"}, {"Read: ", "Read 1:450, 450 nm"},    {"Date: ", "2026-03-04"},
+        {"Source: ", "run7.csv"},    {"SHA-256: ", "ba7816bf8f01\u2026"}, {"App: ", "Kestrine v0.8.0"},
         {"Engine: ", "v0.8.0"},
     };
     for (std::size_t i = 0; i < 7; ++i) {
@@ -322,8 +325,8 @@ TEST(ReportComposition, DemoIntervalsAndPrecisionProfile)
         intervals.push_back(row.back());
     }
     // The last column: the interval as the core writes it, open limits named.
-    EXPECT_EQ(intervals, (std::vector<std::string>{"90.8\u2013245 ng/mL", "< LLOQ\u201373.9 ng/mL",
-                                                   "342 ng/mL\u2013> ULOQ"}));
+    EXPECT_EQ(intervals,
+              (std::vector<std::string>{"90.8\u2013245 ng/mL", "< LLOQ\u201373.9 ng/mL", "342 ng/mL\u2013> ULOQ"}));
     EXPECT_EQ(elisa.precisionProfile, "Precision profile: 100\u2013316 ng/mL (%CV \u2264 20 %, 2 replicates)");
 }
 

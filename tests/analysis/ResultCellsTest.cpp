@@ -26,21 +26,21 @@ TEST(ResultCells, FitSummaryOfBothDemos)
 {
     const DemoWorkbooks demos = buildDemoWorkbooks();
     EXPECT_EQ(summaryLines(analysed(demos.bca)),
-              (std::vector<std::string>{"Model | Linear", "R\u00B2 | 1.0000", "Weighting | None",
-                                        "m | 0.0008452 \u00B1 0.00000089", "b | 0.007953 \u00B1 0.00084",
-                                        "AICc | -72.52", "Residual trend | none",
-                                        "LLOQ\u2013ULOQ | 125\u20132000 \u00B5g/mL",
-                                        "LOD / LOQ (blanks) | 0.0427 / 0.0464 (signal)",
-                                        "Precision profile | 33.9\u20132000 \u00B5g/mL (%CV \u2264 20 %, 3 replicates)"}));
+              (std::vector<std::string>{
+                  "Model | Linear", "R\u00B2 | 1.0000", "Weighting | None", "m | 0.0008452 \u00B1 0.00000089",
+                  "b | 0.007953 \u00B1 0.00084", "AICc | -72.52", "Residual trend | none",
+                  "LLOQ\u2013ULOQ | 125\u20132000 \u00B5g/mL", "LOD / LOQ (blanks) | 0.0427 / 0.0464 (signal)",
+                  "Precision profile | 33.9\u20132000 \u00B5g/mL (%CV \u2264 20 %, 3 replicates)"}));
     // No detection limits without three blanks and a line; the precision
     // profile's range last.
-    EXPECT_EQ(summaryLines(analysed(demos.elisa)),
-              (std::vector<std::string>{"Model | 4-parameter logistic", "R\u00B2 | 0.9877", "Weighting | None",
-                                        "a | -0.05553 \u00B1 0.23", "b | 1.056 \u00B1 0.36", "c | 201.2 \u00B1 72",
-                                        "d | 3.428 \u00B1 0.63", "AICc | -13.58", "Residual trend | none",
-                                        "LLOQ\u2013ULOQ | 7.81\u20131000 ng/mL",
-                                        "Precision profile | 100\u2013316 ng/mL (%CV \u2264 20 %, 2 replicates)",
-                                        "Diagnosis | The standard at 125 ng/mL lies far from the curve (studentized residual 94.8, beyond \u00B16.9 for 8 levels); if well D1, the farthest of its replicates, was mis-pipetted, exclude it and refit \u2014 nothing is excluded automatically."}));
+    EXPECT_EQ(
+        summaryLines(analysed(demos.elisa)),
+        (std::vector<std::string>{
+            "Model | 4-parameter logistic", "R\u00B2 | 0.9877", "Weighting | None", "a | -0.05553 \u00B1 0.23",
+            "b | 1.056 \u00B1 0.36", "c | 201.2 \u00B1 72", "d | 3.428 \u00B1 0.63", "AICc | -13.58",
+            "Residual trend | none", "LLOQ\u2013ULOQ | 7.81\u20131000 ng/mL",
+            "Precision profile | 100\u2013316 ng/mL (%CV \u2264 20 %, 2 replicates)",
+            "Diagnosis | The standard at 125 ng/mL lies far from the curve (studentized residual 94.8, beyond \u00B16.9 for 8 levels); if well D1, the farthest of its replicates, was mis-pipetted, exclude it and refit \u2014 nothing is excluded automatically."}));
 }
 
 TEST(ResultCells, NonConvergenceTrendAndMissingStatistics)

@@ -17,12 +17,9 @@ TEST(ResultText, FinalCell)
         const char* expected;
     };
     const Case cases[] = {
-        {std::nullopt, "aboveULOQ", false, "> ULOQ"},
-        {std::nullopt, "belowLLOQ", false, "< LLOQ"},
-        {std::nullopt, "noFit", false, "no fit"},
-        {std::nullopt, "inRange", false, "no fit"},
-        {431.26, "inRange", false, "431 \u00B5g/mL"},
-        {0.012345, "belowLLOQ", true, "0.0123 \u00B5g/mL \u2020"},
+        {std::nullopt, "aboveULOQ", false, "> ULOQ"}, {std::nullopt, "belowLLOQ", false, "< LLOQ"},
+        {std::nullopt, "noFit", false, "no fit"},     {std::nullopt, "inRange", false, "no fit"},
+        {431.26, "inRange", false, "431 \u00B5g/mL"}, {0.012345, "belowLLOQ", true, "0.0123 \u00B5g/mL \u2020"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
@@ -73,8 +70,14 @@ TEST(ResultText, FinalAndIntervalCellsShareEnoughFiguresForTheLimitsToDiffer)
 TEST(ResultText, WeightingLabelsAndDetectionLimitUnits)
 {
     const std::pair<const char*, const char*> labels[] = {
-        {"none", "None"}, {"1/y", "1/y"},   {"1/y2", "1/y\u00B2"},          {"1/yhat2", "1/\u0177\u00B2"},
-        {"1/x", "1/x"},   {"1/x2", "1/x\u00B2"}, {"replicateVariance", "1/s\u00B2"}, {"custom", "custom"},
+        {"none", "None"},
+        {"1/y", "1/y"},
+        {"1/y2", "1/y\u00B2"},
+        {"1/yhat2", "1/\u0177\u00B2"},
+        {"1/x", "1/x"},
+        {"1/x2", "1/x\u00B2"},
+        {"replicateVariance", "1/s\u00B2"},
+        {"custom", "custom"},
     };
     for (const auto& [id, label] : labels) {
         EXPECT_EQ(weightingLabel(id), label) << id;
@@ -92,14 +95,19 @@ TEST(ResultText, InverseSubstitutionOfEveryModel)
         const char* expected;
     };
     const Case cases[] = {
-        {"linear", {0.0017317, -0.000441}, "0.2640",
-         "x = (0.2640 \u2212 (\u22120.000441)) / 0.0017317 = 152.7"},
+        {"linear", {0.0017317, -0.000441}, "0.2640", "x = (0.2640 \u2212 (\u22120.000441)) / 0.0017317 = 152.7"},
         {"linear", {2, 0.5}, "-0.1000", "x = ((\u22120.1000) \u2212 0.5) / 2 = 152.7"},
-        {"quadratic", {0.001, 0.05, -0.01}, "0.2640",
+        {"quadratic",
+         {0.001, 0.05, -0.01},
+         "0.2640",
          "x: 0.001\u00B7x\u00B2 + 0.05\u00B7x + ((\u22120.01) \u2212 0.2640) = 0, x = 152.7"},
-        {"fourPL", {0.05, 1.2, 201.23456, 3.4}, "1.419",
+        {"fourPL",
+         {0.05, 1.2, 201.23456, 3.4},
+         "1.419",
          "x = 201.23 \u00B7 ((0.05 \u2212 3.4)/(1.419 \u2212 3.4) \u2212 1)^(1/1.2) = 152.7"},
-        {"fivePL", {0.05, 1.2, 200, 3.4, 0.8}, "1.419",
+        {"fivePL",
+         {0.05, 1.2, 200, 3.4, 0.8},
+         "1.419",
          "x = 200 \u00B7 (((0.05 \u2212 3.4)/(1.419 \u2212 3.4))^(1/0.8) \u2212 1)^(1/1.2) = 152.7"},
         // Too few parameters or an unknown model: the value alone.
         {"fourPL", {1, 2}, "1.419", "x = 152.7"},

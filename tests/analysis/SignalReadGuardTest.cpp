@@ -58,7 +58,7 @@ TEST(SignalReadGuard, RefusesConcentrationsAndCountingNumbers)
         }
     }
     for (int well = 0; well < 96; ++well) {
-        downColumns[static_cast<size_t>(well)] = well / 12 + 1;      // 1..8 down every column
+        downColumns[static_cast<size_t>(well)] = well / 12 + 1;                   // 1..8 down every column
         wellNumbers[static_cast<size_t>(well)] = (well % 12) * 8 + well / 12 + 1; // 1..96 column after column
     }
     const Case cases[] = {

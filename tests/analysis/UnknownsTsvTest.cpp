@@ -32,9 +32,11 @@ TEST(UnknownsTsv, HeaderAndRows)
     r.unknowns.back().interp.interval95 = ConcentrationInterval{401.04, 462.9, std::nullopt};
     r.unknowns.push_back(unknown("S2", {"C1"}, 1.5, std::nullopt, std::nullopt, 0.5, std::nullopt, "aboveULOQ"));
     r.unknowns.back().interp.interpolatedAssayUnit = 2500;
-    EXPECT_EQ(unknownsTsv(r), std::string(kHeader) + "\n"
-                                  "S1\tB5 B6\t0.1235\t0.0123\t10.01\t2\t431.3\t\u00B5g/mL\tinRange\t401.0\t462.9\t215.6\n"
-                                  "S2\tC1\t1.500\t\t\t0.5\t\t\u00B5g/mL\taboveULOQ\t\t\t");
+    EXPECT_EQ(unknownsTsv(r),
+              std::string(kHeader)
+                  + "\n"
+                    "S1\tB5 B6\t0.1235\t0.0123\t10.01\t2\t431.3\t\u00B5g/mL\tinRange\t401.0\t462.9\t215.6\n"
+                    "S2\tC1\t1.500\t\t\t0.5\t\t\u00B5g/mL\taboveULOQ\t\t\t");
 }
 
 TEST(UnknownsTsv, IntervalColumnsReadApartAndNameOpenLimits)

@@ -68,8 +68,8 @@ std::string layoutCsv()
     const char* conc[] = {"1000", "500", "250", "125", "62.5", "31.25", "15.6", "0"};
     for (int r = 0; r < 8; ++r) {
         for (int c = 1; c <= 2; ++c) {
-            csv += std::string(1, static_cast<char>('A' + r)) + std::to_string(c) + ",standard,S" + std::to_string(r + 1)
-                   + "," + conc[r] + ",ng/mL,\n";
+            csv += std::string(1, static_cast<char>('A' + r)) + std::to_string(c) + ",standard,S"
+                   + std::to_string(r + 1) + "," + conc[r] + ",ng/mL,\n";
         }
     }
     csv += "A3,unknown,U1,,,2\nA4,unknown,U1,,,2\n";
@@ -123,10 +123,10 @@ TEST(Cli, AnOverflowingReadingFailsTheAnalysisWithASentenceNamingTheWell)
     EXPECT_TRUE(direct.out.empty());
 
     const fs::path out = dir / "plate.kestrine";
-    ASSERT_EQ(cli({"import", (dir / "export.csv").string(), "--layout", (dir / "layout.csv").string(), "--out",
-                   out.string()})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        cli({"import", (dir / "export.csv").string(), "--layout", (dir / "layout.csv").string(), "--out", out.string()})
+            .exitCode,
+        0);
     for (const char* format : {"text", "json", "tsv"}) {
         const CliRun run = cli({"analyze", out.string(), "--format", format});
         EXPECT_EQ(run.exitCode, 1);
@@ -151,7 +151,7 @@ TEST(Cli, ImportsARealExportWithALayoutAndAnalysesIt)
     test::writeFileBytes(dir / "layout.csv", layoutCsv());
     fs::path out = dir / "plate.kestrine";
     CliRun imported = cli({"import", test::fixturePath(kExport).string(), "--layout", (dir / "layout.csv").string(),
-                        "--name", "Endpoint", "--out", out.string()});
+                           "--name", "Endpoint", "--out", out.string()});
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
     CliRun text = cli({"analyze", out.string(), "--model", "fourPL", "--unit", "\u00B5g/mL"});
     ASSERT_EQ(text.exitCode, 0) << text.err;
@@ -160,7 +160,7 @@ TEST(Cli, ImportsARealExportWithALayoutAndAnalysesIt)
     EXPECT_NE(text.out.find("\u00B5g/mL"), std::string::npos);
     // The export analysed directly gives the same result as the saved workbook.
     CliRun direct = cli({"analyze", test::fixturePath(kExport).string(), "--layout", (dir / "layout.csv").string(),
-                      "--model", "fourPL", "--format", "tsv"});
+                         "--model", "fourPL", "--format", "tsv"});
     EXPECT_EQ(direct.out, cli({"analyze", out.string(), "--model", "fourPL", "--format", "tsv"}).out);
 
     CliRun detect = cli({"detect", test::fixturePath(kExport).string(), "--json"});
@@ -268,7 +268,8 @@ TEST(Cli, AMissingBlockIsNamedByNumber)
     fs::path out = dir / "plate.kestrine";
     CliRun run = cli({"import", (dir / "multi.csv").string(), "--blocks", "0,7", "--out", out.string()});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_NE(run.err.find("Block 7 does not exist in multi.csv; its blocks are 0 to 1."), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Block 7 does not exist in multi.csv; its blocks are 0 to 1."), std::string::npos)
+        << run.err;
     EXPECT_FALSE(fs::exists(out));
     EXPECT_EQ(cli({"import", (dir / "multi.csv").string(), "--blocks", "1,0", "--out", out.string()}).exitCode, 0);
 }
@@ -367,8 +368,7 @@ TEST(Cli, VerifyCoversValuesMissingDigestsAndEarlierFailures)
         {"untouched", [](Json&) {}, 0, "\n"},
         {"value edited", [](Json& j) { j["workbook"]["plates"][0]["reads"][0]["values"][10] = 0.9; }, 3,
          ": read values do not match their recorded digest\n"},
-        {"raw hash removed", [&](Json& j) { j["integrity"]["rawSha256"].erase(plateId); }, 3,
-         ": no digest recorded\n"},
+        {"raw hash removed", [&](Json& j) { j["integrity"]["rawSha256"].erase(plateId); }, 3, ": no digest recorded\n"},
         {"values hash removed", [&](Json& j) { j["integrity"]["valuesSha256"].erase(plateId); }, 3,
          ": no digest recorded\n"},
         // What a save writes after a failed open: fresh digests, the failure kept.
@@ -386,8 +386,8 @@ TEST(Cli, VerifyCoversValuesMissingDigestsAndEarlierFailures)
         test::writeFileBytes(file, writeJson(j));
         const CliRun run = cli({"verify", file.string()});
         EXPECT_EQ(run.exitCode, c.code) << run.out << run.err;
-        EXPECT_NE(run.out.find(std::string(c.code == 0 ? "ok      " : "FAILED  ") + "BCA standards + serum ("
-                               + plateId + ")" + c.line),
+        EXPECT_NE(run.out.find(std::string(c.code == 0 ? "ok      " : "FAILED  ") + "BCA standards + serum (" + plateId
+                               + ")" + c.line),
                   std::string::npos)
             << run.out;
         // The analysis still runs on a failed file and repeats the warning.
@@ -466,34 +466,31 @@ TEST(Cli, ReportWritesAPdfWithoutADisplay)
 // them; each row's Conc/Dil fraction is 1, 0.5, 0.25, 0.125 (rows A-D, E-H).
 const double kGen5Concentrations[3][8][9] = {
     {
-        1230.953, 1209.038, 1217.546, 1649.111, 1677.497, 1649.190, 1662.099, 1705.671, 1700.595,
-        615.476, 604.519, 608.773, 824.555, 838.748, 824.595, 831.049, 852.836, 850.298,
-        307.738, 302.259, 304.386, 412.278, 419.374, 412.297, 415.525, 426.418, 425.149,
-        153.869, 151.130, 152.193, 206.139, 209.687, 206.149, 207.762, 213.209, 212.574,
-        1606.718, 1569.322, 1577.522, 1369.957, 1344.180, 1362.872, 1191.336, 1199.137, 1227.458,
-        803.359, 784.661, 788.761, 684.979, 672.090, 681.436, 595.668, 599.568, 613.729,
-        401.680, 392.331, 394.380, 342.489, 336.045, 340.718, 297.834, 299.784, 306.865,
-        200.840, 196.165, 197.190, 171.245, 168.022, 170.359, 148.917, 149.892, 153.432,
+        1230.953, 1209.038, 1217.546, 1649.111, 1677.497, 1649.190, 1662.099, 1705.671, 1700.595, 615.476,  604.519,
+        608.773,  824.555,  838.748,  824.595,  831.049,  852.836,  850.298,  307.738,  302.259,  304.386,  412.278,
+        419.374,  412.297,  415.525,  426.418,  425.149,  153.869,  151.130,  152.193,  206.139,  209.687,  206.149,
+        207.762,  213.209,  212.574,  1606.718, 1569.322, 1577.522, 1369.957, 1344.180, 1362.872, 1191.336, 1199.137,
+        1227.458, 803.359,  784.661,  788.761,  684.979,  672.090,  681.436,  595.668,  599.568,  613.729,  401.680,
+        392.331,  394.380,  342.489,  336.045,  340.718,  297.834,  299.784,  306.865,  200.840,  196.165,  197.190,
+        171.245,  168.022,  170.359,  148.917,  149.892,  153.432,
     },
     {
-        1618.425, 1595.738, 1587.594, 1548.272, 1574.796, 1565.506, 1351.155, 1328.233, 1330.832,
-        809.212, 797.869, 793.797, 774.135, 787.398, 782.753, 675.577, 664.116, 665.416,
-        404.606, 398.934, 396.898, 387.067, 393.698, 391.376, 337.788, 332.058, 332.707,
-        202.302, 199.467, 198.449, 193.533, 196.849, 195.688, 168.894, 166.029, 166.353,
-        1406.904, 1453.438, 1446.623, 1402.282, 1434.802, 1425.004, 1451.057, 1416.155, 1445.637,
-        703.452, 726.719, 723.311, 701.140, 717.400, 712.502, 725.528, 708.077, 722.818,
-        351.725, 363.359, 361.655, 350.570, 358.700, 356.251, 362.764, 354.038, 361.409,
-        175.862, 181.679, 180.827, 175.285, 179.350, 178.125, 181.381, 177.019, 180.704,
+        1618.425, 1595.738, 1587.594, 1548.272, 1574.796, 1565.506, 1351.155, 1328.233, 1330.832, 809.212,  797.869,
+        793.797,  774.135,  787.398,  782.753,  675.577,  664.116,  665.416,  404.606,  398.934,  396.898,  387.067,
+        393.698,  391.376,  337.788,  332.058,  332.707,  202.302,  199.467,  198.449,  193.533,  196.849,  195.688,
+        168.894,  166.029,  166.353,  1406.904, 1453.438, 1446.623, 1402.282, 1434.802, 1425.004, 1451.057, 1416.155,
+        1445.637, 703.452,  726.719,  723.311,  701.140,  717.400,  712.502,  725.528,  708.077,  722.818,  351.725,
+        363.359,  361.655,  350.570,  358.700,  356.251,  362.764,  354.038,  361.409,  175.862,  181.679,  180.827,
+        175.285,  179.350,  178.125,  181.381,  177.019,  180.704,
     },
     {
-        1736.746, 1736.960, 1813.515, 1417.507, 1373.636, 1375.905, 1659.703, 1618.911, 1627.016,
-        868.373, 868.480, 906.758, 708.754, 686.818, 687.953, 829.852, 809.456, 813.508,
-        434.187, 434.240, 453.379, 354.377, 343.410, 343.977, 414.926, 404.728, 406.754,
-        217.094, 217.121, 226.690, 177.189, 171.705, 171.989, 207.463, 202.364, 203.378,
-        1715.758, 1698.860, 1772.900, 1637.941, 1631.254, 1581.708, 1162.121, 1125.754, 1128.738,
-        857.879, 849.430, 886.450, 818.971, 815.627, 790.854, 581.061, 562.877, 564.369,
-        428.940, 424.715, 443.225, 409.486, 407.814, 395.427, 290.531, 281.439, 282.185,
-        214.470, 212.358, 221.613, 204.743, 203.907, 197.714, 145.266, 140.720, 141.093,
+        1736.746, 1736.960, 1813.515, 1417.507, 1373.636, 1375.905, 1659.703, 1618.911, 1627.016, 868.373,  868.480,
+        906.758,  708.754,  686.818,  687.953,  829.852,  809.456,  813.508,  434.187,  434.240,  453.379,  354.377,
+        343.410,  343.977,  414.926,  404.728,  406.754,  217.094,  217.121,  226.690,  177.189,  171.705,  171.989,
+        207.463,  202.364,  203.378,  1715.758, 1698.860, 1772.900, 1637.941, 1631.254, 1581.708, 1162.121, 1125.754,
+        1128.738, 857.879,  849.430,  886.450,  818.971,  815.627,  790.854,  581.061,  562.877,  564.369,  428.940,
+        424.715,  443.225,  409.486,  407.814,  395.427,  290.531,  281.439,  282.185,  214.470,  212.358,  221.613,
+        204.743,  203.907,  197.714,  145.266,  140.720,  141.093,
     },
 };
 
@@ -501,8 +498,8 @@ TEST(Cli, AGen5ExportOfThreePlatesAgreesWithTheInstrumentWithNothingButTheFile)
 {
     fs::path dir = test::makeTempDir("cli-gen5");
     fs::path out = dir / "run.kestrine";
-    CliRun imported =
-        cli({"import", test::fixturePath("exports/gen5/endpoint_stdcurve_multiplate.txt").string(), "--out", out.string()});
+    CliRun imported = cli(
+        {"import", test::fixturePath("exports/gen5/endpoint_stdcurve_multiplate.txt").string(), "--out", out.string()});
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
     EXPECT_NE(imported.err.find("Plate 2: the layout written in the export was applied (96 wells: 21 standards, 72 "
                                 "unknowns, 3 blanks); give --layout FILE to use another."),

@@ -115,7 +115,7 @@ TEST(CalibrationModel, LogisticDomain)
     EXPECT_EQ(fivePLModel().fn(0, five), 0.1);
     EXPECT_EQ(fourPLModel().jacobian(0, four), (Vector{1, 0, 0, 0}));
     EXPECT_EQ(fivePLModel().jacobian(0, five), (Vector{1, 0, 0, 0, 0}));
-    EXPECT_DOUBLE_EQ(fourPLModel().fn(10, four), (0.1 + 2.1) / 2);  // inflection halfway
+    EXPECT_DOUBLE_EQ(fourPLModel().fn(10, four), (0.1 + 2.1) / 2); // inflection halfway
     EXPECT_DOUBLE_EQ(fivePLModel().fn(10, five), 2.1 + (0.1 - 2.1) * std::pow(2, -0.8));
 
     struct Case {
@@ -158,10 +158,20 @@ TEST(CalibrationModel, Inverses)
     const Vector quad{1, -3, 2}; // x² − 3x + 2: roots of x² − 3x + (2 − y)
     const Case cases[] = {
         {"line", linearModel(), {2, 1}, 5, std::nullopt, 2.0, nullptr},
-        {"flat line", linearModel(), {0, 1}, 5, std::nullopt, std::nullopt,
+        {"flat line",
+         linearModel(),
+         {0, 1},
+         5,
+         std::nullopt,
+         std::nullopt,
          "The calibration line is flat (zero slope): no concentration corresponds to this signal."},
         {"quadratic with a = 0 is a line", quadraticModel(), {0, 2, 1}, 5, std::nullopt, 2.0, nullptr},
-        {"flat quadratic", quadraticModel(), {0, 0, 1}, 5, std::nullopt, std::nullopt,
+        {"flat quadratic",
+         quadraticModel(),
+         {0, 0, 1},
+         5,
+         std::nullopt,
+         std::nullopt,
          "The calibration curve is flat: no concentration corresponds to this signal."},
         {"no real root", quadraticModel(), quad, -1, CalibratedRange{0, 3}, std::nullopt,
          "This signal does not fall on the calibration curve (no real solution)."},
@@ -177,13 +187,17 @@ TEST(CalibrationModel, Inverses)
         {"neither root inside", quadraticModel(), quad, 0, CalibratedRange{5, 6}, std::nullopt,
          "Neither algebraic solution falls inside the calibrated standard range."},
         {"4PL at the low asymptote", fourPLModel(), {0.1, 1.5, 10, 2.1}, 0.1, std::nullopt, std::nullopt, kAsymptotes},
-        {"4PL at the high asymptote", fourPLModel(), {0.1, 1.5, 10, 2.1}, 2.1, std::nullopt, std::nullopt,
-         kAsymptotes},
+        {"4PL at the high asymptote", fourPLModel(), {0.1, 1.5, 10, 2.1}, 2.1, std::nullopt, std::nullopt, kAsymptotes},
         {"4PL falling, beyond", fourPLModel(), {2.1, 1.5, 10, 0.1}, 3, std::nullopt, std::nullopt, kAsymptotes},
         {"4PL NaN signal", fourPLModel(), {0.1, 1.5, 10, 2.1}, kNaN, std::nullopt, std::nullopt, kAsymptotes},
         {"4PL midpoint", fourPLModel(), {0.1, 1.5, 10, 2.1}, 1.1, std::nullopt, 10.0, nullptr},
         {"5PL below", fivePLModel(), {0.1, 1.5, 10, 2.1, 0.8}, 0, std::nullopt, std::nullopt, kAsymptotes},
-        {"5PL asymmetry so large no root is left", fivePLModel(), {2, 1, 1, 0, 1e300}, 1, std::nullopt, std::nullopt,
+        {"5PL asymmetry so large no root is left",
+         fivePLModel(),
+         {2, 1, 1, 0, 1e300},
+         1,
+         std::nullopt,
+         std::nullopt,
          kInvalid},
     };
     for (const Case& c : cases) {

@@ -78,7 +78,7 @@ TEST(Cholesky, FailsOnNonPositivePivot)
 TEST(TriangularSolve, SolvesAndRejectsZeroDiagonal)
 {
     const Matrix l{{2, 0}, {6, 1}};
-    EXPECT_EQ(solveLowerTriangular(l, {4, 13}), (Vector{2, 1}));  // 2·2 = 4, 6·2 + 1 = 13
+    EXPECT_EQ(solveLowerTriangular(l, {4, 13}), (Vector{2, 1})); // 2·2 = 4, 6·2 + 1 = 13
     EXPECT_EQ(solveUpperTriangular(l, {14, 1}), (Vector{4, 1})); // Lᵀ = [[2, 6], [0, 1]]
     const Matrix singular{{1, 0}, {3, 0}};
     EXPECT_THROW_MSG(solveLowerTriangular(singular, {1, 1}), "Singular lower-triangular matrix.");
@@ -128,7 +128,8 @@ TEST(QrSolve, PivotThresholdAndOneByOne)
 TEST(SolveLinearSystem, CholeskyThenQrFallback)
 {
     // Positive definite: the Cholesky path gives the exact answer.
-    EXPECT_EQ(solveLinearSystem(Matrix{{4, 12, -16}, {12, 37, -43}, {-16, -43, 98}}, {4 * 1 + 12 * 2 - 16 * 3, 12 + 74 - 129, -16 - 86 + 294}),
+    EXPECT_EQ(solveLinearSystem(Matrix{{4, 12, -16}, {12, 37, -43}, {-16, -43, 98}},
+                                {4 * 1 + 12 * 2 - 16 * 3, 12 + 74 - 129, -16 - 86 + 294}),
               (Vector{1, 2, 3}));
     // Indefinite: Cholesky fails and QR solves it.
     const auto x = solveLinearSystem(Matrix{{1, 2}, {2, 1}}, {5, 4});

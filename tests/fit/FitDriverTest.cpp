@@ -129,8 +129,8 @@ TEST(ClosedFormFits, WeightingSchemes)
     EXPECT_EQ(byX.excludedPoints[0].index, 0U);
     EXPECT_EQ(byX.xs, (Vector{1, 2, 4, 8}));
     EXPECT_EQ(byX.weights, (Vector{1, 0.5, 0.25, 0.125}));
-    const LinearCoefficients expected =
-        linearRegression({points.begin() + 1, points.end()}, Vector{1, 0.5, 0.25, 0.125});
+    const LinearCoefficients expected = linearRegression({points.begin() + 1, points.end()},
+                                                         Vector{1, 0.5, 0.25, 0.125});
     EXPECT_EQ(byX.params, (Vector{expected.slope, expected.intercept}));
     double chi = 0;
     for (std::size_t i = 0; i < byX.xs.size(); ++i) {

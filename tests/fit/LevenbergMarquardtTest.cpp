@@ -192,7 +192,12 @@ TEST(ComputeCovariance, StraightLineTextbookFormula)
     // Unweighted line: Var(slope) = s²/Sxx, Var(intercept) = s²·Σx²/(n·Sxx).
     const Vector xs{1, 2, 3, 4, 5};
     const double chi = 0.8;
-    const auto cov = computeCovariance(xs, std::nullopt, [](double x) { return Vector{x, 1}; }, chi, 2);
+    const auto cov = computeCovariance(
+        xs, std::nullopt,
+        [](double x) {
+            return Vector{x, 1};
+        },
+        chi, 2);
     ASSERT_TRUE(cov);
     const double s2 = chi / 3;
     const double sxx = 10; // Σ(x − 3)²
@@ -200,9 +205,19 @@ TEST(ComputeCovariance, StraightLineTextbookFormula)
     EXPECT_NEAR(cov->at(1, 1), s2 * 55 / (5 * sxx), 1e-15);
     EXPECT_NEAR(cov->at(0, 1), -s2 * 3 / sxx, 1e-15);
 
-    EXPECT_FALSE(computeCovariance({1, 2}, std::nullopt, [](double x) { return Vector{x, 1}; }, 1, 2));
+    EXPECT_FALSE(computeCovariance(
+        {1, 2}, std::nullopt,
+        [](double x) {
+            return Vector{x, 1};
+        },
+        1, 2));
     // A parameter with no influence leaves the normal matrix singular.
-    EXPECT_FALSE(computeCovariance({0, 0, 0}, std::nullopt, [](double x) { return Vector{x, 1}; }, 1, 2));
+    EXPECT_FALSE(computeCovariance(
+        {0, 0, 0}, std::nullopt,
+        [](double x) {
+            return Vector{x, 1};
+        },
+        1, 2));
 }
 
 TEST(ClampToBounds, AbsentEntriesAndInfinities)

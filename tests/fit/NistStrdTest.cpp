@@ -30,10 +30,9 @@ using nist::Row;
 
 std::vector<nist::Problem> loadAll()
 {
-    return nist::loadProblems(test::readFileBytes(test::fixturePath("nist-strd/index.json")),
-                              [](const std::string& file) {
-                                  return test::readFileBytes(test::fixturePath("nist-strd/" + file));
-                              });
+    return nist::loadProblems(
+        test::readFileBytes(test::fixturePath("nist-strd/index.json")),
+        [](const std::string& file) { return test::readFileBytes(test::fixturePath("nist-strd/" + file)); });
 }
 
 std::vector<nist::Problem> loadDatasets()
@@ -110,7 +109,7 @@ TEST(NistStrd, SolverDigitsOfCertifiedParameters)
     // Problems that any sound Levenberg-Marquardt solver gets from both starts.
     const std::map<std::string, double> pinned = {
         {"Misra1a", 6}, {"Chwirut2", 6}, {"Chwirut1", 6}, {"DanWood", 6}, {"Misra1b", 6},
-        {"Misra1c", 6}, {"Misra1d", 6},  {"Kirby2", 4},   {"Nelson", 6}, {"Gauss1", 8},
+        {"Misra1c", 6}, {"Misra1d", 6},  {"Kirby2", 4},   {"Nelson", 6},  {"Gauss1", 8},
         {"Gauss2", 8},  {"Gauss3", 8},   {"Roszman1", 5},
     };
     std::printf("%-9s %-8s | %-8s %4s %6s | %-8s %4s %6s | relative-step Jacobian: digits 1, 2 | continued: "
@@ -121,7 +120,8 @@ TEST(NistStrd, SolverDigitsOfCertifiedParameters)
         const Measurement two = solve(d, d.start2);
         auto tag = [](const LmResult& r) {
             if (!r.converged) {
-                return r.reason.rfind("Reached", 0) == 0 ? "limit" : (r.reason.rfind("Lambda", 0) == 0 ? "lambda" : "singular");
+                return r.reason.rfind("Reached", 0) == 0 ? "limit"
+                                                         : (r.reason.rfind("Lambda", 0) == 0 ? "lambda" : "singular");
             }
             return r.reason.rfind("Gradient", 0) == 0 ? "grad" : (r.reason.rfind("Param", 0) == 0 ? "step" : "chi2");
         };
@@ -161,9 +161,9 @@ TEST(NistStrd, ClosedFormRegressions)
                                          agreementDigits(norris.slope, 1.00211681802045));
     // Pontius: y = B0 + B1·x + B2·x² (ill-conditioned normal equations).
     const QuadraticCoefficients pontius = quadraticRegression(points(linearRows("Pontius")));
-    const double pontiusDigits = std::min({agreementDigits(pontius.c, 0.673565789473684E-03),
-                                           agreementDigits(pontius.b, 0.732059160401003E-06),
-                                           agreementDigits(pontius.a, -0.316081871345029E-14)});
+    const double pontiusDigits =
+        std::min({agreementDigits(pontius.c, 0.673565789473684E-03), agreementDigits(pontius.b, 0.732059160401003E-06),
+                  agreementDigits(pontius.a, -0.316081871345029E-14)});
     std::printf("Norris linearRegression: %.1f digits; Pontius quadraticRegression: %.1f digits\n", norrisDigits,
                 pontiusDigits);
     EXPECT_GE(norrisDigits, 10);

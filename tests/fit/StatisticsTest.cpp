@@ -17,10 +17,10 @@ TEST(Distributions, LogGammaAndIncompleteBeta)
         double x, a, b, expected;
     };
     const Case cases[] = {
-        {0.3, 2.5, 1, std::pow(0.3, 2.5)},             // I_x(a, 1) = xᵃ
-        {0.8, 2.5, 1, std::pow(0.8, 2.5)},             // (through the symmetric branch)
-        {0.3, 1, 4.5, 1 - std::pow(0.7, 4.5)},         // I_x(1, b) = 1 − (1 − x)ᵇ
-        {0.5, 3, 3, 0.5},                              // symmetric
+        {0.3, 2.5, 1, std::pow(0.3, 2.5)},     // I_x(a, 1) = xᵃ
+        {0.8, 2.5, 1, std::pow(0.8, 2.5)},     // (through the symmetric branch)
+        {0.3, 1, 4.5, 1 - std::pow(0.7, 4.5)}, // I_x(1, b) = 1 − (1 − x)ᵇ
+        {0.5, 3, 3, 0.5},                      // symmetric
         {0, 2, 3, 0},
         {-1, 2, 3, 0},
         {1, 2, 3, 1},

@@ -21,7 +21,7 @@ TEST(ComputeWeights, Schemes)
     };
     auto warning = [](int i, const char* x, const char* y, const char* scheme, const char* problem) {
         return "Weight for point " + std::to_string(i) + " (x=" + x + ", y=" + y + ", scheme=" + scheme + ") is "
-            + problem + " and was excluded from the fit.";
+               + problem + " and was excluded from the fit.";
     };
     const Case cases[] = {
         {"none", {1, 1, 1, 1}, {}},

@@ -90,8 +90,8 @@ std::string integrityCheck(const fs::path& file)
     sqlite3_stmt* statement = nullptr;
     sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr);
     std::string result = sqlite3_step(statement) == SQLITE_ROW
-        ? reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))
-        : "no answer";
+                             ? reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))
+                             : "no answer";
     sqlite3_finalize(statement);
     sqlite3_close(db);
     return result;

@@ -46,7 +46,11 @@ ImportProposal importBytes(const std::string& name, const std::string& bytes)
 const std::map<std::string, std::function<void(const std::string&)>>& replays()
 {
     static const std::map<std::string, std::function<void(const std::string&)>> table{
-        {"cell_value", [](const std::string& s) { (void)parseCellValue(s); (void)parseCellValue(s, {true}); }},
+        {"cell_value",
+         [](const std::string& s) {
+             (void)parseCellValue(s);
+             (void)parseCellValue(s, {true});
+         }},
         {"time_label", [](const std::string& s) { (void)parseTimeLabel(s); }},
         {"delimited_text", [](const std::string& s) { (void)parseDelimitedText(s); }},
         {"text_file", [](const std::string& s) { (void)importBytes("export.csv", s); }},
@@ -107,7 +111,9 @@ TEST(ReaderRegression, XlsxCellsWithInvalidUtf8ReadAsReplacementCharacters)
     ASSERT_EQ(contents.sheets.size(), 1u);
     EXPECT_EQ(contents.sheets[0].name, "S\xEF\xBF\xBD");
     ASSERT_EQ(contents.firstGrid().size(), 1u);
-    EXPECT_EQ(contents.firstGrid()[0], (std::vector<std::string>{"a\xEF\xBF\xBD" "b", "1.5\xEF\xBF\xBD", "\xEF\xBF\xBD"}));
+    EXPECT_EQ(contents.firstGrid()[0], (std::vector<std::string>{"a\xEF\xBF\xBD"
+                                                                 "b",
+                                                                 "1.5\xEF\xBF\xBD", "\xEF\xBF\xBD"}));
     const ImportProposal proposal = importBytes("plate.xlsx", fixture("xlsx/invalid-utf8-cells.xlsx"));
     for (const auto& row : proposal.raw) {
         for (const auto& cell : row) {

@@ -11,8 +11,7 @@ namespace kestrine::test {
 inline long soakSetting(const char* variable, long fallback)
 {
     const char* text = std::getenv(variable);
-    if (!text || !*text)
-        return fallback;
+    if (!text || !*text) return fallback;
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
     return (end && *end == '\0' && value > 0) ? value : fallback;

@@ -159,7 +159,8 @@ private:
 
     std::string randomRole()
     {
-        static const char* const roles[] = {"standard", "unknown", "blank", "positiveControl", "negativeControl", "empty"};
+        static const char* const roles[] = {"standard",        "unknown",         "blank",
+                                            "positiveControl", "negativeControl", "empty"};
         return roles[m_random() % 6];
     }
 
@@ -199,8 +200,8 @@ private:
         } catch (const Error&) {
         }
         try {
-            m_store.editLayout([&](Layout layout) { return layoutWithProperty(std::move(layout), wells, field, value); },
-                               label);
+            m_store.editLayout(
+                [&](Layout layout) { return layoutWithProperty(std::move(layout), wells, field, value); }, label);
             ASSERT_TRUE(expected) << "the store took an edit that fails";
         } catch (const Error&) {
             ASSERT_FALSE(expected) << "the store refused an edit that succeeds";
@@ -273,7 +274,8 @@ private:
         case 1: patch.weighting = weightings[m_random() % 7]; break;
         case 2: patch.extrapolationAllowed = m_random() % 2 == 0; break;
         case 3:
-            patch.displayUnit = m_random() % 3 == 0 ? std::optional<std::string>() : std::optional<std::string>("ng/mL");
+            patch.displayUnit = m_random() % 3 == 0 ? std::optional<std::string>()
+                                                    : std::optional<std::string>("ng/mL");
             break;
         default: {
             const Plate* plate = activePlate(m_store.state());

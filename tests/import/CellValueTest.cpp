@@ -58,8 +58,10 @@ TEST(CellValue, ParsesReadingsTokensAndNumberForms)
         {"Infinity", false, std::nullopt, "nonNumeric"},
         {"0x1A", false, std::nullopt, "nonNumeric"},
         {"1 000", false, std::nullopt, "nonNumeric"},
-        {"\xC2\xA0" "0.25\t", false, 0.25, std::nullopt}, // no-break space trims
-        {"\xD9\xA3", false, std::nullopt, "nonNumeric"},  // Arabic-Indic three is not a digit
+        {"\xC2\xA0"
+         "0.25\t",
+         false, 0.25, std::nullopt},                     // no-break space trims
+        {"\xD9\xA3", false, std::nullopt, "nonNumeric"}, // Arabic-Indic three is not a digit
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("text: [" + c.text + "] comma " + std::to_string(c.decimalComma));
@@ -96,7 +98,7 @@ TEST(CellValue, DecimalCommaVote)
         {{"1,234.5"}, false},
         {{"1,234,567", "0,5"}, false},
         {{"-0,5"}, true},
-        {{"0,125"}, true},   // leading zero: not a thousands group
+        {{"0,125"}, true}, // leading zero: not a thousands group
         {{"1,2345"}, true},
         {{"1,23456"}, false}, // no vote, but a comma was seen
         {{"12,500", "3,25", "4,75"}, true},
@@ -114,10 +116,22 @@ TEST(CellValue, TimeLabels)
         std::optional<double> seconds;
     };
     const Case cases[] = {
-        {"0:30", 30},        {"12:05", 725},         {"1:00:00", 3600},  {"0:30:15", 1815},
-        {"0:3", std::nullopt}, {"1234:00", std::nullopt}, {"30", std::nullopt}, {"30 s", 30},
-        {"30s", 30},         {"2.5 sec", 2.5},       {"30 Seconds", 30}, {"Time 45", 45},
-        {"time 12", 12},     {" 0:30 ", 30},         {"Time", std::nullopt}, {"30 min", std::nullopt},
+        {"0:30", 30},
+        {"12:05", 725},
+        {"1:00:00", 3600},
+        {"0:30:15", 1815},
+        {"0:3", std::nullopt},
+        {"1234:00", std::nullopt},
+        {"30", std::nullopt},
+        {"30 s", 30},
+        {"30s", 30},
+        {"2.5 sec", 2.5},
+        {"30 Seconds", 30},
+        {"Time 45", 45},
+        {"time 12", 12},
+        {" 0:30 ", 30},
+        {"Time", std::nullopt},
+        {"30 min", std::nullopt},
         {"1.2.3 s", std::nullopt},
     };
     for (const auto& c : cases) {

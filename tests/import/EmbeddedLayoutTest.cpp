@@ -33,7 +33,8 @@ Region sectionAfter(const RawGrid& grid, std::string_view title, int nth = 0)
     for (int r = 0; r < static_cast<int>(grid.size()); ++r) {
         bool hit = false;
         for (int c = 0; c < 2; ++c) {
-            hit = hit || text::trimView(cellAt(grid, r, c)) == title || text::startsWith(text::trimView(cellAt(grid, r, c)), title);
+            hit = hit || text::trimView(cellAt(grid, r, c)) == title
+                  || text::startsWith(text::trimView(cellAt(grid, r, c)), title);
         }
         if (hit && nth-- == 0) {
             int end = r + 1;
@@ -296,7 +297,8 @@ TEST(EmbeddedLayout, Gen5PlatesAnalysedFromTheFileAloneAgreeWithTheInstrument)
     EXPECT_EQ(first.unknowns[0].sampleId, "SPL1:1");
     EXPECT_NEAR(*first.unknowns[0].interp.finalConcentration, (1230.953 + 1209.038 + 1217.546) / 3, 5.0);
     EXPECT_EQ(first.unknowns[1].sampleId, "SPL2:1");
-    EXPECT_NEAR(first.instrumentAgreement->samples[0].instrumentConcentration, (1230.953 + 1209.038 + 1217.546) / 3, 1e-9);
+    EXPECT_NEAR(first.instrumentAgreement->samples[0].instrumentConcentration, (1230.953 + 1209.038 + 1217.546) / 3,
+                1e-9);
 }
 
 TEST(EmbeddedLayout, OneNameOverFourDilutionsIsPooledWithAWarningNamingIt)
@@ -358,8 +360,7 @@ TEST(EmbeddedLayout, ControlsPlainSampleNamesAndDilutionColumns)
     EXPECT_EQ(softMax.assignments.at(1).dilutionFactor, 10.0);
     EXPECT_EQ(softMax.assignments.at(1).sampleId, "S1");
     EXPECT_FALSE(softMax.assignments.at(12).dilutionFactor);
-    const Layout blanks =
-        softMaxGroupLayoutFromTable(gridOf({"Group: Blanks", "Sample\tWells", "B\tH12"}), all, 96);
+    const Layout blanks = softMaxGroupLayoutFromTable(gridOf({"Group: Blanks", "Sample\tWells", "B\tH12"}), all, 96);
     EXPECT_EQ(blanks.assignments.at(95).role, "blank");
     EXPECT_FALSE(blanks.assignments.at(95).sampleId);
 }
@@ -382,11 +383,9 @@ TEST(EmbeddedLayout, ATableThatContradictsItselfIsRefusedWithASentence)
         {"one standard with two concentrations",
          gridOf({"Layout", "\t1\t2", "A\tSTD1\tSTD1\tWell ID", "\t100\t50\tConc/Dil"}),
          "Standard STD1 has two concentrations in the layout table (wells A1 and A2)."},
-        {"a dilution of zero",
-         gridOf({"Layout", "\t1\t2", "A\tSPL1\tSPL1\tWell ID", "\t0\t1\tConc/Dil"}),
+        {"a dilution of zero", gridOf({"Layout", "\t1\t2", "A\tSPL1\tSPL1\tWell ID", "\t0\t1\tConc/Dil"}),
          "The layout table gives \u201c0\u201d as the dilution of well A1, which is not a fraction above 0."},
-        {"more columns than the plate",
-         gridOf({"Layout", "\t1\t2\t3\t4\t5\t6\t7", "A\tSPL1\tSPL1\tWell ID"}),
+        {"more columns than the plate", gridOf({"Layout", "\t1\t2\t3\t4\t5\t6\t7", "A\tSPL1\tSPL1\tWell ID"}),
          "The layout table has 7 columns, more than the plate's 6."},
         {"no ids", gridOf({"Layout", "\t1\t2", "A\t\t\tWell ID"}), "The layout table holds no well ids."},
     };
@@ -395,26 +394,25 @@ TEST(EmbeddedLayout, ATableThatContradictsItselfIsRefusedWithASentence)
         const PlateFormat format = std::string(c.name) == "more columns than the plate" ? 24 : 96;
         EXPECT_THROW_MSG(gen5LayoutFromTable(c.grid, all, format), c.message);
     }
-    EXPECT_THROW_MSG(softMaxGroupLayoutFromTable(gridOf({"Group: Standards", "Sample\tStandard Value\tWells",
-                                                         "01\t10\tA1", " \t \tA1"}),
-                                                 all, 96),
-                     "Well A1 is listed twice in the group table \u201cStandards\u201d.");
-    EXPECT_THROW_MSG(softMaxGroupLayoutFromTable(gridOf({"Group: Standards", "Sample\tStandard Value\tWells",
-                                                         "01\tten\tA1"}),
-                                                 all, 96),
+    EXPECT_THROW_MSG(
+        softMaxGroupLayoutFromTable(
+            gridOf({"Group: Standards", "Sample\tStandard Value\tWells", "01\t10\tA1", " \t \tA1"}), all, 96),
+        "Well A1 is listed twice in the group table \u201cStandards\u201d.");
+    EXPECT_THROW_MSG(softMaxGroupLayoutFromTable(
+                         gridOf({"Group: Standards", "Sample\tStandard Value\tWells", "01\tten\tA1"}), all, 96),
                      "The layout table gives \u201cten\u201d as the concentration of well A1, which is not a number.");
-    EXPECT_THROW_MSG(qpcrLayoutFromTable(gridOf({"Well\tSample Name\tTask\tQuantity", "A1\tx\tSTANDARD\t10",
-                                                 "A1\tx\tSTANDARD\t20"}),
-                                         all, 96),
-                     "Well A1 is listed twice in the layout table, with different contents.");
+    EXPECT_THROW_MSG(
+        qpcrLayoutFromTable(gridOf({"Well\tSample Name\tTask\tQuantity", "A1\tx\tSTANDARD\t10", "A1\tx\tSTANDARD\t20"}),
+                            all, 96),
+        "Well A1 is listed twice in the layout table, with different contents.");
     EXPECT_THROW_MSG(combineEmbeddedLayouts({gen5LayoutFromTable(gridOf({"\t1", "A\tBLK\tWell ID"}), all, 96),
                                              gen5LayoutFromTable(gridOf({"\t1", "A\tSPL1\tWell ID"}), all, 96)},
                                             96),
                      "Well A1 is listed twice in the layout tables, with different contents.");
     // A well label off the plate is refused; a summary row among the wells is not a well.
-    EXPECT_THROW_MSG(qpcrLayoutFromTable(gridOf({"Well\tSample Name\tTask", "A1\tx\tUNKNOWN", "M13\tx\tUNKNOWN"}),
-                                         all, 96),
-                     "The layout table names well M13, which is not on a 96-well plate.");
+    EXPECT_THROW_MSG(
+        qpcrLayoutFromTable(gridOf({"Well\tSample Name\tTask", "A1\tx\tUNKNOWN", "M13\tx\tUNKNOWN"}), all, 96),
+        "The layout table names well M13, which is not on a 96-well plate.");
     const Layout withSummary = softMaxGroupLayoutFromTable(
         gridOf({"Group: Unknowns", "Sample\tWells\tConc", "01\tA1\t5", "\tAverage\t5"}), all, 96);
     EXPECT_EQ(withSummary.assignments.size(), 1u);

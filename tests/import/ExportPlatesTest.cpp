@@ -35,13 +35,17 @@ TEST(ExportPlates, BmgRunsAreNamedByTheIdThatTellsThemApart)
          "User: USER\nID1: 03-06-2022,11:19:14\nID2: CAMYEL\nID3: Plate 1\nA,1\n"
          "User: USER\nID1: 03-06-2022,11:46:24\nID2: CAMYEL\nID3: Plate 2\nA,2\n",
          {"Plate 1", "Plate 2"}},
-        {"the fields in the cells of one line", "ID1: run A,ID2: 20 ul\nA,1\nID1: run B,ID2: 20 ul\nA,2\n",
+        {"the fields in the cells of one line",
+         "ID1: run A,ID2: 20 ul\nA,1\nID1: run B,ID2: 20 ul\nA,2\n",
          {"run A", "run B"}},
-        {"a plate number with one dash is no date", "ID1: 472-0016,ID3: x\nA,1\nID1: 472-0017,ID3: y\nA,2\n",
+        {"a plate number with one dash is no date",
+         "ID1: 472-0016,ID3: x\nA,1\nID1: 472-0017,ID3: y\nA,2\n",
          {"472-0016", "472-0017"}},
-        {"only stamps tell them apart", "ID1: 5/14/2021 3:29 PM\nA,1\nID1: 5/14/2021 4:02 PM\nA,2\n",
+        {"only stamps tell them apart",
+         "ID1: 5/14/2021 3:29 PM\nA,1\nID1: 5/14/2021 4:02 PM\nA,2\n",
          {"5/14/2021 3:29 PM", "5/14/2021 4:02 PM"}},
-        {"no field every run fills tells them apart", "ID1: a,ID2: x\nA,1\nID1: a,ID2: y\nA,2\nID1: a\nA,3\n",
+        {"no field every run fills tells them apart",
+         "ID1: a,ID2: x\nA,1\nID1: a,ID2: y\nA,2\nID1: a\nA,3\n",
          {"Plate 1", "Plate 2", "Plate 3"}},
         {"the same run twice is one plate", "ID1: a,ID2: x\nA,1\nID1: a,ID2: x\nA,2\n", {}},
         {"a run shown twice, then another", "ID1: a\nA,1\nID1: a\nA,2\nID1: b\nA,3\n", {"a", "b"}},
@@ -73,16 +77,20 @@ TEST(ExportPlates, StackerRunsAreNamedByTheirPlateId)
          "Plate-ID (Stacker)\nStart Time:,28/07/2015 10:29:47\nA,2\n",
          {"28/07/2015 09:25:05", "28/07/2015 10:29:47"}},
         {"one run shown twice is one plate",
-         "Plate-ID (Stacker),P-001\nStart Time:,09:25\nA,1\nPlate-ID (Stacker),P-001\nStart Time:,09:25\nA,1\n", {}},
+         "Plate-ID (Stacker),P-001\nStart Time:,09:25\nA,1\nPlate-ID (Stacker),P-001\nStart Time:,09:25\nA,1\n",
+         {}},
         {"one id read twice is two plates, named by the start",
          "Plate-ID (Stacker),P-001\nStart Time:,09:25\nPlate-ID (Stacker),P-001\nStart Time:,10:29\n",
          {"09:25", "10:29"}},
-        {"nothing tells them apart", "Plate-ID (Stacker),P-001\nPlate-ID (Stacker)\nStart Time:,09:25\n",
+        {"nothing tells them apart",
+         "Plate-ID (Stacker),P-001\nPlate-ID (Stacker)\nStart Time:,09:25\n",
          {"Plate 1", "Plate 2"}},
         {"a start below the next plate's line is not this plate's",
-         "Plate-ID (Stacker)\nA,1\nPlate-ID (Stacker)\nStart Time:,10:29\n", {"Plate 1", "Plate 2"}},
+         "Plate-ID (Stacker)\nA,1\nPlate-ID (Stacker)\nStart Time:,10:29\n",
+         {"Plate 1", "Plate 2"}},
         {"one stacker run is one plate", "Plate-ID (Stacker),P-001\nStart Time:,09:25\nA,1\n", {}},
-        {"Gen5's sections come first", "Plate Number,P1\nPlate-ID (Stacker),a\nPlate Number,P2\nPlate-ID (Stacker),b\n",
+        {"Gen5's sections come first",
+         "Plate Number,P1\nPlate-ID (Stacker),a\nPlate Number,P2\nPlate-ID (Stacker),b\n",
          {"P1", "P2"}},
     };
     for (const Case& c : cases) {
@@ -96,8 +104,7 @@ TEST(ExportPlates, StackerRunsAreNamedByTheirPlateId)
 // its own kinetic run.
 TEST(ExportPlates, ATecanStackerWorkbookIsAPlateARun)
 {
-    const ImportProposal proposal =
-        parseFile(readImportFile(test::fixturePath("exports/magellan/Tecan_280715.xlsx")));
+    const ImportProposal proposal = parseFile(readImportFile(test::fixturePath("exports/magellan/Tecan_280715.xlsx")));
     struct Plate {
         const char* name;
         int first;

@@ -20,7 +20,11 @@ TEST(TextDecoding, StrictUtf8ElseWindows1252)
         std::string text;
     };
     const Case cases[] = {
-        {"byte-order mark removed once", "\xEF\xBB\xBF\xEF\xBB\xBF" "a", "\xEF\xBB\xBF" "a"},
+        {"byte-order mark removed once",
+         "\xEF\xBB\xBF\xEF\xBB\xBF"
+         "a",
+         "\xEF\xBB\xBF"
+         "a"},
         {"B5 alone is the micro sign", "5 \xB5L", "5 \xC2\xB5L"},
         {"valid UTF-8 stays", "5 \xC2\xB5L", "5 \xC2\xB5L"},
         {"line endings", "a\r\nb\rc\n\r\n", "a\nb\nc\n\n"},
@@ -28,7 +32,13 @@ TEST(TextDecoding, StrictUtf8ElseWindows1252)
         {"surrogate is not UTF-8", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
         {"truncated sequence", "ab\xE2\x82", "ab\xC3\xA2\xE2\x80\x9A"},
         {"unassigned 81 maps to U+0081", "\x81\x80", "\xC2\x81\xE2\x82\xAC"},
-        {"UTF-16 reads as windows-1252", std::string("\xFF\xFE" "A\0", 4), std::string("\xC3\xBF\xC3\xBE" "A\0", 6)},
+        {"UTF-16 reads as windows-1252",
+         std::string("\xFF\xFE"
+                     "A\0",
+                     4),
+         std::string("\xC3\xBF\xC3\xBE"
+                     "A\0",
+                     6)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,8 +148,12 @@ TEST(FileIntake, ALargeFileSplitsAsItsDecodedText)
         std::string bytes;
     };
     const Case cases[] = {
-        {"byte-order mark and CRLF", padded("\xEF\xBB\xBF" "a\tb\r\n", "\r\n")},
-        {"two marks: one is removed", padded("\xEF\xBB\xBF\xEF\xBB\xBF" "a\tb\n", "\n")},
+        {"byte-order mark and CRLF", padded("\xEF\xBB\xBF"
+                                            "a\tb\r\n",
+                                            "\r\n")},
+        {"two marks: one is removed", padded("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                             "a\tb\n",
+                                             "\n")},
         {"CR alone", padded("a\tb\r\r", "\r")},
         {"line ends inside quotes", padded("\"x\r\ny\"\t\"p\rq\"\t\"r\r\"\r\n\"a\"\"\r\n\"\tz\n", "\r\n")},
         {"an unclosed quote", padded("a\t\"open\r\n", "\r\n")},
@@ -170,8 +184,9 @@ TEST(FileIntake, SuggestedFormatAndIssues)
     EXPECT_EQ(suggestPlateFormat({block(384, 1), block(384, 1), block(96, 1)}), 384);
     EXPECT_EQ(suggestPlateFormat({block(1536, 1), block(24, 1)}), 24);
 
-    EXPECT_EQ(collectIssues({}), (std::vector<ImportIssue>{{"no-plate-found", "No plate grid was found in this file.",
-                                                            "Drag to select the data region manually in the raw view.", "error"}}));
+    EXPECT_EQ(collectIssues({}),
+              (std::vector<ImportIssue>{{"no-plate-found", "No plate grid was found in this file.",
+                                         "Drag to select the data region manually in the raw view.", "error"}}));
     EXPECT_TRUE(collectIssues({block(96, 0.6)}).empty());
     auto issues = collectIssues({block(96, 0.59, {"first", "second"}), block(384, 0.9, {"third"})});
     const std::vector<ImportIssue> expected{
@@ -204,7 +219,8 @@ TEST(FileIntake, TypeByNameAndSizeLimits)
     EXPECT_THROW_MSG(parseFile(huge), "This file is too large to import: text files are limited to 64 MiB.");
     huge.name = "big.xls";
     EXPECT_THROW_MSG(parseFile(huge), "This file is too large to import: spreadsheets are limited to 64 MiB.");
-    EXPECT_THROW_MSG(parsePastedText(huge.bytes), "The pasted text is too large to import: pasted text is limited to 64 MiB.");
+    EXPECT_THROW_MSG(parsePastedText(huge.bytes),
+                     "The pasted text is too large to import: pasted text is limited to 64 MiB.");
     // 5001 rows under a 1000-cell row span more than five million cells.
     std::string wide(999, ',');
     wide += "\n";
@@ -217,7 +233,8 @@ TEST(FileIntake, TypeByNameAndSizeLimits)
 TEST(FileIntake, ReadImportFileTakesRegularFilesOnly)
 {
     auto dir = test::makeTempDir("intake");
-    EXPECT_THROW_MSG(readImportFile(dir), dir.filename().string() + " is not a regular file, so it cannot be imported.");
+    EXPECT_THROW_MSG(readImportFile(dir),
+                     dir.filename().string() + " is not a regular file, so it cannot be imported.");
     EXPECT_THROW_MSG(readImportFile(dir / "missing.csv"), "The file missing.csv could not be found.");
     test::writeFileBytes(dir / "plate.csv", "a,b\n");
     ImportedFile file = readImportFile(dir / "plate.csv");
@@ -228,7 +245,8 @@ TEST(FileIntake, ReadImportFileTakesRegularFilesOnly)
 
 TEST(FileIntake, PastedTextAndNames)
 {
-    ImportProposal p = parsePastedText("\xEF\xBB\xBF" "Well\tOD\r\nA1\t0.5\r\n");
+    ImportProposal p = parsePastedText("\xEF\xBB\xBF"
+                                       "Well\tOD\r\nA1\t0.5\r\n");
     EXPECT_EQ(p.raw, (RawGrid{{"Well", "OD"}, {"A1", "0.5"}}));
     EXPECT_EQ(nameWithoutExtension("Pasted data.txt"), "Pasted data");
     EXPECT_EQ(nameWithoutExtension("plate.v2.csv"), "plate.v2");

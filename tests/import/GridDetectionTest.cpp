@@ -62,8 +62,9 @@ TEST(GridDetection, AnUnreadableCellInALabelledPlateStaysAFlaggedWell)
             ASSERT_EQ(b.flags.size(), 1u);
             EXPECT_EQ(b.flags[0].well, d7);
             EXPECT_EQ(b.flags[0].kind, "nonNumeric");
-            EXPECT_EQ(b.notes, std::vector<std::string>{"Well D7 holds \"" + c.shown + "\", which is not a reading; it "
-                                                        "is kept as a well without a reading (non-numeric)."});
+            EXPECT_EQ(b.notes, std::vector<std::string>{"Well D7 holds \"" + c.shown
+                                                        + "\", which is not a reading; it "
+                                                          "is kept as a well without a reading (non-numeric)."});
             EXPECT_NEAR(b.confidence, 0.85 - 0.2 / 96, 1e-12);
         }
     }
@@ -106,27 +107,53 @@ TEST(GridDetection, MatrixVariants)
     }
     std::string m384 = matrixText(24, "ABCDEFGHIJKLMNOP");
     std::string broken384 = m384;
-    broken384.replace(broken384.find("\nA,") + 1, broken384.find('\n', broken384.find("\nA,") + 1) - broken384.find("\nA,") - 1,
-                      row384A);
+    broken384.replace(broken384.find("\nA,") + 1,
+                      broken384.find('\n', broken384.find("\nA,") + 1) - broken384.find("\nA,") - 1, row384A);
     const Case cases[] = {
-        {"partial A-D then title", matrixText(12, "ABCD") + "Notes\n", 1, 96, 0.425,
-         {"Partial match: found 4 of 8 rows."}, {0, 4, 0, 12}},
-        {"blank row stands for E", matrixText(12, "ABCD") + ",,,,,,,,,,,,\n" + matrixText(12, "FGH").substr(matrixText(12, "").size()),
-         1, 96, 0.4 * 0.85 + 0.25 + 0.2 * 84.0 / 96, {"One blank row inside the matrix was tolerated as an interruption."},
+        {"partial A-D then title",
+         matrixText(12, "ABCD") + "Notes\n",
+         1,
+         96,
+         0.425,
+         {"Partial match: found 4 of 8 rows."},
+         {0, 4, 0, 12}},
+        {"blank row stands for E",
+         matrixText(12, "ABCD") + ",,,,,,,,,,,,\n" + matrixText(12, "FGH").substr(matrixText(12, "").size()),
+         1,
+         96,
+         0.4 * 0.85 + 0.25 + 0.2 * 84.0 / 96,
+         {"One blank row inside the matrix was tolerated as an interruption."},
          {0, 8, 0, 12}},
-        {"blank spacer before E ends at E", matrixText(12, "ABCD") + "\n" + matrixText(12, "EFGH").substr(matrixText(12, "").size()),
-         1, 96, 0.46875,
+        {"blank spacer before E ends at E",
+         matrixText(12, "ABCD") + "\n" + matrixText(12, "EFGH").substr(matrixText(12, "").size()),
+         1,
+         96,
+         0.46875,
          {"Partial match: found 5 of 8 rows.", "One blank row inside the matrix was tolerated as an interruption."},
          {0, 4, 0, 12}},
-        {"header then blank line", matrixText(12, "") + "\n", 1, 96, 0.07375,
+        {"header then blank line",
+         matrixText(12, "") + "\n",
+         1,
+         96,
+         0.07375,
          {"Partial match: found 1 of 8 rows.", "One blank row inside the matrix was tolerated as an interruption."},
          {0, 0, 0, 12}},
         {"384 plate", m384, 1, 384, 0.85, {}, {0, 16, 0, 24}},
         // The labels name every well: one unreadable cell stays a flagged well.
-        {"384 with text in row A keeps its 384 wells", broken384, 1, 384, 0.4 + 0.25 + 0.2 * 383.0 / 384,
+        {"384 with text in row A keeps its 384 wells",
+         broken384,
+         1,
+         384,
+         0.4 + 0.25 + 0.2 * 383.0 / 384,
          {"Well A15 holds \"text\", which is not a reading; it is kept as a well without a reading (non-numeric)."},
          {0, 16, 0, 24}},
-        {"header cells 01 02 are no header", ",01,02,03,04,05,06,07,08,09,10,11,12\nA,1,2,3,4,5,6,7,8,9,10,11,12\n", 0, 0, 0, {}, {}},
+        {"header cells 01 02 are no header",
+         ",01,02,03,04,05,06,07,08,09,10,11,12\nA,1,2,3,4,5,6,7,8,9,10,11,12\n",
+         0,
+         0,
+         0,
+         {},
+         {}},
         {"header cells 1.0 are no header", ",1.0,2.0,3.0,4.0,5.0,6.0\nA,1,2,3,4,5,6\n", 0, 0, 0, {}, {}},
         {"header in column 0 gives nothing", "1,2,3,4,5,6,7,8,9,10,11,12\n1,1,1,1,1,1,1,1,1,1,1,1\n", 0, 0, 0, {}, {}},
     };
@@ -150,7 +177,7 @@ TEST(GridDetection, BlankRowEntryLeavesItsRowEmptyAndASecondBlankStops)
     auto one = detectBlocks(gridOf(text));
     ASSERT_EQ(one.size(), 1u);
     EXPECT_FALSE(one[0].values[4 * 12].has_value()); // row E
-    EXPECT_EQ(one[0].values[5 * 12], 0.61);         // row F
+    EXPECT_EQ(one[0].values[5 * 12], 0.61);          // row F
     std::string twoBlanks = matrixText(12, "ABCD") + "\n\n" + matrixText(12, "FGH").substr(matrixText(12, "").size());
     auto two = detectBlocks(gridOf(twoBlanks));
     ASSERT_FALSE(two.empty());
@@ -161,7 +188,8 @@ TEST(GridDetection, BlankRowEntryLeavesItsRowEmptyAndASecondBlankStops)
 TEST(GridDetection, FlagsAndDecimalCommaInsideAMatrix)
 {
     // A semicolon table, so that commas stay inside cells.
-    RawGrid grid = gridOf(";1;2;3;4;5;6\nA;0,5;1,25;2,125;OVER;;<0.01\nB;1;2;3;4;5;6\nC;1;2;3;4;5;6\nD;1;2;3;4;5;6\n", ';');
+    RawGrid grid = gridOf(";1;2;3;4;5;6\nA;0,5;1,25;2,125;OVER;;<0.01\nB;1;2;3;4;5;6\nC;1;2;3;4;5;6\nD;1;2;3;4;5;6\n",
+                          ';');
     auto blocks = detectBlocks(grid);
     ASSERT_EQ(blocks.size(), 1u);
     const auto& b = blocks[0];
@@ -202,8 +230,8 @@ std::string longList(const std::string& header, bool include384Label)
     int i = 0;
     for (char r = 'A'; r <= 'H'; ++r) {
         for (int c = 1; c <= 12; ++c, ++i) {
-            out += std::string(1, r) + (c < 10 && r == 'A' ? "0" : "") + std::to_string(c) + ",GAPDH," +
-                   std::to_string(20 + i) + ".5,S" + std::to_string(i) + "\n";
+            out += std::string(1, r) + (c < 10 && r == 'A' ? "0" : "") + std::to_string(c) + ",GAPDH,"
+                   + std::to_string(20 + i) + ".5,S" + std::to_string(i) + "\n";
         }
     }
     if (include384Label) {
@@ -259,7 +287,8 @@ TEST(GridDetection, RowSeriesUnderAHeaderOfWellLabels)
         }
         return row + "\n";
     };
-    auto kinetic = detectBlocks(gridOf(kineticHeader + "\n" + kineticRow("0:00") + kineticRow("0:30") + "\n" + kineticRow("1:00")));
+    auto kinetic = detectBlocks(
+        gridOf(kineticHeader + "\n" + kineticRow("0:00") + kineticRow("0:30") + "\n" + kineticRow("1:00")));
     ASSERT_EQ(kinetic.size(), 3u);
     EXPECT_EQ(kinetic[1].shape, "kinetic");
     EXPECT_EQ(kinetic[1].timeSeconds, 30);
@@ -271,8 +300,8 @@ TEST(GridDetection, RowSeriesUnderAHeaderOfWellLabels)
     for (int c = 1; c <= 12; ++c) {
         spectrumHeader += ",A" + std::to_string(c);
     }
-    auto spectra = detectBlocks(gridOf(spectrumHeader + "\n" + frameRow("a").replace(0, 4, "a,400") +
-                                       frameRow("a").replace(0, 4, "a,410")));
+    auto spectra = detectBlocks(
+        gridOf(spectrumHeader + "\n" + frameRow("a").replace(0, 4, "a,400") + frameRow("a").replace(0, 4, "a,410")));
     ASSERT_EQ(spectra.size(), 2u);
     EXPECT_EQ(spectra[0].shape, "spectrum");
     EXPECT_EQ(spectra[0].wavelengthNm, 400);
@@ -306,7 +335,10 @@ TEST(GridDetection, BareIslandsNeedBlankNeighbourLines)
     EXPECT_EQ(blocks[0].format, 96);
     EXPECT_EQ(blocks[0].region, (Region{1, 8, 1, 12}));
     EXPECT_DOUBLE_EQ(blocks[0].confidence, 0.5);
-    EXPECT_EQ(blocks[0].notes, std::vector<std::string>{"Detected as a bare numeric island: no row/column labels were found, so this is a lower-confidence guess."});
+    EXPECT_EQ(
+        blocks[0].notes,
+        std::vector<std::string>{
+            "Detected as a bare numeric island: no row/column labels were found, so this is a lower-confidence guess."});
 
     struct Case {
         std::string name;
@@ -314,7 +346,7 @@ TEST(GridDetection, BareIslandsNeedBlankNeighbourLines)
         int col;
         size_t blocks;
     };
-    const Case cases[] = {{"text above", 0, 5, 0}, {"text below", 9, 5, 0}, {"text left", 4, 0, 0},
+    const Case cases[] = {{"text above", 0, 5, 0},  {"text below", 9, 5, 0},    {"text left", 4, 0, 0},
                           {"text right", 4, 13, 0}, {"diagonal only", 0, 0, 1}, {"diagonal far corner", 9, 13, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -425,12 +457,14 @@ TEST(GridDetection, LabelAndWavelengthAbove)
         EXPECT_EQ(blocks[0].wavelengthNm, c.nm);
         std::vector<std::string> notes;
         if (c.label) notes.push_back("Label found above the block: \"" + *c.label + "\".");
-        if (c.nm) notes.push_back("Wavelength found above the block: " + std::to_string(static_cast<int>(*c.nm)) + " nm.");
+        if (c.nm)
+            notes.push_back("Wavelength found above the block: " + std::to_string(static_cast<int>(*c.nm)) + " nm.");
         EXPECT_EQ(blocks[0].notes, notes);
     }
     // Beyond twelve rows nothing is found.
-    auto far = detectBlocks(gridOf("Read 1:450\n" + std::string(12, '\n').replace(0, 12, "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\n") +
-                                   matrixText(12, "ABCDEFGH")));
+    auto far = detectBlocks(gridOf("Read 1:450\n"
+                                   + std::string(12, '\n').replace(0, 12, "x\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\nx\n")
+                                   + matrixText(12, "ABCDEFGH")));
     ASSERT_EQ(far.size(), 1u);
     EXPECT_FALSE(far[0].label.has_value());
 }
@@ -442,8 +476,9 @@ TEST(GridDetection, ManualRegions)
     EXPECT_EQ(one.format, 6);
     EXPECT_EQ(one.values[0], 0.5);
     EXPECT_DOUBLE_EQ(one.confidence, 1);
-    EXPECT_EQ(one.notes, (std::vector<std::string>{"Manually selected region — the automatic detector was overridden.",
-                                                   "Selection (1x1) is smaller than the 6-well plate; unfilled wells are blank."}));
+    EXPECT_EQ(one.notes, (std::vector<std::string>{
+                             "Manually selected region — the automatic detector was overridden.",
+                             "Selection (1x1) is smaller than the 6-well plate; unfilled wells are blank."}));
     DetectedBlock twoByTwo = blockFromRegion(grid, {0, 1, 0, 1});
     EXPECT_EQ(twoByTwo.values, (std::vector<std::optional<double>>{0.5, 1, std::nullopt, 2, 3, std::nullopt}));
     EXPECT_EQ(blockFromRegion(grid, {0, 8, 0, 11}).format, 384);

@@ -18,8 +18,8 @@ TEST(ParserProfiles, EightProfilesInTheirOrder)
         ids.push_back(p.id);
         EXPECT_EQ(p.version, "1.0.0");
     }
-    EXPECT_EQ(ids, (std::vector<std::string>{"gen5", "softmax", "magellan", "skanit", "clariostar", "cfx", "quantstudio",
-                                             "generic"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"gen5", "softmax", "magellan", "skanit", "clariostar", "cfx",
+                                             "quantstudio", "generic"}));
 }
 
 TEST(ParserProfiles, SignaturesSelectTheFirstMatchingProfile)
@@ -49,7 +49,7 @@ TEST(ParserProfiles, SignaturesSelectTheFirstMatchingProfile)
         {"User: MARS\nID1: 5\n", "clariostar"},
         {"Well,Fluor,Content,Cq\n", "cfx"},
         {"Well,Fluor\n", "generic"},
-        {"well,FLUOR,Cq\n", "generic"}, // Well must be exact case: only two hits
+        {"well,FLUOR,Cq\n", "generic"},     // Well must be exact case: only two hits
         {"well,FLUOR,content,Cq\n", "cfx"}, // Fluor and Content in any case
         {"Well,Fluor,Content,Cq\nBlock Type,96\n[Results]\n", "cfx"},
         {"Block Type,96-Well\n[Results]\n", "quantstudio"},
@@ -144,7 +144,8 @@ TEST(ParserProfiles, ALargeTableIsSearchedInParts)
         DetectedBlock block;
         const ProfiledBlocks profiled = applyParserProfileForImport({block}, c.grid);
         EXPECT_EQ(profiled.profile->id, c.id);
-        EXPECT_EQ(profiled.blocks[0].notes, c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note});
+        EXPECT_EQ(profiled.blocks[0].notes,
+                  c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note});
     }
 }
 
@@ -165,7 +166,8 @@ TEST(ParserProfiles, BonusAndRefinements)
     EXPECT_DOUBLE_EQ(generic.blocks[0].confidence, 0.5);
     EXPECT_DOUBLE_EQ(generic.blocks[1].confidence, 0.85);
 
-    const std::string pathNote = "SoftMax Pro PathCheck (path-length correction) may already be applied to these values.";
+    const std::string pathNote =
+        "SoftMax Pro PathCheck (path-length correction) may already be applied to these values.";
     RawGrid softmax = gridOf("##BLOCKS= 1\nPlate:,P1,PATHCHECK on\n" + matrixText(12, "ABCDEFGH") + "~End\n");
     auto sm = applyParserProfile(detectBlocks(softmax), softmax);
     ASSERT_EQ(sm.blocks.size(), 1u);
@@ -176,8 +178,8 @@ TEST(ParserProfiles, BonusAndRefinements)
     std::string cfxText = "Well,Fluor,Target,Content,Sample,Cq\n";
     for (char r = 'A'; r <= 'H'; ++r) {
         for (int c = 1; c <= 12; ++c) {
-            cfxText += std::string(1, r) + std::to_string(c) + ",SYBR," + (r == 'A' && c == 1 ? "GAPDH" : "ACTB") +
-                       ",Unkn,S1,2" + std::to_string(c) + ".5\n";
+            cfxText += std::string(1, r) + std::to_string(c) + ",SYBR," + (r == 'A' && c == 1 ? "GAPDH" : "ACTB")
+                       + ",Unkn,S1,2" + std::to_string(c) + ".5\n";
         }
     }
     RawGrid cfx = gridOf(cfxText);

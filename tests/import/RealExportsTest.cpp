@@ -40,9 +40,9 @@ std::string describe(const ImportProposal& p)
             out += " ...";
             break;
         }
-        out += " [" + std::to_string(b.format) + " " + b.shape + " r" + std::to_string(b.region.r0) + "-" +
-               std::to_string(b.region.r1) + " c" + std::to_string(b.region.c0) + "-" + std::to_string(b.region.c1) +
-               " conf " + std::to_string(b.confidence) + (b.label ? " '" + *b.label + "'" : "") + "]";
+        out += " [" + std::to_string(b.format) + " " + b.shape + " r" + std::to_string(b.region.r0) + "-"
+               + std::to_string(b.region.r1) + " c" + std::to_string(b.region.c0) + "-" + std::to_string(b.region.c1)
+               + " conf " + std::to_string(b.confidence) + (b.label ? " '" + *b.label + "'" : "") + "]";
     }
     return out;
 }
@@ -64,12 +64,11 @@ TEST(RealExports, EveryFileParsesWithinTheTimeBound)
         const double ms = 1000.0 * static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
         EXPECT_LT(ms, 2000.0 * test::timeFactor);
         if (survey) {
-            std::cout << path.parent_path().filename().string() << "/" << path.filename().string() << " (" << static_cast<int>(ms)
-                      << " ms): " << outcome << "\n";
+            std::cout << path.parent_path().filename().string() << "/" << path.filename().string() << " ("
+                      << static_cast<int>(ms) << " ms): " << outcome << "\n";
         }
     }
 }
-
 
 struct Pin {
     const char* path;
@@ -81,33 +80,136 @@ struct Pin {
     Region region;
     std::optional<std::string> label;
     std::optional<double> wavelengthNm;
-    std::optional<double> first;  // well 0
-    std::optional<double> last;   // last well
+    std::optional<double> first; // well 0
+    std::optional<double> last;  // last well
     size_t flags;
 };
 
 TEST(RealExports, PinnedBlocksPerFamily)
 {
     const Pin pins[] = {
-        {"clariostar/BMG Labtech format.CSV", "clariostar", 1, 0, 96, "matrix", {8, 16, 0, 12}, std::nullopt, 450, 0.073, 0.207, 0},
-        {"clariostar/16-03-03 16-54-03 472 ABS 384 QC.csv", "clariostar", 1, 0, 384, "matrix", {8, 24, 0, 24}, "ABS 384", 484,
-         0.031, 0.032, 285},
-        {"clariostar/24-10-16 15-09-52 Luminescence 1536.csv", "clariostar", 1, 0, 1536, "matrix", {8, 14, 0, 48},
-         std::nullopt, std::nullopt, 985, std::nullopt, 0},
-        {"gen5/Synergy instrument datafile (Fibrillation data) - TXT format.txt", "gen5", 1678, 0, 96, "matrix",
-         {78, 86, 0, 12}, "Read 1:450", 450, 214, 202, 0},
-        {"gen5/240411_172731_BNCH2345883_abs450_96well_non_numeric_values.txt", "gen5", 1, 0, 96, "matrix", {29, 37, 0, 12},
-         "abs450", 450, 2.1, 2.5, 13},
-        {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Cq Results_0.csv", "cfx", 8, 0, 96, "long", {0, 96, 1, 7},
-         "Cq (ATG8a)", std::nullopt, 25.3168719304532, 37.2457411119143, 7},
-        {"magellan/SLA01P01_OD.xlsx", "magellan", 1, 0, 96, "long", {0, 96, 0, 1}, "Raw data", std::nullopt, 0.1462, 0.0461, 0},
-        {"magellan/tecan1.xlsx", "magellan", 1, 0, 96, "matrix", {31, 39, 0, 12}, std::nullopt, std::nullopt, 0.3183, 0.6329, 0},
-        {"quantstudio/2019-04-25_124559-GAPDH.csv", "quantstudio", 18, 2, 96, "long", {46, 140, 1, 8}, "CT", std::nullopt,
-         21.697, 35.421, 0},
+        {"clariostar/BMG Labtech format.CSV",
+         "clariostar",
+         1,
+         0,
+         96,
+         "matrix",
+         {8, 16, 0, 12},
+         std::nullopt,
+         450,
+         0.073,
+         0.207,
+         0},
+        {"clariostar/16-03-03 16-54-03 472 ABS 384 QC.csv",
+         "clariostar",
+         1,
+         0,
+         384,
+         "matrix",
+         {8, 24, 0, 24},
+         "ABS 384",
+         484,
+         0.031,
+         0.032,
+         285},
+        {"clariostar/24-10-16 15-09-52 Luminescence 1536.csv",
+         "clariostar",
+         1,
+         0,
+         1536,
+         "matrix",
+         {8, 14, 0, 48},
+         std::nullopt,
+         std::nullopt,
+         985,
+         std::nullopt,
+         0},
+        {"gen5/Synergy instrument datafile (Fibrillation data) - TXT format.txt",
+         "gen5",
+         1678,
+         0,
+         96,
+         "matrix",
+         {78, 86, 0, 12},
+         "Read 1:450",
+         450,
+         214,
+         202,
+         0},
+        {"gen5/240411_172731_BNCH2345883_abs450_96well_non_numeric_values.txt",
+         "gen5",
+         1,
+         0,
+         96,
+         "matrix",
+         {29, 37, 0, 12},
+         "abs450",
+         450,
+         2.1,
+         2.5,
+         13},
+        {"cfx/admin_2021-02-19 09-57-01_BR002605 -  Quantification Cq Results_0.csv",
+         "cfx",
+         8,
+         0,
+         96,
+         "long",
+         {0, 96, 1, 7},
+         "Cq (ATG8a)",
+         std::nullopt,
+         25.3168719304532,
+         37.2457411119143,
+         7},
+        {"magellan/SLA01P01_OD.xlsx",
+         "magellan",
+         1,
+         0,
+         96,
+         "long",
+         {0, 96, 0, 1},
+         "Raw data",
+         std::nullopt,
+         0.1462,
+         0.0461,
+         0},
+        {"magellan/tecan1.xlsx",
+         "magellan",
+         1,
+         0,
+         96,
+         "matrix",
+         {31, 39, 0, 12},
+         std::nullopt,
+         std::nullopt,
+         0.3183,
+         0.6329,
+         0},
+        {"quantstudio/2019-04-25_124559-GAPDH.csv",
+         "quantstudio",
+         18,
+         2,
+         96,
+         "long",
+         {46, 140, 1, 8},
+         "CT",
+         std::nullopt,
+         21.697,
+         35.421,
+         0},
         {"skanit/skanit_data.xlsx", "skanit", 5, 0, 96, "matrix", {9, 17, 0, 12}, std::nullopt, 450, 1.7455, 0.1032, 0},
         {"generic/example-1.csv", "generic", 2, 1, 96, "matrix", {30, 38, 0, 12}, std::nullopt, std::nullopt, 98, 0.5, 0},
-        {"softmax/fl_kinetic_plates.txt", "softmax", 9, 2, 6, "kinetic", {27, 28, 0, 4}, "Plate1", std::nullopt, 39.50988,
-         10.85013, 0},
+        {"softmax/fl_kinetic_plates.txt",
+         "softmax",
+         9,
+         2,
+         6,
+         "kinetic",
+         {27, 28, 0, 4},
+         "Plate1",
+         std::nullopt,
+         39.50988,
+         10.85013,
+         0},
     };
     for (const auto& pin : pins) {
         SCOPED_TRACE(pin.path);

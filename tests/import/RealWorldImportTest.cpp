@@ -189,10 +189,24 @@ TEST(RealWorldImport, Utf16TextWithAByteOrderMark)
         std::string text;
     };
     const Case cases[] = {
-        {"little-endian", std::string("\xFF\xFE" "A\0\t\0" "1\0\r\0\n\0", 12), "A\t1\n"},
-        {"big-endian", std::string("\xFE\xFF\0A\0\t\0" "1", 8), "A\t1"},
-        {"degree sign and a surrogate pair", std::string("\xFF\xFE\xB0\0\x3D\xD8\x00\xDE", 8), "\xC2\xB0\xF0\x9F\x98\x80"},
-        {"unpaired surrogate and odd last byte", std::string("\xFF\xFE\x00\xDC" "A", 5), "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"little-endian",
+         std::string("\xFF\xFE"
+                     "A\0\t\0"
+                     "1\0\r\0\n\0",
+                     12),
+         "A\t1\n"},
+        {"big-endian",
+         std::string("\xFE\xFF\0A\0\t\0"
+                     "1",
+                     8),
+         "A\t1"},
+        {"degree sign and a surrogate pair", std::string("\xFF\xFE\xB0\0\x3D\xD8\x00\xDE", 8),
+         "\xC2\xB0\xF0\x9F\x98\x80"},
+        {"unpaired surrogate and odd last byte",
+         std::string("\xFF\xFE\x00\xDC"
+                     "A",
+                     5),
+         "\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"UTF-8 stays as it was", "\xEF\xBB\xBFWell\r\nA1", "Well\nA1"},
         {"windows-1252 stays as it was", "\xB5g", "\xC2\xB5g"},
     };
@@ -201,7 +215,12 @@ TEST(RealWorldImport, Utf16TextWithAByteOrderMark)
         EXPECT_EQ(decodeImportText(c.bytes), c.text);
     }
     // The standard decoding is untouched.
-    EXPECT_EQ(decodeText(std::string("\xFF\xFE" "A\0", 4)), std::string("\xC3\xBF\xC3\xBE" "A\0", 6));
+    EXPECT_EQ(decodeText(std::string("\xFF\xFE"
+                                     "A\0",
+                                     4)),
+              std::string("\xC3\xBF\xC3\xBE"
+                          "A\0",
+                          6));
 }
 
 TEST(RealWorldImport, ReaderWordsForAMissingReading)
@@ -227,9 +246,10 @@ TEST(RealWorldImport, ReaderWordsForAMissingReading)
     EXPECT_EQ(blocks[0].values[95], 0.812);
     ASSERT_EQ(blocks[0].flags.size(), 2u);
     EXPECT_EQ(blocks[0].flags[0], (CellFlag{2 * 12 + 4, "nonNumeric", "MISSED"}));
-    EXPECT_EQ(blocks[0].notes.back(),
-              "Reader words for a missing reading (such as MISSED, ?????, NoFit, n.a. or None) were read as non-numeric "
-              "wells.");
+    EXPECT_EQ(
+        blocks[0].notes.back(),
+        "Reader words for a missing reading (such as MISSED, ?????, NoFit, n.a. or None) were read as non-numeric "
+        "wells.");
 }
 
 TEST(RealWorldImport, StackedResultRowsGiveOneBlockPerDataSet)
@@ -277,7 +297,8 @@ TEST(RealWorldImport, SmallLabelledMatricesAndSparseRows)
     ASSERT_EQ(six.size(), 1u);
     EXPECT_EQ(six[0].format, 6);
     EXPECT_EQ(six[0].values, (std::vector<std::optional<double>>{0.11, 0.12, 0.13, 0.21, 0.22, 0.23}));
-    EXPECT_EQ(six[0].notes.back(), "Small labelled matrix: a header of 3 column numbers over rows A to B read as a 6-well plate.");
+    EXPECT_EQ(six[0].notes.back(),
+              "Small labelled matrix: a header of 3 column numbers over rows A to B read as a 6-well plate.");
     auto twelve = detectBlocksForImport(test::gridOf(test::matrixText(4, "ABC")));
     ASSERT_EQ(twelve.size(), 1u);
     EXPECT_EQ(twelve[0].format, 12);
@@ -477,27 +498,31 @@ TEST(RealWorldImport, RepeatedWellLabelsGiveOneBlockPerSet)
     EXPECT_EQ(blocks[1].label, "Ct (Dye VIC)");
     EXPECT_EQ(blocks[0].values[0], 20);
     EXPECT_EQ(blocks[1].values[7], 37);
-    EXPECT_EQ(blocks[0].notes.back(), "Repeated well labels: the list holds each well up to 2 times; this block is the lines of Dye FAM.");
+    EXPECT_EQ(blocks[0].notes.back(),
+              "Repeated well labels: the list holds each well up to 2 times; this block is the lines of Dye FAM.");
 
     blocks = detectBlocksForImport(test::gridOf(unnamed));
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[1].label, "Ct (listing 2 of 2)");
     EXPECT_EQ(blocks[1].values[12], 10);
-    EXPECT_EQ(blocks[1].notes.back(),
-              "Repeated well labels: the list holds each well up to 2 times; this block is listing 2 of 2 of each well, in order.");
+    EXPECT_EQ(
+        blocks[1].notes.back(),
+        "Repeated well labels: the list holds each well up to 2 times; this block is listing 2 of 2 of each well, in order.");
 
     // Sets told apart by a cycle number are amplification frames.
     std::string byCycle = "Well,Cycle,Rn\n";
     for (int cycle = 1; cycle <= 2; ++cycle) {
         for (int w = 0; w < 8; ++w) {
-            byCycle += "A" + std::to_string(w + 1) + "," + std::to_string(cycle) + ",0." + std::to_string(cycle * 10 + w) + "\n";
+            byCycle += "A" + std::to_string(w + 1) + "," + std::to_string(cycle) + ",0."
+                       + std::to_string(cycle * 10 + w) + "\n";
         }
     }
     blocks = detectBlocksForImport(test::gridOf(byCycle));
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(blocks[1].shape, "kinetic");
     EXPECT_EQ(blocks[1].label, "Rn (Cycle 2)");
-    EXPECT_EQ(blocks[1].notes.back(), "Amplification table: each cycle under the \"Cycle\" column is read as a kinetic frame without a time.");
+    EXPECT_EQ(blocks[1].notes.back(),
+              "Amplification table: each cycle under the \"Cycle\" column is read as a kinetic frame without a time.");
 
     // One well read over and over is a time course, not a plate: the block
     // says so.
@@ -507,15 +532,17 @@ TEST(RealWorldImport, RepeatedWellLabelsGiveOneBlockPerSet)
     }
     blocks = detectBlocksForImport(test::gridOf(oneWell));
     ASSERT_EQ(blocks.size(), 1u);
-    EXPECT_EQ(blocks[0].notes.back(), "The list names only 1 well (B1), up to 8 times each: a time course of single wells, "
-                                      "not a plate; this block keeps the last reading of each well.");
+    EXPECT_EQ(blocks[0].notes.back(),
+              "The list names only 1 well (B1), up to 8 times each: a time course of single wells, "
+              "not a plate; this block keeps the last reading of each well.");
 }
 
 TEST(RealWorldImport, WorkbookSheetsFollowTheFirst)
 {
     SpreadsheetContents book;
     book.sheets = {{"Plate", {{"A", "1"}, {"B"}}}, {"Layout", {{"x", "y", "z"}}}, {"Empty", {}}};
-    EXPECT_EQ(workbookGrid(book), (RawGrid{{"A", "1"}, {"B"}, {}, {"Sheet", "Layout"}, {"x", "y", "z"}, {}, {"Sheet", "Empty"}}));
+    EXPECT_EQ(workbookGrid(book),
+              (RawGrid{{"A", "1"}, {"B"}, {}, {"Sheet", "Layout"}, {"x", "y", "z"}, {}, {"Sheet", "Empty"}}));
     EXPECT_TRUE(workbookGrid(SpreadsheetContents{}).empty());
 }
 
@@ -530,13 +557,17 @@ TEST(RealWorldImport, InstrumentHeadersBeyondTheStandardSignatures)
     const Case cases[] = {
         {"Test name: assay\nID1: plate 7\n", "clariostar",
          "Recognised as a BMG LABTECH (CLARIOstar, MARS) export by the header text \"Test name\"."},
-        {"Application: Tecan i-control\n", "magellan", "Recognised as a Tecan export by the header text \"Tecan i-control\"."},
-        {"Application: SparkControl\n", "magellan", "Recognised as a Tecan export by the header text \"SparkControl\"."},
+        {"Application: Tecan i-control\n", "magellan",
+         "Recognised as a Tecan export by the header text \"Tecan i-control\"."},
+        {"Application: SparkControl\n", "magellan",
+         "Recognised as a Tecan export by the header text \"SparkControl\"."},
         {"Well ID,Name,Well,Conc/Dil\n", "gen5",
          "Recognised as a Gen5 results table by the header text \"Well ID, Name, Well, Conc/Dil\"."},
-        {",Cycle,A1,A2\n", "cfx", "Recognised as a CFX amplification export by the header text \"Cycle, A1, A2, ...\"."},
-        {"Kinetic,16:12:40 / 0 sec / 37.1\xC2\xB0" "C\n", "magellan",
-         "Recognised as a Tecan Magellan kinetic export by the header text \"/ 0 sec /\"."},
+        {",Cycle,A1,A2\n", "cfx",
+         "Recognised as a CFX amplification export by the header text \"Cycle, A1, A2, ...\"."},
+        {"Kinetic,16:12:40 / 0 sec / 37.1\xC2\xB0"
+         "C\n",
+         "magellan", "Recognised as a Tecan Magellan kinetic export by the header text \"/ 0 sec /\"."},
         {"Testname: assay\nID1: plate 7\n", "clariostar", nullptr},
         {"Test name: assay\n", "generic", nullptr},
     };
@@ -561,8 +592,8 @@ TEST(RealWorldImport, AReadIsNamedByItsMeasurementBeforeItsTemperature)
     std::string text = "Well positions,Label1,Label2\n,0s,0s\n,24.8 \u00B0C,25.1 \u00B0C\n";
     for (char row = 'A'; row <= 'H'; ++row) {
         for (int col = 1; col <= 12; ++col) {
-            text += std::string(1, row) + std::to_string(col) + ",0." + std::to_string(col + 10) + ",1." +
-                std::to_string(col + 10) + "\n";
+            text += std::string(1, row) + std::to_string(col) + ",0." + std::to_string(col + 10) + ",1."
+                    + std::to_string(col + 10) + "\n";
         }
     }
     const std::string measurements = "\nMeasurement 1:\nMeasurement mode: Absorbance\nMeasurement wavelength: 485 nm\n"

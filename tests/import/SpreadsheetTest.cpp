@@ -19,13 +19,20 @@ TEST(NumberFormat, GeneralAsASpreadsheetShowsIt)
         std::string text;
     };
     const Case cases[] = {
-        {0, "0"},          {1, "1"},
-        {-2.5, "-2.5"},    {0.1, "0.1"},
-        {1234.5, "1234.5"}, {0.1 + 0.2, "0.3"},
-        {1.0 / 3, "0.333333333"}, {123456.789012345, "123456.789"},
-        {12345678901.0, "12345678901"}, {123456789012.0, "1.23457E+11"},
-        {0.000123456789, "0.000123457"}, {0.00001, "1E-05"},
-        {1e100, "1E+100"}, {46024.1275, "46024.1275"},
+        {0, "0"},
+        {1, "1"},
+        {-2.5, "-2.5"},
+        {0.1, "0.1"},
+        {1234.5, "1234.5"},
+        {0.1 + 0.2, "0.3"},
+        {1.0 / 3, "0.333333333"},
+        {123456.789012345, "123456.789"},
+        {12345678901.0, "12345678901"},
+        {123456789012.0, "1.23457E+11"},
+        {0.000123456789, "0.000123457"},
+        {0.00001, "1E-05"},
+        {1e100, "1E+100"},
+        {46024.1275, "46024.1275"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -126,23 +133,25 @@ const char* const kStyles =
 
 std::string sheetXml(const std::string& rows)
 {
-    return R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" + rows +
-           "</sheetData></worksheet>";
+    return R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" + rows
+           + "</sheetData></worksheet>";
 }
 
 std::map<std::string, std::string> baseParts()
 {
-    return {{"xl/workbook.xml", kWorkbook},
-            {"xl/_rels/workbook.xml.rels", kRels},
-            {"xl/sharedStrings.xml", kShared},
-            {"xl/styles.xml", kStyles},
-            {"xl/worksheets/sheet1.xml", sheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>note</t></is></c></row>)")},
-            {"xl/worksheets/sheet2.xml",
-             sheetXml(R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="C1" t="s"><v>1</v></c></row>)"
-                      R"(<row r="3"><c r="A3" t="inlineStr"><is><t>A1</t></is></c><c r="B3" s="1"><v>0.12345</v></c>)"
-                      R"(<c r="C3" s="2"><v>0.5</v></c><c r="D3"><v>0.1</v></c><c r="E3" t="b"><v>1</v></c>)"
-                      R"(<c r="F3" t="e"><v>#DIV/0!</v></c><c r="G3" s="3"><v>46024.5</v></c><c r="H3" t="str"><f>A1</f><v>Well</v></c>)"
-                      R"(<c r="I3"><f>1+1</f></c><c r="J3" t="s"><v>2</v></c></row>)")}};
+    return {
+        {"xl/workbook.xml", kWorkbook},
+        {"xl/_rels/workbook.xml.rels", kRels},
+        {"xl/sharedStrings.xml", kShared},
+        {"xl/styles.xml", kStyles},
+        {"xl/worksheets/sheet1.xml", sheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>note</t></is></c></row>)")},
+        {"xl/worksheets/sheet2.xml",
+         sheetXml(
+             R"(<row r="1"><c r="A1" t="s"><v>0</v></c><c r="C1" t="s"><v>1</v></c></row>)"
+             R"(<row r="3"><c r="A3" t="inlineStr"><is><t>A1</t></is></c><c r="B3" s="1"><v>0.12345</v></c>)"
+             R"(<c r="C3" s="2"><v>0.5</v></c><c r="D3"><v>0.1</v></c><c r="E3" t="b"><v>1</v></c>)"
+             R"(<c r="F3" t="e"><v>#DIV/0!</v></c><c r="G3" s="3"><v>46024.5</v></c><c r="H3" t="str"><f>A1</f><v>Well</v></c>)"
+             R"(<c r="I3"><f>1+1</f></c><c r="J3" t="s"><v>2</v></c></row>)")}};
 }
 
 TEST(XlsxReader, DisplayedTextsInWorkbookOrderWithPositionsKept)
@@ -156,19 +165,22 @@ TEST(XlsxReader, DisplayedTextsInWorkbookOrderWithPositionsKept)
     EXPECT_EQ(book.sheets[1].grid, (RawGrid{{"note"}}));
     // A reading shown through a plain number format that rounds digits away
     // ("0.000") is read as written in the file, not as rounded on screen.
-    const RawGrid expected{{"Well", "", "OD "},
-                           {},
-                           {"A1", "0.12345", "50.00%", "0.1", "TRUE", "#DIV/0!", "1/2/2026 12:00", "Well", "", "5 \xC2\xB5L\r"}};
+    const RawGrid expected{
+        {"Well", "", "OD "},
+        {},
+        {"A1", "0.12345", "50.00%", "0.1", "TRUE", "#DIV/0!", "1/2/2026 12:00", "Well", "", "5 \xC2\xB5L\r"}};
     EXPECT_EQ(book.firstGrid(), expected);
     EXPECT_EQ(book.sheets[0].grid, expected);
 }
 
 TEST(XlsxReader, RefusesDamageBombsAndGiantSheets)
 {
-    EXPECT_THROW_MSG(readXlsx("PK\x03\x04 not really"), "This file is not a readable .xlsx workbook: the archive is damaged.");
+    EXPECT_THROW_MSG(readXlsx("PK\x03\x04 not really"),
+                     "This file is not a readable .xlsx workbook: the archive is damaged.");
     auto parts = baseParts();
     parts.erase("xl/workbook.xml");
-    EXPECT_THROW_MSG(readXlsx(makeXlsx(parts)), "This file is not a readable .xlsx workbook: its workbook part is missing.");
+    EXPECT_THROW_MSG(readXlsx(makeXlsx(parts)),
+                     "This file is not a readable .xlsx workbook: its workbook part is missing.");
 
     parts = baseParts();
     parts["xl/worksheets/sheet2.xml"] = "<worksheet><sheetData><row></worksheet>";
@@ -177,9 +189,11 @@ TEST(XlsxReader, RefusesDamageBombsAndGiantSheets)
 
     parts = baseParts();
     parts["xl/worksheets/sheet2.xml"] = sheetXml(R"(<row r="1048576"><c r="XFD1048576"><v>1</v></c></row>)");
-    EXPECT_THROW_MSG(readXlsx(makeXlsx(parts)), "This table is too large to import: it spans more than 5,000,000 cells.");
+    EXPECT_THROW_MSG(readXlsx(makeXlsx(parts)),
+                     "This table is too large to import: it spans more than 5,000,000 cells.");
     parts["xl/worksheets/sheet2.xml"] = sheetXml(R"(<row r="2000000"><c r="A2000000"><v>1</v></c></row>)");
-    EXPECT_THROW_MSG(readXlsx(makeXlsx(parts)), "This sheet is too large to import: it reaches beyond the spreadsheet limits.");
+    EXPECT_THROW_MSG(readXlsx(makeXlsx(parts)),
+                     "This sheet is too large to import: it reaches beyond the spreadsheet limits.");
 
     // Eight MiB of one repeated byte deflates far beyond any plausible ratio.
     parts = baseParts();
@@ -190,14 +204,16 @@ TEST(XlsxReader, RefusesDamageBombsAndGiantSheets)
     // A document type declaration with an external entity is not followed.
     parts = baseParts();
     parts["xl/worksheets/sheet2.xml"] =
-        R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY x SYSTEM "file:///etc/passwd">]>)" + sheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>&x;</t></is></c></row>)");
+        R"(<?xml version="1.0"?><!DOCTYPE w [<!ENTITY x SYSTEM "file:///etc/passwd">]>)"
+        + sheetXml(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>&x;</t></is></c></row>)");
     SpreadsheetContents book;
     try {
         book = readXlsx(makeXlsx(parts));
         ASSERT_EQ(book.firstGrid().size(), 1u);
         EXPECT_EQ(book.firstGrid()[0][0].find("root"), std::string::npos);
     } catch (const Error& e) {
-        EXPECT_EQ(std::string(e.what()), "This file is not a readable .xlsx workbook: xl/worksheets/sheet2.xml is not well-formed.");
+        EXPECT_EQ(std::string(e.what()),
+                  "This file is not a readable .xlsx workbook: xl/worksheets/sheet2.xml is not well-formed.");
     }
 }
 
@@ -219,7 +235,8 @@ TEST(XlsxReader, SheetsShareOneCellLimit)
     // A first sheet past the limit fails the read.
     parts["xl/worksheets/sheet2.xml"] = parts["xl/worksheets/sheet1.xml"];
     parts["xl/worksheets/sheet2.xml"].replace(parts["xl/worksheets/sheet2.xml"].find("E1000000"), 1, "F");
-    EXPECT_THROW_MSG(readXlsx(makeXlsx(parts)), "This table is too large to import: it spans more than 5,000,000 cells.");
+    EXPECT_THROW_MSG(readXlsx(makeXlsx(parts)),
+                     "This table is too large to import: it spans more than 5,000,000 cells.");
 }
 
 // 65 cells showing one shared string of 1 MiB hold 65 MiB of text, past the
@@ -231,8 +248,8 @@ TEST(XlsxReader, CellTextIsLimitedAcrossTheWorkbook)
         longText[i] = static_cast<char>('a' + (i * 7919 % 26)); // little to compress
     }
     auto parts = baseParts();
-    parts["xl/sharedStrings.xml"] =
-        R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>)" + longText + "</t></si></sst>";
+    parts["xl/sharedStrings.xml"] = R"(<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><si><t>)"
+                                    + longText + "</t></si></sst>";
     std::string row;
     for (int c = 0; c < 65; ++c) {
         row += R"(<c t="s"><v>0</v></c>)";

@@ -50,7 +50,8 @@ TEST(LayoutCsv, ExportThenImportRestoresTheLayout)
 {
     Layout layout;
     layout.assignments = applyTemplate(builtInTemplates()[2], 96);
-    const char* roles[] = {"standard", "unknown", "blank", "positiveControl", "negativeControl", "vehicle", "reference"};
+    const char* roles[] = {"standard",        "unknown", "blank",    "positiveControl",
+                           "negativeControl", "vehicle", "reference"};
     int w = 40;
     for (const char* role : roles) {
         WellSpec s = spec(role, std::string("S, \"") + role + "\"", -2.5e-3);
@@ -77,15 +78,24 @@ TEST(LayoutCsvReader, RoleCodesAndAliases)
         const char* role; // nullptr: unknown role
     };
     const Case cases[] = {
-        {"Positive Control", "positiveControl"}, {"positive-control", "positiveControl"},
-        {"POS", "positiveControl"},              {"PosControl", "positiveControl"},
-        {"positive", "positiveControl"},         {"PositiveControl", nullptr},
-        {"neg", "negativeControl"},              {"Negative\u00A0Control", "negativeControl"},
-        {"negcontrol", "negativeControl"},       {"STD", "standard"},
-        {"sample", "unknown"},                   {"", "unknown"},
-        {"Unknown", "unknown"},                  {"ref", "reference"},
-        {"vehicle", "vehicle"},                  {"blank", "blank"},
-        {"empty", "empty"},                      {"standards", nullptr},
+        {"Positive Control", "positiveControl"},
+        {"positive-control", "positiveControl"},
+        {"POS", "positiveControl"},
+        {"PosControl", "positiveControl"},
+        {"positive", "positiveControl"},
+        {"PositiveControl", nullptr},
+        {"neg", "negativeControl"},
+        {"Negative\u00A0Control", "negativeControl"},
+        {"negcontrol", "negativeControl"},
+        {"STD", "standard"},
+        {"sample", "unknown"},
+        {"", "unknown"},
+        {"Unknown", "unknown"},
+        {"ref", "reference"},
+        {"vehicle", "vehicle"},
+        {"blank", "blank"},
+        {"empty", "empty"},
+        {"standards", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.cell);
@@ -117,44 +127,82 @@ TEST(LayoutCsvReader, MessagesAndEffects)
         {"empty text", "", {"The file is empty."}, {}},
         {"only blank lines", "\n \r\n\t\n", {"The file is empty."}, {}},
         {"only the header", "well,role,sample,concentration,unit,dilution\n", {}, {}},
-        {"header with a byte-order mark", "\xEF\xBB\xBFwell,role,sample,concentration,unit,dilution\nB4,std,S,12.5,nM,2",
-         {}, {{well("B4"), b4}}},
+        {"header with a byte-order mark",
+         "\xEF\xBB\xBFwell,role,sample,concentration,unit,dilution\nB4,std,S,12.5,nM,2",
+         {},
+         {{well("B4"), b4}}},
         {"no header: line 1 is data", "A1,standard", {}, {{0, spec("standard")}}},
         {"header is found by its first field only", " WELL ,x\nA1,blank", {}, {{0, spec("blank")}}},
         {"missing well", "well\n,standard\nA1,blank", {"Line 2: missing well."}, {{0, spec("blank")}}},
-        {"not a well", "Z99,standard\nA13,blank\nA99999999999999999999,blank\n1A,blank",
+        {"not a well",
+         "Z99,standard\nA13,blank\nA99999999999999999999,blank\n1A,blank",
          {"Line 1: \"Z99\" is not a well on a 96-well plate.", "Line 2: \"A13\" is not a well on a 96-well plate.",
           "Line 3: \"A99999999999999999999\" is not a well on a 96-well plate.",
           "Line 4: \"1A\" is not a well on a 96-well plate."},
          {}},
-        {"bad concentration keeps the line", "A1,unknown,,abc,nM\nA2,unknown,,1e400\nA3,unknown,,0x10\nA4,unknown,,Infinity",
+        {"bad concentration keeps the line",
+         "A1,unknown,,abc,nM\nA2,unknown,,1e400\nA3,unknown,,0x10\nA4,unknown,,Infinity",
          {"Line 1: concentration \"abc\" is not a number.", "Line 2: concentration \"1e400\" is not a number.",
           "Line 3: concentration \"0x10\" is not a number.", "Line 4: concentration \"Infinity\" is not a number."},
-         {{0, [] { WellSpec s = spec("unknown"); s.unit = "nM"; return s; }()},
-          {1, spec("unknown")}, {2, spec("unknown")}, {3, spec("unknown")}}},
-        {"unknown units", "A1,unknown,,1,ug/mL\nA2,unknown,,1,\u03BCg/mL",
+         {{0,
+           [] {
+               WellSpec s = spec("unknown");
+               s.unit = "nM";
+               return s;
+           }()},
+          {1, spec("unknown")},
+          {2, spec("unknown")},
+          {3, spec("unknown")}}},
+        {"unknown units",
+         "A1,unknown,,1,ug/mL\nA2,unknown,,1,\u03BCg/mL",
          {"Line 1: unknown unit \"ug/mL\".", "Line 2: unknown unit \"\u03BCg/mL\"."},
          {{0, noUnit}, {1, noUnit}}},
         {"decimal comma splits the field", "A1,unknown,,1,5", {"Line 1: unknown unit \"5\"."}, {{0, noUnit}}},
         {"bad dilution", "A1,unknown,,1,,x2", {"Line 1: dilution \"x2\" is not a number."}, {{0, noUnit}}},
-        {"blank lines do not count", "well\n\nA1,blank\n\n\nA2,oops", {"Line 3: unknown role \"oops\"."},
+        {"blank lines do not count",
+         "well\n\nA1,blank\n\n\nA2,oops",
+         {"Line 3: unknown role \"oops\"."},
          {{0, spec("blank")}}},
         {"the last line for a well wins", "B4,blank\nB4,std,S,12.5,nM,2", {}, {{well("B4"), b4}}},
-        {"numbers as written", "A1,unknown,,-2.5e3,,+.5\nA2,unknown,,0,,-0\nA3,unknown,,1e-400",
+        {"numbers as written",
+         "A1,unknown,,-2.5e3,,+.5\nA2,unknown,,0,,-0\nA3,unknown,,1e-400",
          {},
-         {{0, [] { WellSpec s = spec("unknown", std::nullopt, -2500); s.dilutionFactor = 0.5; return s; }()},
-          {1, [] { WellSpec s = spec("unknown", std::nullopt, 0); s.dilutionFactor = -0.0; return s; }()},
+         {{0,
+           [] {
+               WellSpec s = spec("unknown", std::nullopt, -2500);
+               s.dilutionFactor = 0.5;
+               return s;
+           }()},
+          {1,
+           [] {
+               WellSpec s = spec("unknown", std::nullopt, 0);
+               s.dilutionFactor = -0.0;
+               return s;
+           }()},
           {2, spec("unknown", std::nullopt, 0)}}},
-        {"quotes open mid-field and double inside", "A1,unknown,ab\"c,d\"\"e\"f,7\nA2,unknown,\"\",3",
-         {}, {{0, spec("unknown", "abc,d\"ef", 7)}, {1, spec("unknown", std::nullopt, 3)}}},
-        {"fields are trimmed, extra fields ignored", " A1 ,\u00A0blank\u00A0, s ,1,nM,2,extra,more", {},
-         {{0, [] { WellSpec s = spec("blank", "s", 1); s.unit = "nM"; s.dilutionFactor = 2; return s; }()}}},
+        {"quotes open mid-field and double inside",
+         "A1,unknown,ab\"c,d\"\"e\"f,7\nA2,unknown,\"\",3",
+         {},
+         {{0, spec("unknown", "abc,d\"ef", 7)}, {1, spec("unknown", std::nullopt, 3)}}},
+        {"fields are trimmed, extra fields ignored",
+         " A1 ,\u00A0blank\u00A0, s ,1,nM,2,extra,more",
+         {},
+         {{0,
+           [] {
+               WellSpec s = spec("blank", "s", 1);
+               s.unit = "nM";
+               s.dilutionFactor = 2;
+               return s;
+           }()}}},
         {"U+0085 is not white space", "A1\u0085,blank", {"Line 1: \"A1\u0085\" is not a well on a 96-well plate."}, {}},
         {"carriage returns", "well,role\r\nA1,blank\r\n", {}, {{0, spec("blank")}}},
         {"lower-case wells and blanks between letters and digits", "h 12,blank", {}, {{95, spec("blank")}}},
-        {"arabic-indic digits are not digits", "A1,unknown,,\u0661\u0662", {"Line 1: concentration \"\u0661\u0662\" is not a number."},
+        {"arabic-indic digits are not digits",
+         "A1,unknown,,\u0661\u0662",
+         {"Line 1: concentration \"\u0661\u0662\" is not a number."},
          {{0, spec("unknown")}}},
-        {"several problems on one line", "A1,unknown,,x,y,z",
+        {"several problems on one line",
+         "A1,unknown,,x,y,z",
          {"Line 1: concentration \"x\" is not a number.", "Line 1: unknown unit \"y\".",
           "Line 1: dilution \"z\" is not a number."},
          {{0, spec("unknown")}}},
@@ -174,10 +222,22 @@ TEST(LayoutCsvReader, DecimalNumbers)
         std::optional<double> value;
     };
     const Case cases[] = {
-        {"1", 1.0},       {"-2.5e3", -2500.0}, {"1.", 1.0},           {".5", 0.5},        {"+3", 3.0},
-        {"1E+2", 100.0},  {"1e-7", 1e-7},      {"1e", std::nullopt},  {".", std::nullopt}, {"-", std::nullopt},
-        {"1e5.5", std::nullopt}, {" 1", std::nullopt}, {"NaN", std::nullopt}, {"1e309", std::nullopt},
-        {"0e999999999999", 0.0}, {"1e-999999999999", 0.0},
+        {"1", 1.0},
+        {"-2.5e3", -2500.0},
+        {"1.", 1.0},
+        {".5", 0.5},
+        {"+3", 3.0},
+        {"1E+2", 100.0},
+        {"1e-7", 1e-7},
+        {"1e", std::nullopt},
+        {".", std::nullopt},
+        {"-", std::nullopt},
+        {"1e5.5", std::nullopt},
+        {" 1", std::nullopt},
+        {"NaN", std::nullopt},
+        {"1e309", std::nullopt},
+        {"0e999999999999", 0.0},
+        {"1e-999999999999", 0.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -208,7 +268,8 @@ TEST(LayoutCsvReader, HostileInput)
 
     // Too large as a whole.
     parsed = parseLayoutCsv(std::string(kLayoutCsvMaxBytes + 1, 'a'), 96);
-    EXPECT_EQ(parsed.errors, Errors{"The file is too large to be a layout file (more than 8 MB); nothing was imported."});
+    EXPECT_EQ(parsed.errors,
+              Errors{"The file is too large to be a layout file (more than 8 MB); nothing was imported."});
     EXPECT_TRUE(parsed.assignments.empty());
 }
 

@@ -29,7 +29,10 @@ inline std::vector<std::string> labels(const std::vector<int>& indices, PlateFor
     return out;
 }
 
-inline int well(std::string_view label, PlateFormat format = 96) { return labelToIndex(label, format); }
+inline int well(std::string_view label, PlateFormat format = 96)
+{
+    return labelToIndex(label, format);
+}
 
 inline WellSpec spec(std::string role, std::optional<std::string> sampleId = std::nullopt,
                      std::optional<double> concentration = std::nullopt)

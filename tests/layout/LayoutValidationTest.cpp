@@ -54,8 +54,9 @@ TEST(LayoutValidation, EmptyLayoutsAndSignal)
     auto issues = validateLayout(Layout{}, options);
     ASSERT_EQ(ids(issues), std::vector<std::string>{"unassigned-with-signal"});
     EXPECT_EQ(issues[0].severity, IssueSeverity::Warn);
-    EXPECT_EQ(issues[0].message,
-              "2 wells with a reading are still unassigned (A1, A2). They will be ignored unless you give them a role.");
+    EXPECT_EQ(
+        issues[0].message,
+        "2 wells with a reading are still unassigned (A1, A2). They will be ignored unless you give them a role.");
 
     signal.assign(96, std::nullopt);
     signal[95] = 1.0;
@@ -130,7 +131,9 @@ TEST(LayoutValidation, LevelsAndTheirConcentrations)
           {"too-few-standard-levels",
            "Only 2 standard levels defined. A calibration curve needs at least 3 (5 or more is better)."}}},
         {"zero and minus zero are one concentration",
-         {{0, spec("standard", "A", 0.0)}, {1, spec("standard", "B", -0.0)}, {2, spec("standard", "C", 5)},
+         {{0, spec("standard", "A", 0.0)},
+          {1, spec("standard", "B", -0.0)},
+          {2, spec("standard", "C", 5)},
           {3, spec("blank")}},
          {"standard-duplicate-concentration"},
          {}},
@@ -147,27 +150,37 @@ TEST(LayoutValidation, LevelsAndTheirConcentrations)
            "1 standard well has no concentration (D5). A standard curve cannot be fitted until every level has "
            "one."}}},
         {"numbers, not texts, order the levels",
-         {{0, spec("standard", "STD1", 100)}, {1, spec("standard", "STD2", 50)}, {2, spec("standard", "STD10", 200)},
+         {{0, spec("standard", "STD1", 100)},
+          {1, spec("standard", "STD2", 50)},
+          {2, spec("standard", "STD10", 200)},
           {3, spec("blank")}},
          {"standard-non-monotonic"},
          {{"standard-non-monotonic",
            "The standard series is not monotonic \u2014 concentrations rise and fall along the level order (STD1 "
            "\u2192 STD2 \u2192 STD10). Check the values or the dilution direction."}}},
         {"names without trailing digits are never ordered",
-         {{0, spec("standard", "A", 100)}, {1, spec("standard", "B", 50)}, {2, spec("standard", "C", 200)},
+         {{0, spec("standard", "A", 100)},
+          {1, spec("standard", "B", 50)},
+          {2, spec("standard", "C", 200)},
           {3, spec("blank")}},
          {},
          {}},
         {"trailing blanks and unnamed levels take part",
-         {{0, spec("standard", "Serum 12 ", 5)}, {17, spec("standard", std::nullopt, 10)},
-          {4, spec("standard", "STD", 7)}, {3, spec("standard", "x1", 8)}, {30, spec("blank")}},
+         {{0, spec("standard", "Serum 12 ", 5)},
+          {17, spec("standard", std::nullopt, 10)},
+          {4, spec("standard", "STD", 7)},
+          {3, spec("standard", "x1", 8)},
+          {30, spec("blank")}},
          {"standard-non-monotonic"},
          {{"standard-non-monotonic",
            "The standard series is not monotonic \u2014 concentrations rise and fall along the level order (x1 "
            "\u2192 Serum 12  \u2192 @17). Check the values or the dilution direction."}}},
         {"steady series with equal neighbours is monotonic",
-         {{0, spec("standard", "S1", 10)}, {1, spec("standard", "S2", 10)}, {2, spec("standard", "S3", 5)},
-          {3, spec("standard", "S4", 10)}, {4, spec("blank")}},
+         {{0, spec("standard", "S1", 10)},
+          {1, spec("standard", "S2", 10)},
+          {2, spec("standard", "S3", 5)},
+          {3, spec("standard", "S4", 10)},
+          {4, spec("blank")}},
          {"standard-duplicate-concentration", "standard-non-monotonic"},
          {}},
     };
@@ -196,9 +209,9 @@ TEST(LayoutValidation, AllFindingsInOrderWithTheirWells)
     options.signalByWell = std::vector<std::optional<double>>(96);
     (*options.signalByWell)[50] = 0.1;
     auto issues = validateLayout(layout, options);
-    EXPECT_EQ(ids(issues), (std::vector<std::string>{"standard-no-concentration", "standard-duplicate-concentration",
-                                                     "unassigned-with-signal", "no-blanks",
-                                                     "too-few-standard-levels"}));
+    EXPECT_EQ(ids(issues),
+              (std::vector<std::string>{"standard-no-concentration", "standard-duplicate-concentration",
+                                        "unassigned-with-signal", "no-blanks", "too-few-standard-levels"}));
     EXPECT_EQ(issues[0].severity, IssueSeverity::Error);
     EXPECT_EQ(issues[0].wells, std::vector<int>{5});
     EXPECT_EQ(issues[1].wells, (std::vector<int>{0, 1, 12}));

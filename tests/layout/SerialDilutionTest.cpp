@@ -94,7 +94,14 @@ TEST(SerialDilution, ParametersAndDefaults)
         {"factor 1 keeps the top", 100, 1, std::nullopt, std::nullopt, {100, 100, 100}, {"STD1", "STD2", "STD3"}, "STD"},
         {"factor 0.5 rises", 100, 0.5, std::nullopt, std::nullopt, {100, 200, 400}, {"STD1", "STD2", "STD3"}, "STD"},
         {"empty prefix stays empty", 9, 3, std::string(), std::nullopt, {9, 3, 1}, {"1", "2", "3"}, ""},
-        {"group defaults to the prefix", 8, 2, std::string("Cal"), std::nullopt, {8, 4, 2}, {"Cal1", "Cal2", "Cal3"}, "Cal"},
+        {"group defaults to the prefix",
+         8,
+         2,
+         std::string("Cal"),
+         std::nullopt,
+         {8, 4, 2},
+         {"Cal1", "Cal2", "Cal3"},
+         "Cal"},
         {"explicit group", 8, 2, std::string("D"), std::string("dose"), {8, 4, 2}, {"D1", "D2", "D3"}, "dose"},
     };
     for (const auto& c : cases) {

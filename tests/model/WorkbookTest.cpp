@@ -18,12 +18,9 @@ TEST(Units, Conversions)
         double expected;
     };
     const Case cases[] = {
-        {2, mu + "g/mL", "ng/mL", {}, 2000},
-        {500, "pM", "nM", {}, 0.5},
-        {1, "M", mu + "M", {}, 1000000},
-        {66.5, mu + "g/mL", mu + "M", 66500, 1},
-        {1, mu + "M", "mg/mL", 66500, 0.0665},
-        {7, "%", "%", {}, 7},
+        {2, mu + "g/mL", "ng/mL", {}, 2000},   {500, "pM", "nM", {}, 0.5},
+        {1, "M", mu + "M", {}, 1000000},       {66.5, mu + "g/mL", mu + "M", 66500, 1},
+        {1, mu + "M", "mg/mL", 66500, 0.0665}, {7, "%", "%", {}, 7},
         {3, "furlongs", "furlongs", {}, 3},
     };
     for (const auto& c : cases) {
@@ -40,8 +37,10 @@ TEST(Units, ConversionFailures)
     EXPECT_THROW_MSG(convertConcentration(1, "ng/mL", "nM"),
                      "Converting between ng/mL and nM requires a molecular weight (g/mol).");
     EXPECT_THROW_MSG(convertConcentration(1, "ng/mL", "nM", 0), "Molecular weight must be a positive number of g/mol.");
-    EXPECT_THROW_MSG(convertConcentration(1, "ng/mL", "nM", -5), "Molecular weight must be a positive number of g/mol.");
-    EXPECT_THROW_MSG(convertConcentration(1, "ng/mL", "furlongs", 5), "Unhandled unit conversion from ng/mL to furlongs");
+    EXPECT_THROW_MSG(convertConcentration(1, "ng/mL", "nM", -5),
+                     "Molecular weight must be a positive number of g/mol.");
+    EXPECT_THROW_MSG(convertConcentration(1, "ng/mL", "furlongs", 5),
+                     "Unhandled unit conversion from ng/mL to furlongs");
     EXPECT_FALSE(isKnownUnit("\u03BCg/mL")); // Greek mu is not the micro sign
     EXPECT_TRUE(isKnownUnit(mu + "g/mL"));
 }
@@ -52,8 +51,9 @@ TEST(QuantConfig, NormalizesAnyRecord)
         "extrapolationAllowed":"true","displayUnit":"furlongs","molecularWeightGPerMol":"heavy"})");
     QuantConfig c = normalizeQuantConfig(bad);
     EXPECT_EQ(c, defaultQuantConfig);
-    EXPECT_EQ(writeJsonCompact(toJson(c)),
-              R"({"modelId":"linear","weighting":"none","primaryReadId":null,"referenceReadId":null,"extrapolationAllowed":false})");
+    EXPECT_EQ(
+        writeJsonCompact(toJson(c)),
+        R"({"modelId":"linear","weighting":"none","primaryReadId":null,"referenceReadId":null,"extrapolationAllowed":false})");
     Json good = Json::parse(R"({"modelId":"fivePL","weighting":"1/yhat2","primaryReadId":"r1","referenceReadId":"r2",
         "extrapolationAllowed":true,"displayUnit":"nM","molecularWeightGPerMol":150000,"extra":1})");
     c = normalizeQuantConfig(good);
@@ -121,7 +121,7 @@ Workbook fullWorkbook()
     p.layout.assignments[10] = WellSpec{"unknown", {}, {}, {}, {}, {}, false};
     p.layout.assignments[2] = WellSpec{"empty", {}, {}, {}, {}, {}, false};
     p.layout.templateId = "tpl";
-    p.source = {"file.csv", 1234, std::string(64, 'a'), "2026-01-01T00:00:00.000Z", "generic", "1.0", "a,b\nc",
+    p.source = {"file.csv",    1234, std::string(64, 'a'), "2026-01-01T00:00:00.000Z", "generic", "1.0", "a,b\nc",
                 {1, 9, 0, 12}, true};
     wb.plates = {p};
     Analysis a;
@@ -243,8 +243,10 @@ TEST(Records, InstrumentResultsAreAnOptionalMemberAfterTheSource)
 
     wb.plates[0].instrumentResults = InstrumentResults{"[Concentration]", {2010.076, std::nullopt, 0.318}, 3, {}};
     const std::string text = writeJsonCompact(toJson(wb));
-    EXPECT_NE(text.find(R"("userCorrected":true},"instrumentResults":{"label":"[Concentration]","values":[2010.076,null,0.318],"decimals":3}})"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find(
+            R"("userCorrected":true},"instrumentResults":{"label":"[Concentration]","values":[2010.076,null,0.318],"decimals":3}})"),
+        std::string::npos);
     const Workbook read = workbookFromJson(parseJson(text));
     EXPECT_EQ(read, wb);
     EXPECT_EQ(writeJsonCompact(toJson(read)), text);
@@ -260,7 +262,8 @@ TEST(Records, InstrumentResultsAreAnOptionalMemberAfterTheSource)
     json["plates"][0]["instrumentResults"]["values"][1] = "x";
     EXPECT_THROW_MSG(workbookFromJson(json), "plates[0].instrumentResults.values[1] is not a number or null.");
     json["plates"][0]["instrumentResults"]["values"] = std::vector<double>(97, 1.0);
-    EXPECT_THROW_MSG(workbookFromJson(json), "plates[0].instrumentResults.values holds more values than the plate has wells.");
+    EXPECT_THROW_MSG(workbookFromJson(json),
+                     "plates[0].instrumentResults.values holds more values than the plate has wells.");
 }
 
 TEST(Records, FieldOrderOfTheTextForm)
@@ -271,8 +274,10 @@ TEST(Records, FieldOrderOfTheTextForm)
     for (size_t i = 1; i < std::size(order); ++i) {
         EXPECT_LT(pos(order[i - 1]), pos(order[i])) << order[i];
     }
-    EXPECT_NE(text.find(R"("assignments":{"0":{"role":"standard","sampleId":"S1","concentration":100,"unit":"ng/mL","dilutionFactor":2,"group":"g","excluded":true},"2":)"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find(
+            R"("assignments":{"0":{"role":"standard","sampleId":"S1","concentration":100,"unit":"ng/mL","dilutionFactor":2,"group":"g","excluded":true},"2":)"),
+        std::string::npos);
     EXPECT_NE(text.find(R"("config":{"kind":"quant","modelId":"fourPL")"), std::string::npos);
     EXPECT_NE(text.find(R"("values":[0.1,null,1e-7,3])"), std::string::npos);
 }
@@ -296,12 +301,14 @@ TEST(Records, DamagedRecordsFailWithTheFieldNamed)
         {"/plates/0/source", Json::object(), "plates[0].source.fileName is missing or not a string."},
         {"/analyses", Json::object(), "workbook.analyses is missing or not a list."},
         // A setting this version cannot honour is refused, never replaced.
-        {"/analyses/0/config/modelId", "sixPL", "analyses[0].config.modelId \"sixPL\" is not a model this version knows."},
+        {"/analyses/0/config/modelId", "sixPL",
+         "analyses[0].config.modelId \"sixPL\" is not a model this version knows."},
         {"/analyses/0/config/modelId", 2, "analyses[0].config.modelId is not a text."},
         {"/analyses/0/config/weighting", "1/x3",
          "analyses[0].config.weighting \"1/x3\" is not a weighting this version knows."},
         {"/analyses/0/config/weighting", false, "analyses[0].config.weighting is not a text."},
-        {"/analyses/0/config/modelId", std::string(41, 'm'), "analyses[0].config.modelId is not a model this version knows."},
+        {"/analyses/0/config/modelId", std::string(41, 'm'),
+         "analyses[0].config.modelId is not a model this version knows."},
         {"/plates/0/source/integrityFailure", 1, "plates[0].source.integrityFailure is not a string."},
     };
     for (const auto& c : cases) {
@@ -312,7 +319,8 @@ TEST(Records, DamagedRecordsFailWithTheFieldNamed)
     }
     Json tooMany = toJson(fullWorkbook());
     tooMany["plates"][0]["reads"][0]["values"] = std::vector<double>(97, 1.0);
-    EXPECT_THROW_MSG(workbookFromJson(tooMany), "plates[0].reads[0].values holds more values than the plate has wells.");
+    EXPECT_THROW_MSG(workbookFromJson(tooMany),
+                     "plates[0].reads[0].values holds more values than the plate has wells.");
 }
 
 TEST(ImportRecords, GridAccessAndOverlap)

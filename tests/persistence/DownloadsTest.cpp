@@ -45,9 +45,9 @@ TEST(Downloads, NeverOverwrite)
         ++entries;
     }
     EXPECT_EQ(entries, 3);
-    EXPECT_THROW_MSG(writeDownload(dir / "missing", "a.txt", "x"),
-                     "The download a.txt could not be saved in " + (dir / "missing").string()
-                         + " (No such file or directory).");
+    EXPECT_THROW_MSG(writeDownload(dir / "missing", "a.txt", "x"), "The download a.txt could not be saved in "
+                                                                       + (dir / "missing").string()
+                                                                       + " (No such file or directory).");
 }
 
 } // namespace

@@ -172,7 +172,8 @@ TEST(LibraryDatabase, HealthShowsTheLastWriteFailureUntilAWriteSucceeds)
     rawExec(file, "CREATE TRIGGER refuse BEFORE INSERT ON workbooks WHEN NEW.id = 'refused' "
                   "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END;");
     std::vector<LibraryHealth> seen;
-    auto subscription = library.subscribeHealth([&](const LibraryHealth& now, const LibraryHealth&) { seen.push_back(now); });
+    auto subscription =
+        library.subscribeHealth([&](const LibraryHealth& now, const LibraryHealth&) { seen.push_back(now); });
 
     const std::string message = "The library could not be written (database or disk is full); your work is only in the "
                                 "open window: save it as a .kestrine file to keep it.";

@@ -50,7 +50,8 @@ TEST(LibrarySummary, ShortOrNonAsciiTimestampsAreCutOnCharacters)
     wb.updatedAt = "2026";
     EXPECT_EQ(workbookSummaryLine(wb), "1 plate \xC2\xB7 96-well \xC2\xB7 updated 2026");
     wb.updatedAt = "\xC2\xB5\xC2\xB5\xC2\xB5\xC2\xB5\xC2\xB5\xC2\xB5\xC2\xB5\xC2\xB5\xC2\xB5\xC2\xB5\xC2\xB5";
-    EXPECT_EQ(workbookSummaryLine(wb).substr(workbookSummaryLine(wb).find("updated ") + 8), std::string(wb.updatedAt, 0, 20));
+    EXPECT_EQ(workbookSummaryLine(wb).substr(workbookSummaryLine(wb).find("updated ") + 8),
+              std::string(wb.updatedAt, 0, 20));
 }
 
 TEST(LibraryEntries, NewestFirstWithTiesInTheLibrarysOrderAndTheOpenWorkbookMarked)

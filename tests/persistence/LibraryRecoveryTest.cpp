@@ -67,8 +67,7 @@ TEST(LibraryRecovery, ADamagedLibraryIsSetAsideAndItsReadableWorkbooksComeBack)
         {"cut to three quarters of its size",
          [](const std::string& bytes) { return bytes.substr(0, bytes.size() * 3 / 4); }, kStored / 2, kStored - 1},
         {"the header page overwritten",
-         [](const std::string& bytes) { return std::string(4096, '\x7f') + bytes.substr(4096); }, kStored,
-         kStored},
+         [](const std::string& bytes) { return std::string(4096, '\x7f') + bytes.substr(4096); }, kStored, kStored},
         {"replaced by text", [](const std::string&) { return std::string("not a library at all\n"); }, 0, 0},
     };
     for (const Damage& damage : damages) {

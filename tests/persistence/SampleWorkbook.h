@@ -34,7 +34,8 @@ inline Workbook sampleWorkbook(const std::string& id = "wb-1", int format = 96, 
             read.timeSeconds = 30.0 * r;
         }
         for (int w = 0; w < format; ++w) {
-            read.values.emplace_back(w == 3 ? std::optional<double>() : std::optional<double>(0.1 + w * 0.0137 + r * 0.001));
+            read.values.emplace_back(w == 3 ? std::optional<double>()
+                                            : std::optional<double>(0.1 + w * 0.0137 + r * 0.001));
         }
         read.flags.push_back(CellFlag{3, "nonNumeric", "n/a"});
         plate.reads.push_back(std::move(read));

@@ -91,10 +91,12 @@ TEST(WorkbookFile, TextFormIsExact)
   },
   "integrity": {
     "rawSha256": {
-      "p1": ")" + sha256Hex("x,y") + R"("
+      "p1": ")" + sha256Hex("x,y")
+                                 + R"("
     },
     "valuesSha256": {
-      "p1": ")" + sha256Hex("[[0.5,null,1e-7]]") + R"("
+      "p1": ")" + sha256Hex("[[0.5,null,1e-7]]")
+                                 + R"("
     }
   }
 })";
@@ -171,8 +173,8 @@ TEST(WorkbookFile, IntegrityCoversRawTextAndValues)
          noDigest},
         {"raw hash not text", with([&](Json& j) { j["integrity"]["rawSha256"][plateId] = 1; }), "rawTextChanged",
          rawEdited},
-        {"values hash removed", with([&](Json& j) { j["integrity"]["valuesSha256"].erase(plateId); }),
-         "digestMissing", noDigest},
+        {"values hash removed", with([&](Json& j) { j["integrity"]["valuesSha256"].erase(plateId); }), "digestMissing",
+         noDigest},
         {"values map not an object", with([](Json& j) { j["integrity"]["valuesSha256"] = "x"; }), "digestMissing",
          noDigest},
         // A file written before the values digest is checked on its raw text.
@@ -182,9 +184,8 @@ TEST(WorkbookFile, IntegrityCoversRawTextAndValues)
              j["workbook"]["plates"][0]["reads"][0]["values"][0] = 42;
          }),
          std::nullopt, ""},
-        {"failure recorded earlier", with([](Json& j) {
-             j["workbook"]["plates"][0]["source"]["integrityFailure"] = "valuesChanged";
-         }),
+        {"failure recorded earlier",
+         with([](Json& j) { j["workbook"]["plates"][0]["source"]["integrityFailure"] = "valuesChanged"; }),
          "valuesChanged", valuesEdited},
     };
     for (const Case& c : cases) {
@@ -294,18 +295,22 @@ TEST(WorkbookFile, RefusedFiles)
         {"too many values", with([](Json& j) { j["workbook"]["plates"][0]["reads"][0]["values"].push_back(1); }),
          "This file's workbook record is incomplete or damaged (plates[0].reads[0].values holds more values than "
          "the plate has wells); cannot open this file."},
-        {"assignment outside the plate",
-         with([](Json& j) { j["workbook"]["plates"][0]["layout"]["assignments"]["9999"] = {{"role", "blank"}}; }),
+        {"assignment outside the plate", with([](Json& j) {
+             j["workbook"]["plates"][0]["layout"]["assignments"]["9999"] = {{"role", "blank"}};
+         }),
          "This file's workbook record is incomplete or damaged (plates[0].layout.assignments[\"9999\"] is not a "
          "well of the plate); cannot open this file."},
-        {"flag outside the plate", with([](Json& j) { j["workbook"]["plates"][0]["reads"][0]["flags"][0]["well"] = 96; }),
+        {"flag outside the plate",
+         with([](Json& j) { j["workbook"]["plates"][0]["reads"][0]["flags"][0]["well"] = 96; }),
          "This file's workbook record is incomplete or damaged (plates[0].reads[0].flags[0].well is not a well of "
          "the plate); cannot open this file."},
-        {"overflowing number", R"({"schemaVersion":1,"integrity":{},"workbook":{"id":"x","name":"n","updatedAt":"u",)"
-                               R"("plates":[],"analyses":[],"extra":1e400}})",
+        {"overflowing number",
+         R"({"schemaVersion":1,"integrity":{},"workbook":{"id":"x","name":"n","updatedAt":"u",)"
+         R"("plates":[],"analyses":[],"extra":1e400}})",
          "This file's member workbook.extra holds the number 1e400, which is out of range; cannot open this file."},
-        {"overflowing reading", R"({"schemaVersion":1,"workbook":{"plates":[{"id":"p"},{"reads":[{"values":[0.1,null,)"
-                                R"({"a":[1,2]},-2.5E+4000]}]}]}})",
+        {"overflowing reading",
+         R"({"schemaVersion":1,"workbook":{"plates":[{"id":"p"},{"reads":[{"values":[0.1,null,)"
+         R"({"a":[1,2]},-2.5E+4000]}]}]}})",
          "This file's member workbook.plates[1].reads[0].values[3] holds the number -2.5E+4000, which is out of "
          "range; cannot open this file."},
         {"overflowing long number", R"({"a":[)" + std::string("9") + std::string(400, '9') + "]}",
@@ -364,12 +369,15 @@ TEST(WorkbookFile, ReadingDecodesAndRefuses)
     EXPECT_EQ(readWorkbookFileText(dir / "bom.kestrine"), text);
     EXPECT_NO_THROW(parseWorkbookFile(readWorkbookFileText(dir / "bom.kestrine")));
 
-    EXPECT_EQ(decodeFileText("a\xFF" "b\xC3"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(decodeFileText("a\xFF"
+                             "b\xC3"),
+              "a\xEF\xBF\xBD"
+              "b\xEF\xBF\xBD");
     EXPECT_EQ(decodeFileText("\xC2\xB5"), "\xC2\xB5");
 
     EXPECT_THROW_MSG(readWorkbookFileText(dir / "missing.kestrine"), "The file missing.kestrine could not be found.");
-    EXPECT_THROW_MSG(readWorkbookFileText(dir), "The file " + dir.filename().string()
-                                                    + " is not a regular file; cannot open it.");
+    EXPECT_THROW_MSG(readWorkbookFileText(dir),
+                     "The file " + dir.filename().string() + " is not a regular file; cannot open it.");
     // A sparse file just over the cap is refused without reading it.
     {
         std::FILE* f = std::fopen((dir / "huge.kestrine").c_str(), "wb");

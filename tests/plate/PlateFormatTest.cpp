@@ -6,7 +6,7 @@ namespace {
 
 TEST(PlateFormat, DimensionsOfTheSevenFormats)
 {
-    const std::pair<int, PlateDimensions> cases[] = {{6, {2, 3}},    {12, {3, 4}},   {24, {4, 6}},    {48, {6, 8}},
+    const std::pair<int, PlateDimensions> cases[] = {{6, {2, 3}},   {12, {3, 4}},    {24, {4, 6}},    {48, {6, 8}},
                                                      {96, {8, 12}}, {384, {16, 24}}, {1536, {32, 48}}};
     for (auto [format, dims] : cases) {
         SCOPED_TRACE(format);
@@ -34,7 +34,13 @@ TEST(PlateFormat, RowLetters)
 
 TEST(PlateFormat, LabelToIndex)
 {
-    const std::pair<const char*, int> good[] = {{"A1", 0}, {" a 1 ", 0}, {"H12", 95}, {"b01", 12}, {"\xC2\xA0" "C3", 26}};
+    const std::pair<const char*, int> good[] = {{"A1", 0},
+                                                {" a 1 ", 0},
+                                                {"H12", 95},
+                                                {"b01", 12},
+                                                {"\xC2\xA0"
+                                                 "C3",
+                                                 26}};
     for (auto [label, index] : good) {
         SCOPED_TRACE(label);
         EXPECT_EQ(labelToIndex(label, 96), index);

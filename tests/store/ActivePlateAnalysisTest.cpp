@@ -36,7 +36,12 @@ TEST(ActivePlateAnalysis, RecomputesOnlyWhenThePlateOrTheSettingsChange)
     EXPECT_EQ(analysis.quantResultForActivePlate(), first);
     EXPECT_EQ(runs, 1);
 
-    store.editLayout([](Layout l) { l.assignments.erase(0); return l; }, "Clear");
+    store.editLayout(
+        [](Layout l) {
+            l.assignments.erase(0);
+            return l;
+        },
+        "Clear");
     EXPECT_NE(analysis.quantResultForActivePlate(), first);
     EXPECT_EQ(runs, 2);
 
@@ -65,7 +70,6 @@ TEST(ActivePlateAnalysis, UsesTheQuantitationByDefault)
     EXPECT_EQ(outcome->error, direct.error);
     EXPECT_EQ(outcome->result.has_value(), direct.result.has_value());
 }
-
 
 TEST(ActivePlateAnalysis, PublishesEachNewOutcomeToItsSubscribers)
 {

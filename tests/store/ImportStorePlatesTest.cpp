@@ -54,7 +54,8 @@ TEST(ImportStorePlates, AGen5ExportOfThreePlatesBecomesThreePlates)
         ASSERT_EQ(plate.reads.size(), 2u);
         EXPECT_EQ(plate.reads[0].label, "630nmAbsRead:630");
         EXPECT_EQ(plate.reads[1].label, "Blank 630nmAbsRead:630");
-        EXPECT_EQ(roleCounts(plate.layout), (std::map<std::string, int>{{"blank", 3}, {"standard", 21}, {"unknown", 72}}));
+        EXPECT_EQ(roleCounts(plate.layout),
+                  (std::map<std::string, int>{{"blank", 3}, {"standard", 21}, {"unknown", 72}}));
         ASSERT_TRUE(plate.instrumentResults);
         EXPECT_EQ(plate.instrumentResults->label, "[Concentration]");
     }

@@ -122,9 +122,10 @@ TEST(ImportStore, ManualRegionsAndTheirRefusal)
 
     store.addManualRegion({0, 40, 0, 3});
     EXPECT_EQ(store.state().proposal->blocks.size(), 5u);
-    EXPECT_EQ(store.state().actionError,
-              "blockFromRegion: the selection (41x4) is larger than the largest plate (32 rows by 48 columns); select at "
-              "most 32 rows and 48 columns.");
+    EXPECT_EQ(
+        store.state().actionError,
+        "blockFromRegion: the selection (41x4) is larger than the largest plate (32 rows by 48 columns); select at "
+        "most 32 rows and 48 columns.");
     EXPECT_EQ(store.state().selection, (std::vector<int>{4}));
 
     store.setPlateNameText("  Run 7 ");
@@ -165,7 +166,8 @@ TEST(ImportStore, PastedTextFailuresAndStaleParses)
     store.startWithFile({"broken.xlsx", 4, "nope"});
     EXPECT_EQ(kindOf(store), "error");
     EXPECT_EQ(store.state().fileName, "broken.xlsx");
-    EXPECT_EQ(store.state().errorMessage, "This file is not a readable spreadsheet: it is neither an .xlsx nor an .xls workbook.");
+    EXPECT_EQ(store.state().errorMessage,
+              "This file is not a readable spreadsheet: it is neither an .xlsx nor an .xls workbook.");
     store.startWithFile({"other.csv", 0, "a"}); // error has no way forward but leaving
     EXPECT_EQ(kindOf(store), "error");
 
@@ -173,7 +175,8 @@ TEST(ImportStore, PastedTextFailuresAndStaleParses)
     auto dir = test::makeTempDir("state");
     store.startWithFilePath(dir);
     EXPECT_EQ(kindOf(store), "error");
-    EXPECT_EQ(store.state().errorMessage, dir.filename().string() + " is not a regular file, so it cannot be imported.");
+    EXPECT_EQ(store.state().errorMessage,
+              dir.filename().string() + " is not a regular file, so it cannot be imported.");
 }
 
 TEST(ImportStore, PublishedStatesAreValuesAndEveryStepFailsTheSameWay)

@@ -18,11 +18,13 @@ TEST(ImportTexts, SelectionSummary)
     const std::vector<DetectedBlock> blocks{blockAt(2, 10), blockAt(13, 21), blockAt(30, 46, 384)};
     EXPECT_EQ(selectionSummary("plate.csv", {}, {}), "No plate grid was found in plate.csv.");
     EXPECT_EQ(selectionSummary("plate.csv", blocks, {}), "No reads selected from plate.csv yet.");
-    EXPECT_EQ(selectionSummary("plate.csv", blocks, {0}), "Found a 96-well plate with 1 read at rows 3\u201311 of plate.csv.");
+    EXPECT_EQ(selectionSummary("plate.csv", blocks, {0}),
+              "Found a 96-well plate with 1 read at rows 3\u201311 of plate.csv.");
     // Rows span every selected block, whatever the selection order.
     EXPECT_EQ(selectionSummary("plate.csv", blocks, {1, 0}),
               "Found a 96-well plate with 2 reads at rows 3\u201322 of plate.csv.");
-    EXPECT_EQ(selectionSummary("run.xlsx", blocks, {2}), "Found a 384-well plate with 1 read at rows 31\u201347 of run.xlsx.");
+    EXPECT_EQ(selectionSummary("run.xlsx", blocks, {2}),
+              "Found a 384-well plate with 1 read at rows 31\u201347 of run.xlsx.");
 }
 
 TEST(ImportTexts, ReadLabelsAndDetails)
@@ -99,8 +101,7 @@ TEST(ImportTexts, NoticesFoldIntoOneLineCountingEachNoticeOnce)
     const ImportIssue error{"e", "Bad cell.", std::nullopt, "error"};
     EXPECT_EQ(noticesSummary({}), "");
     EXPECT_EQ(noticesSummary({note}), "1 notice about this file (1 note)");
-    EXPECT_EQ(noticesSummary({warning, note, note, error}),
-              "3 notices about this file (1 error, 1 warning, 1 note)");
+    EXPECT_EQ(noticesSummary({warning, note, note, error}), "3 notices about this file (1 error, 1 warning, 1 note)");
 }
 
 } // namespace

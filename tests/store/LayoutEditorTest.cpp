@@ -231,8 +231,7 @@ TEST_F(LayoutEditorTest, TemplatesReplaceTheWholeLayout)
     editor.applyBuiltInTemplate(builtInTemplates()[0]);
     EXPECT_EQ(layout().assignments.size(), 24u);
     EXPECT_EQ(layout().templateId, "bca-8-triplicate");
-    EXPECT_EQ(undoLabels().back(),
-              "Applied template \u00B7 BCA \u2014 8 standards in triplicate, columns 1\u20133");
+    EXPECT_EQ(undoLabels().back(), "Applied template \u00B7 BCA \u2014 8 standards in triplicate, columns 1\u20133");
 
     TemplateStore templates(nullptr);
     // Saving keeps only real roles; a layout of only empty entries saves an empty template.

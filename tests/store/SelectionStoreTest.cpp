@@ -144,8 +144,9 @@ TEST_F(SelectionStoreTest, Marquee)
 TEST_F(SelectionStoreTest, ListenersSeeNewAndPreviousState)
 {
     std::vector<std::pair<size_t, size_t>> seen;
-    auto s = store.subscribe(
-        [&](const SelectionState& now, const SelectionState& before) { seen.emplace_back(now.selected.size(), before.selected.size()); });
+    auto s = store.subscribe([&](const SelectionState& now, const SelectionState& before) {
+        seen.emplace_back(now.selected.size(), before.selected.size());
+    });
     store.selectRow(0);
     store.clear();
     EXPECT_EQ(seen, (std::vector<std::pair<size_t, size_t>>{{12, 0}, {0, 12}}));

@@ -95,11 +95,12 @@ TEST(TemplateStore, StoredValuesItCannotReadStartEmptyAndAreKeptAside)
         {"no version", "{\"state\":{\"templates\":[" + good + "]}}", 0, true},
         {"templates not a list", "{\"state\":{\"templates\":{}},\"version\":0}", 0, true},
         {"one damaged record among good ones",
-         "{\"state\":{\"templates\":[" + good + ",{\"id\":\"b\",\"name\":\"B\",\"format\":6,\"assignments\":{\"9\":{\"role\":\"blank\"}},\"createdAt\":\"t\"}]},\"version\":0}",
+         "{\"state\":{\"templates\":[" + good
+             + ",{\"id\":\"b\",\"name\":\"B\",\"format\":6,\"assignments\":{\"9\":{\"role\":\"blank\"}},\"createdAt\":\"t\"}]},\"version\":0}",
          1, true},
         {"a readable record without assignments",
-         "{\"state\":{\"templates\":[{\"id\":\"c\",\"name\":\"C\",\"format\":96,\"createdAt\":\"t\"}]},\"version\":0}", 1,
-         false},
+         "{\"state\":{\"templates\":[{\"id\":\"c\",\"name\":\"C\",\"format\":96,\"createdAt\":\"t\"}]},\"version\":0}",
+         1, false},
         {"no templates member", "{\"state\":{},\"version\":0}", 0, false},
     };
     for (const auto& c : cases) {

@@ -100,10 +100,12 @@ TEST_F(StoreFixture, ImportPlateRefusesBadSelectionsAndChangesNothing)
         std::string message;
     } cases[] = {
         {{}, {block(96, 0)}, "importPlate requires at least one selected block."},
-        {{5}, {block(96, 0), block(96, 1), block(96, 2)},
+        {{5},
+         {block(96, 0), block(96, 1), block(96, 2)},
          "importPlate: none of the selected block indices exist on this proposal."},
         {{-1}, {block(96, 0)}, "importPlate: none of the selected block indices exist on this proposal."},
-        {{0, 1}, {block(96, 0), block(384, 1)},
+        {{0, 1},
+         {block(96, 0), block(384, 1)},
          "importPlate: all selected blocks must share the same plate format to become one Plate."},
     };
     for (const Case& c : cases) {
@@ -210,7 +212,8 @@ TEST_F(StoreFixture, PaintStrokePreviewsWithoutHistory)
     openSample();
     store.editLayout(
         [](Layout l) {
-            l.assignments[1] = WellSpec{"standard", std::string("S1"), 100.0, std::string("ng/mL"), 1.0, std::string("g"), true};
+            l.assignments[1] = WellSpec{"standard", std::string("S1"), 100.0, std::string("ng/mL"),
+                                        1.0,        std::string("g"),  true};
             l.assignments[2] = WellSpec{"blank", {}, {}, {}, {}, {}, false};
             return l;
         },
@@ -298,18 +301,27 @@ TEST_F(StoreFixture, ActionsTouchAndAutosaveAsListed)
         {"loadWorkbook", [&] { store.loadWorkbook(sampleWorkbook("other")); }, false, true},
         {"newWorkbook", [&] { store.newWorkbook("Fresh"); }, true, false},
         {"importPlate", [&] { store.importPlate(kFile, proposal({block(96, 0)}), {0}, "P", false); }, true, true},
-        {"upsertQuantAnalysis (new)", [&] {
+        {"upsertQuantAnalysis (new)",
+         [&] {
              QuantConfig fivePL;
              fivePL.modelId = "fivePL";
              store.upsertQuantAnalysis(fivePL, {});
-         }, true, true},
-        {"upsertQuantAnalysis (same)", [&] { store.upsertQuantAnalysis(sampleWorkbook().analyses[0].config, sampleWorkbook().analyses[0].readIds); }, false, false},
+         },
+         true, true},
+        {"upsertQuantAnalysis (same)",
+         [&] { store.upsertQuantAnalysis(sampleWorkbook().analyses[0].config, sampleWorkbook().analyses[0].readIds); },
+         false, false},
         {"setActivePlate", [&] { store.setActivePlate(std::string("elsewhere")); }, false, false},
         {"editLayout", [&] { paint({3}, "blank", "Blank"); }, true, true},
         {"undoLayout", [&] { store.undoLayout(); }, true, true, [&] { paint({3}, "blank", "Blank"); }},
-        {"redoLayout", [&] { store.redoLayout(); }, true, true, [&] { paint({3}, "blank", "Blank"); store.undoLayout(); }},
+        {"redoLayout", [&] { store.redoLayout(); }, true, true,
+         [&] {
+             paint({3}, "blank", "Blank");
+             store.undoLayout();
+         }},
         {"previewStroke", [&] { store.previewStroke({4}, "unknown"); }, true, false},
-        {"commitStroke", [&] { store.commitStroke("Paint"); }, false, true, [&] { store.previewStroke({4}, "unknown"); }},
+        {"commitStroke", [&] { store.commitStroke("Paint"); }, false, true,
+         [&] { store.previewStroke({4}, "unknown"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
@@ -453,7 +465,12 @@ TEST_F(LibraryStores, OpeningAFileStoresItUnderItsOwnIdAndFlushesOnClose)
     EXPECT_EQ(listed[1], fromFile);
 
     // An edit still waiting for its quiet period is written when the window closes.
-    store.editLayout([](Layout l) { l.assignments.clear(); return l; }, "Clear");
+    store.editLayout(
+        [](Layout l) {
+            l.assignments.clear();
+            return l;
+        },
+        "Clear");
     EXPECT_TRUE(autosave.flushPendingWrites());
     EXPECT_TRUE(library.listWorkbookRecords()[1].plates[0].layout.assignments.empty());
 }
@@ -467,7 +484,12 @@ TEST_F(LibraryStores, MembersOfANewerVersionSurviveEditsAndAutosave)
     record["analyses"][0]["config"]["hookEffect"] = "guarded";
     openWorkbook(store, config, workbookFromJson(record));
 
-    store.editLayout([](Layout l) { l.assignments.erase(l.assignments.begin()); return l; }, "Clear one");
+    store.editLayout(
+        [](Layout l) {
+            l.assignments.erase(l.assignments.begin());
+            return l;
+        },
+        "Clear one");
     QuantConfigPatch patch;
     patch.modelId = "fourPL";
     config.setConfig(patch);

@@ -35,12 +35,12 @@ void writeFileBytes(const std::filesystem::path& path, const std::string& bytes)
 } // namespace kestrine::test
 
 /// Expects `statement` to throw kestrine::Error whose what() is exactly `message`.
-#define EXPECT_THROW_MSG(statement, message)                                              \
-    do {                                                                                  \
-        try {                                                                             \
-            statement;                                                                    \
-            ADD_FAILURE() << "Expected kestrine::Error: " << (message);                   \
-        } catch (const ::kestrine::Error& e_) {                                           \
-            EXPECT_EQ(std::string(e_.what()), std::string(message));                      \
-        }                                                                                 \
+#define EXPECT_THROW_MSG(statement, message)                            \
+    do {                                                                \
+        try {                                                           \
+            statement;                                                  \
+            ADD_FAILURE() << "Expected kestrine::Error: " << (message); \
+        } catch (const ::kestrine::Error& e_) {                         \
+            EXPECT_EQ(std::string(e_.what()), std::string(message));    \
+        }                                                               \
     } while (false)

@@ -61,7 +61,8 @@ TEST(AnalyzeShots, BothThemes)
         for (const Shot& shot : shots) {
             SessionWindow app;
             app.storage().setItem("kestrine:ui", storedUiRecord(theme, 360, 440, false));
-            app.showWindow(QStringLiteral("#/analyze"), {1360, 900}, false, false); // the workbook opens before any event
+            app.showWindow(QStringLiteral("#/analyze"), {1360, 900}, false,
+                           false); // the workbook opens before any event
             std::unique_ptr<AppWindow>& window = app.window;
             openWorkbook(app.workbooks, app.quantConfig, *shot.workbook);
             QApplication::processEvents();
@@ -69,7 +70,9 @@ TEST(AnalyzeShots, BothThemes)
                 shot.act(app.quantConfig, window.get());
             }
             QTest::qWait(50);
-            EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/analyze-%1-%2.png").arg(QString::fromUtf8(shot.name), QString::fromUtf8(theme))));
+            EXPECT_TRUE(window->grab().save(
+                dir
+                + QStringLiteral("/analyze-%1-%2.png").arg(QString::fromUtf8(shot.name), QString::fromUtf8(theme))));
             window.reset();
             QApplication::processEvents();
         }

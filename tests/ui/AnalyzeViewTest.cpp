@@ -108,7 +108,8 @@ TEST_F(AnalyzeApp, EveryRegionSaysThatNoPlateIsOpen)
 {
     EXPECT_TRUE(showsText(drawer(), QStringLiteral("No plate open. Import and lay out a plate first.")));
     EXPECT_TRUE(showsText(inspector(), QStringLiteral("Import a plate to analyse it.")));
-    EXPECT_TRUE(showsText(window.get(), QStringLiteral("No plate open. Import and lay out a plate, then analyse it here.")));
+    EXPECT_TRUE(
+        showsText(window.get(), QStringLiteral("No plate open. Import and lay out a plate, then analyse it here.")));
 }
 
 TEST_F(AnalyzeApp, BothDemosShowTheirVerdictCurveAndUnknownsAndCopyTheirTsv)
@@ -119,7 +120,8 @@ TEST_F(AnalyzeApp, BothDemosShowTheirVerdictCurveAndUnknownsAndCopyTheirTsv)
         int checks;
     };
     const Case cases[] = {
-        {&demos.bca, QStringLiteral("This run is usable."), QStringLiteral("Unknowns \u2014 Linear fit, R\u00B2 1.0000"),
+        {&demos.bca, QStringLiteral("This run is usable."),
+         QStringLiteral("Unknowns \u2014 Linear fit, R\u00B2 1.0000"),
          QStringLiteral("Standard curve, linear model, R\u00B2 1.0000"),
          QStringLiteral("Calibration fit (R\u00B2): 1.0000 (\u2265 0.98)"), 6},
         {&demos.elisa, QStringLiteral("Usable with caveats."),
@@ -329,7 +331,8 @@ TEST_F(AnalyzeApp, ExtrapolationTurnsAWithheldValueIntoAnItalicDaggeredOne)
     const int low = table()->unknownCount() - 1;
     ASSERT_EQ(table()->sampleId(low), QStringLiteral("Low"));
     EXPECT_EQ(finalCell(low), QStringLiteral("< LLOQ"));
-    EXPECT_FALSE(table()->index(table()->rowOf(low), UnknownsTableModel::Final).data(UnknownsTableModel::ItalicRole).toBool());
+    EXPECT_FALSE(
+        table()->index(table()->rowOf(low), UnknownsTableModel::Final).data(UnknownsTableModel::ItalicRole).toBool());
 
     auto* box = findNamed<Checkbox>(inspector(), QStringLiteral("Allow extrapolation beyond the standard range"));
     ASSERT_NE(box, nullptr);
@@ -341,7 +344,8 @@ TEST_F(AnalyzeApp, ExtrapolationTurnsAWithheldValueIntoAnItalicDaggeredOne)
     EXPECT_TRUE(cell.data(UnknownsTableModel::ItalicRole).toBool());
     EXPECT_TRUE(cell.data(Qt::FontRole).value<QFont>().italic());
     // In-range values stay upright.
-    EXPECT_FALSE(table()->index(table()->rowOf(0), UnknownsTableModel::Final).data(Qt::FontRole).value<QFont>().italic());
+    EXPECT_FALSE(
+        table()->index(table()->rowOf(0), UnknownsTableModel::Final).data(Qt::FontRole).value<QFont>().italic());
 }
 
 TEST_F(AnalyzeApp, UnfoldButtonsShowAndHideEachSamplesArithmetic)
@@ -432,7 +436,7 @@ TEST_F(AnalyzeApp, StandardsWithoutUnknownsTooFewLevelsAndAFlatCurve)
     std::erase_if(twoLevels.plates.at(0).layout.assignments, [](const auto& entry) {
         const auto& spec = entry.second;
         return spec.role == "standard" && spec.sampleId != std::optional<std::string>("STD1")
-            && spec.sampleId != std::optional<std::string>("STD2");
+               && spec.sampleId != std::optional<std::string>("STD2");
     });
     open(twoLevels);
     EXPECT_EQ(view()->alert()->message(),
@@ -489,15 +493,20 @@ TEST_F(AnalyzeApp, ExtremeValuesOutsideTheAnalysisNeverReachAFormatter)
         std::function<void(Workbook&)> poison;
         bool reference;
     } cases[] = {
-        {"opposite extremes in two blanks", [](Workbook& w) {
+        {"opposite extremes in two blanks",
+         [](Workbook& w) {
              w.plates[0].reads[0].values[0] = 1.7e308;
              w.plates[0].reads[0].values[1] = -1.7e308;
-         }, false},
-        {"opposite extremes in unassigned wells", [](Workbook& w) {
+         },
+         false},
+        {"opposite extremes in unassigned wells",
+         [](Workbook& w) {
              w.plates[0].reads[0].values[94] = 1.7e308;
              w.plates[0].reads[0].values[95] = -1.7e308;
-         }, false},
-        {"a reference that overflows the subtraction", [](Workbook& w) {
+         },
+         false},
+        {"a reference that overflows the subtraction",
+         [](Workbook& w) {
              Read reference = w.plates[0].reads[0];
              reference.id = "reference";
              reference.label = "A750";
@@ -505,7 +514,8 @@ TEST_F(AnalyzeApp, ExtremeValuesOutsideTheAnalysisNeverReachAFormatter)
              reference.values[95] = -1.7e308;
              w.plates[0].reads[0].values[95] = 1.7e308;
              w.plates[0].reads.push_back(reference);
-         }, true},
+         },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

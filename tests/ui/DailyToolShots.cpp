@@ -58,7 +58,8 @@ TEST(DailyToolShots, EveryChangedViewAtTwoSizesInBothThemes)
                                                           QString::fromStdString(shot.workbook->plates.at(0).name),
                                                           96});
                 }
-                app.showWindow(QString::fromUtf8(shot.route), size, false, false); // the workbook opens before any event
+                app.showWindow(QString::fromUtf8(shot.route), size, false,
+                               false); // the workbook opens before any event
                 std::unique_ptr<AppWindow>& window = app.window;
                 if (shot.workbook) {
                     openWorkbook(app.workbooks, app.quantConfig, *shot.workbook);
@@ -78,12 +79,14 @@ TEST(DailyToolShots, EveryChangedViewAtTwoSizesInBothThemes)
                 for (const char* part : {"Results panel", "Fit summary"}) {
                     for (QWidget* w : window->findChildren<QWidget*>()) {
                         if (w->accessibleName() == QLatin1String(part) && w->isVisible()) {
-                            w->grab().save(dir + QStringLiteral("/daily-%1-%2-%3x%4-%5.png")
-                                                     .arg(QString::fromUtf8(shot.name),
-                                                          QString::fromUtf8(part).replace(QLatin1Char(' '), QLatin1Char('-')))
-                                                     .arg(size.width())
-                                                     .arg(size.height())
-                                                     .arg(QString::fromUtf8(theme)));
+                            w->grab().save(
+                                dir
+                                + QStringLiteral("/daily-%1-%2-%3x%4-%5.png")
+                                      .arg(QString::fromUtf8(shot.name),
+                                           QString::fromUtf8(part).replace(QLatin1Char(' '), QLatin1Char('-')))
+                                      .arg(size.width())
+                                      .arg(size.height())
+                                      .arg(QString::fromUtf8(theme)));
                             break;
                         }
                     }

@@ -50,8 +50,9 @@ TEST(ErrorScreen, ViewThatFailsWhileBuiltReplacesTheWindow)
     EXPECT_TRUE(showsText(screen, QStringLiteral("Something went wrong on this screen.")));
     EXPECT_TRUE(showsText(screen, QStringLiteral("Your work is autosaved. Reload the page to continue; if it keeps "
                                                  "happening, copy the diagnostic below — it stays on your computer.")));
-    EXPECT_EQ(screen->diagnostic(), QStringLiteral("Kestrine v0.8.0\nError: Error: buildReport: no plate.\n"
-                                                   "Component stack:\n    in ReportView\n    in Frame\n    in AppWindow"));
+    EXPECT_EQ(screen->diagnostic(),
+              QStringLiteral("Kestrine v0.8.0\nError: Error: buildReport: no plate.\n"
+                             "Component stack:\n    in ReportView\n    in Frame\n    in AppWindow"));
 
     if (const QString shots = qEnvironmentVariable("KESTRINE_SHOTS_DIR"); !shots.isEmpty()) {
         app.window->grab().save(shots + QStringLiteral("/error-screen.png")); // for looking at it
@@ -128,8 +129,9 @@ TEST(ErrorScreen, DiagnosticLeavesOutEmptyLines)
 TEST(ErrorScreen, FailedActionBecomesANoticeNotACrash)
 {
     TestApp app;
-    KestrineApplication::setActionFailureHandler(
-        [&app](const QString& message) { app.notices.showNotice({Tone::Danger, QString(), message}); });
+    KestrineApplication::setActionFailureHandler([&app](const QString& message) {
+        app.notices.showNotice({Tone::Danger, QString(), message});
+    });
     {
 #ifdef KESTRINE_LEAK_CHECKED
         // Qt's widget frames are built without exception support, so the

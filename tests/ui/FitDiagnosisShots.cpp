@@ -33,8 +33,8 @@ Workbook withStandards(const std::vector<std::pair<double, std::pair<double, dou
         }
         const std::size_t level = 7 - static_cast<std::size_t>(well / 12);
         spec.concentration = levels.at(level).first;
-        plate.reads.at(0).values.at(static_cast<std::size_t>(well)) =
-            well % 12 == 0 ? levels[level].second.first : levels[level].second.second;
+        plate.reads.at(0).values.at(static_cast<std::size_t>(well)) = well % 12 == 0 ? levels[level].second.first
+                                                                                     : levels[level].second.second;
     }
     workbook.analyses.at(0).config.modelId = model;
     workbook.analyses.at(0).config.weighting = weighting;
@@ -76,55 +76,59 @@ TEST(FitDiagnosisShots, BothThemes)
     };
     for (const char* theme : {"light", "dark"}) {
         for (const auto& [name, workbook] : shots) {
-          for (const bool report : {false, true}) {
-            if (report && std::string(name) != "bound" && std::string(name) != "outlier") {
-                continue;
-            }
-            SessionWindow app;
-            app.storage().setItem("kestrine:ui", storedUiRecord(theme, 360, 300, false));
-            app.showWindow(QStringLiteral("#/analyze"), {1280, 800}, false, false); // the workbook opens before any event
-            std::unique_ptr<AppWindow>& window = app.window;
-            openWorkbook(app.workbooks, app.quantConfig, workbook);
-            QuantConfigPatch patch;
-            patch.modelId = workbook.analyses.at(0).config.modelId;
-            patch.weighting = workbook.analyses.at(0).config.weighting;
-            app.quantConfig.setConfig(patch);
-            QApplication::processEvents();
-            QTest::qWait(50);
-            if (report) {
-                window->navigator().navigateTo(ViewId::Report);
+            for (const bool report : {false, true}) {
+                if (report && std::string(name) != "bound" && std::string(name) != "outlier") {
+                    continue;
+                }
+                SessionWindow app;
+                app.storage().setItem("kestrine:ui", storedUiRecord(theme, 360, 300, false));
+                app.showWindow(QStringLiteral("#/analyze"), {1280, 800}, false,
+                               false); // the workbook opens before any event
+                std::unique_ptr<AppWindow>& window = app.window;
+                openWorkbook(app.workbooks, app.quantConfig, workbook);
+                QuantConfigPatch patch;
+                patch.modelId = workbook.analyses.at(0).config.modelId;
+                patch.weighting = workbook.analyses.at(0).config.weighting;
+                app.quantConfig.setConfig(patch);
                 QApplication::processEvents();
                 QTest::qWait(50);
-                // The end of the page: the exclusions and deviations.
-                for (auto* scroll : window->findChildren<QScrollArea*>()) {
-                    if (scroll->isVisible()) {
-                        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                if (report) {
+                    window->navigator().navigateTo(ViewId::Report);
+                    QApplication::processEvents();
+                    QTest::qWait(50);
+                    // The end of the page: the exclusions and deviations.
+                    for (auto* scroll : window->findChildren<QScrollArea*>()) {
+                        if (scroll->isVisible()) {
+                            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                        }
                     }
+                    QTest::qWait(50);
+                    EXPECT_TRUE(window->grab().save(
+                        dir
+                        + QStringLiteral("/report-%1-%2.png").arg(QString::fromUtf8(name), QString::fromUtf8(theme))));
+                    window.reset();
+                    QApplication::processEvents();
+                    continue;
                 }
-                QTest::qWait(50);
-                EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/report-%1-%2.png")
+                EXPECT_TRUE(window->grab().save(
+                    dir
+                    + QStringLiteral("/diagnosis-%1-%2.png").arg(QString::fromUtf8(name), QString::fromUtf8(theme))));
+                // The fit summary, under the chart.
+                if (auto* view = window->findChild<AnalyzeView*>()) {
+                    for (QWidget* up = view->fitSummary(); up; up = up->parentWidget()) {
+                        if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
+                            scroll->ensureWidgetVisible(view->fitSummary(), 0, 0);
+                            break;
+                        }
+                    }
+                    QTest::qWait(20);
+                    EXPECT_TRUE(window->grab().save(dir
+                                                    + QStringLiteral("/diagnosis-%1-summary-%2.png")
                                                           .arg(QString::fromUtf8(name), QString::fromUtf8(theme))));
+                }
                 window.reset();
                 QApplication::processEvents();
-                continue;
             }
-            EXPECT_TRUE(window->grab().save(
-                dir + QStringLiteral("/diagnosis-%1-%2.png").arg(QString::fromUtf8(name), QString::fromUtf8(theme))));
-            // The fit summary, under the chart.
-            if (auto* view = window->findChild<AnalyzeView*>()) {
-                for (QWidget* up = view->fitSummary(); up; up = up->parentWidget()) {
-                    if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
-                        scroll->ensureWidgetVisible(view->fitSummary(), 0, 0);
-                        break;
-                    }
-                }
-                QTest::qWait(20);
-                EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/diagnosis-%1-summary-%2.png")
-                                                          .arg(QString::fromUtf8(name), QString::fromUtf8(theme))));
-            }
-            window.reset();
-            QApplication::processEvents();
-          }
         }
     }
 }

@@ -113,8 +113,10 @@ TEST(Frame, DraggingTheSeparatorReportsDistancesUntilRelease)
 
 TEST(Frame, StoredOversizeWidthIsUsedUntilTheFirstKey)
 {
-    TestApp app(QStringLiteral("#/analyze"),
-                std::string(R"({"state":{"themeMode":"system","inspectorWidth":600,"drawerHeight":220,"drawerCollapsed":false},"version":0})"));
+    TestApp app(
+        QStringLiteral("#/analyze"),
+        std::string(
+            R"({"state":{"themeMode":"system","inspectorWidth":600,"drawerHeight":220,"drawerCollapsed":false},"version":0})"));
     Frame* frame = app.window->frame();
     EXPECT_EQ(app.window->uiStore().state().inspectorWidth, 600);
     EXPECT_EQ(frame->inspector()->width(), 600);
@@ -202,10 +204,10 @@ TEST(Frame, AboutDialogOpensAndClosesWithEscape)
     QTest::mouseClick(about, Qt::LeftButton);
     AboutDialog* dialog = frame->aboutDialog();
     ASSERT_TRUE(dialog->isOpen());
-    for (const char* text : {"About Kestrine", "A local-first microplate assay workbench.", "App version",
-                             "Engine version", "v0.8.0", "References",
-                             "Everything here runs on your computer. No data is uploaded, and the app works offline.",
-                             "ICH Q2(R2) — LOD/LOQ from the calibration curve."}) {
+    for (const char* text :
+         {"About Kestrine", "A local-first microplate assay workbench.", "App version", "Engine version", "v0.8.0",
+          "References", "Everything here runs on your computer. No data is uploaded, and the app works offline.",
+          "ICH Q2(R2) — LOD/LOQ from the calibration curve."}) {
         EXPECT_TRUE(showsText(dialog, QString::fromUtf8(text))) << text;
     }
     ASSERT_EQ(AboutDialog::references().size(), 6);

@@ -43,8 +43,9 @@ struct DestinationApp {
     }
 
     // The question where a confirmed plate goes is asked over the window.
-    SessionWindow session{SessionWindow::Actions::Recorded,
-                          {.hooks = {.dialogHost = [this]() -> QWidget* { return window ? window->frame() : nullptr; }}}};
+    SessionWindow session{SessionWindow::Actions::Recorded, {.hooks = {.dialogHost = [this]() -> QWidget* {
+                                                                 return window ? window->frame() : nullptr;
+                                                             }}}};
     WorkbookStore& workbooks = session.workbooks;
     ImportSession& imports = session.app.session().imports;
     AppServices& services = session.services;
@@ -62,8 +63,9 @@ void shoot(DestinationApp& app, const QString& name)
     for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
         app.window->uiStore().setThemeMode(mode);
         QApplication::processEvents();
-        app.window->grab().save(folder + QLatin1Char('/') + name
-                                + (mode == ThemeMode::Light ? QStringLiteral("-light.png") : QStringLiteral("-dark.png")));
+        app.window->grab().save(
+            folder + QLatin1Char('/') + name
+            + (mode == ThemeMode::Light ? QStringLiteral("-light.png") : QStringLiteral("-dark.png")));
     }
     app.window->uiStore().setThemeMode(ThemeMode::Light);
     QApplication::processEvents();

@@ -25,7 +25,7 @@ namespace {
 TEST(ImportLongInput, ALongCellShowsItsStartAndAnEllipsis)
 {
     const QString ellipsis(QChar(0x2026));
-    const std::string mu = "\xC2\xB5";           // two bytes
+    const std::string mu = "\xC2\xB5";            // two bytes
     const std::string emoji = "\xF0\x9F\x98\x80"; // a surrogate pair in UTF-16
     struct Case {
         const char* name;
@@ -37,7 +37,8 @@ TEST(ImportLongInput, ALongCellShowsItsStartAndAnEllipsis)
         {"exactly the most shown", std::string(512, 'x'), QString(512, QLatin1Char('x'))},
         {"one more", std::string(513, 'x'), QString(512, QLatin1Char('x')) + ellipsis},
         {"sixty megabytes", std::string(60'000'000, '7'), QString(512, QLatin1Char('7')) + ellipsis},
-        {"two-byte characters past the cut", [&] {
+        {"two-byte characters past the cut",
+         [&] {
              std::string s;
              for (int i = 0; i < 5000; ++i) {
                  s += mu;
@@ -72,8 +73,9 @@ struct LongInputApp {
             window->uiStore().setThemeMode(mode);
             // Painted now, without turning the event loop (a parse may be under way).
             window->repaint();
-            window->grab().save(folder + QLatin1Char('/') + name
-                                + (mode == ThemeMode::Light ? QStringLiteral("-light.png") : QStringLiteral("-dark.png")));
+            window->grab().save(
+                folder + QLatin1Char('/') + name
+                + (mode == ThemeMode::Light ? QStringLiteral("-light.png") : QStringLiteral("-dark.png")));
         }
         window->uiStore().setThemeMode(ThemeMode::Light);
     }

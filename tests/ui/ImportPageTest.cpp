@@ -179,7 +179,8 @@ TEST(ImportPage, AFileWithoutAPlateGridOffersAnother)
     QApplication::processEvents(); // the chooser runs once the page has gone
     app.settle();
     ASSERT_EQ(app.kind(), ImportKind::Proposal);
-    EXPECT_TRUE(showsText(app.root(), QStringLiteral("Found a 96-well plate with 1 read at rows 1\u20139 of plate.csv.")));
+    EXPECT_TRUE(
+        showsText(app.root(), QStringLiteral("Found a 96-well plate with 1 read at rows 1\u20139 of plate.csv.")));
     EXPECT_TRUE(findNamed<QAbstractButton>(app.root(), QStringLiteral("Confirm and create plate"))->isEnabled());
     EXPECT_FALSE(hasNamed(app.root(), QStringLiteral("Choose another file")));
 }

@@ -41,9 +41,11 @@ using kestrine::test::matrixText;
 /// session; the file chooser answers from a queue.
 struct ImportApp : SessionWindow {
     ImportApp()
-        : SessionWindow(Actions::Recorded, {.hooks = {.importDestination = [](const QString&) {
-                            return std::optional<ImportDestination>(ImportDestination::ThisWorkbook);
-                        }}})
+        : SessionWindow(Actions::Recorded,
+                        {.hooks = {.importDestination =
+                                       [](const QString&) {
+                                           return std::optional<ImportDestination>(ImportDestination::ThisWorkbook);
+                                       }}})
         , downloads(QString::fromStdString(kestrine::test::makeTempDir("downloads").string()))
     {
         services.chooseImportFile = answersFrom(chosen);
@@ -115,8 +117,9 @@ void shoot(ImportApp& app, const char* name, bool settle = true)
         if (settle) {
             QApplication::processEvents();
         }
-        app.window->grab().save(QStringLiteral("%1/import-%2-%3.png")
-                                    .arg(shots, QString::fromUtf8(name), dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        app.window->grab().save(
+            QStringLiteral("%1/import-%2-%3.png")
+                .arg(shots, QString::fromUtf8(name), dark ? QStringLiteral("dark") : QStringLiteral("light")));
     }
     Theme::instance().setMode(ThemeMode::System);
     Theme::instance().apply();
@@ -127,16 +130,16 @@ void shoot(ImportApp& app, const char* name, bool settle = true)
 void mouse(QWidget* target, QEvent::Type type, QPoint pos)
 {
     const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
-    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      held, Qt::NoModifier);
+    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
     QApplication::processEvents();
 }
 
 std::string threePlatesAnd384()
 {
-    return matrixText(12, "ABCDEFGH") + "\n" + matrixText(12, "ABCDEFGH") + "\n" + matrixText(12, "ABCDEFGH") +
-        "\n" + matrixText(24, "ABCDEFGHIJKLMNOP");
+    return matrixText(12, "ABCDEFGH") + "\n" + matrixText(12, "ABCDEFGH") + "\n" + matrixText(12, "ABCDEFGH") + "\n"
+           + matrixText(24, "ABCDEFGHIJKLMNOP");
 }
 
 TEST(ImportView, ChooseConfirmAndChooseTheSameFileAgain)
@@ -158,7 +161,8 @@ TEST(ImportView, ChooseConfirmAndChooseTheSameFileAgain)
         }
         app.settle();
         ASSERT_EQ(app.kind(), ImportKind::Proposal);
-        EXPECT_TRUE(showsText(app.root(), QStringLiteral("Found a 96-well plate with 1 read at rows 1–9 of Run 7.csv.")));
+        EXPECT_TRUE(
+            showsText(app.root(), QStringLiteral("Found a 96-well plate with 1 read at rows 1–9 of Run 7.csv.")));
         auto* name = findNamed<TextInput>(app.root(), QStringLiteral("Plate name"));
         ASSERT_NE(name, nullptr);
         EXPECT_EQ(name->text(), QStringLiteral("Run 7"));
@@ -255,8 +259,8 @@ TEST(ImportView, PastesInTheZoneAfterClickingItsText)
     pressKey(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(app.kind(), ImportKind::Idle); // white space only: nothing happens
 
-    QApplication::clipboard()->setText(QString::fromStdString(kestrine::test::matrixText(12, "ABCDEFGH")).replace(
-        QLatin1Char(','), QLatin1Char('\t')));
+    QApplication::clipboard()->setText(
+        QString::fromStdString(kestrine::test::matrixText(12, "ABCDEFGH")).replace(QLatin1Char(','), QLatin1Char('\t')));
     pressKey(Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(app.kind(), ImportKind::Proposal);
     EXPECT_EQ(app.imports.state().fileName, "Pasted data.txt");
@@ -424,8 +428,8 @@ TEST(ImportView, DraggingOverTheRawTableAddsARead)
 TEST(ImportView, AnExportOfSeveralPlatesShowsEachPlateWithItsReads)
 {
     ImportApp app;
-    app.chosen.push_back(QString::fromStdString(
-        kestrine::test::fixturePath("exports/gen5/endpoint_stdcurve_multiplate.txt").string()));
+    app.chosen.push_back(
+        QString::fromStdString(kestrine::test::fixturePath("exports/gen5/endpoint_stdcurve_multiplate.txt").string()));
     app.press(QStringLiteral("Choose a file"));
     app.settle();
     ASSERT_EQ(app.kind(), ImportKind::Proposal);

@@ -95,8 +95,9 @@ TEST(InstanceLock, TheRealApplicationStartedTwiceOnOneFolderOpensTheFileInTheFir
     second.start(QStringLiteral(KESTRINE_BINARY), {folderOf(file)});
     ASSERT_TRUE(second.waitForFinished(15000));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_EQ(QString::fromUtf8(second.readAllStandardError()).trimmed(),
-              QStringLiteral("kestrine: Kestrine is already open on %1; the file was handed to it.").arg(folderOf(data)));
+    EXPECT_EQ(
+        QString::fromUtf8(second.readAllStandardError()).trimmed(),
+        QStringLiteral("kestrine: Kestrine is already open on %1; the file was handed to it.").arg(folderOf(data)));
 
     // The first window opened it: its autosave lands in the library.
     bool stored = false;

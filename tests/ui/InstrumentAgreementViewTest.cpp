@@ -30,9 +30,8 @@ namespace {
 // [Concentration] values.
 Workbook gen5Workbook()
 {
-    const RawGrid grid = parseFile(readImportFile(kestrine::test::fixturePath(
-                                       "exports/gen5/endpoint_stdcurve_multiplate.txt")))
-                             .raw;
+    const RawGrid grid =
+        parseFile(readImportFile(kestrine::test::fixturePath("exports/gen5/endpoint_stdcurve_multiplate.txt"))).raw;
     auto rowOf = [&](std::string_view title) {
         for (int r = 0; r < static_cast<int>(grid.size()); ++r) {
             if (text::trimView(cellAt(grid, r, 0)) == title) {
@@ -113,7 +112,8 @@ TEST(InstrumentAgreementView, ShotsInBothThemes)
             }
         }
         QTest::qWait(50);
-        EXPECT_TRUE(app.window->grab().save(dir + QStringLiteral("/analyze-agreement-%1.png").arg(QString::fromUtf8(theme))));
+        EXPECT_TRUE(
+            app.window->grab().save(dir + QStringLiteral("/analyze-agreement-%1.png").arg(QString::fromUtf8(theme))));
     }
 }
 
@@ -152,7 +152,8 @@ TEST(InstrumentAgreementView, LayoutValidationNamesASampleOverSeveralDilutions)
         AgreementApp shot(theme, QStringLiteral("#/layout"));
         shot.open(pooledWorkbook());
         QTest::qWait(50);
-        EXPECT_TRUE(shot.window->grab().save(dir + QStringLiteral("/layout-pooled-%1.png").arg(QString::fromUtf8(theme))));
+        EXPECT_TRUE(
+            shot.window->grab().save(dir + QStringLiteral("/layout-pooled-%1.png").arg(QString::fromUtf8(theme))));
     }
 }
 

@@ -284,7 +284,8 @@ TEST_F(LayoutView, SerialDilutionShowsWhyASeriesCannotBeMade)
     retype(QStringLiteral("0.0000000001"));
     EXPECT_TRUE(message->isVisible());
     EXPECT_EQ(message->tone(), Tone::Warn);
-    const QString sentence = QStringLiteral("computeSerialDilution: the concentration of level 2 is too large to represent.");
+    const QString sentence =
+        QStringLiteral("computeSerialDilution: the concentration of level 2 is too large to represent.");
     EXPECT_EQ(message->message(), sentence);
     EXPECT_EQ(message->accessibleDescription(), sentence);
     EXPECT_FALSE(dialog->applyButton()->isEnabled());
@@ -296,8 +297,9 @@ TEST_F(LayoutView, SerialDilutionShowsWhyASeriesCannotBeMade)
         for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
             window->uiStore().setThemeMode(mode);
             QApplication::processEvents();
-            window->grab().save(folder + (mode == ThemeMode::Dark ? QStringLiteral("/dilution-refused-dark.png")
-                                                                  : QStringLiteral("/dilution-refused-light.png")));
+            window->grab().save(folder
+                                + (mode == ThemeMode::Dark ? QStringLiteral("/dilution-refused-dark.png")
+                                                           : QStringLiteral("/dilution-refused-light.png")));
         }
         window->uiStore().setThemeMode(ThemeMode::Light);
     }

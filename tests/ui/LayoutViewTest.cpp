@@ -26,8 +26,8 @@ TEST_F(LayoutView, BrushDragAcross384WellsIsOneStepAndEscapePutsTheBrushDown)
     EXPECT_EQ(layout().assignments.size(), 384u);
     EXPECT_EQ(history(), std::vector<std::string>{"Unknown painted"});
     // Built-in templates are all for 96 wells.
-    for (const char* name : {"BCA — 8 standards in triplicate, columns 1–3",
-                             "ELISA — 8-point standard curve in duplicate, columns 1–2"}) {
+    for (const char* name :
+         {"BCA — 8 standards in triplicate, columns 1–3", "ELISA — 8-point standard curve in duplicate, columns 1–2"}) {
         EXPECT_FALSE(named(QString::fromUtf8(name))->isEnabled()) << name;
     }
     map()->setFocus();
@@ -279,9 +279,8 @@ TEST_F(LayoutViewShots, EachState)
         }
         QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
         QApplication::sendEvent(c, &enter);
-        eachTheme([&](const QString& theme) {
-            shoot(window.get(), QStringLiteral("layout-finding-%1-").arg(++n) + theme);
-        });
+        eachTheme(
+            [&](const QString& theme) { shoot(window.get(), QStringLiteral("layout-finding-%1-").arg(++n) + theme); });
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(c, &leave);
     }
@@ -328,8 +327,7 @@ TEST_F(LayoutViewShots, EachState)
             window->resize(size);
             QApplication::processEvents();
             eachTheme([&](const QString& theme) {
-                shoot(window.get(),
-                      QStringLiteral("layout-%1-%2-%3").arg(format).arg(size.width()).arg(theme));
+                shoot(window.get(), QStringLiteral("layout-%1-%2-%3").arg(format).arg(size.width()).arg(theme));
             });
         }
     }

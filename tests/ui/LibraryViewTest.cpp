@@ -177,7 +177,7 @@ struct LibraryFlow : ::testing::Test {
                 painter.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
             }
             picture.save(folder + QLatin1Char('/') + name
-                                + (mode == ThemeMode::Light ? QStringLiteral("-light.png") : QStringLiteral("-dark.png")));
+                         + (mode == ThemeMode::Light ? QStringLiteral("-light.png") : QStringLiteral("-dark.png")));
         }
         window->uiStore().setThemeMode(ThemeMode::Light);
         QApplication::processEvents();
@@ -247,8 +247,8 @@ TEST_F(LibraryFlow, ADamagedLibraryIsNamedWithItsFolderAndItsWorkbooksCanBeReadB
     {
         LibraryDatabase before(file);
         for (int i = 0; i < 12; ++i) {
-            before.putWorkbookRecord(kestrine::test::sampleWorkbook("wb-" + std::to_string(10 + i), 384, 1,
-                                                                    "Assay " + std::to_string(i)));
+            before.putWorkbookRecord(
+                kestrine::test::sampleWorkbook("wb-" + std::to_string(10 + i), 384, 1, "Assay " + std::to_string(i)));
         }
     }
     const std::string bytes = kestrine::test::readFileBytes(file);
@@ -269,9 +269,10 @@ TEST_F(LibraryFlow, ADamagedLibraryIsNamedWithItsFolderAndItsWorkbooksCanBeReadB
     const QString folder = QString::fromStdString(file.parent_path().string());
     EXPECT_EQ(kept->tone(), Tone::Warn);
     EXPECT_EQ(kept->title(), QStringLiteral("The library file could not be read"));
-    EXPECT_EQ(kept->message(), QStringLiteral("It is kept as %1 in the folder %2, and a new, empty library was started. "
-                                              "The workbooks in the kept file can be read back into the library.")
-                                   .arg(keptName, folder));
+    EXPECT_EQ(kept->message(),
+              QStringLiteral("It is kept as %1 in the folder %2, and a new, empty library was started. "
+                             "The workbooks in the kept file can be read back into the library.")
+                  .arg(keptName, folder));
     EXPECT_EQ(kept->accessibleDescription(), kept->message());
 
     shoot(QStringLiteral("library-kept-file"));
@@ -389,8 +390,10 @@ TEST_F(LibraryFlow, ClosingWhileTheLibraryCannotBeWrittenOffersToSaveTheWorkbook
     library.listWorkbookRecords();
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir / "kestrine.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE INSERT ON workbooks BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;",
-                           nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(
+                  db,
+                  "CREATE TRIGGER refuse BEFORE INSERT ON workbooks BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;",
+                  nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     struct Case {
@@ -545,8 +548,8 @@ TEST_F(LibraryFlow, TheConfirmationMovesBetweenEntriesAndCancelWithdrawsIt)
     QApplication::processEvents();
     auto confirming = [&](const char* name) {
         LibraryEntryRow* row = entry(QString::fromUtf8(name));
-        return row && row->confirmButton()->isVisible() && row->cancelButton()->isVisible() &&
-            !row->deleteButton()->isVisible();
+        return row && row->confirmButton()->isVisible() && row->cancelButton()->isVisible()
+               && !row->deleteButton()->isVisible();
     };
 
     click(QStringLiteral("Delete Assay A"));
@@ -580,8 +583,10 @@ TEST_F(LibraryFlow, ADeleteTheLibraryRefusesShowsTheLibrarysSentenceByKeyboard)
     library.putWorkbookRecord(storedWorkbook("a", "Assay A", "2026-03-02T09:00:00.000Z"));
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open((dir / "kestrine.db").c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "CREATE TRIGGER refuse BEFORE DELETE ON workbooks BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;",
-                           nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(
+                  db,
+                  "CREATE TRIGGER refuse BEFORE DELETE ON workbooks BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END;",
+                  nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
     start();
@@ -791,8 +796,8 @@ TEST_F(LibraryFlow, AFileDroppedOnTheWindowOpensAWorkbookOrStartsAnImport)
 TEST_F(LibraryFlow, ALongLibraryKeepsOnlyTheEntriesInSightAsWidgets)
 {
     for (int i = 0; i < 120; ++i) {
-        library.putWorkbookRecord(storedWorkbook("wb-" + std::to_string(1000 + i), "Assay " + std::to_string(i),
-                                                 "2026-04-01T00:00:00.000Z"));
+        library.putWorkbookRecord(
+            storedWorkbook("wb-" + std::to_string(1000 + i), "Assay " + std::to_string(i), "2026-04-01T00:00:00.000Z"));
     }
     start();
     ASSERT_EQ(view()->model().rowCount(), 120);

@@ -40,9 +40,9 @@ const char* kExport = "exports/gen5/endpoint_stdcurve_multiplate.txt";
 struct FlowApp {
     explicit FlowApp(const char* theme = "light")
     {
-        session.storage().setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme +
-                                                     "\",\"inspectorWidth\":320,\"drawerHeight\":220,"
-                                                     "\"drawerCollapsed\":true},\"version\":0}");
+        session.storage().setItem("kestrine:ui", std::string("{\"state\":{\"themeMode\":\"") + theme
+                                                     + "\",\"inspectorWidth\":320,\"drawerHeight\":220,"
+                                                       "\"drawerCollapsed\":true},\"version\":0}");
         session.showWindow(QStringLiteral("#/import"), QSize(1280, 800));
     }
     ~FlowApp()
@@ -116,9 +116,9 @@ struct FlowApp {
             Theme::instance().setMode(dark ? ThemeMode::Dark : ThemeMode::Light);
             Theme::instance().apply();
             QApplication::processEvents();
-            EXPECT_TRUE(window->grab().save(QStringLiteral("%1/%2-%3.png")
-                                                .arg(dir, QString::fromUtf8(name),
-                                                     dark ? QStringLiteral("dark") : QStringLiteral("light"))));
+            EXPECT_TRUE(window->grab().save(
+                QStringLiteral("%1/%2-%3.png")
+                    .arg(dir, QString::fromUtf8(name), dark ? QStringLiteral("dark") : QStringLiteral("light"))));
         }
         Theme::instance().setMode(ThemeMode::Light);
         Theme::instance().apply();
@@ -179,8 +179,8 @@ TEST(MultiPlateImportFlow, OneDropGivesThreePlatesLaidOutAndComparedWithTheInstr
     auto* confirm = findNamed<QAbstractButton>(app.root(), QStringLiteral("Confirm and create plate"));
     ASSERT_NE(confirm, nullptr);
     confirm->setFocus(Qt::OtherFocusReason);
-    for (int i = 0; i < 30 && QApplication::focusWidget() &&
-                    QApplication::focusWidget()->accessibleName() != QStringLiteral("Layout from the export");
+    for (int i = 0; i < 30 && QApplication::focusWidget()
+                    && QApplication::focusWidget()->accessibleName() != QStringLiteral("Layout from the export");
          ++i) {
         pressKey(Qt::Key_Tab);
     }
@@ -247,7 +247,8 @@ TEST(MultiPlateImportFlow, OneDropGivesThreePlatesLaidOutAndComparedWithTheInstr
 TEST(MultiPlateImportFlow, ABmgWorkbookOfTwoRunsOffersTwoPlates)
 {
     FlowApp app;
-    app.drop(QString::fromStdString(kestrine::test::fixturePath("exports/clariostar/bmg_lumistar_omega.xlsx").string()));
+    app.drop(
+        QString::fromStdString(kestrine::test::fixturePath("exports/clariostar/bmg_lumistar_omega.xlsx").string()));
     ASSERT_EQ(app.imports.state().kind, ImportKind::Proposal);
     for (const char* plate : {"Plate 1", "Plate 2"}) {
         auto* box = findNamed<Checkbox>(app.root(), QString::fromUtf8(plate));

@@ -40,7 +40,8 @@ TEST_F(PaletteFixture, FiltersByLabelIgnoringCaseInTableOrder)
     EXPECT_EQ(palette->listedLabels().size(), 17);
     EXPECT_EQ(palette->listedLabels().first(), QStringLiteral("Go to Library"));
     type(QStringLiteral("demo"));
-    EXPECT_EQ(palette->listedLabels(), (QStringList{QStringLiteral("Load demo — BCA"), QStringLiteral("Load demo — ELISA")}));
+    EXPECT_EQ(palette->listedLabels(),
+              (QStringList{QStringLiteral("Load demo — BCA"), QStringLiteral("Load demo — ELISA")}));
     type(QStringLiteral("  GO TO "));
     EXPECT_EQ(palette->listedLabels().size(), 5);
     type(QStringLiteral("xyz"));

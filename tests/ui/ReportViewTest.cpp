@@ -88,7 +88,9 @@ struct ReportApp : ::testing::Test {
     {
         const QByteArray shots = qgetenv("KESTRINE_SCREENSHOT_DIR");
         if (!shots.isEmpty()) {
-            (widget ? widget : window.get())->grab().save(QString::fromUtf8(shots) + QLatin1Char('/') + QLatin1String(name));
+            (widget ? widget : window.get())
+                ->grab()
+                .save(QString::fromUtf8(shots) + QLatin1Char('/') + QLatin1String(name));
         }
     }
 };
@@ -147,10 +149,10 @@ TEST_F(ReportApp, EveryTextOfThePageReachesAScreenReader)
     ASSERT_EQ(view()->state(), ReportView::State::Report);
     const QStringList texts = pageTexts();
     const ReportContent& content = *view()->page()->content();
-    for (const char* expected : {"Quality verdict", "Standard curve", "Results", "Methods", "Exclusions and deviations",
-                                 "Assay: ", "BCA standards + serum", "SHA-256: ", "Kestrine v0.8.0", "Sample",
-                                 "Final (\u00B5g/mL)", "95 % CI",
-                                 "Precision profile: 33.9\u20132000 \u00B5g/mL (%CV \u2264 20 %, 3 replicates)"}) {
+    for (const char* expected :
+         {"Quality verdict", "Standard curve", "Results", "Methods", "Exclusions and deviations",
+          "Assay: ", "BCA standards + serum", "SHA-256: ", "Kestrine v0.8.0", "Sample", "Final (\u00B5g/mL)", "95 % CI",
+          "Precision profile: 33.9\u20132000 \u00B5g/mL (%CV \u2264 20 %, 3 replicates)"}) {
         EXPECT_TRUE(texts.contains(QString::fromUtf8(expected))) << expected;
     }
     EXPECT_TRUE(texts.contains(QString::fromStdString(content.title)));

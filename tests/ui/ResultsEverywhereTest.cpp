@@ -140,7 +140,8 @@ TEST(StatusLine, NamesAPlateOnceWhenTheWorkbookBearsItsName)
         QString expected;
     };
     const Case cases[] = {
-        {{QStringLiteral("BCA plate 1"), QStringLiteral("BCA plate 1"), 96}, QStringLiteral("BCA plate 1 \u00B7 96-well")},
+        {{QStringLiteral("BCA plate 1"), QStringLiteral("BCA plate 1"), 96},
+         QStringLiteral("BCA plate 1 \u00B7 96-well")},
         {{QStringLiteral("Study 7"), QStringLiteral("BCA plate 1"), 384},
          QStringLiteral("Study 7 \u00B7 BCA plate 1 \u00B7 384-well")},
         {{QStringLiteral("Study 7"), std::nullopt, 0}, QStringLiteral("Study 7")},
@@ -157,12 +158,19 @@ TEST(StatusLine, NamesAPlateOnceWhenTheWorkbookBearsItsName)
 std::vector<TraceStep> longTrace()
 {
     std::vector<TraceStep> steps;
-    steps.push_back({"Mean the replicates", "\u0233 = \u03A3y/n", "\u0233 = (1.426 + 1.413 + 1.402 + 1.399)/4 = 1.410",
-                     1.41, std::nullopt, {}});
-    steps.push_back({"Invert the calibration", "x = c \u00B7 (((a \u2212 d)/(y \u2212 d))^(1/g) \u2212 1)^(1/b)",
+    steps.push_back({"Mean the replicates",
+                     "\u0233 = \u03A3y/n",
+                     "\u0233 = (1.426 + 1.413 + 1.402 + 1.399)/4 = 1.410",
+                     1.41,
+                     std::nullopt,
+                     {}});
+    steps.push_back({"Invert the calibration",
+                     "x = c \u00B7 (((a \u2212 d)/(y \u2212 d))^(1/g) \u2212 1)^(1/b)",
                      "x = 201.21 \u00B7 ((((\u22120.055531) \u2212 3.4277)/(1.419 \u2212 3.4277))^(1/0.98765) \u2212 "
                      "1)^(1/1.0564) = 150.2",
-                     150.217, std::string("ng/mL"), {}});
+                     150.217,
+                     std::string("ng/mL"),
+                     {}});
     return steps;
 }
 

@@ -14,7 +14,7 @@ TEST(Route, ParsesTheFragmentExactly)
         ViewId expected;
     };
     const Case cases[] = {
-        {"", ViewId::Library},          {"#", ViewId::Library},          {"#/", ViewId::Library},
+        {"", ViewId::Library},           {"#", ViewId::Library},          {"#/", ViewId::Library},
         {"#/settings", ViewId::Library}, {"#/library/", ViewId::Library}, {"#layout", ViewId::Layout},
         {"#/layout", ViewId::Layout},    {"/analyze", ViewId::Analyze},   {"report", ViewId::Report},
         {"#/dev-ui", ViewId::DevUi},     {"#//layout", ViewId::Library},  {"#/Layout", ViewId::Library},

@@ -21,7 +21,8 @@ TEST(UiStore, RestoresStoredFieldsOverDefaults)
         {"no state member", std::string(R"({"version":0})"), defaults},
         {"state not an object", std::string(R"({"state":"dark","version":0})"), defaults},
         {"all fields",
-         std::string(R"({"state":{"themeMode":"dark","inspectorWidth":400,"drawerHeight":300,"drawerCollapsed":true},"version":0})"),
+         std::string(
+             R"({"state":{"themeMode":"dark","inspectorWidth":400,"drawerHeight":300,"drawerCollapsed":true},"version":0})"),
          {ThemeMode::Dark, 400, 300, true}},
         {"sizes are taken unclamped",
          std::string(R"({"state":{"inspectorWidth":600,"drawerHeight":40},"version":0})"),
@@ -30,7 +31,8 @@ TEST(UiStore, RestoresStoredFieldsOverDefaults)
         {"wrong types count as absent",
          std::string(R"({"state":{"themeMode":7,"inspectorWidth":"400","drawerHeight":null,"drawerCollapsed":"yes"}})"),
          defaults},
-        {"partial record keeps other defaults", std::string(R"({"state":{"themeMode":"light"}})"),
+        {"partial record keeps other defaults",
+         std::string(R"({"state":{"themeMode":"light"}})"),
          {ThemeMode::Light, 360, 220, false}},
     };
     for (const Case& c : cases) {
@@ -78,8 +80,9 @@ TEST(UiStore, SettersClampAndRewriteTheRecord)
     EXPECT_EQ(store.state().drawerHeight, 480);
     store.toggleDrawerCollapsed();
     store.setThemeMode(ThemeMode::Dark);
-    EXPECT_EQ(storage->getItem("kestrine:ui").value(),
-              R"({"state":{"themeMode":"dark","inspectorWidth":320,"drawerHeight":480,"drawerCollapsed":true},"version":0})");
+    EXPECT_EQ(
+        storage->getItem("kestrine:ui").value(),
+        R"({"state":{"themeMode":"dark","inspectorWidth":320,"drawerHeight":480,"drawerCollapsed":true},"version":0})");
 
     UiStore reopened(storage.get());
     EXPECT_EQ(reopened.state(), store.state());
@@ -90,8 +93,9 @@ TEST(UiStore, NotifiesOncePerActionUntilTheHandleGoes)
     UiStore store(nullptr);
     std::vector<std::pair<double, double>> seen;
     {
-        auto subscription = store.subscribe(
-            [&](const UiState& now, const UiState& before) { seen.emplace_back(before.inspectorWidth, now.inspectorWidth); });
+        auto subscription = store.subscribe([&](const UiState& now, const UiState& before) {
+            seen.emplace_back(before.inspectorWidth, now.inspectorWidth);
+        });
         store.setInspectorWidth(400);
         store.setInspectorWidth(400); // an action that changes nothing still notifies
         store.toggleDrawerCollapsed();

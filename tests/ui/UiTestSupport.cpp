@@ -80,9 +80,9 @@ void SessionWindow::open(const Workbook& workbook)
 
 std::string storedUiRecord(const char* theme, int inspectorWidth, int drawerHeight, bool drawerCollapsed)
 {
-    return std::string("{\"state\":{\"themeMode\":\"") + theme + "\",\"inspectorWidth\":" + std::to_string(inspectorWidth)
-        + ",\"drawerHeight\":" + std::to_string(drawerHeight) + ",\"drawerCollapsed\":" + (drawerCollapsed ? "true" : "false")
-        + "},\"version\":0}";
+    return std::string("{\"state\":{\"themeMode\":\"") + theme + "\",\"inspectorWidth\":"
+           + std::to_string(inspectorWidth) + ",\"drawerHeight\":" + std::to_string(drawerHeight)
+           + ",\"drawerCollapsed\":" + (drawerCollapsed ? "true" : "false") + "},\"version\":0}";
 }
 
 std::function<std::optional<QString>()> answersFrom(std::deque<QString>& queue)

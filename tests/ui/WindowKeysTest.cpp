@@ -96,8 +96,8 @@ TEST_F(WindowKeys, TabReadsTheWindowInOrderAndShiftTabBackwards)
 
     // In the inspector the read (rebuilt with the plate) comes first.
     auto position = [&](const QString& name) {
-        const auto it =
-            std::find_if(stops.begin(), stops.end(), [&](QWidget* w) { return w->accessibleName() == name; });
+        const auto it = std::find_if(stops.begin(), stops.end(),
+                                     [&](QWidget* w) { return w->accessibleName() == name; });
         EXPECT_NE(it, stops.end()) << name.toStdString();
         return it - stops.begin();
     };

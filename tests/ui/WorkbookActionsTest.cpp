@@ -248,7 +248,8 @@ TEST_F(WiredApp, AFileWhoseNameIsNotUtf8OpensFromTheCommandLineAndADrop)
     // As the shell reads it from its arguments.
     const QString argument = localPathText(QByteArray::fromStdString(file.native()));
     EXPECT_EQ(localPath(argument), file);
-    ASSERT_EQ(actions.openWorkbookFile(argument).kind, OpenResult::Kind::Opened) << notices.notice()->text.toStdString();
+    ASSERT_EQ(actions.openWorkbookFile(argument).kind, OpenResult::Kind::Opened)
+        << notices.notice()->text.toStdString();
     EXPECT_EQ(topBarStatus(), QStringLiteral("Demo — ELISA (cytokine) · ELISA 8-point + samples · 96-well"));
 
     // As a drop gives it, percent-encoded in a file URL.

@@ -46,8 +46,8 @@ TEST(ReadWholeFile, RefusesAFileThatChangesWhileItIsRead)
     EXPECT_THROW_MSG(readWholeFile(file, content.size() - 1, tooLarge), tooLarge);
     EXPECT_THROW_MSG(readWholeFile(dir / "missing.csv", 10, tooLarge),
                      "The file missing.csv could not be read (No such file or directory).");
-    EXPECT_THROW_MSG(readWholeFile(dir, 10, tooLarge), "The file " + dir.filename().string()
-                                                           + " is not a regular file; cannot read it.");
+    EXPECT_THROW_MSG(readWholeFile(dir, 10, tooLarge),
+                     "The file " + dir.filename().string() + " is not a regular file; cannot read it.");
     // A file growing past the limit while it is read stops at the limit.
     EXPECT_THROW_MSG(readWholeFile(file, content.size() + 10, tooLarge,
                                    [&] { std::ofstream(file, std::ios::app) << std::string(200 * 1024, 'y'); }),

@@ -29,7 +29,8 @@ TEST(Json, WritesTheTwoSpaceTextForm)
                             "  \"flag\": true,\n"
                             "  \"none\": null\n"
                             "}");
-    EXPECT_EQ(writeJsonCompact(v), R"({"name":"µg/mL","list":[1,2.5,1e-7],"empty":[],"obj":{},"flag":true,"none":null})");
+    EXPECT_EQ(writeJsonCompact(v),
+              R"({"name":"µg/mL","list":[1,2.5,1e-7],"empty":[],"obj":{},"flag":true,"none":null})");
 }
 
 TEST(Json, IndexKeysComeFirstInNumericOrder)
@@ -78,9 +79,15 @@ TEST(Identity, UuidTimestampAndDigest)
 
 TEST(Text, TrimsTheHostWhiteSpaceSet)
 {
-    EXPECT_EQ(text::trim("\xEF\xBB\xBFwell \t"), "well");          // BOM is white space
-    EXPECT_EQ(text::trim("\xC2\xA0" "A1" "\xE3\x80\x80"), "A1");   // NBSP, ideographic space
-    EXPECT_EQ(text::trim("\xC2\x85" "x"), "\xC2\x85" "x");         // NEL is not
+    EXPECT_EQ(text::trim("\xEF\xBB\xBFwell \t"), "well"); // BOM is white space
+    EXPECT_EQ(text::trim("\xC2\xA0"
+                         "A1"
+                         "\xE3\x80\x80"),
+              "A1"); // NBSP, ideographic space
+    EXPECT_EQ(text::trim("\xC2\x85"
+                         "x"),
+              "\xC2\x85"
+              "x"); // NEL is not
     EXPECT_EQ(text::trim("   "), "");
     EXPECT_TRUE(text::equalsIgnoreCase("Gen5", "gEN5"));
     EXPECT_FALSE(text::isValidUtf8("\xC3\x28"));

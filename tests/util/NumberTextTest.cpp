@@ -61,14 +61,10 @@ TEST(ExactDecimal, RoundsTiesToTheLargerMagnitude)
         const char* text;
     };
     const Case cases[] = {
-        {9.95, 1, "9.9"},   // the double lies just below 9.95
-        {0.125, 2, "0.13"}, // exact tie
-        {2.5, 0, "3"},
-        {0.0004, 2, "0.00"},
-        {0.005, 2, "0.01"},  // 0.005000000000000000104…
-        {99.996, 2, "100.00"},
-        {0, 4, "0.0000"},
-        {0.99987, 4, "0.9999"},
+        {9.95, 1, "9.9"},                                               // the double lies just below 9.95
+        {0.125, 2, "0.13"},                                             // exact tie
+        {2.5, 0, "3"},         {0.0004, 2, "0.00"}, {0.005, 2, "0.01"}, // 0.005000000000000000104…
+        {99.996, 2, "100.00"}, {0, 4, "0.0000"},    {0.99987, 4, "0.9999"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -115,7 +111,8 @@ TEST(ExactDecimal, FastPathAgreesWithTheFullExpansion)
     std::mt19937_64 rng(7);
     std::uniform_real_distribution<double> mantissa(1, 10);
     std::uniform_int_distribution<int> exponent(-12, 12);
-    std::vector<double> values = {0.125, 12.5, 2.5, 0.5, 1.5, 9.95, 0.0005, 99.995, 1e21, 5e-324, 1.7976931348623157e308};
+    std::vector<double> values = {
+        0.125, 12.5, 2.5, 0.5, 1.5, 9.95, 0.0005, 99.995, 1e21, 5e-324, 1.7976931348623157e308};
     for (int i = 0; i < 20000; ++i) {
         // Short decimals make ties and near-ties common.
         double v = std::round(mantissa(rng) * 1000) / 1000 * std::pow(10.0, exponent(rng));

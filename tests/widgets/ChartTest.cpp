@@ -18,8 +18,7 @@ using namespace kestrine::ui;
 
 namespace {
 
-QuantResult resultWith(const std::string& model, std::vector<std::pair<double, double>> standards,
-                       double rangeLow)
+QuantResult resultWith(const std::string& model, std::vector<std::pair<double, double>> standards, double rangeLow)
 {
     QuantResult r;
     r.modelId = model;
@@ -138,8 +137,7 @@ TEST(ChartData, LinearResultTicksAndDomain)
     const QuantResult r = resultWith("linear", {{25, 0.05}, {500, 0.4}, {2000, 1.6}}, 25);
     const ChartData d = buildChartData(r);
     EXPECT_FALSE(d.logX);
-    EXPECT_EQ(values(d.xTicks),
-              (std::vector<double>{0, 200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800, 2000}));
+    EXPECT_EQ(values(d.xTicks), (std::vector<double>{0, 200, 400, 600, 800, 1000, 1200, 1400, 1600, 1800, 2000}));
     EXPECT_DOUBLE_EQ(d.xDomain0, 0);
     // A linear model never gets a log axis, even over a positive range.
     EXPECT_FALSE(buildChartData(resultWith("quadratic", {{1, 1}, {10, 2}}, 1)).logX);
@@ -233,9 +231,9 @@ TEST(CalibrationChartWidget, NameScaleTooltipsAndPainting)
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            signalPixels += std::abs(c.red() - signal.red()) + std::abs(c.green() - signal.green()) +
-                                        std::abs(c.blue() - signal.blue()) <
-                                    40
+            signalPixels += std::abs(c.red() - signal.red()) + std::abs(c.green() - signal.green())
+                                        + std::abs(c.blue() - signal.blue())
+                                    < 40
                                 ? 1
                                 : 0;
         }

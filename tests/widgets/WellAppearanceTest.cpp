@@ -51,8 +51,7 @@ TEST(HeatmapStep, RoundsHalfUpAndClamps)
         int step;
     };
     const Case cases[] = {
-        {0, 0},  {0.999, 0}, {1, 1},   {2, 1},  {3, 2},   {8, 4},   {15, 8},
-        {16, 8}, {-5, 0},    {400, 8}, {7, 4},  {6.99, 3},
+        {0, 0}, {0.999, 0}, {1, 1}, {2, 1}, {3, 2}, {8, 4}, {15, 8}, {16, 8}, {-5, 0}, {400, 8}, {7, 4}, {6.99, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
@@ -164,9 +163,12 @@ TEST(RoleFill, DarkRolesAreToldApartAtAGlance)
         const char* what;
     };
     const Pair pairs[] = {
-        {unknown, empty, "unknown / empty"},          {reference, empty, "reference / empty"},
-        {unknown, reference, "unknown / reference"},  {Token::BlankHatch, empty, "blank hatch / empty"},
-        {unknown, Token::Surface, "unknown / surface"}, {reference, Token::Surface, "reference / surface"},
+        {unknown, empty, "unknown / empty"},
+        {reference, empty, "reference / empty"},
+        {unknown, reference, "unknown / reference"},
+        {Token::BlankHatch, empty, "blank hatch / empty"},
+        {unknown, Token::Surface, "unknown / surface"},
+        {reference, Token::Surface, "reference / surface"},
         {Token::BlankHatch, Token::Surface, "blank hatch / surface"},
     };
     for (const Pair& p : pairs) {

@@ -558,7 +558,9 @@ Workbook bigPlateWorkbook()
     plate.layout.assignments.clear();
     Read& read = plate.reads.at(0);
     read.values.assign(1536, std::nullopt);
-    auto signalAt = [](double concentration) { return 0.05 + 0.0009 * concentration - 1.2e-7 * concentration * concentration; };
+    auto signalAt = [](double concentration) {
+        return 0.05 + 0.0009 * concentration - 1.2e-7 * concentration * concentration;
+    };
     int well = 0;
     for (int k = 0; k < 3; ++k, ++well) {
         WellSpec spec;
@@ -600,15 +602,15 @@ struct AnalyzeRig {
     qint64 analysisNs = 0;
     int analyses = 0;
     QtFileDialogs dialogs;
-    TestSession app{{.dialogs = &dialogs,
-                     .hooks = {.analyzer = [this](const Plate& plate, const QuantConfig& settings) {
-                         QElapsedTimer clock;
-                         clock.start();
-                         QuantOutcome outcome = analyzeQuantOutcome(plate, settings);
-                         analysisNs += clock.nsecsElapsed();
-                         ++analyses;
-                         return outcome;
-                     }}}};
+    TestSession app{
+        {.dialogs = &dialogs, .hooks = {.analyzer = [this](const Plate& plate, const QuantConfig& settings) {
+                                  QElapsedTimer clock;
+                                  clock.start();
+                                  QuantOutcome outcome = analyzeQuantOutcome(plate, settings);
+                                  analysisNs += clock.nsecsElapsed();
+                                  ++analyses;
+                                  return outcome;
+                              }}}};
     WorkbookStore& workbooks = app.session().workbooks;
     QuantConfigStore& config = app.session().quantConfig;
     std::unique_ptr<AppWindow> window;

@@ -58,7 +58,9 @@ std::vector<DetectedBlock> bareIslands(const CellGrid& cells, const std::vector<
         if (takenTable.empty()) {
             buildTables();
         }
-        auto t = [&](int r, int c) { return static_cast<long long>(takenTable[static_cast<size_t>(r) * w1 + static_cast<size_t>(c)]); };
+        auto t = [&](int r, int c) {
+            return static_cast<long long>(takenTable[static_cast<size_t>(r) * w1 + static_cast<size_t>(c)]);
+        };
         return t(r1 + 1, c1 + 1) - t(r0, c1 + 1) - t(r1 + 1, c0) + t(r0, c0);
     };
 
@@ -93,8 +95,8 @@ std::vector<DetectedBlock> bareIslands(const CellGrid& cells, const std::vector<
                     c += static_cast<int>(shift) - 1;
                     continue;
                 }
-                if (cells.nonBlankIn(r - 1, r - 1, c, c1) != 0 || cells.nonBlankIn(r1 + 1, r1 + 1, c, c1) != 0 ||
-                    cells.nonBlankIn(r, r1, c - 1, c - 1) != 0 || cells.nonBlankIn(r, r1, c1 + 1, c1 + 1) != 0) {
+                if (cells.nonBlankIn(r - 1, r - 1, c, c1) != 0 || cells.nonBlankIn(r1 + 1, r1 + 1, c, c1) != 0
+                    || cells.nonBlankIn(r, r1, c - 1, c - 1) != 0 || cells.nonBlankIn(r, r1, c1 + 1, c1 + 1) != 0) {
                     continue;
                 }
                 if (takenIn(r, r1, c, c1) != 0) {
@@ -103,7 +105,9 @@ std::vector<DetectedBlock> bareIslands(const CellGrid& cells, const std::vector<
                 bool clash = false;
                 for (int rr = r; rr <= r1 && !clash; ++rr) {
                     for (int cc = c; cc <= c1 && !clash; ++cc) {
-                        clash = islandCells[static_cast<size_t>(rr) * static_cast<size_t>(width) + static_cast<size_t>(cc)] != 0;
+                        clash =
+                            islandCells[static_cast<size_t>(rr) * static_cast<size_t>(width) + static_cast<size_t>(cc)]
+                            != 0;
                     }
                 }
                 if (clash) {
@@ -117,7 +121,8 @@ std::vector<DetectedBlock> bareIslands(const CellGrid& cells, const std::vector<
                 for (int p = 0; p < d.rows; ++p) {
                     for (int q = 0; q < d.cols; ++q) {
                         builder.place(p * d.cols + q, r + p, c + q);
-                        islandCells[static_cast<size_t>(r + p) * static_cast<size_t>(width) + static_cast<size_t>(c + q)] = 1;
+                        islandCells[static_cast<size_t>(r + p) * static_cast<size_t>(width)
+                                    + static_cast<size_t>(c + q)] = 1;
                     }
                 }
                 DetectedBlock block = builder.build({Anchor::None});

@@ -52,12 +52,14 @@ double blockConfidence(const Evidence& evidence, double filled)
         return 1;
     }
     const Weights& w = weightsOf(evidence.anchor);
-    return clamp01(w.base + w.structure * evidence.found * evidence.intact + w.coverage * evidence.coverage +
-                   w.filled * filled);
+    return clamp01(w.base + w.structure * evidence.found * evidence.intact + w.coverage * evidence.coverage
+                   + w.filled * filled);
 }
 
 BlockBuilder::BlockBuilder(const CellGrid& cells, PlateFormat format, std::string shape)
-    : grid_(cells), format_(format), shape_(std::move(shape))
+    : grid_(cells)
+    , format_(format)
+    , shape_(std::move(shape))
 {
 }
 

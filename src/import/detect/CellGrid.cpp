@@ -88,7 +88,9 @@ CellGrid::Classified CellGrid::classify(std::string_view s)
 }
 
 CellGrid::CellGrid(const RawGrid& grid)
-    : grid_(grid), rows_(static_cast<int>(grid.size())), width_(static_cast<int>(widestRow(grid)))
+    : grid_(grid)
+    , rows_(static_cast<int>(grid.size()))
+    , width_(static_cast<int>(widestRow(grid)))
 {
     bits_.assign(static_cast<size_t>(rows_) * static_cast<size_t>(width_), Blank | Value);
     labelRows_.assign(static_cast<size_t>(rows_), 0);
@@ -243,7 +245,9 @@ long long CellGrid::sum(const std::vector<int32_t>& table, int r0, int r1, int c
         return 0;
     }
     const size_t w = static_cast<size_t>(width_) + 1;
-    auto t = [&](int r, int c) { return static_cast<long long>(table[static_cast<size_t>(r) * w + static_cast<size_t>(c)]); };
+    auto t = [&](int r, int c) {
+        return static_cast<long long>(table[static_cast<size_t>(r) * w + static_cast<size_t>(c)]);
+    };
     return t(r1 + 1, c1 + 1) - t(r0, c1 + 1) - t(r1 + 1, c0) + t(r0, c0);
 }
 

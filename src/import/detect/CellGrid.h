@@ -109,7 +109,10 @@ private:
     }
     // The classified value of a stored cell, NaN past a row's stored cells.
     double valueAt(int r, int c) const;
-    size_t at(int r, int c) const { return static_cast<size_t>(r) * static_cast<size_t>(width_) + static_cast<size_t>(c); }
+    size_t at(int r, int c) const
+    {
+        return static_cast<size_t>(r) * static_cast<size_t>(width_) + static_cast<size_t>(c);
+    }
 
     // Summed-area tables of the non-blank, value and numeric cells; the
     // numeric one only where the island search can run.

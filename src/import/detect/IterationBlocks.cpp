@@ -16,7 +16,8 @@ void extendIterationBlocks(const CellGrid& cells, std::vector<DetectedBlock>& bl
     for (int r = 0; r + 1 < rows; ++r) {
         const auto& row = cells.grid()[static_cast<size_t>(r)];
         const auto stored = row.stored();
-        if (std::any_of(stored.begin(), stored.end(), [](const std::string& c) { return text::containsIgnoreCase(c, "wavelength"); })) {
+        if (std::any_of(stored.begin(), stored.end(),
+                        [](const std::string& c) { return text::containsIgnoreCase(c, "wavelength"); })) {
             section = wavelengthInRow(text::trim(row.joined(" ")));
         }
         int titleColumn = -1;

@@ -19,7 +19,8 @@ void relabelKineticFrames(const CellGrid& cells, std::vector<DetectedBlock>& blo
             order.push_back(i);
         }
     }
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return blocks[a].region.r0 < blocks[b].region.r0; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return blocks[a].region.r0 < blocks[b].region.r0; });
     for (size_t i : order) {
         DetectedBlock& b = blocks[i];
         const int lead = b.region.c0;
@@ -48,8 +49,8 @@ void relabelKineticFrames(const CellGrid& cells, std::vector<DetectedBlock>& blo
             b.timeSeconds = time;
             b.shape = "kinetic";
             b.region.c0 = lead - 1;
-            b.notes.push_back("Frames first read as spectra are kinetic frames: the time is read from the \"" +
-                              timeHeader + "\" column and the temperature from the \"" + leadHeader + "\" column.");
+            b.notes.push_back("Frames first read as spectra are kinetic frames: the time is read from the \""
+                              + timeHeader + "\" column and the temperature from the \"" + leadHeader + "\" column.");
         } else if (text::startsWith(lowerLead, "cycle") || text::startsWith(lowerLead, "reading")) {
             const double cycle = *b.wavelengthNm;
             const bool reading = text::startsWith(lowerLead, "reading");
@@ -59,8 +60,8 @@ void relabelKineticFrames(const CellGrid& cells, std::vector<DetectedBlock>& blo
             if (!b.label) {
                 b.label = (reading ? "Reading " : "Cycle ") + plainNumber(cycle);
             }
-            b.notes.push_back(std::string(reading ? "Kinetic table: each reading" : "Amplification table: each cycle") +
-                              " under the \"" + leadHeader + "\" column is read as a kinetic frame without a time.");
+            b.notes.push_back(std::string(reading ? "Kinetic table: each reading" : "Amplification table: each cycle")
+                              + " under the \"" + leadHeader + "\" column is read as a kinetic frame without a time.");
         }
     }
 }

@@ -12,7 +12,8 @@ namespace kestrine::detect {
 namespace {
 
 // The host's white space, as a character class over UTF-8 text.
-#define KESTRINE_SPACE "[\\t\\n\\v\\f\\r \\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}]"
+#define KESTRINE_SPACE \
+    "[\\t\\n\\v\\f\\r \\x{a0}\\x{1680}\\x{2000}-\\x{200a}\\x{2028}\\x{2029}\\x{202f}\\x{205f}\\x{3000}\\x{feff}]"
 
 struct LabelPatterns {
     // Compiled once; matched against ASCII-lower-cased text, so that letter
@@ -79,7 +80,10 @@ struct LabelRowCache::Rows {
     }
 };
 
-LabelRowCache::LabelRowCache(const RawGrid& grid) : rows_(new Rows{grid, {}}) {}
+LabelRowCache::LabelRowCache(const RawGrid& grid)
+    : rows_(new Rows{grid, {}})
+{
+}
 
 LabelRowCache::~LabelRowCache() = default;
 

@@ -121,8 +121,9 @@ std::optional<DetectedBlock> readMatrixCandidate(const CellGrid& cells, const He
     // such cell is a non-numeric well named in a note. A walk that still
     // ends early is read again as strictly as ever.
     RowWalk walk = walkLabelledRows(cells, h, std::max(2, wellCount(h.format) / 48));
-    if (!walk.unreadable.empty() && (static_cast<int>(walk.entries.size()) < dims.rows
-                                     || 2 * numbersIn(cells, h, walk.entries) < wellCount(h.format))) {
+    if (!walk.unreadable.empty()
+        && (static_cast<int>(walk.entries.size()) < dims.rows
+            || 2 * numbersIn(cells, h, walk.entries) < wellCount(h.format))) {
         // Short, or mostly blank around the odd cell: a table of names or
         // marks under plate labels, not a plate of readings.
         walk = walkLabelledRows(cells, h, 0);
@@ -146,14 +147,15 @@ std::optional<DetectedBlock> readMatrixCandidate(const CellGrid& cells, const He
         }
     }
     if (static_cast<int>(entries.size()) < dims.rows) {
-        builder.note("Partial match: found " + std::to_string(entries.size()) + " of " + std::to_string(dims.rows) +
-                     " rows.");
+        builder.note("Partial match: found " + std::to_string(entries.size()) + " of " + std::to_string(dims.rows)
+                     + " rows.");
     }
     if (blankTaken) {
         builder.note("One blank row inside the matrix was tolerated as an interruption.");
     }
     for (const UnreadableCell& cell : unreadable) {
-        builder.note("Well " + indexToLabel(cell.well, h.format) + " holds \"" + shownCellText(cells.trimmed(cell.row, cell.column))
+        builder.note("Well " + indexToLabel(cell.well, h.format) + " holds \""
+                     + shownCellText(cells.trimmed(cell.row, cell.column))
                      + "\", which is not a reading; it is kept as a well without a reading (non-numeric).");
     }
     const double found = static_cast<double>(entries.size()) / dims.rows;

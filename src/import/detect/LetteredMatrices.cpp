@@ -97,7 +97,8 @@ MatrixRead readLettered(const CellGrid& cells, const MatrixHeader& h, int letter
     const int k = static_cast<int>(names.size());
     if (k > 1) {
         for (int j = 0; j < k; ++j) {
-            if (names[static_cast<size_t>(j)].empty() || cells.isReading(nameLines[static_cast<size_t>(j)], nameColumn)) {
+            if (names[static_cast<size_t>(j)].empty()
+                || cells.isReading(nameLines[static_cast<size_t>(j)], nameColumn)) {
                 return out;
             }
         }
@@ -180,15 +181,17 @@ std::vector<DetectedBlock> letteredBlocks(const CellGrid& cells, const MatrixHea
             }
             builder.note("Sparse layout: only rows " + letters + " are listed; the other rows are blank.");
         } else if (found < dims.rows) {
-            builder.note("Partial match: found " + std::to_string(found) + " of " + std::to_string(dims.rows) + " rows.");
+            builder.note("Partial match: found " + std::to_string(found) + " of " + std::to_string(dims.rows)
+                         + " rows.");
         }
         if (stacked) {
-            builder.note("Stacked result rows: each plate row spans " + std::to_string(read.sets.size()) +
-                         " lines, and this block is the data set named \"" + set.name + "\".");
+            builder.note("Stacked result rows: each plate row spans " + std::to_string(read.sets.size())
+                         + " lines, and this block is the data set named \"" + set.name + "\".");
         }
         if (h.width <= 4) {
-            builder.note("Small labelled matrix: a header of " + std::to_string(h.width) + " column numbers over rows A to " +
-                         rowLetters(dims.rows - 1) + " read as a " + std::to_string(format) + "-well plate.");
+            builder.note("Small labelled matrix: a header of " + std::to_string(h.width)
+                         + " column numbers over rows A to " + rowLetters(dims.rows - 1) + " read as a "
+                         + std::to_string(format) + "-well plate.");
         }
         const double share = static_cast<double>(found) / dims.rows;
         DetectedBlock block = builder.build({Anchor::Labels, share, 1, share});
@@ -322,7 +325,8 @@ std::vector<MatrixHeader> headersOf(const CellGrid& cells)
 {
     std::vector<MatrixHeader> headers;
     for (int r = 0; r < cells.rows(); ++r) {
-        const int n = static_cast<int>(cells.grid()[static_cast<size_t>(r)].storedSize()); // a blank cell starts no header
+        const int n =
+            static_cast<int>(cells.grid()[static_cast<size_t>(r)].storedSize()); // a blank cell starts no header
         int i = 0;
         while (i < n) {
             int run = 0;
@@ -397,7 +401,8 @@ bool lineBlankDown(const CellGrid& cells, int c, int r0, int r1)
 
 bool overlapsAny(const std::vector<DetectedBlock>& blocks, const Region& region)
 {
-    return std::any_of(blocks.begin(), blocks.end(), [&](const DetectedBlock& b) { return regionsOverlap(b.region, region); });
+    return std::any_of(blocks.begin(), blocks.end(),
+                       [&](const DetectedBlock& b) { return regionsOverlap(b.region, region); });
 }
 
 bool isImplausibleSpectrum(const DetectedBlock& b)

@@ -42,7 +42,8 @@ void extendNamedRowTables(const CellGrid& cells, const std::vector<LabelRunAcros
             if (runValues(fr, filled)) {
                 break;
             }
-            if (std::string_view leadText = cells.trimmed(fr, lead); text::startsWith(text::toLower(leadText), "time")) {
+            if (std::string_view leadText = cells.trimmed(fr, lead);
+                text::startsWith(text::toLower(leadText), "time")) {
                 timeHeader = leadText;
             }
         }
@@ -66,8 +67,8 @@ void extendNamedRowTables(const CellGrid& cells, const std::vector<LabelRunAcros
                 }
                 continue;
             }
-            std::optional<double> time =
-                timeHeader.empty() ? cells.seconds(fr, lead) : timeOfCell(cells, fr, lead, timeHeader);
+            std::optional<double> time = timeHeader.empty() ? cells.seconds(fr, lead)
+                                                            : timeOfCell(cells, fr, lead, timeHeader);
             if (time) {
                 timed = true;
             } else if (!cells.isValue(fr, lead)) {
@@ -102,9 +103,9 @@ void extendNamedRowTables(const CellGrid& cells, const std::vector<LabelRunAcros
             BlockBuilder builder(cells, format, timed ? "kinetic" : "long");
             builder.acceptReaderWords();
             if (timed) {
-                builder.note("Kinetic table under a header of well labels: the frame time is read from the \"" +
-                             (timeHeader.empty() ? std::string("time") : timeHeader) + "\" column" +
-                             (line.name.empty() ? "." : ", and the line is named by its first column."));
+                builder.note("Kinetic table under a header of well labels: the frame time is read from the \""
+                             + (timeHeader.empty() ? std::string("time") : timeHeader) + "\" column"
+                             + (line.name.empty() ? "." : ", and the line is named by its first column."));
             } else {
                 builder.note("Read table under a header of well labels: each line is one read, named by its first "
                              "cell.");

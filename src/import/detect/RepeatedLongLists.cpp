@@ -40,7 +40,9 @@ int keyColumnOf(const CellGrid& cells, const LabelRunDown& run, const std::vecto
         std::unordered_set<std::string> pairs;
         bool unique = true;
         for (int i = 0; i < n && unique; ++i) {
-            unique = pairs.insert(labels[static_cast<size_t>(i)] + "\x1f" + std::to_string(valueOf[static_cast<size_t>(i)])).second;
+            unique =
+                pairs.insert(labels[static_cast<size_t>(i)] + "\x1f" + std::to_string(valueOf[static_cast<size_t>(i)]))
+                    .second;
         }
         if (unique) {
             return c;
@@ -68,10 +70,10 @@ void noteFewWells(std::vector<DetectedBlock>& blocks, const LabelRunDown& run, c
     for (const auto& [name, count] : wells) {
         names += (names.empty() ? "" : ", ") + name;
     }
-    const std::string note = "The list names only " + std::to_string(wells.size()) + (wells.size() == 1 ? " well" : " wells") +
-                             " (" + names + "), up to " + std::to_string(k) +
-                             " times each: a time course of single wells, not a plate; this block keeps the last "
-                             "reading of each well.";
+    const std::string note = "The list names only " + std::to_string(wells.size())
+                             + (wells.size() == 1 ? " well" : " wells") + " (" + names + "), up to " + std::to_string(k)
+                             + " times each: a time course of single wells, not a plate; this block keeps the last "
+                               "reading of each well.";
     for (auto& b : blocks) {
         if (b.shape == "long" && b.region.r1 == run.last && (b.region.c0 == run.column || b.region.c1 == run.column)) {
             b.notes.push_back(note);
@@ -108,7 +110,8 @@ void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDo
         std::vector<size_t> longs;
         for (size_t i = 0; i < blocks.size(); ++i) {
             const auto& b = blocks[i];
-            if (b.shape == "long" && b.region.r1 == run.last && (b.region.c0 == run.column || b.region.c1 == run.column)) {
+            if (b.shape == "long" && b.region.r1 == run.last
+                && (b.region.c0 == run.column || b.region.c1 == run.column)) {
                 longs.push_back(i);
             }
         }
@@ -116,7 +119,8 @@ void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDo
             continue;
         }
         const int keyColumn = keyColumnOf(cells, run, labels, k);
-        const std::string keyHeader = keyColumn >= 0 && run.first > 0 ? std::string(cells.trimmed(run.first - 1, keyColumn)) : std::string();
+        const std::string keyHeader =
+            keyColumn >= 0 && run.first > 0 ? std::string(cells.trimmed(run.first - 1, keyColumn)) : std::string();
         // Group of each line: its key value in order of appearance, else the
         // how-manyth time its well appears.
         std::vector<int> group(static_cast<size_t>(n), 0);
@@ -144,8 +148,8 @@ void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDo
         }
         // Sets told apart by a cycle number are the readings of an
         // amplification run: each cycle is a kinetic frame without a time.
-        const bool cycles = keyColumn >= 0 && text::startsWith(text::toLower(keyHeader), "cycle") &&
-                            numbersDown(cells, keyColumn, run.first, run.last);
+        const bool cycles = keyColumn >= 0 && text::startsWith(text::toLower(keyHeader), "cycle")
+                            && numbersDown(cells, keyColumn, run.first, run.last);
         std::vector<std::vector<int>> members(groupNames.size());
         for (int i = 0; i < n; ++i) {
             members[static_cast<size_t>(group[static_cast<size_t>(i)])].push_back(i);
@@ -162,11 +166,12 @@ void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDo
                 const std::string& name = groupNames[static_cast<size_t>(g)];
                 BlockBuilder builder(cells, original.format, cycles ? "kinetic" : "long");
                 builder.acceptReaderWords().note(
-                    "Repeated well labels: the list holds each well up to " + std::to_string(k) + " times; this block is " +
-                    (keyColumn >= 0 ? "the lines of " + name : name + " of each well, in order") + ".");
+                    "Repeated well labels: the list holds each well up to " + std::to_string(k)
+                    + " times; this block is "
+                    + (keyColumn >= 0 ? "the lines of " + name : name + " of each well, in order") + ".");
                 if (cycles) {
-                    builder.note("Amplification table: each cycle under the \"" + keyHeader +
-                                 "\" column is read as a kinetic frame without a time.");
+                    builder.note("Amplification table: each cycle under the \"" + keyHeader
+                                 + "\" column is read as a kinetic frame without a time.");
                 }
                 for (int i : lineIndices) {
                     if (int well = wellOfLabel(parts[static_cast<size_t>(i)], original.format); well >= 0) {
@@ -175,13 +180,15 @@ void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDo
                 }
                 const double coverage = clamp01(static_cast<double>(lineIndices.size()) / wellCount(original.format));
                 DetectedBlock block = builder.build({Anchor::Labels, 1, 1, coverage});
-                if (std::none_of(block.values.begin(), block.values.end(), [](const auto& v) { return v.has_value(); })) {
+                if (std::none_of(block.values.begin(), block.values.end(),
+                                 [](const auto& v) { return v.has_value(); })) {
                     continue;
                 }
                 block.region = original.region;
                 block.label = (original.label ? *original.label + " " : std::string()) + "(" + name + ")";
                 for (const auto& note : original.notes) {
-                    if (text::startsWith(note, "Label found above") || text::startsWith(note, wavelengthAboveNotePrefix)) {
+                    if (text::startsWith(note, "Label found above")
+                        || text::startsWith(note, wavelengthAboveNotePrefix)) {
                         block.notes.push_back(note);
                     }
                 }

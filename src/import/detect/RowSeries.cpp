@@ -39,7 +39,7 @@ std::vector<DetectedBlock> rowSeries(const CellGrid& cells, RowSeriesKind kind)
         for (auto it = std::upper_bound(leads.begin(), leads.end(), run.row);
              it != leads.end() && frames.size() < maxDetectedBlocks; ++it) {
             std::optional<double> leadValue = kind == RowSeriesKind::Kinetic ? cells.seconds(*it, lead)
-                                                                              : cells.number(*it, lead);
+                                                                             : cells.number(*it, lead);
             if (!leadValue) {
                 break; // blank leads were skipped; any other text ends the walk
             }

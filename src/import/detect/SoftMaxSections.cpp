@@ -106,7 +106,8 @@ std::vector<DetectedBlock> softmaxSections(const CellGrid& cells, const MatrixHe
     if (groups.empty()) {
         return blocks;
     }
-    const bool series = groups.size() >= 2 && std::all_of(groups.begin(), groups.end(), [](const Group& g) { return g.lead.has_value(); });
+    const bool series = groups.size() >= 2
+                        && std::all_of(groups.begin(), groups.end(), [](const Group& g) { return g.lead.has_value(); });
     const bool kinetic = series && readType == "kinetic";
     const bool spectrum = series && readType == "spectrum";
     // A section beside the first one leaves the shared lead columns to it.
@@ -155,7 +156,8 @@ std::vector<DetectedBlock> softmaxSections(const CellGrid& cells, const MatrixHe
     return blocks;
 }
 
-void extendSingleFrames(const CellGrid& cells, const std::vector<LabelRunAcross>& runs, std::vector<DetectedBlock>& blocks)
+void extendSingleFrames(const CellGrid& cells, const std::vector<LabelRunAcross>& runs,
+                        std::vector<DetectedBlock>& blocks)
 {
     for (const LabelRunAcross& run : runs) {
         const int r = run.row;

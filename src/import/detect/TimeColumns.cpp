@@ -60,8 +60,11 @@ bool mentionsTemperature(std::string_view header)
     const std::string lower = text::toLower(text::trimView(header));
     // "Temp. [°C]", "Temperature(°C)", and Gen5's "T° 450" in whatever
     // encoding the degree sign survived ("T∞ 600", "T\uFFFD 420").
-    return lower.find("temp") != std::string::npos || lower.find("\xc2\xb0" "c") != std::string::npos ||
-           (lower.size() >= 2 && lower[0] == 't' && static_cast<unsigned char>(lower[1]) >= 0x80);
+    return lower.find("temp") != std::string::npos
+           || lower.find("\xc2\xb0"
+                         "c")
+                  != std::string::npos
+           || (lower.size() >= 2 && lower[0] == 't' && static_cast<unsigned char>(lower[1]) >= 0x80);
 }
 
 std::optional<double> timeOfCell(const CellGrid& cells, int r, int c, std::string_view header)

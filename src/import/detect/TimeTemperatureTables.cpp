@@ -16,8 +16,8 @@ namespace {
 // Gen5 names the read after the degree sign ("T° 450", "T° LUM_1:Lum").
 std::string_view readNameOf(std::string_view leadHeader)
 {
-    const bool degreePrefix = leadHeader.size() >= 2 && (leadHeader[0] == 'T' || leadHeader[0] == 't') &&
-                              static_cast<unsigned char>(leadHeader[1]) >= 0x80;
+    const bool degreePrefix = leadHeader.size() >= 2 && (leadHeader[0] == 'T' || leadHeader[0] == 't')
+                              && static_cast<unsigned char>(leadHeader[1]) >= 0x80;
     const size_t space = leadHeader.find(' ');
     return degreePrefix && space != std::string_view::npos ? text::trimView(leadHeader.substr(space))
                                                            : std::string_view();
@@ -51,11 +51,11 @@ std::optional<TimeTable> readTimeTable(const CellGrid& cells, const LabelRunAcro
     }
     // The first frame's time may be left blank for zero (Gen5 workbooks show
     // 0:00:00 as an empty cell).
-    const bool blankStart = r + 2 < rows && cells.isBlank(r + 1, lead - 1) && cells.number(r + 1, lead) &&
-                            timeOfCell(cells, r + 2, lead - 1, table.timeHeader);
+    const bool blankStart = r + 2 < rows && cells.isBlank(r + 1, lead - 1) && cells.number(r + 1, lead)
+                            && timeOfCell(cells, r + 2, lead - 1, table.timeHeader);
     for (int fr = r + 1; fr < rows; ++fr) {
-        std::optional<double> time =
-            blankStart && fr == r + 1 ? std::optional<double>(0.0) : timeOfCell(cells, fr, lead - 1, table.timeHeader);
+        std::optional<double> time = blankStart && fr == r + 1 ? std::optional<double>(0.0)
+                                                               : timeOfCell(cells, fr, lead - 1, table.timeHeader);
         if (!time) {
             break;
         }
@@ -74,9 +74,9 @@ std::optional<TimeTable> readTimeTable(const CellGrid& cells, const LabelRunAcro
 // tables of 96 wells, A-D, E-H, I-L and M-P.
 bool continuesTable(const CellGrid& cells, const TimeTable& previous, const TimeTable& next)
 {
-    if (next.run.first != previous.run.first || next.run.last != previous.run.last ||
-        next.run.row <= previous.frames.back() || next.timeHeader != previous.timeHeader ||
-        next.leadHeader != previous.leadHeader || next.times != previous.times) {
+    if (next.run.first != previous.run.first || next.run.last != previous.run.last
+        || next.run.row <= previous.frames.back() || next.timeHeader != previous.timeHeader
+        || next.leadHeader != previous.leadHeader || next.times != previous.times) {
         return false;
     }
     const WellLabelParts last = *cells.wellLabel(previous.run.row, previous.run.last);
@@ -128,9 +128,9 @@ void extendTimeTemperatureTables(const CellGrid& cells, const std::vector<LabelR
         // walk skips blank leads) belong to this table too.
         blocks.erase(std::remove_if(blocks.begin(), blocks.end(),
                                     [&](const DetectedBlock& b) {
-                                        return regionsOverlap(b.region, table) ||
-                                               (b.shape == "spectrum" && b.region.c0 == lead && b.region.c1 == last &&
-                                                b.region.r0 > r);
+                                        return regionsOverlap(b.region, table)
+                                               || (b.shape == "spectrum" && b.region.c0 == lead && b.region.c1 == last
+                                                   && b.region.r0 > r);
                                     }),
                      blocks.end());
         std::vector<WellLabelParts> labels;
@@ -165,13 +165,13 @@ void extendTimeTemperatureTables(const CellGrid& cells, const std::vector<LabelR
             }
             const int fr = first.frames[k];
             BlockBuilder builder(cells, format, "kinetic");
-            builder.acceptReaderWords().note(std::string(timeTemperatureNotePrefix) + first.timeHeader +
-                                             "\" column and the temperature from the \"" + first.leadHeader +
-                                             "\" column beside it.");
+            builder.acceptReaderWords().note(std::string(timeTemperatureNotePrefix) + first.timeHeader
+                                             + "\" column and the temperature from the \"" + first.leadHeader
+                                             + "\" column beside it.");
             if (parts.size() > 1) {
-                builder.note("Table written in " + std::to_string(parts.size()) + " parts one below the other, " +
-                             "rows " + rowLetters(labels.front().row) + " to " + rowLetters(labels.back().row) +
-                             " in all: each frame joins the lines of the same time.");
+                builder.note("Table written in " + std::to_string(parts.size()) + " parts one below the other, "
+                             + "rows " + rowLetters(labels.front().row) + " to " + rowLetters(labels.back().row)
+                             + " in all: each frame joins the lines of the same time.");
             }
             for (size_t p = 0; p < parts.size(); ++p) {
                 for (const auto& [c, well] : mapped[p]) {

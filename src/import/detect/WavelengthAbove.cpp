@@ -23,14 +23,16 @@ bool isWordChar(char c)
 // A key before a colon that names something other than a wavelength.
 bool keyNamesOtherThanWavelength(std::string_view key)
 {
-    static constexpr std::string_view words[] = {"delay", "integration", "time", "run", "number", "no.", "serial",
-                                                 "version", "test", "cycle", "id", "settl", "flash", "gain", "height"};
+    static constexpr std::string_view words[] = {"delay", "integration", "time",    "run",  "number",
+                                                 "no.",   "serial",      "version", "test", "cycle",
+                                                 "id",    "settl",       "flash",   "gain", "height"};
     for (std::string_view w : words) {
         size_t at = key.find(w);
         while (at != std::string_view::npos) {
             // "id" only as a word of its own ("Test ID", "ID1"), not inside one.
-            bool ok = w != "id" || ((at == 0 || !text::isAsciiLetter(key[at - 1])) &&
-                                    (at + 2 >= key.size() || !text::isAsciiLetter(key[at + 2])));
+            bool ok = w != "id"
+                      || ((at == 0 || !text::isAsciiLetter(key[at - 1]))
+                          && (at + 2 >= key.size() || !text::isAsciiLetter(key[at + 2])));
             if (ok) {
                 return true;
             }
@@ -46,7 +48,8 @@ bool followedByTimeUnit(std::string_view s, size_t pos)
         ++pos;
     }
     for (std::string_view unit : {"msec", "ms", "sec", "s", "min"}) {
-        if (s.substr(pos, unit.size()) == unit && (pos + unit.size() >= s.size() || !isWordChar(s[pos + unit.size()]))) {
+        if (s.substr(pos, unit.size()) == unit
+            && (pos + unit.size() >= s.size() || !isWordChar(s[pos + unit.size()]))) {
             return true;
         }
     }
@@ -73,8 +76,8 @@ std::optional<WavelengthFind> wavelengthInRow(const std::string& joined)
     const std::string lower = text::toLower(joined);
     const size_t n = lower.size();
     auto threeDigitsAt = [&](size_t i) {
-        return i + 3 <= n && text::isDigit(lower[i]) && text::isDigit(lower[i + 1]) && text::isDigit(lower[i + 2]) &&
-               (i == 0 || !isWordChar(lower[i - 1])) && (i + 3 == n || !text::isDigit(lower[i + 3]));
+        return i + 3 <= n && text::isDigit(lower[i]) && text::isDigit(lower[i + 1]) && text::isDigit(lower[i + 2])
+               && (i == 0 || !isWordChar(lower[i - 1])) && (i + 3 == n || !text::isDigit(lower[i + 3]));
     };
     auto valueAt = [&](size_t i) { return (lower[i] - '0') * 100 + (lower[i + 1] - '0') * 10 + (lower[i + 2] - '0'); };
     auto inRange = [](int v) { return v >= 200 && v <= 1000; };
@@ -112,8 +115,8 @@ std::optional<WavelengthFind> wavelengthInRow(const std::string& joined)
         return WavelengthFind{static_cast<double>(valueAt(i)), text::trim(joined.substr(keyStart, i + 3 - keyStart))};
     }
     static const std::string rawData = "raw data (";
-    if (size_t at = lower.find(rawData); at != std::string::npos && threeDigitsAt(at + rawData.size()) &&
-                                         inRange(valueAt(at + rawData.size()))) {
+    if (size_t at = lower.find(rawData);
+        at != std::string::npos && threeDigitsAt(at + rawData.size()) && inRange(valueAt(at + rawData.size()))) {
         const size_t i = at + rawData.size();
         const size_t close = lower.find(')', i);
         const size_t end = close != std::string::npos && close - i < 40 ? close + 1 : i + 3;
@@ -124,9 +127,10 @@ std::optional<WavelengthFind> wavelengthInRow(const std::string& joined)
 
 void removeWavelengthNotes(DetectedBlock& block)
 {
-    block.notes.erase(std::remove_if(block.notes.begin(), block.notes.end(),
-                                     [](const std::string& n) { return text::startsWith(n, wavelengthAboveNotePrefix); }),
-                      block.notes.end());
+    block.notes.erase(
+        std::remove_if(block.notes.begin(), block.notes.end(),
+                       [](const std::string& n) { return text::startsWith(n, wavelengthAboveNotePrefix); }),
+        block.notes.end());
 }
 
 void extendWavelengths(const CellGrid& cells, std::vector<DetectedBlock>& blocks)
@@ -143,8 +147,9 @@ void extendWavelengths(const CellGrid& cells, std::vector<DetectedBlock>& blocks
     for (auto& b : blocks) {
         // Spectra carry their own wavelengths; whole kinetic tables were judged
         // once above their first frame.
-        if (b.shape == "spectrum" ||
-            std::any_of(b.notes.begin(), b.notes.end(), [](const std::string& n) { return text::startsWith(n, timeTemperatureNotePrefix); })) {
+        if (b.shape == "spectrum" || std::any_of(b.notes.begin(), b.notes.end(), [](const std::string& n) {
+                return text::startsWith(n, timeTemperatureNotePrefix);
+            })) {
             continue;
         }
         const std::optional<double> fromAbove = wavelengthFromNote(b);
@@ -168,9 +173,10 @@ void extendWavelengths(const CellGrid& cells, std::vector<DetectedBlock>& blocks
             b.notes.push_back(std::string(wavelengthAboveNotePrefix) + plainNumber(found->nm) + " nm.");
             b.notes.push_back("Wavelength read from \"" + found->text + "\" above the block.");
         } else {
-            b.notes.push_back("The number " + plainNumber(*b.wavelengthNm) +
-                              " above the block is not taken as a wavelength: it is a time, an id or a run number, or "
-                              "lies outside 200-1000 nm.");
+            b.notes.push_back(
+                "The number " + plainNumber(*b.wavelengthNm)
+                + " above the block is not taken as a wavelength: it is a time, an id or a run number, or "
+                  "lies outside 200-1000 nm.");
             b.wavelengthNm.reset();
         }
     }

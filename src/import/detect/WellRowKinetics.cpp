@@ -41,7 +41,8 @@ std::string titleAbove(const CellGrid& cells, int timeRow)
 
 } // namespace
 
-void extendWellRowKinetics(const CellGrid& cells, const std::vector<LabelRunDown>& runs, std::vector<DetectedBlock>& blocks)
+void extendWellRowKinetics(const CellGrid& cells, const std::vector<LabelRunDown>& runs,
+                           std::vector<DetectedBlock>& blocks)
 {
     const int width = cells.width();
     for (const LabelRunDown& run : runs) {
@@ -87,7 +88,8 @@ void extendWellRowKinetics(const CellGrid& cells, const std::vector<LabelRunDown
             if (!regionsOverlap(b.region, table)) {
                 continue;
             }
-            const bool sameList = b.shape == "long" && b.region.r1 == run.last && std::min(b.region.c0, b.region.c1) >= run.column;
+            const bool sameList = b.shape == "long" && b.region.r1 == run.last
+                                  && std::min(b.region.c0, b.region.c1) >= run.column;
             clash = clash || !sameList;
         }
         if (clash) {
@@ -115,8 +117,8 @@ void extendWellRowKinetics(const CellGrid& cells, const std::vector<LabelRunDown
                 continue;
             }
             BlockBuilder builder(cells, format, "kinetic");
-            builder.acceptReaderWords().note("Kinetic table with one line per well: this column is the frame at " +
-                                             plainNumber(seconds) + " s, from the \"" + timeHeader + "\" line.");
+            builder.acceptReaderWords().note("Kinetic table with one line per well: this column is the frame at "
+                                             + plainNumber(seconds) + " s, from the \"" + timeHeader + "\" line.");
             for (int r = run.first; r <= run.last; ++r) {
                 if (int well = wellOfLabel(*cells.wellLabel(r, run.column), format); well >= 0) {
                     builder.place(well, r, c);

@@ -75,8 +75,8 @@ struct AppServices {
     /// Starts an import of a reader file in the Import view (a window-wide
     /// drop, `kestrine FILE`); empty until the import side is built.
     std::function<void(const QString& path)> startImport;
-    LibraryDatabase* library = nullptr;     // the workbooks kept on this computer
-    AutosaveScheduler* autosave = nullptr;  // writes into `library`
+    LibraryDatabase* library = nullptr;    // the workbooks kept on this computer
+    AutosaveScheduler* autosave = nullptr; // writes into `library`
     /// Rebuilds every store and workbook-side service with no workbook open
     /// (Reload); empty when the stores live as long as the window.
     std::function<void()> resetSession;

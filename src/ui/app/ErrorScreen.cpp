@@ -41,9 +41,10 @@ ErrorScreen::ErrorScreen(const DrawFailure& failure, QWidget* parent)
     diagnostic->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const int lines = static_cast<int>(m_diagnostic.count(QLatin1Char('\n'))) + 1;
     diagnostic->setFixedHeight(std::min(192, 16 * lines + 20));
-    diagnostic->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
-                                             " border-radius: 4px; padding: 4px 6px; }")
-                                  .arg(tok(Token::SurfaceSunk).name(), tok(Token::Ink).name(), tok(Token::Line).name()));
+    diagnostic->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
+                       " border-radius: 4px; padding: 4px 6px; }")
+            .arg(tok(Token::SurfaceSunk).name(), tok(Token::Ink).name(), tok(Token::Line).name()));
     column->addWidget(diagnostic);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);

@@ -41,7 +41,8 @@ QString InstanceLock::socketName(const QString& dataFolder)
     if (inFolder.toLocal8Bit().size() < 100) {
         return inFolder;
     }
-    const QByteArray key = QCryptographicHash::hash(QDir(dataFolder).absolutePath().toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray key = QCryptographicHash::hash(QDir(dataFolder).absolutePath().toUtf8(),
+                                                    QCryptographicHash::Sha256);
     return QStringLiteral("kestrine-") + QString::fromLatin1(key.toHex().left(24));
 }
 

@@ -25,10 +25,8 @@ bool isDrawingEvent(QEvent::Type type)
     case QEvent::PolishRequest:
     case QEvent::LayoutRequest:
     case QEvent::Resize:
-    case QEvent::Show:
-        return true;
-    default:
-        return false;
+    case QEvent::Show: return true;
+    default: return false;
     }
 }
 

@@ -70,7 +70,7 @@ std::filesystem::path saveDownload(std::string_view fileName, std::string_view b
 QString fileDialogTitle(bool save, const FileType& type)
 {
     QString what = type.extension == kWorkbookFileType.extension ? QStringLiteral("workbook")
-                                                                  : QString::fromStdString(type.description);
+                                                                 : QString::fromStdString(type.description);
     if (!what.isEmpty()) {
         what[0] = what[0].toLower();
     }

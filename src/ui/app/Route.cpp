@@ -5,18 +5,12 @@ namespace kestrine::ui {
 std::string_view viewIdText(ViewId view)
 {
     switch (view) {
-    case ViewId::Library:
-        return "library";
-    case ViewId::Import:
-        return "import";
-    case ViewId::Layout:
-        return "layout";
-    case ViewId::Analyze:
-        return "analyze";
-    case ViewId::Report:
-        return "report";
-    case ViewId::DevUi:
-        return "dev-ui";
+    case ViewId::Library: return "library";
+    case ViewId::Import: return "import";
+    case ViewId::Layout: return "layout";
+    case ViewId::Analyze: return "analyze";
+    case ViewId::Report: return "report";
+    case ViewId::DevUi: return "dev-ui";
     }
     return "library";
 }
@@ -24,18 +18,12 @@ std::string_view viewIdText(ViewId view)
 QString viewTitle(ViewId view)
 {
     switch (view) {
-    case ViewId::Library:
-        return QStringLiteral("Library");
-    case ViewId::Import:
-        return QStringLiteral("Import");
-    case ViewId::Layout:
-        return QStringLiteral("Layout");
-    case ViewId::Analyze:
-        return QStringLiteral("Analyse");
-    case ViewId::Report:
-        return QStringLiteral("Report");
-    case ViewId::DevUi:
-        return QStringLiteral("Dev — UI gallery");
+    case ViewId::Library: return QStringLiteral("Library");
+    case ViewId::Import: return QStringLiteral("Import");
+    case ViewId::Layout: return QStringLiteral("Layout");
+    case ViewId::Analyze: return QStringLiteral("Analyse");
+    case ViewId::Report: return QStringLiteral("Report");
+    case ViewId::DevUi: return QStringLiteral("Dev — UI gallery");
     }
     return {};
 }
@@ -70,8 +58,8 @@ Navigator::Navigator(QString fragment, QObject* parent)
 
 void Navigator::navigateTo(ViewId view)
 {
-    setFragment(QStringLiteral("/") + QString::fromLatin1(viewIdText(view).data(),
-                                                          static_cast<qsizetype>(viewIdText(view).size())));
+    setFragment(QStringLiteral("/")
+                + QString::fromLatin1(viewIdText(view).data(), static_cast<qsizetype>(viewIdText(view).size())));
 }
 
 void Navigator::setFragment(const QString& fragment)

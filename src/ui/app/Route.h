@@ -14,8 +14,8 @@ enum class ViewId { Library, Import, Layout, Analyze, Report, DevUi };
 
 inline constexpr std::array<ViewId, 6> kAllViews{ViewId::Library, ViewId::Import, ViewId::Layout,
                                                  ViewId::Analyze, ViewId::Report, ViewId::DevUi};
-inline constexpr std::array<ViewId, 5> kRailViews{ViewId::Library, ViewId::Import, ViewId::Layout,
-                                                  ViewId::Analyze, ViewId::Report};
+inline constexpr std::array<ViewId, 5> kRailViews{ViewId::Library, ViewId::Import, ViewId::Layout, ViewId::Analyze,
+                                                  ViewId::Report};
 
 /// "library", "import", "layout", "analyze", "report", "dev-ui".
 std::string_view viewIdText(ViewId view);

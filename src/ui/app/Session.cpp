@@ -25,11 +25,10 @@ Session::Session(AppServices& services, AutosaveScheduler& autosave, FileDialogs
     services.templates = &templates;
     services.imports = &imports;
     // A plate confirmed while a workbook is open asks where it goes.
-    imports.setDestinationQuestion(hooks.importDestination ? hooks.importDestination
-                                                           : [host = hooks.dialogHost](const QString& openWorkbook) {
-                                                                 return askImportDestination(host ? host() : nullptr,
-                                                                                             openWorkbook);
-                                                             });
+    imports.setDestinationQuestion(
+        hooks.importDestination ? hooks.importDestination : [host = hooks.dialogHost](const QString& openWorkbook) {
+            return askImportDestination(host ? host() : nullptr, openWorkbook);
+        });
 }
 
 SessionServices::SessionServices(const AppParts& parts, SessionHooks hooks)

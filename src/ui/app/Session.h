@@ -77,7 +77,7 @@ struct AppParts {
     AppNotices* notices = nullptr;
     FileDialogs* dialogs = nullptr;
     AutosaveScheduler* autosave = nullptr; // the session's workbook store writes through it
-    LibraryDatabase* library = nullptr; // null: no library for the views and the actions
+    LibraryDatabase* library = nullptr;    // null: no library for the views and the actions
 };
 
 /// The services a window is built over: the app-wide parts, the content of

@@ -31,8 +31,8 @@ std::optional<QString> droppedFile(const QMimeData* data)
 #ifdef Q_OS_WIN
         const std::filesystem::path path = localPath(url.toLocalFile());
 #else
-        const std::filesystem::path path =
-            std::filesystem::path(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
+        const std::filesystem::path path = std::filesystem::path(
+            QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString());
 #endif
         std::error_code ec;
         if (!path.is_absolute() || !std::filesystem::is_regular_file(path, ec)) {

@@ -42,10 +42,10 @@ QString shownTime(const std::string& iso)
 
 OlderCopyChoice askAboutOlderCopy(QWidget* host, const Workbook& file, const Workbook& stored)
 {
-    const QString description
-        = QStringLiteral("The library holds a newer copy of “%1” (updated %2) than this file (updated %3). Keep the "
-                         "library's copy, replace it with the file's, or open the file as a separate copy.")
-              .arg(QString::fromStdString(stored.name), shownTime(stored.updatedAt), shownTime(file.updatedAt));
+    const QString description =
+        QStringLiteral("The library holds a newer copy of “%1” (updated %2) than this file (updated %3). Keep the "
+                       "library's copy, replace it with the file's, or open the file as a separate copy.")
+            .arg(QString::fromStdString(stored.name), shownTime(stored.updatedAt), shownTime(file.updatedAt));
     const std::optional<int> answer = askChoice(host, QStringLiteral("This file is an older copy"), description,
                                                 {{QStringLiteral("Keep the library's"), ButtonVariant::Primary},
                                                  {QStringLiteral("Replace it"), ButtonVariant::Secondary},
@@ -55,12 +55,9 @@ OlderCopyChoice askAboutOlderCopy(QWidget* host, const Workbook& file, const Wor
         return OlderCopyChoice::Cancel;
     }
     switch (*answer) {
-    case 0:
-        return OlderCopyChoice::KeepLibrary;
-    case 1:
-        return OlderCopyChoice::ReplaceWithFile;
-    default:
-        return OlderCopyChoice::OpenAsCopy;
+    case 0: return OlderCopyChoice::KeepLibrary;
+    case 1: return OlderCopyChoice::ReplaceWithFile;
+    default: return OlderCopyChoice::OpenAsCopy;
     }
 }
 
@@ -76,7 +73,9 @@ WorkbookActions::WorkbookActions(AppNotices& notices, WorkbookStore& workbooks, 
     m_subscription = m_workbooks.subscribe([this](const WorkbookState& now, const WorkbookState& before) {
         // A notice speaks of the workbook it was raised for: it goes when
         // another workbook opens (from anywhere, an import included).
-        const auto idOf = [](const WorkbookState& state) { return state.workbook ? state.workbook->id : std::string(); };
+        const auto idOf = [](const WorkbookState& state) {
+            return state.workbook ? state.workbook->id : std::string();
+        };
         if (idOf(now) != idOf(before)) {
             m_notices.clearNotice();
         }
@@ -186,8 +185,8 @@ bool WorkbookActions::openDemo(DemoId demo)
         // copy of it in the library.
         openWorkbook(m_workbooks, m_quantConfig, demo == DemoId::Bca ? demos.bca : demos.elisa);
     } catch (const std::exception& error) {
-        m_notices.showNotice({Tone::Danger, QStringLiteral("Could not open the demo"),
-                              messageOf(error, "Could not open the demo.")});
+        m_notices.showNotice(
+            {Tone::Danger, QStringLiteral("Could not open the demo"), messageOf(error, "Could not open the demo.")});
         return false;
     }
     m_notices.clearNotice();
@@ -230,8 +229,7 @@ bool WorkbookActions::openRead(const OpenedWorkbook& opened)
         const OlderCopyChoice choice = m_olderCopyQuestion ? m_olderCopyQuestion(opened.workbook, *stored)
                                                            : OlderCopyChoice::KeepLibrary;
         switch (choice) {
-        case OlderCopyChoice::Cancel:
-            return false;
+        case OlderCopyChoice::Cancel: return false;
         case OlderCopyChoice::KeepLibrary:
             openWorkbook(m_workbooks, m_quantConfig, *stored);
             m_notices.showNotice({Tone::Info, QStringLiteral("Opened the library's copy"),
@@ -244,8 +242,7 @@ bool WorkbookActions::openRead(const OpenedWorkbook& opened)
             copy.workbook.name += " (copy)";
             return openRead(copy);
         }
-        case OlderCopyChoice::ReplaceWithFile:
-            break;
+        case OlderCopyChoice::ReplaceWithFile: break;
         }
     }
     openWorkbook(m_workbooks, m_quantConfig, opened.workbook);

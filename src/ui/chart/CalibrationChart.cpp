@@ -41,7 +41,6 @@ private:
     Tooltip* m_tooltip;
 };
 
-
 CalibrationChart::CalibrationChart(QWidget* parent)
     : QWidget(parent)
 {

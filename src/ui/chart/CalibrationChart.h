@@ -38,10 +38,10 @@ struct ChartColors {
 /// shaped once and kept. Printing goes without, so the PDF keeps its
 /// vectors and real text.
 struct ChartRaster {
-    QColor backdrop;  ///< the opaque colour the chart is painted on
-    QPixmap dot;      ///< an included point at the last scale and colour
+    QColor backdrop; ///< the opaque colour the chart is painted on
+    QPixmap dot;     ///< an included point at the last scale and colour
     QColor dotColor;
-    double dotScale = 0; ///< drawing scale × device-pixel ratio of `dot`
+    double dotScale = 0;                    ///< drawing scale × device-pixel ratio of `dot`
     QHash<QString, QStaticText> tickTexts;  ///< in the tick font
     QHash<QString, QStaticText> titleTexts; ///< in the title font
 };

@@ -133,8 +133,8 @@ void stampDots(QPainter& painter, const ChartData& d, const QColor& ink, ChartRa
 ChartColors ChartColors::forMode(bool dark)
 {
     auto c = [dark](Token t) { return QColor(QLatin1String(tokenHex(t, dark))); };
-    return {c(Token::Signal), c(Token::LineStrong), c(Token::Ink),   c(Token::InkMuted),
-            c(Token::InkFaint), c(Token::Canvas),  c(Token::Danger)};
+    return {c(Token::Signal),   c(Token::LineStrong), c(Token::Ink),   c(Token::InkMuted),
+            c(Token::InkFaint), c(Token::Canvas),     c(Token::Danger)};
 }
 
 ChartColors ChartColors::fromTheme(const Theme& theme)

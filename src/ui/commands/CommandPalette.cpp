@@ -213,15 +213,10 @@ bool CommandPalette::eventFilter(QObject* watched, QEvent* event)
                 setHighlight(std::min(m_highlight + 1, static_cast<int>(m_listed.size()) - 1));
             }
             return true;
-        case Qt::Key_Up:
-            setHighlight(std::max(m_highlight - 1, 0));
-            return true;
+        case Qt::Key_Up: setHighlight(std::max(m_highlight - 1, 0)); return true;
         case Qt::Key_Return:
-        case Qt::Key_Enter:
-            runAt(m_highlight);
-            return true;
-        default:
-            break;
+        case Qt::Key_Enter: runAt(m_highlight); return true;
+        default: break;
         }
     }
     return Dialog::eventFilter(watched, event);

@@ -122,8 +122,8 @@ std::vector<Command> buildPlateCommands(const CommandHooks& h)
     const std::vector<QString> names = h.plateNames ? h.plateNames() : std::vector<QString>{};
     for (std::size_t i = 0; i < names.size(); ++i) {
         const int n = static_cast<int>(i) + 1;
-        commands.push_back({QStringLiteral("plate-%1").arg(n), QStringLiteral("Open plate %1 — %2").arg(n).arg(names[i]),
-                            QString(), closing(h, [h, i] {
+        commands.push_back({QStringLiteral("plate-%1").arg(n),
+                            QStringLiteral("Open plate %1 — %2").arg(n).arg(names[i]), QString(), closing(h, [h, i] {
                                 if (h.openPlate) {
                                     h.openPlate(static_cast<int>(i));
                                 }

@@ -31,12 +31,12 @@ struct CommandHooks {
     std::function<void()> openShortcuts;
     AppActions* actions = nullptr;
     // Each may be empty (the command then does nothing but close the palette).
-    std::function<void()> printReport;  ///< the Report view's print dialog
-    std::function<void()> copyResults;  ///< the results table as TSV on the clipboard
-    std::function<void()> chooseModel;  ///< the Analyse view's curve model list
-    std::function<void()> undo;         ///< the active layout's last change
+    std::function<void()> printReport; ///< the Report view's print dialog
+    std::function<void()> copyResults; ///< the results table as TSV on the clipboard
+    std::function<void()> chooseModel; ///< the Analyse view's curve model list
+    std::function<void()> undo;        ///< the active layout's last change
     std::function<void()> redo;
-    std::function<void()> quit;         ///< closes the window (pending writes flushed)
+    std::function<void()> quit; ///< closes the window (pending writes flushed)
     /// Names of the open workbook's plates, in order; the palette lists
     /// "Open plate N — name" for each and `openPlate` makes the N-th active.
     std::function<std::vector<QString>()> plateNames;
@@ -47,8 +47,7 @@ class CommandRegistry {
 public:
     /// `varying` builds the commands that follow the open workbook (one per
     /// plate); they are listed after the fixed ones and rebuilt by refresh().
-    explicit CommandRegistry(std::vector<Command> commands,
-                             std::function<std::vector<Command>()> varying = {})
+    explicit CommandRegistry(std::vector<Command> commands, std::function<std::vector<Command>()> varying = {})
         : m_commands(std::move(commands))
         , m_varying(std::move(varying))
     {

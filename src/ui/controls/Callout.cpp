@@ -13,14 +13,10 @@ namespace kestrine::ui {
 Token toneToken(Tone tone)
 {
     switch (tone) {
-    case Tone::Warn:
-        return Token::Warn;
-    case Tone::Danger:
-        return Token::Danger;
-    case Tone::Ok:
-        return Token::Ok;
-    case Tone::Info:
-        break;
+    case Tone::Warn: return Token::Warn;
+    case Tone::Danger: return Token::Danger;
+    case Tone::Ok: return Token::Ok;
+    case Tone::Info: break;
     }
     return Token::Signal;
 }
@@ -28,14 +24,10 @@ Token toneToken(Tone tone)
 IconName toneIcon(Tone tone)
 {
     switch (tone) {
-    case Tone::Warn:
-        return IconName::Warning;
-    case Tone::Danger:
-        return IconName::CrossCircle;
-    case Tone::Ok:
-        return IconName::CheckCircle;
-    case Tone::Info:
-        break;
+    case Tone::Warn: return IconName::Warning;
+    case Tone::Danger: return IconName::CrossCircle;
+    case Tone::Ok: return IconName::CheckCircle;
+    case Tone::Info: break;
     }
     return IconName::Info;
 }

@@ -109,7 +109,7 @@ void Dialog::place()
 {
     const int width = std::min(kMaxWidth, std::max(240, this->width() - 32));
     const int h = std::min(m_panel->heightForWidth(width) > 0 ? m_panel->heightForWidth(width)
-                                                            : m_panel->sizeHint().height(),
+                                                              : m_panel->sizeHint().height(),
                            std::max(120, height() - 32));
     m_panel->setGeometry((this->width() - width) / 2, std::max(16, (height() - h) / 2), width, h);
 }

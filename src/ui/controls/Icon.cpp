@@ -117,9 +117,7 @@ void draw(QPainter& p, IconName name)
         line(p, 4, 4, 12, 12);
         line(p, 12, 4, 4, 12);
         break;
-    case IconName::ChevronDown:
-        poly(p, {{4, 6}, {8, 10}, {12, 6}});
-        break;
+    case IconName::ChevronDown: poly(p, {{4, 6}, {8, 10}, {12, 6}}); break;
     case IconName::Undo:
     case IconName::Redo: {
         // A curved arrow: back for undo, its mirror image forward for redo.
@@ -139,15 +137,9 @@ void draw(QPainter& p, IconName name)
         p.restore();
         break;
     }
-    case IconName::ChevronUp:
-        poly(p, {{4, 10}, {8, 6}, {12, 10}});
-        break;
-    case IconName::ChevronRight:
-        poly(p, {{6, 4}, {10, 8}, {6, 12}});
-        break;
-    case IconName::Check:
-        poly(p, {{3, 8.5}, {6.5, 12}, {13, 4.5}});
-        break;
+    case IconName::ChevronUp: poly(p, {{4, 10}, {8, 6}, {12, 10}}); break;
+    case IconName::ChevronRight: poly(p, {{6, 4}, {10, 8}, {6, 12}}); break;
+    case IconName::Check: poly(p, {{3, 8.5}, {6.5, 12}, {13, 4.5}}); break;
     case IconName::Flask:
         poly(p, {{6, 1.5}, {6, 6}, {2.5, 13}, {3.5, 14.5}, {12.5, 14.5}, {13.5, 13}, {10, 6}, {10, 1.5}});
         line(p, 5, 1.5, 11, 1.5);

@@ -99,7 +99,7 @@ void Interactive::leaveEvent(QEvent* event)
 void Interactive::focusInEvent(QFocusEvent* event)
 {
     m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason
-        || event->reason() == Qt::ShortcutFocusReason || event->reason() == Qt::OtherFocusReason;
+                      || event->reason() == Qt::ShortcutFocusReason || event->reason() == Qt::OtherFocusReason;
     QAbstractButton::focusInEvent(event);
 }
 

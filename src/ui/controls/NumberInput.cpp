@@ -88,11 +88,20 @@ void NumberInput::setValue(std::optional<double> value)
     }
 }
 
-void NumberInput::setPlaceholder(const QString& text) { m_input->setPlaceholderText(text); }
+void NumberInput::setPlaceholder(const QString& text)
+{
+    m_input->setPlaceholderText(text);
+}
 
-void NumberInput::setInvalid(bool invalid) { m_input->setInvalid(invalid); }
+void NumberInput::setInvalid(bool invalid)
+{
+    m_input->setInvalid(invalid);
+}
 
-bool NumberInput::isInvalid() const { return m_input->isInvalid(); }
+bool NumberInput::isInvalid() const
+{
+    return m_input->isInvalid();
+}
 
 void NumberInput::stepBy(int steps)
 {

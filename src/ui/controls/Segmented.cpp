@@ -114,19 +114,12 @@ void Segment::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_Left:
-    case Qt::Key_Up:
-        m_strip->moveFocus(m_index, -1);
-        return;
+    case Qt::Key_Up: m_strip->moveFocus(m_index, -1); return;
     case Qt::Key_Right:
-    case Qt::Key_Down:
-        m_strip->moveFocus(m_index, 1);
-        return;
+    case Qt::Key_Down: m_strip->moveFocus(m_index, 1); return;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        m_strip->choose(m_index);
-        return;
-    default:
-        Interactive::keyPressEvent(event);
+    case Qt::Key_Enter: m_strip->choose(m_index); return;
+    default: Interactive::keyPressEvent(event);
     }
 }
 

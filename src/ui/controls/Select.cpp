@@ -43,23 +43,13 @@ protected:
         const qsizetype at = enabled.indexOf(this);
         qsizetype target = -1;
         switch (event->key()) {
-        case Qt::Key_Up:
-            target = std::max<qsizetype>(0, at - 1);
-            break;
-        case Qt::Key_Down:
-            target = std::min(enabled.size() - 1, at + 1);
-            break;
+        case Qt::Key_Up: target = std::max<qsizetype>(0, at - 1); break;
+        case Qt::Key_Down: target = std::min(enabled.size() - 1, at + 1); break;
         case Qt::Key_Home:
-        case Qt::Key_PageUp:
-            target = 0;
-            break;
+        case Qt::Key_PageUp: target = 0; break;
         case Qt::Key_End:
-        case Qt::Key_PageDown:
-            target = enabled.size() - 1;
-            break;
-        default:
-            Interactive::keyPressEvent(event);
-            return;
+        case Qt::Key_PageDown: target = enabled.size() - 1; break;
+        default: Interactive::keyPressEvent(event); return;
         }
         if (target >= 0 && target < enabled.size()) {
             enabled[target]->setFocus(Qt::TabFocusReason);
@@ -74,7 +64,8 @@ protected:
             p.setOpacity(contentOpacity());
             if (hoverProgress() > 0 || hasFocus()) {
                 p.setPen(Qt::NoPen);
-                p.setBrush(tok(Token::SurfaceSunk, static_cast<int>(100 * std::max<qreal>(hoverProgress(), hasFocus()))));
+                p.setBrush(
+                    tok(Token::SurfaceSunk, static_cast<int>(100 * std::max<qreal>(hoverProgress(), hasFocus()))));
                 p.drawRoundedRect(QRectF(rect()), kRadiusChip, kRadiusChip);
             }
             if (m_chosen) {
@@ -120,7 +111,8 @@ void Select::setValue(const QString& value)
 
 void Select::choose(int index)
 {
-    if (index < 0 || index >= static_cast<int>(m_options.size()) || m_options[static_cast<std::size_t>(index)].disabled) {
+    if (index < 0 || index >= static_cast<int>(m_options.size())
+        || m_options[static_cast<std::size_t>(index)].disabled) {
         return;
     }
     setValue(m_options[static_cast<std::size_t>(index)].value);

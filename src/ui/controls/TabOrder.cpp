@@ -13,7 +13,7 @@ namespace {
 bool takesTab(const QWidget* w, const QWidget* frame)
 {
     return w->window() == frame->window() && w->isVisibleTo(frame) && w->isEnabled()
-        && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
+           && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy();
 }
 
 /// Where `w` lies in `region` with every scrolled content at its origin, so
@@ -45,9 +45,8 @@ void sortByRows(std::vector<QWidget*>& widgets, const QWidget* region)
     for (QWidget* w : widgets) {
         placed.push_back({w, QRect(unscrolledPos(w, region), w->size())});
     }
-    std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) {
-        return a.rect.center().y() < b.rect.center().y();
-    });
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.rect.center().y() < b.rect.center().y(); });
     widgets.clear();
     for (std::size_t start = 0; start < placed.size();) {
         std::size_t end = start + 1;

@@ -79,7 +79,8 @@ void Table::paintEvent(QPaintEvent*)
         auto drawRow = [&](const QStringList& cells, qreal top, qreal h) {
             qreal x = 1;
             for (size_t c = 0; c < widths.size(); ++c) {
-                const QString text = static_cast<qsizetype>(c) < cells.size() ? cells[static_cast<qsizetype>(c)] : QString();
+                const QString text = static_cast<qsizetype>(c) < cells.size() ? cells[static_cast<qsizetype>(c)]
+                                                                              : QString();
                 const Qt::Alignment align = (m_right[c] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
                 p.drawText(QRectF(x + kPad, top, widths[c] - 2 * kPad, h), align, text);
                 x += widths[c];

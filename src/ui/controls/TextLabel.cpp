@@ -55,8 +55,7 @@ void TextLabel::changeEvent(QEvent* event)
     case QEvent::ContentsRectChange:
         m_heights.clear(); // what the heights were measured with changed
         break;
-    default:
-        break;
+    default: break;
     }
     QLabel::changeEvent(event);
 }

@@ -128,18 +128,10 @@ void Tooltip::showNow()
     const QRect a(m_anchor->mapToGlobal(QPoint(0, 0)), m_anchor->size());
     QPointF topLeft; // where the body's top-left goes, globally
     switch (m_side) {
-    case Side::Top:
-        topLeft = QPointF(a.center().x() - b.width() / 2, a.top() - kGap - b.height());
-        break;
-    case Side::Bottom:
-        topLeft = QPointF(a.center().x() - b.width() / 2, a.bottom() + 1 + kGap);
-        break;
-    case Side::Right:
-        topLeft = QPointF(a.right() + 1 + kGap, a.center().y() - b.height() / 2);
-        break;
-    case Side::Left:
-        topLeft = QPointF(a.left() - kGap - b.width(), a.center().y() - b.height() / 2);
-        break;
+    case Side::Top: topLeft = QPointF(a.center().x() - b.width() / 2, a.top() - kGap - b.height()); break;
+    case Side::Bottom: topLeft = QPointF(a.center().x() - b.width() / 2, a.bottom() + 1 + kGap); break;
+    case Side::Right: topLeft = QPointF(a.right() + 1 + kGap, a.center().y() - b.height() / 2); break;
+    case Side::Left: topLeft = QPointF(a.left() - kGap - b.width(), a.center().y() - b.height() / 2); break;
     }
     bubble->move((topLeft - b.topLeft()).toPoint());
     bubble->show();
@@ -168,13 +160,9 @@ bool Tooltip::eventFilter(QObject* watched, QEvent* event)
         case QEvent::HoverLeave:
         case QEvent::MouseButtonPress:
         case QEvent::Hide:
-        case QEvent::WindowDeactivate:
-            hideNow();
-            break;
-        case QEvent::ToolTip:
-            return true; // Qt's own tooltip never shows
-        default:
-            break;
+        case QEvent::WindowDeactivate: hideNow(); break;
+        case QEvent::ToolTip: return true; // Qt's own tooltip never shows
+        default: break;
         }
     }
     return QObject::eventFilter(watched, event);

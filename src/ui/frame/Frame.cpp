@@ -108,14 +108,11 @@ Frame::Frame(AppServices& services, UiStoreAdapter& ui, Navigator& navigator, QW
     connect(&m_navigator, &Navigator::routeChanged, this, &Frame::showView);
     connect(m_notices, &NoticeArea::heightChanged, this, &Frame::layoutChildren);
     connect(&m_ui, &UiStoreAdapter::panelSizesChanged, this, &Frame::layoutChildren);
-    connect(&m_ui, &UiStoreAdapter::themeModeChanged, this,
-            [this] { m_rail->setThemeMode(m_ui.state().themeMode); });
-    connect(m_inspectorHandle, &ResizeHandle::moved, this, [this](int distance) {
-        m_ui.store().setInspectorWidth(m_ui.state().inspectorWidth - distance);
-    });
-    connect(m_drawerHandle, &ResizeHandle::moved, this, [this](int distance) {
-        m_ui.store().setDrawerHeight(m_ui.state().drawerHeight - distance);
-    });
+    connect(&m_ui, &UiStoreAdapter::themeModeChanged, this, [this] { m_rail->setThemeMode(m_ui.state().themeMode); });
+    connect(m_inspectorHandle, &ResizeHandle::moved, this,
+            [this](int distance) { m_ui.store().setInspectorWidth(m_ui.state().inspectorWidth - distance); });
+    connect(m_drawerHandle, &ResizeHandle::moved, this,
+            [this](int distance) { m_ui.store().setDrawerHeight(m_ui.state().drawerHeight - distance); });
     connect(m_drawer, &ResultsDrawer::toggleRequested, this, [this] { m_ui.store().toggleDrawerCollapsed(); });
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 
@@ -165,7 +162,8 @@ Frame::Frame(AppServices& services, UiStoreAdapter& ui, Navigator& navigator, QW
         }
     };
     m_commands = std::make_unique<CommandRegistry>(buildCommands(hooks), [hooks] { return buildPlateCommands(hooks); });
-    m_keys = new GlobalKeyHandler(this, *m_commands, [this] { return modalOpen(); }, this);
+    m_keys = new GlobalKeyHandler(
+        this, *m_commands, [this] { return modalOpen(); }, this);
 
     m_rail->setThemeMode(m_ui.state().themeMode);
     showView(m_navigator.current());
@@ -295,8 +293,8 @@ void Frame::layoutChildren()
     int mainTop = TopBar::kHeight;
     if (m_notices->isVisible()) {
         const int noticeHeight = m_notices->heightForWidth(w - Rail::kWidth) > 0
-            ? m_notices->heightForWidth(w - Rail::kWidth)
-            : m_notices->sizeHint().height();
+                                     ? m_notices->heightForWidth(w - Rail::kWidth)
+                                     : m_notices->sizeHint().height();
         m_notices->setGeometry(Rail::kWidth, mainTop, w - Rail::kWidth, noticeHeight);
         mainTop += noticeHeight;
     }
@@ -325,7 +323,7 @@ void Frame::layoutChildren()
 
 bool Frame::focusNextPrevChild(bool next)
 {
-    const std::vector<QWidget*> regions{m_rail, m_topBar, m_notices, m_main, m_inspectorHandle,
+    const std::vector<QWidget*> regions{m_rail,      m_topBar,       m_notices, m_main, m_inspectorHandle,
                                         m_inspector, m_drawerHandle, m_drawer};
     return moveFocusAlong(visualTabOrder(regions, this), next) || QWidget::focusNextPrevChild(next);
 }

@@ -13,18 +13,12 @@ namespace {
 IconName railIcon(ViewId view)
 {
     switch (view) {
-    case ViewId::Library:
-        return IconName::Library;
-    case ViewId::Import:
-        return IconName::Upload;
-    case ViewId::Layout:
-        return IconName::Grid;
-    case ViewId::Analyze:
-        return IconName::Chart;
-    case ViewId::Report:
-        return IconName::Document;
-    case ViewId::DevUi:
-        break;
+    case ViewId::Library: return IconName::Library;
+    case ViewId::Import: return IconName::Upload;
+    case ViewId::Layout: return IconName::Grid;
+    case ViewId::Analyze: return IconName::Chart;
+    case ViewId::Report: return IconName::Document;
+    case ViewId::DevUi: break;
     }
     return IconName::Grid;
 }
@@ -32,12 +26,9 @@ IconName railIcon(ViewId view)
 IconName themeIcon(ThemeMode mode)
 {
     switch (mode) {
-    case ThemeMode::Light:
-        return IconName::Sun;
-    case ThemeMode::Dark:
-        return IconName::Moon;
-    case ThemeMode::System:
-        break;
+    case ThemeMode::Light: return IconName::Sun;
+    case ThemeMode::Dark: return IconName::Moon;
+    case ThemeMode::System: break;
     }
     return IconName::Monitor;
 }
@@ -47,12 +38,9 @@ IconName themeIcon(ThemeMode mode)
 QString Rail::themeLabel(ThemeMode mode)
 {
     switch (mode) {
-    case ThemeMode::Light:
-        return QStringLiteral("Theme: light");
-    case ThemeMode::Dark:
-        return QStringLiteral("Theme: dark");
-    case ThemeMode::System:
-        break;
+    case ThemeMode::Light: return QStringLiteral("Theme: light");
+    case ThemeMode::Dark: return QStringLiteral("Theme: dark");
+    case ThemeMode::System: break;
     }
     return QStringLiteral("Theme: matching your system");
 }

@@ -13,12 +13,9 @@ int cellSizeFor(PlateFormat format)
         return 44;
     }
     switch (format) {
-    case 96:
-        return 38;
-    case 384:
-        return 20;
-    default:
-        return 11;
+    case 96: return 38;
+    case 384: return 20;
+    default: return 11;
     }
 }
 

@@ -15,12 +15,12 @@ struct PlateGeometry {
     int rows = 0;
     int cols = 0;
     int cellSize = 0;
-    int headerSize = 0;   ///< cellSize × 0.6, rounded (halves upward)
-    double wellRadius = 0; ///< cellSize × 0.42
+    int headerSize = 0;     ///< cellSize × 0.6, rounded (halves upward)
+    double wellRadius = 0;  ///< cellSize × 0.42
     double chamferSize = 0; ///< headerSize × 0.7
-    int width = 0;  ///< headerSize + cols × cellSize
-    int height = 0; ///< headerSize + rows × cellSize
-    int headerEvery = 1; ///< only every n-th row and column gets a header target
+    int width = 0;          ///< headerSize + cols × cellSize
+    int height = 0;         ///< headerSize + rows × cellSize
+    int headerEvery = 1;    ///< only every n-th row and column gets a header target
 
     bool operator==(const PlateGeometry&) const = default;
 };

@@ -249,9 +249,8 @@ QString PlateMap::wellLabel(int well) const
     if (well < 0 || well >= static_cast<int>(m_appearances.size())) {
         return {};
     }
-    return QString::fromStdString(wellAccessibleLabel(well, m_geometry.format,
-                                                      m_appearances[static_cast<std::size_t>(well)].spec,
-                                                      valueOf(well)));
+    return QString::fromStdString(wellAccessibleLabel(
+        well, m_geometry.format, m_appearances[static_cast<std::size_t>(well)].spec, valueOf(well)));
 }
 
 bool PlateMap::focusRingVisible() const

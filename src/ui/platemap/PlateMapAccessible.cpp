@@ -30,7 +30,7 @@ public:
     bool isValid() const override
     {
         return owner() && !owner()->usesBitmap()
-            && m_index < (m_column ? owner()->plate().cols : owner()->plate().rows);
+               && m_index < (m_column ? owner()->plate().cols : owner()->plate().rows);
     }
     QString text(QAccessible::Text t) const override
     {
@@ -146,8 +146,7 @@ public:
         if (map()->usesBitmap() || index < 0 || index >= (column ? g.cols : g.rows)) {
             return nullptr;
         }
-        return m_headers.at(column ? index : kRowHeaders + index,
-                            [&] { return new HeaderCell(map(), column, index); });
+        return m_headers.at(column ? index : kRowHeaders + index, [&] { return new HeaderCell(map(), column, index); });
     }
 
     /// Header children after the wells: the invisible header targets of a

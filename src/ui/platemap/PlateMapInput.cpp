@@ -49,9 +49,7 @@ bool PlateMap::event(QEvent* e)
         case Qt::Key_Down:
         case Qt::Key_Left:
         case Qt::Key_Right:
-        case Qt::Key_Escape:
-            e->accept();
-            return true;
+        case Qt::Key_Escape: e->accept(); return true;
         default:
             if (ctrlA) {
                 e->accept();
@@ -132,20 +130,11 @@ void PlateMap::keyPressEvent(QKeyEvent* e)
     const bool shift = e->modifiers() & Qt::ShiftModifier;
     std::optional<FocusDirection> direction;
     switch (e->key()) {
-    case Qt::Key_Up:
-        direction = FocusDirection::Up;
-        break;
-    case Qt::Key_Down:
-        direction = FocusDirection::Down;
-        break;
-    case Qt::Key_Left:
-        direction = FocusDirection::Left;
-        break;
-    case Qt::Key_Right:
-        direction = FocusDirection::Right;
-        break;
-    default:
-        break;
+    case Qt::Key_Up: direction = FocusDirection::Up; break;
+    case Qt::Key_Down: direction = FocusDirection::Down; break;
+    case Qt::Key_Left: direction = FocusDirection::Left; break;
+    case Qt::Key_Right: direction = FocusDirection::Right; break;
+    default: break;
     }
     if (direction) {
         m_keyboardFocus = true;

@@ -210,7 +210,8 @@ void paintVectorPlate(QPainter& painter, const PlateScene& scene, const TokenCol
     painter.setRenderHint(QPainter::Antialiasing);
     const auto& wells = *scene.wells;
     for (int w = 0; w < static_cast<int>(wells.size()); ++w) {
-        const WellLook look = wellLook(wells[static_cast<std::size_t>(w)], isSelected(*scene.selected, w), true, colors);
+        const WellLook look = wellLook(wells[static_cast<std::size_t>(w)], isSelected(*scene.selected, w), true,
+                                       colors);
         paintWell(painter, wellCenter(w, g), g.wellRadius, look);
     }
     painter.restore();

@@ -40,10 +40,10 @@ struct PlateScene {
 
 /// Everything that decides how one well looks.
 struct WellLook {
-    QColor fill;                ///< ignored when hatched
+    QColor fill; ///< ignored when hatched
     bool hatched = false;
     QColor hatch;
-    bool hollow = false;        ///< the fill as a ring around a canvas centre
+    bool hollow = false; ///< the fill as a ring around a canvas centre
     QColor centre;
     QColor stroke;
     double strokeWidth = 1;

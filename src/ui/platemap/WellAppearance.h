@@ -25,10 +25,10 @@ struct TokenFill {
 
 struct RoleStyle {
     TokenFill fill;
-    bool hatched = false;     ///< the "diagonal-hairline" pattern, in `blank-hatch`
-    bool hollow = false;      ///< a ring of the fill around a canvas centre
-    std::string displayName;  ///< hover card; empty for `empty` and unknown roles
-    std::string spokenName;   ///< accessible label; empty likewise
+    bool hatched = false;    ///< the "diagonal-hairline" pattern, in `blank-hatch`
+    bool hollow = false;     ///< a ring of the fill around a canvas centre
+    std::string displayName; ///< hover card; empty for `empty` and unknown roles
+    std::string spokenName;  ///< accessible label; empty likewise
 };
 
 /// The look of a role; `empty`, no role and unknown texts give `canvas`.

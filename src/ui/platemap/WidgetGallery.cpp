@@ -103,8 +103,8 @@ std::vector<std::optional<double>> sampleHeatValues(PlateFormat format)
             }
             const double u = static_cast<double>(c) / std::max(1, dims.cols - 1);
             const double v = static_cast<double>(r) / std::max(1, dims.rows - 1);
-            values[static_cast<std::size_t>(w)] =
-                0.05 + 1.6 * u * (0.6 + 0.4 * v) + 0.15 * std::sin(6.0 * u + 4.0 * v) * std::cos(3.0 * v);
+            values[static_cast<std::size_t>(w)] = 0.05 + 1.6 * u * (0.6 + 0.4 * v)
+                                                  + 0.15 * std::sin(6.0 * u + 4.0 * v) * std::cos(3.0 * v);
         }
     }
     return values;

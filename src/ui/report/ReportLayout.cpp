@@ -12,8 +12,8 @@ namespace kestrine::ui {
 
 namespace {
 
-constexpr double kSectionGap = 28;  // between sections
-constexpr double kHeadingGap = 8;   // under a section heading
+constexpr double kSectionGap = 28; // between sections
+constexpr double kHeadingGap = 8;  // under a section heading
 constexpr double kCellPadX = 6;
 constexpr double kCellPadY = 5;
 constexpr double kGridGapX = 24;
@@ -87,12 +87,9 @@ ReportFont cellFont(ReportCellStyle style)
 ReportInk cellInk(ReportCellStyle style)
 {
     switch (style) {
-    case ReportCellStyle::Faint:
-        return ReportInk::Faint;
-    case ReportCellStyle::Muted:
-        return ReportInk::Muted;
-    default:
-        return ReportInk::Ink;
+    case ReportCellStyle::Faint: return ReportInk::Faint;
+    case ReportCellStyle::Muted: return ReportInk::Muted;
+    default: return ReportInk::Ink;
     }
 }
 
@@ -145,33 +142,19 @@ QFont reportFont(ReportFont font)
 {
     QFont f;
     switch (font) {
-    case ReportFont::Title:
-        f = Theme::font(TextSize::Lg, kWeightSemibold);
-        break;
+    case ReportFont::Title: f = Theme::font(TextSize::Lg, kWeightSemibold); break;
     case ReportFont::Label:
     case ReportFont::Value:
-    case ReportFont::Body:
-        f = Theme::font(TextSize::Sm);
-        break;
-    case ReportFont::ValueMono:
-        f = Theme::font(TextSize::Sm, kWeightRegular, FontFamily::Mono);
-        break;
-    case ReportFont::Heading:
-        f = Theme::microCaps(kWeightMedium);
-        break;
+    case ReportFont::Body: f = Theme::font(TextSize::Sm); break;
+    case ReportFont::ValueMono: f = Theme::font(TextSize::Sm, kWeightRegular, FontFamily::Mono); break;
+    case ReportFont::Heading: f = Theme::microCaps(kWeightMedium); break;
     case ReportFont::TableHead:
         // Not in capitals: a unit such as µg/mL must keep its case.
         f = Theme::font(TextSize::Xs, kWeightMedium);
         break;
-    case ReportFont::Headline:
-        f = Theme::font(TextSize::Base, kWeightMedium);
-        break;
-    case ReportFont::Cell:
-        f = Theme::font(TextSize::Xs);
-        break;
-    case ReportFont::CellMono:
-        f = Theme::font(TextSize::Xs, kWeightRegular, FontFamily::Mono);
-        break;
+    case ReportFont::Headline: f = Theme::font(TextSize::Base, kWeightMedium); break;
+    case ReportFont::Cell: f = Theme::font(TextSize::Xs); break;
+    case ReportFont::CellMono: f = Theme::font(TextSize::Xs, kWeightRegular, FontFamily::Mono); break;
     }
     if (f.capitalization() == QFont::AllUppercase) {
         // The same tracking as on screen, but relative, so that it scales
@@ -277,7 +260,11 @@ void ReportLayout::addVerdict(const ReportContent& content)
             x += widths[c];
         }
         y += h + 2 * kCellPadY;
-        block.items.push_back({ReportItem::Kind::Rule, QRectF(0, y, m_width, 0), {}, {}, {},
+        block.items.push_back({ReportItem::Kind::Rule,
+                               QRectF(0, y, m_width, 0),
+                               {},
+                               {},
+                               {},
                                header ? ReportInk::LineStrong : ReportInk::Line});
     };
     std::vector<std::string> headings;
@@ -299,20 +286,21 @@ void ReportLayout::addChart(const ReportContent& content)
     block.spaceBefore = kSectionGap;
     const double y = addHeading(block, reportSection::chart, 0);
     const double scale = std::min(1.0, m_width / kReportChartWidth);
-    block.items.push_back({ReportItem::Kind::Chart,
-                           QRectF(0, y, kReportChartWidth * scale, kReportChartHeight * scale),
+    block.items.push_back({ReportItem::Kind::Chart, QRectF(0, y, kReportChartWidth * scale, kReportChartHeight * scale),
                            qs(m_chart.accessibleName)});
     block.height = y + kReportChartHeight * scale;
     if (!content.precisionProfile.empty()) {
         // The precision profile's range, under the curve it comes from.
         const double top = block.height + 8;
-        block.height = top + addText(block, content.precisionProfile, ReportFont::Body, ReportInk::Muted,
-                                     QRectF(0, top, m_width, 0));
+        block.height = top
+                       + addText(block, content.precisionProfile, ReportFont::Body, ReportInk::Muted,
+                                 QRectF(0, top, m_width, 0));
     }
     if (!content.instrumentAgreement.empty()) {
         const double top = block.height + 8;
-        block.height = top + addText(block, content.instrumentAgreement, ReportFont::Body, ReportInk::Muted,
-                                     QRectF(0, top, m_width, 0));
+        block.height = top
+                       + addText(block, content.instrumentAgreement, ReportFont::Body, ReportInk::Muted,
+                                 QRectF(0, top, m_width, 0));
     }
     push(std::move(block));
 }
@@ -329,12 +317,15 @@ void ReportLayout::addTable(const char* headingText, const ReportTable& table, c
             const ReportColumn& column = table.columns[c];
             h = std::max(h, addText(block, cells[c], header ? ReportFont::TableHead : cellFont(column.style),
                                     header ? ReportInk::Faint : cellInk(column.style),
-                                    QRectF(x + kCellPadX, kCellPadY, widths[c] - 2 * kCellPadX, 0),
-                                    cellFlags(column)));
+                                    QRectF(x + kCellPadX, kCellPadY, widths[c] - 2 * kCellPadX, 0), cellFlags(column)));
             x += widths[c];
         }
         block.height = h + 2 * kCellPadY + 1;
-        block.items.push_back({ReportItem::Kind::Rule, QRectF(0, block.height - 1, m_width, 0), {}, {}, {},
+        block.items.push_back({ReportItem::Kind::Rule,
+                               QRectF(0, block.height - 1, m_width, 0),
+                               {},
+                               {},
+                               {},
                                header ? ReportInk::LineStrong : ReportInk::Line});
         return block;
     };

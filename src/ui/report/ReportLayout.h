@@ -27,13 +27,13 @@ QFont reportFont(ReportFont font);
 struct ReportItem {
     enum class Kind { Text, Rule, Chart };
     Kind kind = Kind::Text;
-    QRectF rect;  ///< in the block; a rule runs along the top edge
-    QString text; ///< the text, or the chart's accessible name
+    QRectF rect;   ///< in the block; a rule runs along the top edge
+    QString text;  ///< the text, or the chart's accessible name
     QString shown; ///< the text as drawn: broken into lines at spaces only
     ReportFont font = ReportFont::Body;
     ReportInk ink = ReportInk::Ink;
-    int flags = 0;        ///< Qt alignment flags
-    bool heading = false; ///< a section heading (read as a heading)
+    int flags = 0;           ///< Qt alignment flags
+    bool heading = false;    ///< a section heading (read as a heading)
     bool decorative = false; ///< drawn only (a bullet): not read out
 };
 
@@ -42,9 +42,9 @@ struct ReportBlock {
     double spaceBefore = 0; ///< dropped at the top of a page
     double height = 0;
     std::vector<ReportItem> items;
-    int section = 0;        ///< blocks of one section stay on one page when they fit on one
-    bool tableRow = false;  ///< a page may break before this row of a long table
-    int repeatHeader = -1;  ///< the table header block to repeat after such a break
+    int section = 0;       ///< blocks of one section stay on one page when they fit on one
+    bool tableRow = false; ///< a page may break before this row of a long table
+    int repeatHeader = -1; ///< the table header block to repeat after such a break
 };
 
 /// One block on a page, at `y` from the page's top.

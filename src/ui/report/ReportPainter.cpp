@@ -35,14 +35,15 @@ QByteArray reportXmpMetadata(const ReportContent& content)
         }
     }
     const auto escaped = [](const QString& text) { return text.toHtmlEscaped(); };
-    const QString xmp = QStringLiteral(
-        "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
-        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-        "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
-        "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>"
-        "<dc:source>%2</dc:source>"
-        "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>")
-        .arg(escaped(QString::fromStdString(content.title)), escaped(source));
+    const QString xmp =
+        QStringLiteral(
+            "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+            "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+            "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+            "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>"
+            "<dc:source>%2</dc:source>"
+            "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>")
+            .arg(escaped(QString::fromStdString(content.title)), escaped(source));
     return xmp.toUtf8();
 }
 
@@ -62,16 +63,11 @@ ReportPalette ReportPalette::printed()
 QColor ReportPalette::of(ReportInk which) const
 {
     switch (which) {
-    case ReportInk::Muted:
-        return muted;
-    case ReportInk::Faint:
-        return faint;
-    case ReportInk::Line:
-        return line;
-    case ReportInk::LineStrong:
-        return lineStrong;
-    case ReportInk::Ink:
-        break;
+    case ReportInk::Muted: return muted;
+    case ReportInk::Faint: return faint;
+    case ReportInk::Line: return line;
+    case ReportInk::LineStrong: return lineStrong;
+    case ReportInk::Ink: break;
     }
     return ink;
 }
@@ -109,10 +105,11 @@ void paintReport(QPainter& painter, const ReportLayout& layout, QPointF origin, 
 
 QString reportFooterText(const ReportContent& content, int page, int pages, const QDate& printedOn)
 {
-    return QString::fromStdString(content.plateName) + QStringLiteral(" \u00B7 Page %1 of %2 \u00B7 Printed %3")
-        .arg(page)
-        .arg(pages)
-        .arg(printedOn.toString(Qt::ISODate));
+    return QString::fromStdString(content.plateName)
+           + QStringLiteral(" \u00B7 Page %1 of %2 \u00B7 Printed %3")
+                 .arg(page)
+                 .arg(pages)
+                 .arg(printedOn.toString(Qt::ISODate));
 }
 
 int printReport(QPagedPaintDevice& device, const ReportContent& content, const QuantResult& result,

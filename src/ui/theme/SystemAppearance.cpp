@@ -32,8 +32,7 @@ QVariant unwrap(QVariant v)
 
 QDBusMessage readMessage(const QString& nameSpace, const QString& key)
 {
-    return QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"))
-        << nameSpace << key;
+    return QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read")) << nameSpace << key;
 }
 
 std::optional<QVariant> replyValue(const QDBusMessage& reply)

@@ -40,12 +40,9 @@ void Theme::setReducedMotion(bool reduced)
 bool Theme::isDark() const
 {
     switch (m_mode) {
-    case ThemeMode::Dark:
-        return true;
-    case ThemeMode::Light:
-        return false;
-    case ThemeMode::System:
-        break;
+    case ThemeMode::Dark: return true;
+    case ThemeMode::Light: return false;
+    case ThemeMode::System: break;
     }
     return m_systemDark;
 }
@@ -143,17 +140,15 @@ QString Theme::styleSheet() const
         return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
     };
     QString css;
-    css += QStringLiteral(
-               "QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 4px;"
-               " padding: 0 8px; min-height: 30px; max-height: 30px; selection-background-color: %4;"
-               " selection-color: %5; }\n"
-               "QLineEdit:hover { border-color: %6; }\n"
-               "QLineEdit:focus { border: 1px solid %4; }\n"
-               "QLineEdit[invalid=\"true\"] { border-color: %7; }\n"
-               "QLineEdit:disabled { color: %8; background: %9; }\n")
-               .arg(hex(Token::Surface), hex(Token::Ink), hex(Token::Line), hex(Token::Signal),
-                    hex(Token::OnAccent), hex(Token::LineStrong), hex(Token::Danger), rgba(Token::Ink, 40),
-                    rgba(Token::Surface, 40));
+    css += QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3; border-radius: 4px;"
+                          " padding: 0 8px; min-height: 30px; max-height: 30px; selection-background-color: %4;"
+                          " selection-color: %5; }\n"
+                          "QLineEdit:hover { border-color: %6; }\n"
+                          "QLineEdit:focus { border: 1px solid %4; }\n"
+                          "QLineEdit[invalid=\"true\"] { border-color: %7; }\n"
+                          "QLineEdit:disabled { color: %8; background: %9; }\n")
+               .arg(hex(Token::Surface), hex(Token::Ink), hex(Token::Line), hex(Token::Signal), hex(Token::OnAccent),
+                    hex(Token::LineStrong), hex(Token::Danger), rgba(Token::Ink, 40), rgba(Token::Surface, 40));
     css += QStringLiteral(
                "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }\n"
                "QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }\n"
@@ -201,15 +196,9 @@ void paintShadow(QPainter& painter, const QRectF& rect, qreal radius, Shadow kin
     };
     std::vector<Layer> layers;
     switch (kind) {
-    case Shadow::Pop:
-        layers = {{1, 2, 0, 0x0f}, {8, 24, -8, 0x24}};
-        break;
-    case Shadow::Modal:
-        layers = {{24, 64, -16, 0x47}};
-        break;
-    case Shadow::Page:
-        layers = {{1, 3, 0, 0x1a}, {1, 2, -1, 0x1a}};
-        break;
+    case Shadow::Pop: layers = {{1, 2, 0, 0x0f}, {8, 24, -8, 0x24}}; break;
+    case Shadow::Modal: layers = {{24, 64, -16, 0x47}}; break;
+    case Shadow::Page: layers = {{1, 3, 0, 0x1a}, {1, 2, -1, 0x1a}}; break;
     }
     painter.save();
     painter.setPen(Qt::NoPen);
@@ -217,8 +206,8 @@ void paintShadow(QPainter& painter, const QRectF& rect, qreal radius, Shadow kin
         // A blur of radius b is approximated by `steps` rings whose alphas
         // add up to the layer's alpha at the centre.
         const int steps = std::max(2, static_cast<int>(layer.blur / 3));
-        const QRectF base = rect.adjusted(-layer.spread, -layer.spread, layer.spread, layer.spread)
-                                .translated(0, layer.dy);
+        const QRectF base =
+            rect.adjusted(-layer.spread, -layer.spread, layer.spread, layer.spread).translated(0, layer.dy);
         for (int i = 0; i < steps; ++i) {
             const qreal grow = layer.blur / 2 * (1.0 - 2.0 * i / steps);
             const QRectF r = base.adjusted(-grow, -grow, grow, grow);

@@ -74,9 +74,18 @@ private:
     bool m_applied = false;
 };
 
-inline Theme& theme() { return Theme::instance(); }
-inline QColor tok(Token token) { return Theme::instance().color(token); }
-inline QColor tok(Token token, int percent) { return Theme::instance().color(token, percent); }
+inline Theme& theme()
+{
+    return Theme::instance();
+}
+inline QColor tok(Token token)
+{
+    return Theme::instance().color(token);
+}
+inline QColor tok(Token token, int percent)
+{
+    return Theme::instance().color(token, percent);
+}
 
 /// Soft drop shadows approximated with stacked translucent rounded rects.
 enum class Shadow { Pop, Modal, Page };

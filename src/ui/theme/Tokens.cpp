@@ -62,18 +62,12 @@ const char* tokenName(Token token)
 TypeStep typeStep(TextSize size)
 {
     switch (size) {
-    case TextSize::Micro:
-        return {11, 0};
-    case TextSize::Xs:
-        return {12, 16};
-    case TextSize::Sm:
-        return {13, 13 * 1.25 / 0.875};
-    case TextSize::Base:
-        return {15, 22.5};
-    case TextSize::Lg:
-        return {20, 20 * 1.75 / 1.125};
-    case TextSize::Xl:
-        return {28, 39.2};
+    case TextSize::Micro: return {11, 0};
+    case TextSize::Xs: return {12, 16};
+    case TextSize::Sm: return {13, 13 * 1.25 / 0.875};
+    case TextSize::Base: return {15, 22.5};
+    case TextSize::Lg: return {20, 20 * 1.75 / 1.125};
+    case TextSize::Xl: return {28, 39.2};
     }
     return {13, 16.25};
 }

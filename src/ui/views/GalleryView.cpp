@@ -138,17 +138,17 @@ void GalleryView::addControls()
     grid->setColumnStretch(c + 1, 1);
     addSection(QStringLiteral("Button — variants, sizes, disabled"), buttons);
 
-    addSection(QStringLiteral("IconButton — ghost, secondary, sm, current, disabled"),
-               row({new IconButton(IconName::Search, QStringLiteral("Search")),
-                    new IconButton(IconName::Copy, QStringLiteral("Copy"), nullptr, ButtonVariant::Secondary),
-                    new IconButton(IconName::Close, QStringLiteral("Close"), nullptr, ButtonVariant::Ghost,
-                                   ControlSize::Sm),
-                    [] {
-                        auto* b = new IconButton(IconName::Chart, QStringLiteral("Current"));
-                        b->setCurrent(true);
-                        return b;
-                    }(),
-                    disabled(new IconButton(IconName::Trash, QStringLiteral("Delete")))}));
+    addSection(
+        QStringLiteral("IconButton — ghost, secondary, sm, current, disabled"),
+        row({new IconButton(IconName::Search, QStringLiteral("Search")),
+             new IconButton(IconName::Copy, QStringLiteral("Copy"), nullptr, ButtonVariant::Secondary),
+             new IconButton(IconName::Close, QStringLiteral("Close"), nullptr, ButtonVariant::Ghost, ControlSize::Sm),
+             [] {
+                 auto* b = new IconButton(IconName::Chart, QStringLiteral("Current"));
+                 b->setCurrent(true);
+                 return b;
+             }(),
+             disabled(new IconButton(IconName::Trash, QStringLiteral("Delete")))}));
 
     auto* icons = new QWidget;
     auto* iconRow = new QHBoxLayout(icons);
@@ -160,20 +160,21 @@ void GalleryView::addControls()
     iconRow->addStretch(1);
     addSection(QStringLiteral("Icon — 16 px, 1.5 px line"), icons);
 
-    addSection(QStringLiteral("Kbd"), row({new Kbd(QStringLiteral("⌘")), new Kbd(QStringLiteral("K")),
-                                           new TextLabel(QStringLiteral("opens the command palette"), nullptr,
-                                                         TextSize::Xs, Token::InkMuted)},
-                                          4));
+    addSection(QStringLiteral("Kbd"),
+               row({new Kbd(QStringLiteral("⌘")), new Kbd(QStringLiteral("K")),
+                    new TextLabel(QStringLiteral("opens the command palette"), nullptr, TextSize::Xs, Token::InkMuted)},
+                   4));
 
     auto* warnWithAction = new Callout(Tone::Warn, QStringLiteral("Two standards fall outside ±20 % of nominal."),
                                        nullptr, QStringLiteral("Check the standards"));
     warnWithAction->addAction(new Button(QStringLiteral("Review"), nullptr, ButtonVariant::Secondary, ControlSize::Sm));
-    addSection(QStringLiteral("Callout — info, warn, danger, ok"),
-               stack({new Callout(Tone::Info, QStringLiteral("Concentrations are reported in µg/mL; R² uses 4 decimals.")),
-                      warnWithAction,
-                      new Callout(Tone::Danger, QStringLiteral("computeSerialDilution: no wells selected."), nullptr,
-                                  QStringLiteral("Could not apply")),
-                      new Callout(Tone::Ok, QStringLiteral("No layout problems."))}));
+    addSection(
+        QStringLiteral("Callout — info, warn, danger, ok"),
+        stack({new Callout(Tone::Info, QStringLiteral("Concentrations are reported in µg/mL; R² uses 4 decimals.")),
+               warnWithAction,
+               new Callout(Tone::Danger, QStringLiteral("computeSerialDilution: no wells selected."), nullptr,
+                           QStringLiteral("Could not apply")),
+               new Callout(Tone::Ok, QStringLiteral("No layout problems."))}));
 
     auto* spinner = new Spinner(QStringLiteral("Reading plate.csv…"));
     spinner->setFixedWidth(240);
@@ -212,9 +213,9 @@ void GalleryView::addControls()
     // The open list, drawn inline so it can be inspected.
     auto* openList = new PopupPanel(nullptr, false);
     for (const SelectOption& option : sampleOptions()) {
-        auto* label = new TextLabel(option.label + (option.value == QStringLiteral("fourPL") ? QStringLiteral("  ✓")
-                                                                                               : QString()),
-                                    openList, TextSize::Sm, option.disabled ? Token::InkFaint : Token::Ink);
+        auto* label =
+            new TextLabel(option.label + (option.value == QStringLiteral("fourPL") ? QStringLiteral("  ✓") : QString()),
+                          openList, TextSize::Sm, option.disabled ? Token::InkFaint : Token::Ink);
         openList->body()->addWidget(padded(label, 8, 6, 8, 6));
     }
     openList->setFixedWidth(200);
@@ -238,27 +239,24 @@ void GalleryView::addControls()
     Tooltip::attach(tipRight, QStringLiteral("Tooltip to the right"), Side::Right);
     addSection(QStringLiteral("Tooltip — 300 ms, above or to the side"), row({tipTop, tipRight}));
 
-    addSection(QStringLiteral("Tabs"), row({new Tabs({QStringLiteral("Curve"), QStringLiteral("Residuals"),
-                                                      QStringLiteral("Heatmap")})}));
+    addSection(QStringLiteral("Tabs"),
+               row({new Tabs({QStringLiteral("Curve"), QStringLiteral("Residuals"), QStringLiteral("Heatmap")})}));
 
-    auto* table = new Table({QStringLiteral("Sample"), QStringLiteral("Wells"), QStringLiteral("Mean"),
-                             QStringLiteral("Final (µg/mL)")},
-                            {{QStringLiteral("S1"), QStringLiteral("B5, B6"), QStringLiteral("0.4120"),
-                              QStringLiteral("812 µg/mL")},
-                             {QStringLiteral("S2"), QStringLiteral("C5, C6"), QStringLiteral("1.203"),
-                              QStringLiteral("> ULOQ")},
-                             {QStringLiteral("S3"), QStringLiteral("D5, D6"), QStringLiteral("0.0310"),
-                              QStringLiteral("< LLOQ")}});
+    auto* table = new Table(
+        {QStringLiteral("Sample"), QStringLiteral("Wells"), QStringLiteral("Mean"), QStringLiteral("Final (µg/mL)")},
+        {{QStringLiteral("S1"), QStringLiteral("B5, B6"), QStringLiteral("0.4120"), QStringLiteral("812 µg/mL")},
+         {QStringLiteral("S2"), QStringLiteral("C5, C6"), QStringLiteral("1.203"), QStringLiteral("> ULOQ")},
+         {QStringLiteral("S3"), QStringLiteral("D5, D6"), QStringLiteral("0.0310"), QStringLiteral("< LLOQ")}});
     table->setRightAligned(2);
     table->setRightAligned(3);
     addSection(QStringLiteral("Table"), row({table}));
 
     auto* popTrigger = new Button(QStringLiteral("Open popover"));
     auto* inlinePopover = new Popover(nullptr, false);
-    inlinePopover->body()->addWidget(new TextLabel(QStringLiteral("Popover content"), inlinePopover, TextSize::Sm,
-                                                   Token::Ink, kWeightMedium));
-    inlinePopover->body()->addWidget(new TextLabel(QStringLiteral("Opens 6 px below its trigger."), inlinePopover,
-                                                   TextSize::Xs, Token::InkMuted));
+    inlinePopover->body()->addWidget(
+        new TextLabel(QStringLiteral("Popover content"), inlinePopover, TextSize::Sm, Token::Ink, kWeightMedium));
+    inlinePopover->body()->addWidget(
+        new TextLabel(QStringLiteral("Opens 6 px below its trigger."), inlinePopover, TextSize::Xs, Token::InkMuted));
     connect(popTrigger, &QAbstractButton::clicked, popTrigger, [popTrigger] {
         auto* popover = new Popover(popTrigger);
         popover->setAttribute(Qt::WA_DeleteOnClose);
@@ -273,7 +271,8 @@ void GalleryView::addControls()
             m_dialog = new Dialog(window(), QStringLiteral("Dialog title"),
                                   QStringLiteral("An optional description under the title."));
             m_dialog->content()->addWidget(new TextLabel(QStringLiteral("Free content goes here."), m_dialog->panel()));
-            m_dialog->content()->addWidget(new Button(QStringLiteral("Done"), m_dialog->panel(), ButtonVariant::Primary));
+            m_dialog->content()->addWidget(
+                new Button(QStringLiteral("Done"), m_dialog->panel(), ButtonVariant::Primary));
         }
         m_dialog->open();
     });

@@ -206,8 +206,8 @@ void LibraryView::showKeptFile()
     }
     const QString name = QString::fromStdU16String(kept->filename().u16string());
     const QString folder = QDir::toNativeSeparators(QString::fromStdU16String(kept->parent_path().u16string()));
-    QString text = QStringLiteral("It is kept as %1 in the folder %2, and a new, empty library was started.")
-                       .arg(name, folder);
+    QString text =
+        QStringLiteral("It is kept as %1 in the folder %2, and a new, empty library was started.").arg(name, folder);
     if (m_keptOutcome.isEmpty()) {
         text += QStringLiteral(" The workbooks in the kept file can be read back into the library.");
     } else {
@@ -248,7 +248,8 @@ void LibraryView::openKeptFileFolder()
     if (m_context.services.showFolder) {
         m_context.services.showFolder(folder);
     } else if (!showFolderInFileManager(folder)) {
-        showMessage(Tone::Warn, QStringLiteral("The folder %1 could not be shown.").arg(QDir::toNativeSeparators(folder)));
+        showMessage(Tone::Warn,
+                    QStringLiteral("The folder %1 could not be shown.").arg(QDir::toNativeSeparators(folder)));
     }
 }
 
@@ -265,8 +266,7 @@ void LibraryView::refreshOpenNow()
     const std::shared_ptr<const Workbook> open = m_context.services.workbooks->state().workbook;
     m_openNow->setVisible(open != nullptr);
     if (open) {
-        m_openNow->setWorkbook(QString::fromStdString(open->name),
-                               QString::fromStdString(workbookSummaryLine(*open)));
+        m_openNow->setWorkbook(QString::fromStdString(open->name), QString::fromStdString(workbookSummaryLine(*open)));
     }
 }
 
@@ -320,9 +320,8 @@ void LibraryView::openFromChooser()
 {
     AppActions* actions = m_context.services.actions;
     QPointer<LibraryView> self(this);
-    const std::optional<QString> file = m_context.services.chooseWorkbookFile
-        ? m_context.services.chooseWorkbookFile()
-        : chooseWithQtDialog(window());
+    const std::optional<QString> file = m_context.services.chooseWorkbookFile ? m_context.services.chooseWorkbookFile()
+                                                                              : chooseWithQtDialog(window());
     if (!self || !file || !actions) {
         return;
     }
@@ -338,7 +337,8 @@ void LibraryView::finishOpen(const OpenResult& result)
         // Integrity warnings are the window's notice, which Analyse shows too.
         m_context.navigator.navigateTo(ViewId::Analyze);
     } else if (result.kind == OpenResult::Kind::Failed) {
-        showMessage(Tone::Warn, result.failure.isEmpty() ? QStringLiteral("Could not open that file.") : result.failure);
+        showMessage(Tone::Warn,
+                    result.failure.isEmpty() ? QStringLiteral("Could not open that file.") : result.failure);
     }
 }
 
@@ -389,7 +389,8 @@ void LibraryView::deleteEntry(int row)
         deleteWorkbookFromLibrary(*library, *m_context.services.autosave, id);
     } catch (const Error& error) {
         // The library's own sentence says why.
-        showMessage(Tone::Warn, QStringLiteral("Could not delete that workbook. %1").arg(QString::fromUtf8(error.what())));
+        showMessage(Tone::Warn,
+                    QStringLiteral("Could not delete that workbook. %1").arg(QString::fromUtf8(error.what())));
         return;
     } catch (const std::exception&) {
         showMessage(Tone::Warn, QStringLiteral("Could not delete that workbook."));

@@ -117,7 +117,8 @@ AnalysisSettingsPanel::AnalysisSettingsPanel(ActivePlateAnalysisAdapter& analysi
     refresh();
 }
 
-void AnalysisSettingsPanel::onChoice(Select* select, const std::function<void(QuantConfigPatch&, const QString&)>& field)
+void AnalysisSettingsPanel::onChoice(Select* select,
+                                     const std::function<void(QuantConfigPatch&, const QString&)>& field)
 {
     connect(select, &Select::valueChanged, this, [this, field](const QString& value) {
         QuantConfigPatch patch;
@@ -157,7 +158,8 @@ void AnalysisSettingsPanel::rebuildReadOptions(const std::vector<std::pair<QStri
     m_primaryField = primaryField;
     m_referenceField = referenceField;
 
-    onChoice(m_primary, [](QuantConfigPatch& patch, const QString& value) { patch.primaryReadId = value.toStdString(); });
+    onChoice(m_primary,
+             [](QuantConfigPatch& patch, const QString& value) { patch.primaryReadId = value.toStdString(); });
     onChoice(m_reference, [](QuantConfigPatch& patch, const QString& value) {
         patch.referenceReadId = value == kNoReference ? std::optional<std::string>() : value.toStdString();
     });

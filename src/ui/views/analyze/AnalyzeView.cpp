@@ -50,8 +50,8 @@ QWidget* makeBlock(const QString& title, QWidget* parent, QVBoxLayout*& column)
 QString notEnoughToFitText(const QString& error)
 {
     return error
-        + QStringLiteral(" You need standards with concentrations and at least as many levels as the model has "
-                         "parameters.");
+           + QStringLiteral(" You need standards with concentrations and at least as many levels as the model has "
+                            "parameters.");
 }
 
 AnalyzeView::AnalyzeView(ActivePlateAnalysisAdapter& analysis, WorkbookStore& workbooks, QWidget* parent)
@@ -178,7 +178,8 @@ void AnalyzeView::refresh()
     }
 }
 
-void AnalyzeView::showSignal(const Plate& plate, const std::shared_ptr<const std::vector<std::optional<double>>>& signal)
+void AnalyzeView::showSignal(const Plate& plate,
+                             const std::shared_ptr<const std::vector<std::optional<double>>>& signal)
 {
     // A settings change keeps the plate's layout and, unless the reads
     // changed, the very same signal: the map is then left as it is.
@@ -315,8 +316,8 @@ void AnalyzeView::fitBlocks()
     // The curve's column may shrink to its least width (the chart scales, the
     // fit summary does not wrap); room is kept for the vertical scroll bar.
     const int curve = std::max(360, m_curveBlock->minimumSizeHint().width());
-    const int needed = margins.left() + margins.right() + m_signalBlock->sizeHint().width() + kBlockGap + curve +
-        kScrollBarRoom;
+    const int needed = margins.left() + margins.right() + m_signalBlock->sizeHint().width() + kBlockGap + curve
+                       + kScrollBarRoom;
     const bool sideBySide = width() >= needed;
     if (sideBySide != m_sideBySide) {
         m_sideBySide = sideBySide;

@@ -38,9 +38,9 @@ DropZone::DropZone(ChooseFile choose, QWidget* parent)
     column->setSpacing(10);
     column->addStretch(1);
     column->addWidget(new Icon(IconName::Upload, m_zone, 24, Token::Signal), 0, Qt::AlignHCenter);
-    column->addWidget(new TextLabel(QStringLiteral("Drop a plate-reader file here, or"), m_zone, TextSize::Sm,
-                                    Token::Ink),
-                      0, Qt::AlignHCenter);
+    column->addWidget(
+        new TextLabel(QStringLiteral("Drop a plate-reader file here, or"), m_zone, TextSize::Sm, Token::Ink), 0,
+        Qt::AlignHCenter);
     auto* chooseButton = new Button(QStringLiteral("Choose a file"), m_zone, ButtonVariant::Secondary);
     connect(chooseButton, &QAbstractButton::clicked, this, [this] {
         if (std::optional<QString> path = m_choose ? m_choose() : chooseWithDialog(this)) {
@@ -92,9 +92,7 @@ bool DropZone::eventFilter(QObject* watched, QEvent* event)
         m_zone->setFocus(Qt::MouseFocusReason);
         return false;
     case QEvent::FocusIn:
-    case QEvent::FocusOut:
-        update();
-        return false;
+    case QEvent::FocusOut: update(); return false;
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->matches(QKeySequence::Paste)) {
@@ -130,8 +128,7 @@ bool DropZone::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

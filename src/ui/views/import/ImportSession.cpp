@@ -60,13 +60,13 @@ private:
 
 std::optional<ImportDestination> askImportDestination(QWidget* host, const QString& openWorkbookName)
 {
-    const std::optional<int> answer = askChoice(
-        host, QStringLiteral("Where does this plate go?"),
-        QStringLiteral("“%1” is open. Add the plate to this workbook, or start a new workbook with it.")
-            .arg(openWorkbookName),
-        {{QStringLiteral("Add to this workbook"), ButtonVariant::Primary},
-         {QStringLiteral("New workbook"), ButtonVariant::Secondary}},
-        0);
+    const std::optional<int> answer =
+        askChoice(host, QStringLiteral("Where does this plate go?"),
+                  QStringLiteral("“%1” is open. Add the plate to this workbook, or start a new workbook with it.")
+                      .arg(openWorkbookName),
+                  {{QStringLiteral("Add to this workbook"), ButtonVariant::Primary},
+                   {QStringLiteral("New workbook"), ButtonVariant::Secondary}},
+                  0);
     if (!answer) {
         return std::nullopt;
     }

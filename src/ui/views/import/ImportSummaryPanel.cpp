@@ -47,8 +47,7 @@ ImportSummaryPanel::ImportSummaryPanel(ImportSession& session, QWidget* parent)
     column->addWidget(m_summary);
     column->addStretch(1);
     show(session.state());
-    m_subscription =
-        session.store().subscribe([this](const ImportState& now, const ImportState&) { show(now); });
+    m_subscription = session.store().subscribe([this](const ImportState& now, const ImportState&) { show(now); });
 }
 
 void ImportSummaryPanel::show(const ImportState& state)

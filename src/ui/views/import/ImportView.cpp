@@ -107,8 +107,8 @@ bool ImportView::mayLeave(const QString& fragment)
 void ImportView::chooseAnotherFile()
 {
     m_session.store().reset();
-    const std::optional<QString> path =
-        m_services.chooseImportFile ? m_services.chooseImportFile() : DropZone::chooseWithDialog(this);
+    const std::optional<QString> path = m_services.chooseImportFile ? m_services.chooseImportFile()
+                                                                    : DropZone::chooseWithDialog(this);
     if (path) {
         m_session.startFile(*path);
     }
@@ -141,8 +141,8 @@ QWidget* ImportView::buildPage(const ImportState& state)
     switch (state.kind) {
     case ImportKind::Idle: {
         DropZone::ChooseFile choose = m_services.chooseImportFile
-            ? m_services.chooseImportFile
-            : DropZone::ChooseFile([this] { return DropZone::chooseWithDialog(this); });
+                                          ? m_services.chooseImportFile
+                                          : DropZone::ChooseFile([this] { return DropZone::chooseWithDialog(this); });
         auto* zone = new DropZone(std::move(choose), this);
         connect(zone, &DropZone::fileChosen, this, [this](const QString& path) { m_session.startFile(path); });
         connect(zone, &DropZone::textPasted, this,
@@ -171,7 +171,8 @@ QWidget* ImportView::buildPage(const ImportState& state)
         column->setSpacing(16);
         if (state.importedPlateCount > 1) {
             column->addWidget(new Callout(
-                Tone::Ok, qs(importedPlatesMessage(state.importedPlateCount, state.importedFormat, state.importedReadCount)),
+                Tone::Ok,
+                qs(importedPlatesMessage(state.importedPlateCount, state.importedFormat, state.importedReadCount)),
                 done, QStringLiteral("Plates imported")));
         } else {
             column->addWidget(new Callout(
@@ -213,7 +214,7 @@ void ImportView::saveRedactedCopy()
         const std::filesystem::path written = saveDownload(redactedCopyName(state.fileName), redactGrid(*state.raw),
                                                            folder);
         notify({Tone::Ok, QStringLiteral("Redacted copy saved"),
-                                        QStringLiteral("Saved to %1.").arg(QString::fromStdU16String(written.u16string()))});
+                QStringLiteral("Saved to %1.").arg(QString::fromStdU16String(written.u16string()))});
     } catch (const std::exception& error) {
         notify({Tone::Danger, QStringLiteral("Could not save the redacted copy"), QString::fromUtf8(error.what())});
     }

@@ -145,7 +145,8 @@ ProposalPage::ProposalPage(ImportStore& store, QWidget* parent)
             m_reads->setState(m_store.state());
         }
     });
-    connect(m_grid, &RawGridView::regionDragged, this, [this](const Region& region) { m_store.addManualRegion(region); });
+    connect(m_grid, &RawGridView::regionDragged, this,
+            [this](const Region& region) { m_store.addManualRegion(region); });
 }
 
 ProposalPage::~ProposalPage() = default;
@@ -171,8 +172,8 @@ void ProposalPage::setState(const ImportState& state)
         for (const PlateHandover& plate : plateHandovers(state, std::string())) {
             reads += plate.blocks.size();
         }
-        const QString summary = qs(severalPlatesSummary(state.fileName, proposal.plates.size(),
-                                                        state.checkedPlates.size(), format, reads));
+        const QString summary =
+            qs(severalPlatesSummary(state.fileName, proposal.plates.size(), state.checkedPlates.size(), format, reads));
         m_summary->setText(breakableText(summary));
         m_summary->setAccessibleName(summary);
     } else {

@@ -62,7 +62,7 @@ private:
     QScrollArea* m_issuesArea;
     QVBoxLayout* m_issues;
     std::vector<QWidget*> m_issueWidgets;
-    int m_noticeCount = 0;  ///< of m_issueWidgets, the file's notices (after an action's error)
+    int m_noticeCount = 0; ///< of m_issueWidgets, the file's notices (after an action's error)
     std::shared_ptr<const ImportProposal> m_issuesOf;
     std::optional<std::string> m_actionErrorShown;
     Callout* m_lowConfidence;

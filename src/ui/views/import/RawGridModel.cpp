@@ -92,13 +92,12 @@ QVariant RawGridModel::data(const QModelIndex& index, int role) const
         return cell.empty() ? QStringLiteral("\u00a0") : shownText(cell);
     }
     case Qt::BackgroundRole:
-        if (m_highlight && index.row() >= m_highlight->r0 && index.row() <= m_highlight->r1 &&
-            index.column() >= m_highlight->c0 && index.column() <= m_highlight->c1) {
+        if (m_highlight && index.row() >= m_highlight->r0 && index.row() <= m_highlight->r1
+            && index.column() >= m_highlight->c0 && index.column() <= m_highlight->c1) {
             return tok(Token::SignalWeak);
         }
         return {};
-    default:
-        return {};
+    default: return {};
     }
 }
 

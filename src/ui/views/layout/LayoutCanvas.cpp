@@ -97,9 +97,8 @@ LayoutCanvas::LayoutCanvas(ViewContext& context, QWidget* parent)
     column->addWidget(m_scroll, 1);
     m_stack->addWidget(m_content);
 
-    m_workbookSub = m_services.workbooks->subscribe([this](const WorkbookState&, const WorkbookState&) {
-        syncWorkbook();
-    });
+    m_workbookSub =
+        m_services.workbooks->subscribe([this](const WorkbookState&, const WorkbookState&) { syncWorkbook(); });
     m_brushSub = m_services.layoutBrush->subscribe([this](const LayoutBrushState& now, const LayoutBrushState& before) {
         if (now.brush != before.brush) {
             syncHint();

@@ -85,8 +85,9 @@ void LayoutFilePanel::exportLayoutFile()
         return;
     }
     if (m_services.notices) {
-        m_services.notices->showNotice({Tone::Ok, QStringLiteral("Layout exported"),
-                                        QStringLiteral("Saved to %1").arg(QString::fromStdU16String(written.u16string()))});
+        m_services.notices->showNotice(
+            {Tone::Ok, QStringLiteral("Layout exported"),
+             QStringLiteral("Saved to %1").arg(QString::fromStdU16String(written.u16string()))});
     }
 }
 
@@ -100,9 +101,10 @@ void LayoutFilePanel::syncSkipped()
     for (std::size_t i = 0; i < m_importErrors.size() && i < kSkippedShown; ++i) {
         lines << QString::fromStdString(m_importErrors[i]);
     }
-    m_skipped->layout()->addWidget(new Callout(Tone::Warn, lines.join(QLatin1Char('\n')), m_skipped,
-                                               QString::fromStdString(skippedRowsTitle(
-                                                   m_importProblemLines > 0 ? m_importProblemLines : m_importErrors.size()))));
+    m_skipped->layout()->addWidget(
+        new Callout(Tone::Warn, lines.join(QLatin1Char('\n')), m_skipped,
+                    QString::fromStdString(
+                        skippedRowsTitle(m_importProblemLines > 0 ? m_importProblemLines : m_importErrors.size()))));
 }
 
 } // namespace kestrine::ui

@@ -21,12 +21,9 @@ void clearLayout(QLayout* layout)
 Tone toneFor(IssueSeverity severity)
 {
     switch (severity) {
-    case IssueSeverity::Error:
-        return Tone::Danger;
-    case IssueSeverity::Warn:
-        return Tone::Warn;
-    case IssueSeverity::Info:
-        break;
+    case IssueSeverity::Error: return Tone::Danger;
+    case IssueSeverity::Warn: return Tone::Warn;
+    case IssueSeverity::Info: break;
     }
     return Tone::Info;
 }

@@ -45,16 +45,19 @@ LayoutInspector::LayoutInspector(ViewContext& context, QWidget* parent)
     m_properties = new LayoutProperties(m_editor, m_propertiesSection);
     m_propertiesSection->layout()->addWidget(m_properties);
 
-    m_findings = new LayoutFindings(m_services, m_sections,
-                                    static_cast<QVBoxLayout*>(addSection(QStringLiteral("Validation"))->layout()), this);
+    m_findings = new LayoutFindings(
+        m_services, m_sections, static_cast<QVBoxLayout*>(addSection(QStringLiteral("Validation"))->layout()), this);
 
     m_templates = new TemplatesPanel(m_services, m_editor, m_sections,
-                                     static_cast<QVBoxLayout*>(addSection(QStringLiteral("Templates"))->layout()), this);
+                                     static_cast<QVBoxLayout*>(addSection(QStringLiteral("Templates"))->layout()),
+                                     this);
     m_layoutFile = new LayoutFilePanel(m_services, m_editor, m_sections,
-                                       static_cast<QVBoxLayout*>(addSection(QStringLiteral("Layout file"))->layout()), this);
+                                       static_cast<QVBoxLayout*>(addSection(QStringLiteral("Layout file"))->layout()),
+                                       this);
 
     QWidget* history = addSection(QStringLiteral("History"));
-    m_history = new LayoutHistoryPanel(m_services, history, m_sections, static_cast<QVBoxLayout*>(history->layout()), this);
+    m_history = new LayoutHistoryPanel(m_services, history, m_sections, static_cast<QVBoxLayout*>(history->layout()),
+                                       this);
 
     // One action can publish to several stores (a brush move changes the
     // selection, whose preview then edits the layout): the inspector syncs

@@ -20,7 +20,10 @@ namespace kestrine::ui {
 
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+QString q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
 
 WellFieldValue textValue(const QString& text)
 {
@@ -201,10 +204,9 @@ void LayoutProperties::sync(const Plate& plate, const std::vector<int>& selected
 void LayoutProperties::openSerialDilution()
 {
     delete m_dialog;
-    m_dialog = new SerialDilutionDialog(window(), m_dialogValues, m_selected, m_format,
-                                        [this](const SerialDilutionParams& params) {
-                                            m_editor.applySerialDilution(params);
-                                        });
+    m_dialog =
+        new SerialDilutionDialog(window(), m_dialogValues, m_selected, m_format,
+                                 [this](const SerialDilutionParams& params) { m_editor.applySerialDilution(params); });
     m_dialog->open();
 }
 

@@ -19,7 +19,10 @@ namespace kestrine::ui {
 
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+QString q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
 
 /// A role of the brush: swatch, label and hotkey; checked while its role
 /// is the brush (reported as pressed).

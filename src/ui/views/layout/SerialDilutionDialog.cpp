@@ -21,7 +21,10 @@ namespace kestrine::ui {
 
 namespace {
 
-QString q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<int>(text.size())); }
+QString q(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<int>(text.size()));
+}
 
 std::vector<SelectOption> unitOptions()
 {
@@ -96,7 +99,8 @@ SerialDilutionDialog::SerialDilutionDialog(QWidget* host, SerialDilutionValues& 
     body->addWidget(m_message);
     m_table = new QTableWidget(0, 3, panel());
     m_table->setAccessibleName(QStringLiteral("Dilution preview"));
-    m_table->setHorizontalHeaderLabels({QStringLiteral("Level"), QStringLiteral("Concentration"), QStringLiteral("Wells")});
+    m_table->setHorizontalHeaderLabels(
+        {QStringLiteral("Level"), QStringLiteral("Concentration"), QStringLiteral("Wells")});
     m_table->verticalHeader()->hide();
     m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -170,9 +174,9 @@ void SerialDilutionDialog::refresh()
         m_message->setMessage(QStringLiteral("Select the wells to fill first, then reopen this dialog."));
     } else if (!series) {
         m_message->setTone(Tone::Warn);
-        m_message->setMessage(failure.isEmpty()
-                                  ? QStringLiteral("Enter a positive top concentration and dilution factor to preview the series.")
-                                  : failure);
+        m_message->setMessage(failure.isEmpty() ? QStringLiteral(
+                                  "Enter a positive top concentration and dilution factor to preview the series.")
+                                                : failure);
     }
     if (series) {
         m_table->setRowCount(static_cast<int>(series->levels.size()));
@@ -185,7 +189,8 @@ void SerialDilutionDialog::refresh()
             }
             const int row = static_cast<int>(i);
             m_table->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(level.sampleId)));
-            m_table->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(formatWithUnit(level.concentration, unit, 3))));
+            m_table->setItem(
+                row, 1, new QTableWidgetItem(QString::fromStdString(formatWithUnit(level.concentration, unit, 3))));
             m_table->setItem(row, 2, new QTableWidgetItem(wells.join(QStringLiteral(", "))));
         }
         m_table->resizeColumnsToContents();

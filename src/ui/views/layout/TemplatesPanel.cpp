@@ -24,8 +24,6 @@ Button* fittingButton(const QString& text, QWidget* parent, ButtonVariant varian
     return b;
 }
 
-
-
 void clearLayout(QLayout* layout)
 {
     while (QLayoutItem* item = layout->takeAt(0)) {

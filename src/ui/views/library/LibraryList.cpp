@@ -161,8 +161,7 @@ void LibraryList::rebind(int first, int last)
     for (int r = first; r <= last; ++r) {
         if (LibraryEntryRow* row = rowWidget(r)) {
             const QModelIndex index = m_model.index(r);
-            row->bind(r, index.data(Qt::DisplayRole).toString(),
-                      index.data(LibraryListModel::SummaryRole).toString(),
+            row->bind(r, index.data(Qt::DisplayRole).toString(), index.data(LibraryListModel::SummaryRole).toString(),
                       index.data(LibraryListModel::ConfirmingRole).toBool());
         }
     }

@@ -58,7 +58,7 @@ private:
 
     LibraryListModel& m_model;
     QPointer<QAbstractScrollArea> m_scroll;
-    QPointer<QObject> m_viewport; ///< m_scroll's viewport, whose resizes place the rows
+    QPointer<QObject> m_viewport;            ///< m_scroll's viewport, whose resizes place the rows
     std::map<int, LibraryEntryRow*> m_bound; // by row
     std::vector<LibraryEntryRow*> m_spare;
 };

@@ -76,9 +76,8 @@ int ReportPage::heightForWidth(int width) const
         return 0;
     }
     const double content = sheetWidth(width) - 2 * kPadding;
-    const double h = m_layout && m_layout->width() == content
-                         ? m_layout->height()
-                         : ReportLayout(*m_content, m_chart, content).height();
+    const double h = m_layout && m_layout->width() == content ? m_layout->height()
+                                                              : ReportLayout(*m_content, m_chart, content).height();
     return static_cast<int>(std::ceil(h + 2 * kPadding + 2 * kOuter));
 }
 

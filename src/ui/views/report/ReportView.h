@@ -17,7 +17,6 @@
 class QPagedPaintDevice;
 class QScrollArea;
 
-
 namespace kestrine::ui {
 
 class Button;

@@ -75,7 +75,8 @@ void CheckText::setCheck(const QcCheck& check)
     if (accessibleDescription() != level) {
         setAccessibleDescription(level);
     }
-    const bool sameFormats = formats.size() == m_formats.size()
+    const bool sameFormats =
+        formats.size() == m_formats.size()
         && std::equal(formats.begin(), formats.end(), m_formats.begin(), [](const auto& a, const auto& b) {
                return a.start == b.start && a.length == b.length && a.format == b.format;
            });
@@ -131,9 +132,8 @@ const QTextLayout& CheckText::naturalLayout() const
 {
     if (!m_natural) {
         m_natural = layOut(m_text, font(), m_formats, std::nullopt);
-        m_naturalWidth = m_natural->lineCount() > 0
-            ? static_cast<int>(std::ceil(m_natural->lineAt(0).naturalTextWidth()))
-            : 0;
+        m_naturalWidth =
+            m_natural->lineCount() > 0 ? static_cast<int>(std::ceil(m_natural->lineAt(0).naturalTextWidth())) : 0;
     }
     return *m_natural;
 }

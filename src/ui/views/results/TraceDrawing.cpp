@@ -19,8 +19,14 @@ constexpr qreal kIndent = 22;
 constexpr qreal kStepGap = 6;
 constexpr qreal kValueGap = 16;
 
-QFont labelFont() { return Theme::font(TextSize::Xs, kWeightMedium); }
-QFont monoFont() { return Theme::font(TextSize::Xs, kWeightRegular, FontFamily::Mono); }
+QFont labelFont()
+{
+    return Theme::font(TextSize::Xs, kWeightMedium);
+}
+QFont monoFont()
+{
+    return Theme::font(TextSize::Xs, kWeightRegular, FontFamily::Mono);
+}
 
 /// Lays out a text wrapping at words, or at any character where a word is
 /// wider than `width`, within `width`; returns its

@@ -26,10 +26,7 @@ public:
         return s;
     }
 
-    QStringList actionNames() const override
-    {
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
-    }
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
 
     void doAction(const QString& name) override
     {
@@ -51,7 +48,7 @@ private:
 QString unfoldButtonName(const QString& sampleId, bool expanded)
 {
     return (expanded ? QStringLiteral("Hide") : QStringLiteral("Show")) + QStringLiteral(" the arithmetic for ")
-        + sampleId;
+           + sampleId;
 }
 
 UnfoldButton::UnfoldButton(QWidget* parent)

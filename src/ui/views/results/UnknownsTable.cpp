@@ -121,7 +121,8 @@ UnknownsTable::UnknownsTable(QWidget* parent)
     header->setFont(Theme::microCaps());
     auto applyTheme = [this] {
         m_view->horizontalHeader()->setStyleSheet(headerStyle());
-        m_view->setStyleSheet(QStringLiteral("QTableView { background: %1; border: none; }").arg(tok(Token::Surface).name()));
+        m_view->setStyleSheet(
+            QStringLiteral("QTableView { background: %1; border: none; }").arg(tok(Token::Surface).name()));
         update();
     };
     applyTheme();
@@ -182,9 +183,9 @@ qreal UnknownsTable::widestCell(int column)
     QString key;
     for (int unknown = 0; unknown < m_model->unknownCount(); ++unknown) {
         const QString& text = m_model->cell(unknown, column);
-        const FontFace face = column == UnknownsTableModel::Sample ? FontFace::Sans
-            : column == UnknownsTableModel::Final && m_model->isItalic(unknown) ? FontFace::MonoItalic
-                                                                                  : FontFace::Mono;
+        const FontFace face = column == UnknownsTableModel::Sample                                ? FontFace::Sans
+                              : column == UnknownsTableModel::Final && m_model->isItalic(unknown) ? FontFace::MonoItalic
+                                                                                                  : FontFace::Mono;
         key.clear();
         key += QChar(u'0' + static_cast<int>(face));
         if (face == FontFace::Sans) {
@@ -221,7 +222,8 @@ void UnknownsTable::refreshTraceRows()
     for (int row = 0; row < m_model->rowCount(); ++row) {
         if (m_model->isTraceRow(row)) {
             m_view->setSpan(row, 0, 1, UnknownsTableModel::ColumnCount);
-            m_view->setRowHeight(row, std::max(kRowHeight, traceHeight(m_model->trace(m_model->unknownAt(row)), width)));
+            m_view->setRowHeight(row,
+                                 std::max(kRowHeight, traceHeight(m_model->trace(m_model->unknownAt(row)), width)));
         } else if (m_view->rowHeight(row) != kRowHeight) {
             m_view->setRowHeight(row, kRowHeight);
         }
@@ -250,9 +252,8 @@ void UnknownsTable::placeButtons()
         }
         if (used == m_pool.size()) {
             auto* button = new UnfoldButton(m_gutterRows);
-            connect(button, &QAbstractButton::clicked, this, [this, button] {
-                toggle(button->property("unknown").toInt());
-            });
+            connect(button, &QAbstractButton::clicked, this,
+                    [this, button] { toggle(button->property("unknown").toInt()); });
             m_pool.push_back(button);
         }
         UnfoldButton* button = m_pool[used++];
@@ -282,8 +283,8 @@ QSize UnknownsTable::sizeHint() const
 {
     const int body = m_view->verticalHeader()->length();
     const int scrollbar = m_view->horizontalHeader()->length() > m_view->viewport()->width()
-        ? m_view->horizontalScrollBar()->sizeHint().height()
-        : 0;
+                              ? m_view->horizontalScrollBar()->sizeHint().height()
+                              : 0;
     const int width = kGutterWidth + m_view->horizontalHeader()->length() + 2;
     return {width, 2 + kHeaderHeight + std::min(body, kMaxBodyHeight) + scrollbar};
 }

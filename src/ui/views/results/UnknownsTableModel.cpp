@@ -58,8 +58,8 @@ UnknownsTableModel::Change UnknownsTableModel::setResult(std::shared_ptr<const Q
 
     Change change;
     const bool sameRows = unknowns.size() == m_unknowns.size()
-        && std::equal(unknowns.begin(), unknowns.end(), m_unknowns.begin(),
-                      [](const UnknownRow& a, const UnknownRow& b) { return a.key == b.key; });
+                          && std::equal(unknowns.begin(), unknowns.end(), m_unknowns.begin(),
+                                        [](const UnknownRow& a, const UnknownRow& b) { return a.key == b.key; });
     if (!sameRows) {
         beginResetModel();
         m_outcome = std::move(outcome);
@@ -138,7 +138,7 @@ void UnknownsTableModel::setUnfolded(int unknown, bool unfolded)
 bool UnknownsTableModel::isUnfolded(int unknown) const
 {
     return unknown >= 0 && unknown < unknownCount()
-        && m_unfolded.count(m_unknowns[static_cast<std::size_t>(unknown)].key) != 0;
+           && m_unfolded.count(m_unknowns[static_cast<std::size_t>(unknown)].key) != 0;
 }
 
 void UnknownsTableModel::rebuildRows()
@@ -167,8 +167,8 @@ bool UnknownsTableModel::isTraceRow(int row) const
 int UnknownsTableModel::rowOf(int unknown) const
 {
     return unknown >= 0 && unknown < static_cast<int>(m_rowOfUnknown.size())
-        ? m_rowOfUnknown[static_cast<std::size_t>(unknown)]
-        : -1;
+               ? m_rowOfUnknown[static_cast<std::size_t>(unknown)]
+               : -1;
 }
 
 const std::vector<TraceStep>& UnknownsTableModel::trace(int unknown) const
@@ -205,10 +205,8 @@ QVariant UnknownsTableModel::data(const QModelIndex& index, int role) const
             return text == m_traceTexts.end() ? QString() : text->second;
         }
         return row.cells[column];
-    case TraceRole:
-        return ref.trace;
-    case ItalicRole:
-        return !ref.trace && column == Final && row.italic;
+    case TraceRole: return ref.trace;
+    case ItalicRole: return !ref.trace && column == Final && row.italic;
     case Qt::TextAlignmentRole:
         if (ref.trace || column < Mean) {
             return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
@@ -219,8 +217,7 @@ QVariant UnknownsTableModel::data(const QModelIndex& index, int role) const
             return m_monoItalic;
         }
         return column == Sample && !ref.trace ? m_sans : m_mono;
-    default:
-        return {};
+    default: return {};
     }
 }
 
