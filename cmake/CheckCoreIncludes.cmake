@@ -4,6 +4,10 @@
 #
 #   cmake -DKESTRINE_SRC=<path to src> -P CheckCoreIncludes.cmake
 #
+# The interface library in src/ui sits on the whole core and on nothing
+# else: its includes name ui/… or a core module, never the shell, the
+# command line, the tests or a header beside them.
+#
 # Fails with one line per include that goes the wrong way.
 
 cmake_minimum_required(VERSION 3.25)
@@ -78,6 +82,28 @@ foreach(_name IN LISTS _modules)
     endforeach()
   endforeach()
 endforeach()
+
+if(IS_DIRECTORY "${KESTRINE_SRC}/ui")
+  file(GLOB_RECURSE _ui_files "${KESTRINE_SRC}/ui/*.h" "${KESTRINE_SRC}/ui/*.cpp")
+  set(_ui_allowed ui ${_modules})
+  foreach(_file IN LISTS _ui_files)
+    file(STRINGS "${_file}" _includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(_line IN LISTS _includes)
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" _path "${_line}")
+      string(FIND "${_path}" "/" _slash)
+      if(_slash EQUAL -1)
+        set(_target "")
+      else()
+        string(SUBSTRING "${_path}" 0 ${_slash} _target)
+      endif()
+      if(NOT _target IN_LIST _ui_allowed)
+        file(RELATIVE_PATH _where "${KESTRINE_SRC}" "${_file}")
+        string(STRIP "${_line}" _line)
+        list(APPEND _faults "src/${_where}: ${_line} (the interface includes ui/… and the core only)")
+      endif()
+    endforeach()
+  endforeach()
+endif()
 
 if(_faults)
   list(JOIN _faults "\n" _report)
