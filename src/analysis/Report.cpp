@@ -1,5 +1,6 @@
 #include "analysis/Report.h"
 
+#include "analysis/PlateSignal.h"
 #include "analysis/ExclusionText.h"
 #include "analysis/NumberFormat.h"
 #include "analysis/PrecisionProfile.h"
@@ -152,15 +153,7 @@ ReportTable reportStandardsTable(const Plate& plate, const QuantResult& result)
 
 std::string analysedReadText(const Plate& plate, const QuantConfig& config)
 {
-    const Read* analysed = plate.reads.empty() ? nullptr : &plate.reads.front();
-    if (config.primaryReadId) {
-        for (const auto& read : plate.reads) {
-            if (read.id == *config.primaryReadId) {
-                analysed = &read;
-                break;
-            }
-        }
-    }
+    const Read* analysed = primaryRead(plate, config);
     if (!analysed) {
         return "\u2014";
     }

@@ -1,5 +1,6 @@
 #include "analysis/ReportMethods.h"
 
+#include "analysis/PlateSignal.h"
 #include "analysis/NumberFormat.h"
 #include "fit/CalibrationModel.h"
 #include "util/NumberText.h"
@@ -120,15 +121,7 @@ std::string weightingPhrase(std::string_view scheme)
 
 std::optional<double> analysedWavelength(const Plate& plate, const QuantConfig& config)
 {
-    const Read* analysed = plate.reads.empty() ? nullptr : &plate.reads.front();
-    if (config.primaryReadId) {
-        for (const auto& read : plate.reads) {
-            if (read.id == *config.primaryReadId) {
-                analysed = &read;
-                break;
-            }
-        }
-    }
+    const Read* analysed = primaryRead(plate, config);
     return analysed ? analysed->wavelengthNm : std::nullopt;
 }
 

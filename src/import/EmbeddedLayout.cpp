@@ -308,14 +308,8 @@ Layout softMaxGroupLayoutFromTable(const RawGrid& grid, const Region& regionIn, 
                 dilution = v;
             }
         }
-        if (plateCol) {
-            const std::string_view name = et::cell(grid, r, *plateCol);
-            if (!plate && !name.empty()) {
-                plate = std::string(name);
-            }
-            if (plate && !name.empty() && name != *plate) {
-                continue;
-            }
+        if (plateCol && et::rowOfAnotherPlate(grid, r, *plateCol, plate)) {
+            continue;
         }
         WellSpec spec;
         spec.role = role;

@@ -28,6 +28,42 @@ std::string_view taggedPlateName(const std::optional<std::string>& label)
     return close == std::string_view::npos ? std::string_view{} : text::trimView(rest.substr(0, close));
 }
 
+/// Whether field `k` is filled for every plate and not the same for all.
+template <size_t N>
+bool tellsApart(const std::vector<std::array<std::string, N>>& ids, size_t k)
+{
+    bool differs = false;
+    for (const auto& fields : ids) {
+        if (fields[k].empty()) {
+            return false;
+        }
+        differs = differs || fields[k] != ids.front()[k];
+    }
+    return differs;
+}
+
+/// The first field that tells the plates apart; none when no field does.
+template <size_t N>
+std::optional<size_t> namingField(const std::vector<std::array<std::string, N>>& ids)
+{
+    for (size_t k = 0; k < N; ++k) {
+        if (tellsApart(ids, k)) {
+            return k;
+        }
+    }
+    return std::nullopt;
+}
+
+/// Names each plate by its `naming` field, or "Plate 1", "Plate 2", … without one.
+template <size_t N>
+void nameMarkers(std::vector<PlateMarker>& markers, const std::vector<std::array<std::string, N>>& ids,
+                 std::optional<size_t> naming)
+{
+    for (size_t m = 0; m < markers.size(); ++m) {
+        markers[m].name = naming ? ids[m][*naming] : "Plate " + std::to_string(m + 1);
+    }
+}
+
 /// The text after "IDk:" when the cell starts with it; none otherwise.
 std::optional<std::string_view> idField(std::string_view cell, char digit)
 {
@@ -101,33 +137,16 @@ std::vector<PlateMarker> bmgPlateMarkers(const RawGrid& grid, const std::vector<
     if (markers.size() < 2) {
         return {};
     }
-    auto tellsApart = [&](size_t k) {
-        bool differs = false;
-        for (const auto& fields : ids) {
-            if (fields[k].empty()) {
-                return false;
-            }
-            differs = differs || fields[k] != ids.front()[k];
-        }
-        return differs;
-    };
     auto stamps = [&](size_t k) {
         return std::all_of(ids.begin(), ids.end(), [k](const auto& fields) { return looksLikeStamp(fields[k]); });
     };
     std::optional<size_t> naming;
     for (size_t k = 0; k < 3 && !naming; ++k) {
-        if (tellsApart(k) && !stamps(k)) {
+        if (tellsApart(ids, k) && !stamps(k)) {
             naming = k;
         }
     }
-    for (size_t k = 0; k < 3 && !naming; ++k) {
-        if (tellsApart(k)) {
-            naming = k;
-        }
-    }
-    for (size_t m = 0; m < markers.size(); ++m) {
-        markers[m].name = naming ? ids[m][*naming] : "Plate " + std::to_string(m + 1);
-    }
+    nameMarkers(markers, ids, naming ? naming : namingField(ids));
     return markers;
 }
 
@@ -176,25 +195,7 @@ std::vector<PlateMarker> stackerPlateMarkers(const RawGrid& grid, const std::vec
     if (markers.size() < 2) {
         return {};
     }
-    auto tellsApart = [&](size_t k) {
-        bool differs = false;
-        for (const auto& fields : ids) {
-            if (fields[k].empty()) {
-                return false;
-            }
-            differs = differs || fields[k] != ids.front()[k];
-        }
-        return differs;
-    };
-    std::optional<size_t> naming;
-    for (size_t k = 0; k < 2 && !naming; ++k) {
-        if (tellsApart(k)) {
-            naming = k;
-        }
-    }
-    for (size_t m = 0; m < markers.size(); ++m) {
-        markers[m].name = naming ? ids[m][*naming] : "Plate " + std::to_string(m + 1);
-    }
+    nameMarkers(markers, ids, namingField(ids));
     return markers;
 }
 

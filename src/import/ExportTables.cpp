@@ -221,4 +221,16 @@ std::string wellName(int well, PlateFormat format)
     return "Well " + indexToLabel(well, format);
 }
 
+bool rowOfAnotherPlate(const RawGrid& grid, int row, int plateCol, std::optional<std::string>& plate)
+{
+    const std::string_view name = cell(grid, row, plateCol);
+    if (name.empty()) {
+        return false;
+    }
+    if (!plate) {
+        plate = std::string(name);
+    }
+    return name != *plate;
+}
+
 } // namespace kestrine::exporttable

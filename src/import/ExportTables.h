@@ -84,4 +84,9 @@ std::optional<int> rowLetterIndex(std::string_view trimmed, PlateFormat format);
 /// "Well A1", for sentences.
 std::string wellName(int well, PlateFormat format);
 
+/// Whether row `row` belongs to another plate than the one its table is read
+/// for: the plate column names a plate, and it is not `plate`. The first
+/// named plate becomes `plate` when none was asked for.
+bool rowOfAnotherPlate(const RawGrid& grid, int row, int plateCol, std::optional<std::string>& plate);
+
 } // namespace kestrine::exporttable

@@ -102,14 +102,8 @@ std::optional<InstrumentResults> softMaxResultsFromTable(const RawGrid& grid, co
             || text::startsWith(text::toLower(first), "group")) {
             break;
         }
-        if (plateCol) {
-            const std::string_view name = et::cell(grid, r, *plateCol);
-            if (!plate && !name.empty()) {
-                plate = std::string(name);
-            }
-            if (plate && !name.empty() && name != *plate) {
-                continue;
-            }
+        if (plateCol && et::rowOfAnotherPlate(grid, r, *plateCol, plate)) {
+            continue;
         }
         if (auto well = et::wellIndex(et::cell(grid, r, wellsCol), format)) {
             collector.put(*well, et::cell(grid, r, valueCol));

@@ -57,6 +57,22 @@ std::string singleCellLine(size_t size)
     return text;
 }
 
+// Eight rows of twelve four-decimal readings and the blank line after them,
+// drawn from `seed`.
+void appendPlateRows(std::string& section, unsigned& seed)
+{
+    for (char r = 'A'; r <= 'H'; ++r) {
+        section += r;
+        for (int c = 0; c < 12; ++c) {
+            seed = seed * 1103515245u + 12345u;
+            const unsigned v = (seed >> 8) % 30000;
+            section += "\t" + std::to_string(v / 10000) + "." + std::to_string(10000 + v % 10000).substr(1);
+        }
+        section += "\r\n";
+    }
+    section += "\r\n";
+}
+
 // Plate sections as a reader writes them: four metadata lines, a column
 // header and eight rows of twelve four-decimal readings, up to `size` bytes.
 // At 64 MiB the table is past the cell limit and is refused.
@@ -69,16 +85,7 @@ std::string manyPlateExport(size_t size)
         std::string section = "Software Version\t3.12\r\nPlate Number\tPlate " + std::to_string(plate)
                               + "\r\nRead 1:450\r\n\r\n";
         section += "\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\r\n";
-        for (char r = 'A'; r <= 'H'; ++r) {
-            section += r;
-            for (int c = 0; c < 12; ++c) {
-                seed = seed * 1103515245u + 12345u;
-                const unsigned v = (seed >> 8) % 30000;
-                section += "\t" + std::to_string(v / 10000) + "." + std::to_string(10000 + v % 10000).substr(1);
-            }
-            section += "\r\n";
-        }
-        section += "\r\n";
+        appendPlateRows(section, seed);
         if (text.size() + section.size() > size) {
             break;
         }
@@ -104,16 +111,7 @@ std::string annotatedPlateExport(size_t size)
             section += "Procedure step " + std::to_string(line) + ":\t" + step + "\r\n";
         }
         section += "Read 1:450\r\n\r\n\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\t11\t12\r\n";
-        for (char r = 'A'; r <= 'H'; ++r) {
-            section += r;
-            for (int c = 0; c < 12; ++c) {
-                seed = seed * 1103515245u + 12345u;
-                const unsigned v = (seed >> 8) % 30000;
-                section += "\t" + std::to_string(v / 10000) + "." + std::to_string(10000 + v % 10000).substr(1);
-            }
-            section += "\r\n";
-        }
-        section += "\r\n";
+        appendPlateRows(section, seed);
         if (text.size() + section.size() > size) {
             break;
         }

@@ -433,15 +433,14 @@ double longestStallMs(ImportRig& rig, const std::function<void()>& start)
     return static_cast<double>(longest) / 1e6;
 }
 
-// A 60 MB export of one line (one cell), read and shown (counter stall_ms).
-void BM_ImportStall60MBLine(benchmark::State& state)
+/// Runs `start` on a fresh rig each iteration and reports the worst stall
+/// (counter stall_ms) and whether a proposal arrived.
+void measureImportStall(benchmark::State& state, const std::function<void(ImportSession&)>& start)
 {
-    QTemporaryDir dir;
-    const QString path = writeExport(dir, "line.txt", std::string(60'000'000, '7') + "\n");
     double worst = 0;
     for (auto _ : state) {
         ImportRig rig;
-        worst = std::max(worst, longestStallMs(rig, [&] { rig.session.startFile(path); }));
+        worst = std::max(worst, longestStallMs(rig, [&] { start(rig.session); }));
         state.counters["proposal"] = rig.session.state().kind == ImportKind::Proposal ? 1 : 0;
         state.PauseTiming();
         rig.page.reset();
@@ -449,22 +448,21 @@ void BM_ImportStall60MBLine(benchmark::State& state)
     }
     state.counters["stall_ms"] = worst;
 }
+
+// A 60 MB export of one line (one cell), read and shown (counter stall_ms).
+void BM_ImportStall60MBLine(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = writeExport(dir, "line.txt", std::string(60'000'000, '7') + "\n");
+    measureImportStall(state, [&](ImportSession& session) { session.startFile(path); });
+}
 BENCHMARK(BM_ImportStall60MBLine)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // A 50 MB paste of one line, parsed and shown (counter stall_ms).
 void BM_ImportStallPaste50MB(benchmark::State& state)
 {
     const QString text = QString(50'000'000, QLatin1Char('7'));
-    double worst = 0;
-    for (auto _ : state) {
-        ImportRig rig;
-        worst = std::max(worst, longestStallMs(rig, [&] { rig.session.startPaste(text); }));
-        state.counters["proposal"] = rig.session.state().kind == ImportKind::Proposal ? 1 : 0;
-        state.PauseTiming();
-        rig.page.reset();
-        state.ResumeTiming();
-    }
-    state.counters["stall_ms"] = worst;
+    measureImportStall(state, [&](ImportSession& session) { session.startPaste(text); });
 }
 BENCHMARK(BM_ImportStallPaste50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
