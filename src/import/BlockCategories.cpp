@@ -56,6 +56,15 @@ bool namesResult(std::string_view raw, std::string_view name)
     if (text::startsWith(text::trimView(raw), "[")) {
         return true; // Gen5's "[Concentration]", "[Conc]"
     }
+    // QuantStudio's "R(superscript 2)" of the standard curve, whose qualifier
+    // coreName drops; "Tm1" to "Tm3", the melting temperatures it found.
+    if (text::toLower(raw).find("(superscript") != std::string::npos) {
+        return true;
+    }
+    if (name.size() >= 3 && text::startsWith(name, "tm")
+        && std::all_of(name.begin() + 2, name.end(), [](char c) { return text::isDigit(c); })) {
+        return true;
+    }
     if (isAny(name, {"mean",
                      "meanvalue",
                      "meanresult",
@@ -86,7 +95,10 @@ bool namesResult(std::string_view raw, std::string_view name)
                      "starting quantity",
                      "log starting quantity",
                      "threshold",
-                     "amp status"})) {
+                     "amp status",
+                     "cq conf",
+                     "ct conf",
+                     "crt conf"})) {
         return true;
     }
     return containsAny(name, {" mean", "mean ", " sd", " std. dev", " std dev", "standard deviation", "avg",
@@ -97,14 +109,39 @@ bool namesResult(std::string_view raw, std::string_view name)
 // Descriptions of the wells rather than readings of them.
 bool namesLayout(std::string_view name)
 {
-    if (isAny(name, {"conc/dil",       "well id",       "well",         "wells",
-                     "well position",  "dilution",      "dilutions",    "dilution factor",
-                     "conc",           "concentration", "standard",     "standards",
-                     "standard value", "sample",        "samples",      "sample name",
-                     "sample id",      "replicate",     "replicates",   "omit",
-                     "color",          "colour",        "task",         "content",
-                     "group",          "set point",     "stage number", "step number",
-                     "cycle number",   "geometry",      "kinetic_step", "kinetic_sec"})) {
+    if (isAny(name, {"conc/dil",
+                     "well id",
+                     "well",
+                     "wells",
+                     "well position",
+                     "dilution",
+                     "dilutions",
+                     "dilution factor",
+                     "conc",
+                     "concentration",
+                     "standard",
+                     "standards",
+                     "standard value",
+                     "sample",
+                     "samples",
+                     "sample name",
+                     "sample id",
+                     "replicate",
+                     "replicates",
+                     "omit",
+                     "color",
+                     "colour",
+                     "task",
+                     "content",
+                     "group",
+                     "set point",
+                     "stage number",
+                     "step number",
+                     "cycle number",
+                     "geometry",
+                     "kinetic_step",
+                     "kinetic_sec",
+                     "time"})) {
         return true;
     }
     return startsWithAny(name, {"standard conc", "standard value", "time ", "time[", "temperature", "temp."})
@@ -235,7 +272,8 @@ BlockCategory categoryOfLabel(std::string_view label, SectionKind section)
     if (name.empty()) {
         return BlockCategory::Measurement;
     }
-    if (namesDerived(name)) {
+    // SoftMax Pro's reduced data, named so on detection: "Plate1 (reduced)".
+    if (namesDerived(name) || text::endsWith(text::toLower(text::trimView(label)), "(reduced)")) {
         return BlockCategory::Derived;
     }
     if (namesResult(label, name)) {

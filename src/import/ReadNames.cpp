@@ -1,5 +1,7 @@
 #include "import/ReadNames.h"
 
+#include "import/CellValue.h"
+
 #include "util/NumberText.h"
 #include "util/Text.h"
 
@@ -119,6 +121,44 @@ void nameReadsByMeasurement(std::vector<DetectedBlock>& blocks, const RawGrid& g
         }
         block.notes.push_back("Read named by its measurement: \"" + *block.label + "\" (the export heads it \""
                               + labelText + "\", read at " + old + ").");
+    }
+}
+
+void nameReadsBySection(std::vector<DetectedBlock>& blocks, const RawGrid& grid)
+{
+    for (DetectedBlock& block : blocks) {
+        if (!block.label || block.shape != "long" || !text::equalsIgnoreCase(text::trimView(*block.label), "Value")) {
+            continue;
+        }
+        std::optional<std::string> name;
+        std::optional<double> temperature;
+        for (int r = block.region.r0 - 1; r >= std::max(0, block.region.r0 - 60); --r) {
+            const std::string_view first = text::trimView(cellAt(grid, r, 0));
+            if (first == "End Time" || first == "<>") {
+                break; // the section before
+            }
+            if (first == "Temperature" && !temperature) {
+                temperature = parseNumberText(text::trimView(cellAt(grid, r, 4)));
+            }
+            if (first == "Name") {
+                if (const std::string_view named = text::trimView(cellAt(grid, r, 1)); !named.empty()) {
+                    name = std::string(named);
+                }
+                break;
+            }
+            if (first == "Mode") {
+                break;
+            }
+        }
+        if (!name) {
+            continue;
+        }
+        block.notes.push_back("Read named by its section: \"" + *name + "\" (the export heads the column \""
+                              + *block.label + "\").");
+        block.label = *name;
+        if (!block.temperatureC && temperature) {
+            block.temperatureC = temperature;
+        }
     }
 }
 

@@ -16,4 +16,9 @@ namespace kestrine {
 /// wavelength; the temperature moves to `temperatureC`.
 void nameReadsByMeasurement(std::vector<DetectedBlock>& blocks, const RawGrid& grid);
 
+/// Tecan Spark writes a section per read ("Mode", "Name  OD600", its
+/// settings, "Temperature  28.5 °C") above a list headed "<>  Value":
+/// every such "Value" block takes its section's name and temperature.
+void nameReadsBySection(std::vector<DetectedBlock>& blocks, const RawGrid& grid);
+
 } // namespace kestrine

@@ -301,6 +301,44 @@ TEST(EmbeddedLayout, Gen5PlatesAnalysedFromTheFileAloneAgreeWithTheInstrument)
                 1e-9);
 }
 
+TEST(EmbeddedLayout, SoftMaxPlateAnalysedFromTheFileAloneAgreesWithTheInstrument)
+{
+    // The Samples group's "Result" column is InterpX of its 4-parameter
+    // standard curve: the plate's layout and the instrument's numbers both
+    // come from the groups, and a 4PL fit of the same standards gives them back.
+    const ImportProposal proposal =
+        parseFile(readImportFile(test::fixturePath("exports/softmax/softmaxpro_example_reduced.txt")));
+    ASSERT_EQ(proposal.plates.size(), 1u);
+    const ProposedPlate& proposed = proposal.plates[0];
+    ASSERT_TRUE(proposed.layout);
+    ASSERT_TRUE(proposed.instrumentResults);
+    EXPECT_EQ(proposed.instrumentResults->label, "Result");
+    EXPECT_EQ(proposed.instrumentResults->values[static_cast<size_t>(labelToIndex("B3", 96))], 113.062);
+    EXPECT_EQ(proposed.instrumentResults->values[static_cast<size_t>(labelToIndex("H8", 96))], 1.601);
+    Plate p;
+    p.id = "p";
+    p.name = "Plate1";
+    Read read;
+    read.id = "r";
+    read.label = "Plate1";
+    read.values = proposal.blocks[0].values;
+    p.reads = {read};
+    p.layout = *proposed.layout;
+    p.instrumentResults = proposed.instrumentResults;
+    QuantConfig config;
+    config.modelId = "fourPL";
+    const QuantResult result = analyzeQuant(p, config);
+    ASSERT_TRUE(result.instrumentAgreement);
+    const InstrumentAgreement& agreement = *result.instrumentAgreement;
+    EXPECT_EQ(agreement.samples.size(), 30u);
+    EXPECT_LT(agreement.medianRelativeDifference, 0.0005);
+    EXPECT_LT(agreement.worstRelativeDifference, 0.005);
+    // Sample 08, wells A5 and A6: 19.769 and 19.002 as the instrument has them.
+    EXPECT_EQ(agreement.samples[0].sampleId, "08");
+    EXPECT_NEAR(agreement.samples[0].instrumentConcentration, (19.769 + 19.002) / 2, 1e-9);
+    EXPECT_NEAR(agreement.samples[0].concentration, 19.385, 0.005);
+}
+
 TEST(EmbeddedLayout, OneNameOverFourDilutionsIsPooledWithAWarningNamingIt)
 {
     const RawGrid grid = exportGrid("gen5/endpoint_stdcurve_multiplate.txt");

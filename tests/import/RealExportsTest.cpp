@@ -205,7 +205,7 @@ TEST(RealExports, PinnedBlocksPerFamily)
          6,
          "kinetic",
          {27, 28, 0, 4},
-         "Plate1",
+         "Plate1 (wavelength 1: Ex 485 nm, Em 525 nm)",
          std::nullopt,
          39.50988,
          10.85013,
