@@ -125,7 +125,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"magellan/tekan_spark_endpoint.xlsx", "magellan", "M", 1, 1, 0, 384, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {58, 47088}, {85, 95432}},
         {"quantstudio/2019-04-25_124559-GAPDH.csv", "quantstudio", "2LM15R", 1, 18, 9, 96, "long", "R(superscript 2)", std::nullopt, std::nullopt, std::nullopt, {0, 0.998}, {95, 0.998}},
         {"quantstudio/RELATIVE_example.csv", "quantstudio", "L3RM10R", 1, 15, 7, 384, "long", "Delta Ct Mean", std::nullopt, std::nullopt, std::nullopt, {9, 5.497}, {179, 6.351}},
-        {"quantstudio/appbio_quantstudio_designandanalysis_Diomni_v4.3_Presence_Absence.xlsx", "quantstudio", "M3RLMD3L2M3L11M", 1, 26, 13, 384, "long", "Step Number", std::nullopt, std::nullopt, std::nullopt, {0, 2}, {358, 2}},
+        {"quantstudio/appbio_quantstudio_designandanalysis_Diomni_v4.3_Presence_Absence.xlsx", "quantstudio", "2M6RLMD3L2M3L12M", 1, 31, 17, 384, "long", "Step Number", std::nullopt, std::nullopt, std::nullopt, {0, 2}, {358, 2}},
         {"quantstudio/appbio_quantstudio_designandanalysis_QS7Pro_Primary_Analysis_example18.xlsx", "quantstudio", "M3R", 1, 4, 2, 96, "long", "Baseline Start", std::nullopt, std::nullopt, std::nullopt, {0, 3}, {95, 3}},
         {"quantstudio/appbio_quantstudio_example01.txt", "quantstudio", "4L15MLM5R", 1, 26, 13, 384, "kinetic", "x4-m4 (Cycle 1)", std::nullopt, std::nullopt, std::nullopt, {0, 56089.96}, {7, 62326.496}},
         {"quantstudio/appbio_quantstudio_example02.txt", "quantstudio", "5L15M2L2M12R2M4R", 1, 42, 21, 96, "long", "Well (Target Name TGFb)", std::nullopt, std::nullopt, std::nullopt, {0, 1}, {47, 48}},
@@ -241,6 +241,22 @@ TEST(RealWorldImport, ReadsNamedAndReadAsTheInstrumentWroteThem)
         // The standard curve's R² and a melting temperature are results.
         {"quantstudio/2019-04-25_124559-GAPDH.csv", 9, "R(superscript 2)", R, std::nullopt, std::nullopt, {{0, 0.998}}},
         {"quantstudio/appbio_quantstudio_example01.txt", 22, "Tm1", R, std::nullopt, std::nullopt, {{0, 78.122}}},
+        // Two targets per well: each its own read, the one that never
+        // amplified kept with its "UNDETERMINED" wells.
+        {"quantstudio/appbio_quantstudio_designandanalysis_Diomni_v4.3_Presence_Absence.xlsx",
+         0,
+         "Cq (Target Globin)",
+         M,
+         std::nullopt,
+         std::nullopt,
+         {{0, std::nullopt}}},
+        {"quantstudio/appbio_quantstudio_designandanalysis_Diomni_v4.3_Presence_Absence.xlsx",
+         1,
+         "Cq (Target T4)",
+         M,
+         std::nullopt,
+         std::nullopt,
+         {{0, 39.54}, {1, std::nullopt}}},
         // A1 to A8 of the "384-Well Block" the file names, not of a 96-well plate.
         {"quantstudio/appbio_quantstudio_example01.txt",
          4,
