@@ -340,7 +340,9 @@ namespace {
 
 std::optional<std::string> qpcrRole(std::string_view task)
 {
-    const std::string t = text::toLower(task);
+    // Design and Analysis writes its tasks with underscores: "POSITIVE_CONTROL".
+    std::string t = text::toLower(task);
+    std::replace(t.begin(), t.end(), '_', ' ');
     if (t == "standard" || t == "std" || text::startsWith(t, "std-") || text::startsWith(t, "std ")) {
         return "standard";
     }

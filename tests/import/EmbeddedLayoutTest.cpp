@@ -215,6 +215,19 @@ TEST(EmbeddedLayout, QpcrSampleTablesGiveTasksSamplesAndQuantities)
         EXPECT_EQ(at(layout, "B10").role, "negativeControl");
     }
     {
+        // Design and Analysis writes its tasks with underscores, one line per
+        // target of each well.
+        const ImportProposal proposal = parseFile(readImportFile(test::fixturePath(
+            "exports/quantstudio/appbio_quantstudio_designandanalysis_Diomni_v4.3_Presence_Absence.xlsx")));
+        ASSERT_EQ(proposal.plates.size(), 1u);
+        ASSERT_TRUE(proposal.plates[0].layout);
+        const Layout& layout = *proposal.plates[0].layout;
+        EXPECT_EQ(layout.assignments.size(), 4u);
+        EXPECT_EQ(at(layout, "A1", 384).role, "unknown");
+        EXPECT_EQ(at(layout, "C3", 384).role, "negativeControl");
+        EXPECT_EQ(at(layout, "O23", 384).role, "positiveControl");
+    }
+    {
         // Three runs' results in one list: every well is listed three times,
         // as a standard and as two samples.
         const RawGrid grid = exportGrid("cfx/raw data.csv");
