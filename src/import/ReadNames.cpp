@@ -127,11 +127,16 @@ void nameReadsByMeasurement(std::vector<DetectedBlock>& blocks, const RawGrid& g
 void nameReadsBySection(std::vector<DetectedBlock>& blocks, const RawGrid& grid)
 {
     for (DetectedBlock& block : blocks) {
-        if (!block.label || block.shape != "long" || !text::equalsIgnoreCase(text::trimView(*block.label), "Value")) {
+        const bool valueList = block.label && block.shape == "long"
+                               && text::equalsIgnoreCase(text::trimView(*block.label), "Value");
+        const bool bareMatrix = !block.label && block.shape == "matrix"
+                                && text::trimView(cellAt(grid, block.region.r0, block.region.c0)) == "<>";
+        if (!valueList && !bareMatrix) {
             continue;
         }
         std::optional<std::string> name;
         std::optional<double> temperature;
+        std::optional<double> wavelength;
         for (int r = block.region.r0 - 1; r >= std::max(0, block.region.r0 - 60); --r) {
             const std::string_view first = text::trimView(cellAt(grid, r, 0));
             if (first == "End Time" || first == "<>") {
@@ -139,6 +144,13 @@ void nameReadsBySection(std::vector<DetectedBlock>& blocks, const RawGrid& grid)
             }
             if (first == "Temperature" && !temperature) {
                 temperature = parseNumberText(text::trimView(cellAt(grid, r, 4)));
+            }
+            // "Measurement wavelength  600  nm", "Measurement wavelength [nm]  570".
+            if (text::startsWith(first, "Measurement wavelength") && !wavelength) {
+                const auto nm = parseNumberText(text::trimView(cellAt(grid, r, 4)));
+                if (nm && *nm >= 200 && *nm <= 1000) {
+                    wavelength = nm;
+                }
             }
             if (first == "Name") {
                 if (const std::string_view named = text::trimView(cellAt(grid, r, 1)); !named.empty()) {
@@ -153,11 +165,14 @@ void nameReadsBySection(std::vector<DetectedBlock>& blocks, const RawGrid& grid)
         if (!name) {
             continue;
         }
-        block.notes.push_back("Read named by its section: \"" + *name + "\" (the export heads the column \""
-                              + *block.label + "\").");
+        block.notes.push_back("Read named by its section: \"" + *name + "\""
+                              + (block.label ? " (the export heads the column \"" + *block.label + "\")." : "."));
         block.label = *name;
         if (!block.temperatureC && temperature) {
             block.temperatureC = temperature;
+        }
+        if (!block.wavelengthNm && wavelength) {
+            block.wavelengthNm = wavelength;
         }
     }
 }

@@ -17,8 +17,9 @@ namespace kestrine {
 void nameReadsByMeasurement(std::vector<DetectedBlock>& blocks, const RawGrid& grid);
 
 /// Tecan Spark writes a section per read ("Mode", "Name  OD600", its
-/// settings, "Temperature  28.5 °C") above a list headed "<>  Value":
-/// every such "Value" block takes its section's name and temperature.
+/// settings, "Temperature  28.5 °C") above a list headed "<>  Value" or a
+/// matrix headed "<>  1 2 3 …": every such "Value" block and unnamed matrix
+/// takes its section's name, temperature and measurement wavelength.
 void nameReadsBySection(std::vector<DetectedBlock>& blocks, const RawGrid& grid);
 
 } // namespace kestrine
