@@ -118,7 +118,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"magellan/SLA01P01_assay.xlsx", "magellan", "2M", 1, 2, 0, 384, "long", "535 nm", 535, std::nullopt, 24.8, {0, 0.4002}, {383, 0.1144}},
         {"magellan/Sunrise_180515_0916.xlsx", "magellan", "M", 1, 1, 0, 96, "matrix", std::nullopt, 600, std::nullopt, std::nullopt, {0, 0.133}, {95, 0.099}},
         {"magellan/Tecan_280715.xlsx", "magellan", "312M", 8, 312, 156, 96, "kinetic", "Red", std::nullopt, 1677.2, 30.1, {0, 8158}, {95, 6978}},
-        {"magellan/magellan.xlsx", "magellan", "2L", 1, 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {3, 0.5}, {95, 0}},
+        {"magellan/magellan.xlsx", "magellan", "7M2L", 1, 9, 7, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {3, 0.5}, {95, 0}},
         {"magellan/tecan1.xlsx", "magellan", "M", 1, 1, 0, 96, "matrix", "Label 1", 570, std::nullopt, std::nullopt, {0, 0.3183}, {95, 0.6329}},
         {"magellan/tecanON1.csv", "magellan", "240M", 1, 240, 120, 96, "kinetic", "LUMI:Lum", std::nullopt, 0, 37.6, {0, -4}, {95, 4}},
         {"magellan/tekan_spark.xlsx", "magellan", "61M", 1, 61, 30, 96, "kinetic", "Label 1", 420, 899.871, 24.7, {0, 1.0463}, {47, 0.7835}},
@@ -727,12 +727,44 @@ TEST(RealWorldImport, AReadIsNamedByItsMeasurementBeforeItsTemperature)
     EXPECT_EQ(bare.blocks[0].label, "24.8 \u00B0C");
 }
 
+TEST(RealWorldImport, AKineticRunWrittenWellByWellAlongTheLinesGivesOneFramePerTimeLine)
+{
+    // Magellan: seven time lines ("… / 900 sec / 37.2°C"), then lines of
+    // groups, a well and its seven readings, beside the user's own tables
+    // of substrate concentrations.
+    ImportProposal p = parseFile(readImportFile(test::fixturePath("exports/magellan/magellan.xlsx")));
+    ASSERT_EQ(p.blocks.size(), 9u);
+    const double seconds[] = {0, 900, 1802, 2700, 3600, 4502, 5400};
+    const double temperatures[] = {37.1, 37.2, 37.1, 37.2, 36.9, 37.3, 37.2};
+    for (size_t j = 0; j < 7; ++j) {
+        SCOPED_TRACE(j);
+        const DetectedBlock& frame = p.blocks[j];
+        EXPECT_EQ(frame.shape, "kinetic");
+        EXPECT_EQ(frame.format, 96);
+        EXPECT_EQ(frame.timeSeconds, seconds[j]);
+        EXPECT_EQ(frame.temperatureC, temperatures[j]);
+        EXPECT_EQ(std::count_if(frame.values.begin(), frame.values.end(), [](const auto& v) { return v.has_value(); }),
+                  62);
+        EXPECT_FALSE(frame.values[0]); // A1 is not in the run
+    }
+    // A4, the first group, and E8, a later line's first: the first and last readings.
+    EXPECT_EQ(p.blocks[0].values[3], 2.7409);
+    EXPECT_EQ(p.blocks[6].values[3], 2.7063);
+    EXPECT_EQ(p.blocks[0].values[4 * 12 + 7], 2.6871);
+    EXPECT_EQ(p.blocks[6].values[4 * 12 + 7], 2.6673);
+    EXPECT_FALSE(becomesRead(p.blocks[7]));
+    EXPECT_TRUE(p.fileIssues.empty());
+}
+
 TEST(RealWorldImport, WhatCannotBecomeAReadIsSaidInTheProposal)
 {
-    // Magellan's kinetic run written well by well along the lines, beside
-    // the user's own tables of substrate concentrations.
-    ImportProposal p = parseFile(readImportFile(test::fixturePath("exports/magellan/magellan.xlsx")));
-    ASSERT_EQ(p.blocks.size(), 2u);
+    // Readings written well by well along the lines, without the time lines
+    // that would make frames of them, beside a table of concentrations.
+    const std::string text = "Substrate concentrations [mM]\n" + test::matrixText(12, "ABCDEFGH")
+                             + "\nA4,1.1,1.2,1.3,A5,2.1,2.2,2.3\nB4,1.1,1.2,1.3,B5,2.1,2.2,2.3\n"
+                               "C4,1.1,1.2,1.3,C5,2.1,2.2,2.3\nD4,1.1,1.2,1.3,D5,2.1,2.2,2.3\n";
+    ImportProposal p = parsePastedText(text);
+    ASSERT_EQ(p.blocks.size(), 1u);
     EXPECT_FALSE(becomesRead(p.blocks[0]));
     std::vector<std::string> remarks;
     for (const ImportIssue& issue : p.fileIssues) {

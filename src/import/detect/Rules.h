@@ -39,6 +39,9 @@ void extendIterationBlocks(const CellGrid& cells, std::vector<DetectedBlock>& bl
 /// One line per well and one column per time point.
 void extendWellRowKinetics(const CellGrid& cells, const std::vector<LabelRunDown>& runs,
                            std::vector<DetectedBlock>& blocks);
+/// Magellan kinetic runs written well by well along the lines under their
+/// time lines.
+void extendWellSeriesGroups(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
 /// Long lists holding each well more than once, split into one block per set.
 void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDown>& runs,
                              std::vector<DetectedBlock>& blocks);
