@@ -8,6 +8,7 @@
 #include <charconv>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace kestrine {
 
@@ -173,6 +174,39 @@ void nameReadsBySection(std::vector<DetectedBlock>& blocks, const RawGrid& grid)
         }
         if (!block.wavelengthNm && wavelength) {
             block.wavelengthNm = wavelength;
+        }
+    }
+    // Reads named elsewhere ("OD600" over a kinetic table) take the
+    // measurement wavelength of the section of that name.
+    std::unordered_map<std::string, double> wavelengthOfName;
+    for (int r = 0; r < static_cast<int>(grid.size()); ++r) {
+        const std::string_view named = text::trimView(cellAt(grid, r, 1));
+        if (text::trimView(cellAt(grid, r, 0)) != "Name" || named.empty()) {
+            continue;
+        }
+        for (int s = r + 1; s < static_cast<int>(grid.size()) && s <= r + 12; ++s) {
+            const std::string_view first = text::trimView(cellAt(grid, s, 0));
+            if (first == "Mode" || first == "Name") {
+                break;
+            }
+            if (text::startsWith(first, "Measurement wavelength")) {
+                if (const auto nm = parseNumberText(text::trimView(cellAt(grid, s, 4)));
+                    nm && *nm >= 200 && *nm <= 1000) {
+                    wavelengthOfName.emplace(std::string(named), *nm);
+                }
+                break;
+            }
+        }
+    }
+    if (wavelengthOfName.empty()) {
+        return;
+    }
+    for (DetectedBlock& block : blocks) {
+        if (!block.label || block.wavelengthNm) {
+            continue;
+        }
+        if (auto it = wavelengthOfName.find(std::string(text::trimView(*block.label))); it != wavelengthOfName.end()) {
+            block.wavelengthNm = it->second;
         }
     }
 }

@@ -238,6 +238,8 @@ TEST(RealWorldImport, ReadsNamedAndReadAsTheInstrumentWroteThem)
         {"magellan/191219_calibration_membrane.csv", 0, "OD600", M, 600, 28.5, {{0, 0.0921}, {95, 0.1005}}},
         {"magellan/191219_calibration_membrane.csv", 1, "Time [ms]", L, 600, std::nullopt, {{1, 204}}},
         {"magellan/191219_calibration_membrane.csv", 10, "GFP 70", M, std::nullopt, 28, {{0, std::nullopt}}},
+        // A kinetic table titled by the read's name takes its section's wavelength.
+        {"magellan/200228_example_data.csv", 0, "OD600", M, 600, 35.6, {{0, std::nullopt}, {24, 0.1074}}},
         // The standard curve's R² and a melting temperature are results.
         {"quantstudio/2019-04-25_124559-GAPDH.csv", 9, "R(superscript 2)", R, std::nullopt, std::nullopt, {{0, 0.998}}},
         {"quantstudio/appbio_quantstudio_example01.txt", 22, "Tm1", R, std::nullopt, std::nullopt, {{0, 78.122}}},

@@ -125,8 +125,8 @@ void extendWellSeriesGroups(const CellGrid& cells, std::vector<DetectedBlock>& b
             return;
         }
         BlockBuilder builder(cells, format, "kinetic");
-        builder.acceptReaderWords().note("Kinetic run written well by well along the lines: the " + std::to_string(j + 1)
-                                         + ". reading after each well is the frame at "
+        builder.acceptReaderWords().note("Kinetic run written well by well along the lines: the "
+                                         + std::to_string(j + 1) + ". reading after each well is the frame at "
                                          + plainNumber(times[static_cast<size_t>(j)].seconds)
                                          + " s, from the time lines above.");
         for (const Group& g : groups) {
