@@ -258,6 +258,27 @@ std::optional<BlockCategory> titleCategory(const RawGrid& grid, int r0)
     return std::nullopt;
 }
 
+/// A SoftMax Pro group's concentration column is the standards' given values
+/// in a standards group and the concentrations the instrument interpolated
+/// in any other ("Group: UnknownsNoDiln", "Conc" = InterpX(…)).
+bool isInterpolatedGroupConcentration(const RawGrid& grid, int r0, std::string_view label)
+{
+    const std::string name = coreName(label);
+    if (name != "conc" && name != "concentration" && !text::startsWith(name, "concentration ")) {
+        return false;
+    }
+    for (int r = r0; r >= 0 && r >= r0 - 3; --r) {
+        if (static_cast<size_t>(r) >= grid.size() || grid[static_cast<size_t>(r)].empty()) {
+            continue;
+        }
+        const std::string first = text::toLower(text::trimView(grid[static_cast<size_t>(r)][0]));
+        if (text::startsWith(first, "group:")) {
+            return first.find("standard") == std::string::npos;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 BlockCategory categoryOfLabel(std::string_view label, SectionKind section)
@@ -305,6 +326,10 @@ void classifyBlocks(std::vector<DetectedBlock>& blocks, const RawGrid& grid)
             it = memo.emplace(label, categoryOfLabel(label, section)).first;
         }
         block.category = it->second;
+        if (section == SectionKind::Group && block.category == BlockCategory::Layout
+            && isInterpolatedGroupConcentration(grid, block.region.r0, label)) {
+            block.category = BlockCategory::Result;
+        }
     }
 }
 

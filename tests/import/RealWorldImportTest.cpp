@@ -139,7 +139,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"skanit/skanit.csv", "skanit", "10M", 1, 10, 5, 96, "matrix", std::nullopt, 570, std::nullopt, std::nullopt, {0, 1.7936}, {95, 1.8961}},
         {"skanit/skanit_data.xlsx", "skanit", "5M", 1, 5, 2, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 1.655}, {95, 0.01223}},
         {"skanit/skanit_different_plate_pattern.xlsx", "skanit", "22M", 1, 22, 11, 96, "matrix", std::nullopt, 320, std::nullopt, std::nullopt, {1, 0.0007121}, {1, 0.0007121}},
-        {"softmax/MD_SMP_absorbance_endpoint_example01.txt", "softmax", "MDMD2R6L", 2, 12, 6, 96, "long", "OD (WellPlateName Plate01)", std::nullopt, std::nullopt, std::nullopt, {0, 3.418}, {74, 0.004}},
+        {"softmax/MD_SMP_absorbance_endpoint_example01.txt", "softmax", "MDMD2R4L2R", 2, 12, 6, 96, "long", "OD (WellPlateName Plate01)", std::nullopt, std::nullopt, std::nullopt, {0, 3.418}, {74, 0.004}},
         {"softmax/MD_SMP_luminescence_endpoint_example03.txt", "softmax", "MDMD", 2, 4, 2, 96, "matrix", "c123455_3", std::nullopt, std::nullopt, 24, {0, 1497823}, {47, 98}},
         {"softmax/Spectramax190 molecular Devices.txt", "softmax", "9MD", 1, 10, 5, 96, "kinetic", "Plate1", 500, 75, 21.6, {0, 0.0376}, {95, 0.0402}},
         {"softmax/abs_endpoint_plates.txt", "softmax", "3MD", 1, 4, 2, 96, "matrix", "Plate1 (wavelength 3: 426 nm)", 426, std::nullopt, 35, {0, 0.03}, {95, 2.88}},
@@ -224,6 +224,16 @@ TEST(RealWorldImport, ReadsNamedAndReadAsTheInstrumentWroteThem)
          std::nullopt,
          std::nullopt,
          {{0, 1011329}, {47, 3633}, {48, std::nullopt}}},
+        // The unknowns group's "Conc" is what the instrument interpolated;
+        // the standards group's concentrations are the layout's.
+        {"softmax/MD_SMP_absorbance_endpoint_example01.txt",
+         10,
+         "Conc (WellPlateName Plate01)",
+         R,
+         std::nullopt,
+         std::nullopt,
+         {{3, 254.952}, {95, 271.128}}},
+        {"softmax/softmaxpro_example_reduced.txt", 2, "Concentration ng/mL", L, std::nullopt, std::nullopt, {{0, 100}}},
         // A kinetic plate's reduced read (the rates), at the plate's 500 nm.
         {"softmax/Spectramax190 molecular Devices.txt",
          9,
