@@ -343,13 +343,26 @@ TEST(EmbeddedLayout, SoftMaxPlateAnalysedFromTheFileAloneAgreesWithTheInstrument
     const QuantResult result = analyzeQuant(p, config);
     ASSERT_TRUE(result.instrumentAgreement);
     const InstrumentAgreement& agreement = *result.instrumentAgreement;
-    EXPECT_EQ(agreement.samples.size(), 30u);
+    // The Samples group's 30 and the two spike groups', each named with its
+    // group: the spikes' "01" is not the samples' "01".
+    EXPECT_EQ(agreement.samples.size(), 32u);
     EXPECT_LT(agreement.medianRelativeDifference, 0.0005);
     EXPECT_LT(agreement.worstRelativeDifference, 0.005);
+    auto sample = [&](const std::string& id) {
+        auto it = std::find_if(agreement.samples.begin(), agreement.samples.end(),
+                               [&](const auto& s) { return s.sampleId == id; });
+        EXPECT_NE(it, agreement.samples.end()) << id;
+        return it == agreement.samples.end() ? agreement.samples.front() : *it;
+    };
     // Sample 08, wells A5 and A6: 19.769 and 19.002 as the instrument has them.
-    EXPECT_EQ(agreement.samples[0].sampleId, "08");
-    EXPECT_NEAR(agreement.samples[0].instrumentConcentration, (19.769 + 19.002) / 2, 1e-9);
-    EXPECT_NEAR(agreement.samples[0].concentration, 19.385, 0.005);
+    EXPECT_NEAR(sample("08").instrumentConcentration, (19.769 + 19.002) / 2, 1e-9);
+    EXPECT_NEAR(sample("08").concentration, 19.385, 0.005);
+    EXPECT_NEAR(sample("Matrix_Spike_1 01").instrumentConcentration, (41.958 + 41.876) / 2, 1e-9);
+    EXPECT_NEAR(sample("Matrix_Spike_2 01").instrumentConcentration, (5.292 + 5.116) / 2, 1e-9);
+    EXPECT_EQ(at(p.layout, "B3").sampleId, "01");
+    // The two wells of the Control group, which makes no block of its own.
+    EXPECT_EQ(at(p.layout, "G1").role, "positiveControl");
+    EXPECT_EQ(at(p.layout, "G2").sampleId, "Control 01");
 }
 
 TEST(EmbeddedLayout, OneNameOverFourDilutionsIsPooledWithAWarningNamingIt)
