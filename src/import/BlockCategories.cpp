@@ -95,10 +95,11 @@ bool namesResult(std::string_view raw, std::string_view name)
                      "starting quantity",
                      "log starting quantity",
                      "threshold",
-                     "amp status",
-                     "cq conf",
-                     "ct conf",
-                     "crt conf"})) {
+                     "amp status"})) {
+        return true;
+    }
+    // The confidence of a Cq call, also per allele: "Allele1 Cq Conf".
+    if (text::endsWith(name, "cq conf") || text::endsWith(name, "ct conf") || text::endsWith(name, "crt conf")) {
         return true;
     }
     return containsAny(name, {" mean", "mean ", " sd", " std. dev", " std dev", "standard deviation", "avg",

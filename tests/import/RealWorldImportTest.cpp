@@ -129,7 +129,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"quantstudio/appbio_quantstudio_designandanalysis_QS7Pro_Primary_Analysis_example18.xlsx", "quantstudio", "M3R", 1, 4, 2, 96, "long", "Baseline Start", std::nullopt, std::nullopt, std::nullopt, {0, 3}, {95, 3}},
         {"quantstudio/appbio_quantstudio_example01.txt", "quantstudio", "4L15MLM5R", 1, 26, 13, 384, "kinetic", "x4-m4 (Cycle 1)", std::nullopt, std::nullopt, std::nullopt, {0, 56089.96}, {7, 62326.496}},
         {"quantstudio/appbio_quantstudio_example02.txt", "quantstudio", "5L15M2L2M12R2M4R", 1, 42, 21, 96, "long", "Well (Target Name TGFb)", std::nullopt, std::nullopt, std::nullopt, {0, 1}, {47, 48}},
-        {"quantstudio/appbio_quantstudio_example03.txt", "quantstudio", "2L2D8R2M2R2M", 1, 18, 9, 96, "long", "Allele2 Ct Threshold", std::nullopt, std::nullopt, std::nullopt, {0, 0.132}, {95, 0.132}},
+        {"quantstudio/appbio_quantstudio_example03.txt", "quantstudio", "2L2D8R2M4R", 1, 18, 9, 96, "long", "Allele2 Ct Threshold", std::nullopt, std::nullopt, std::nullopt, {0, 0.132}, {95, 0.132}},
         {"quantstudio/appbio_quantstudio_example08.xlsx", "quantstudio", "4L2M13R", 1, 19, 9, 96, "long", "Crt Threshold (Reporter VIC)", std::nullopt, std::nullopt, std::nullopt, {0, 0.2}, {29, 0.2}},
         {"quantstudio/example_quantsudio_results_only.txt", "quantstudio", "2LM14R", 1, 17, 8, 96, "long", "Ct Threshold", std::nullopt, std::nullopt, std::nullopt, {0, 0.137}, {23, 0.137}},
         {"skanit/ABTS_EnzymeML_340nm_420nm_2.5x_pH3_25deg.txt", "skanit", "62M", 1, 62, 31, 96, "matrix", "Iteration: 1", 420, std::nullopt, std::nullopt, {0, 0.0579323098015396}, {69, 0.0458322326586289}},
