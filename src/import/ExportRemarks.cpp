@@ -38,6 +38,38 @@ int wellSeriesLines(const RawGrid& grid)
     return lines;
 }
 
+/// The header rows of tables that list their wells by number with a cycle
+/// column and no well position (QuantStudio's amplification and
+/// multicomponent data: "Well  Cycle  Target Name  Rn  Delta Rn", then
+/// "1  1  IPC  1.064 …"), which no block covers.
+std::vector<int> numberedCycleTables(const RawGrid& grid, const std::vector<DetectedBlock>& blocks)
+{
+    std::vector<int> rows;
+    for (int r = 0; r + 1 < static_cast<int>(grid.size()); ++r) {
+        if (text::trimView(cellAt(grid, r, 0)) != "Well") {
+            continue;
+        }
+        bool cycle = false;
+        bool position = false;
+        for (const std::string& cell : grid[static_cast<size_t>(r)].stored()) {
+            const std::string_view t = text::trimView(cell);
+            cycle = cycle || t == "Cycle" || t == "Cycle Number";
+            position = position || t == "Well Position";
+        }
+        const std::string_view next = text::trimView(cellAt(grid, r + 1, 0));
+        if (!cycle || position || next.empty() || !text::isDigit(next.front())) {
+            continue;
+        }
+        const bool covered = std::any_of(blocks.begin(), blocks.end(), [&](const DetectedBlock& b) {
+            return b.region.r0 <= r + 1 && r + 1 <= b.region.r1;
+        });
+        if (!covered) {
+            rows.push_back(r);
+        }
+    }
+    return rows;
+}
+
 } // namespace
 
 std::vector<ImportIssue> fileIssuesOf(const RawGrid& grid, const ImportProposal& proposal)
@@ -58,6 +90,15 @@ std::vector<ImportIssue> fileIssuesOf(const RawGrid& grid, const ImportProposal&
                           "Export the run as one plate matrix per time point, or drag one time point's readings in "
                           "the raw view.",
                           "warning"});
+    }
+    if (grid.size() <= 200000) {
+        for (int row : numberedCycleTables(grid, blocks)) {
+            issues.push_back({"export-remark",
+                              "The table at row " + std::to_string(row + 1)
+                                  + " lists its wells by number, one line per well and cycle (amplification or "
+                                    "multicomponent data); it is not read as plates.",
+                              std::nullopt, "info"});
+        }
     }
     return issues;
 }

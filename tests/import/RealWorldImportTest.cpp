@@ -789,6 +789,18 @@ TEST(RealWorldImport, WhatCannotBecomeAReadIsSaidInTheProposal)
                            "readings), which does not read as plates."}));
     // The remarks follow the block issues.
     EXPECT_EQ(p.warnings.back().message, remarks.back());
+
+    // QuantStudio's amplification and multicomponent data, by well number.
+    const ImportProposal qs =
+        parseFile(readImportFile(test::fixturePath("exports/quantstudio/appbio_quantstudio_example02.txt")));
+    std::vector<std::string> said;
+    for (const ImportIssue& issue : qs.fileIssues) {
+        EXPECT_EQ(issue.severity, "info");
+        said.push_back(issue.message);
+    }
+    const std::string tail = " lists its wells by number, one line per well and cycle (amplification or "
+                             "multicomponent data); it is not read as plates.";
+    EXPECT_EQ(said, (std::vector<std::string>{"The table at row 378" + tail, "The table at row 620" + tail}));
 }
 
 } // namespace
