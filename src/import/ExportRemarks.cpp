@@ -4,6 +4,7 @@
 #include "util/Text.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kestrine {
 
@@ -44,8 +45,26 @@ int wellSeriesLines(const RawGrid& grid)
 /// "1  1  IPC  1.064 …"), which no block covers.
 std::vector<int> numberedCycleTables(const RawGrid& grid, const std::vector<DetectedBlock>& blocks)
 {
+    // The rows the blocks cover, as merged spans, asked by binary search.
+    std::vector<std::pair<int, int>> spans;
+    for (const DetectedBlock& b : blocks) {
+        spans.emplace_back(b.region.r0, b.region.r1);
+    }
+    std::sort(spans.begin(), spans.end());
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& span : spans) {
+        if (!merged.empty() && span.first <= merged.back().second + 1) {
+            merged.back().second = std::max(merged.back().second, span.second);
+        } else {
+            merged.push_back(span);
+        }
+    }
+    auto covered = [&](int row) {
+        auto it = std::upper_bound(merged.begin(), merged.end(), std::make_pair(row, std::numeric_limits<int>::max()));
+        return it != merged.begin() && std::prev(it)->second >= row;
+    };
     std::vector<int> rows;
-    for (int r = 0; r + 1 < static_cast<int>(grid.size()); ++r) {
+    for (int r = 0; r + 1 < static_cast<int>(grid.size()) && rows.size() < 20; ++r) {
         if (text::trimView(cellAt(grid, r, 0)) != "Well") {
             continue;
         }
@@ -60,10 +79,7 @@ std::vector<int> numberedCycleTables(const RawGrid& grid, const std::vector<Dete
         if (!cycle || position || next.empty() || !text::isDigit(next.front())) {
             continue;
         }
-        const bool covered = std::any_of(blocks.begin(), blocks.end(), [&](const DetectedBlock& b) {
-            return b.region.r0 <= r + 1 && r + 1 <= b.region.r1;
-        });
-        if (!covered) {
+        if (!covered(r + 1)) {
             rows.push_back(r);
         }
     }

@@ -71,7 +71,7 @@ void extendWellSeriesGroups(const CellGrid& cells, std::vector<DetectedBlock>& b
         }
     }
     const int k = static_cast<int>(times.size());
-    if (k < 2) {
+    if (k < 2 || k > 5000) {
         return;
     }
     // Groups: a well label, k readings, then a blank, another label or the end.
