@@ -101,7 +101,7 @@ struct LibraryFlow : ::testing::Test {
 
     void start(bool settle = true)
     {
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/library"));
+        window = std::make_unique<AppWindow>(app.built, QStringLiteral("#/library"));
         window->show();
         if (settle) {
             QApplication::processEvents();
@@ -372,7 +372,7 @@ TEST_F(LibraryFlow, OpeningAnOlderCopyOfAStoredWorkbookAsksWhichToKeep)
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, c.storedAfter);
         window.reset();
-        services.resetSession();
+        app.built.resetSession();
     }
 
     // A file as new as the library's copy opens without a question.
@@ -430,7 +430,7 @@ TEST_F(LibraryFlow, ClosingWhileTheLibraryCannotBeWrittenOffersToSaveTheWorkbook
         }
         dialogs.answers.clear();
         window.reset();
-        services.resetSession();
+        app.built.resetSession();
     }
 }
 
@@ -747,9 +747,8 @@ TEST_F(LibraryFlow, ReloadWritesPendingWorkAndRebuildsEveryStoreWithNoWorkbookOp
     window->reload();
     QApplication::processEvents();
     EXPECT_EQ(storedNames(), std::vector<std::string>{"Demo — ELISA (cytokine)"});
-    ASSERT_NE(services.workbooks, nullptr);
-    EXPECT_EQ(services.workbooks->state().workbook, nullptr);
-    EXPECT_EQ(services.actions, &session().actions);
+    EXPECT_EQ(session().workbooks.state().workbook, nullptr);
+    EXPECT_EQ(&session().actions, &session().workbookActions);
     EXPECT_EQ(current(), ViewId::Analyze); // the same view, no workbook
     goTo(ViewId::Library);
     EXPECT_FALSE(hasNamed(view(), QStringLiteral("Open now")));
@@ -832,12 +831,12 @@ TEST_F(LibraryFlow, AFailedIntegrityCheckIsShownAgainWhenTheWorkbookOpensFromThe
     Callout* notice = findNamed<Callout>(window.get(), QStringLiteral("Workbook notice"));
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->message(), warning);
-    session().actions.flushPendingWrites();
+    session().workbookActions.flushPendingWrites();
 
     // As after a restart: a fresh window with nothing open, the entry opened
     // with the keyboard alone.
     window.reset();
-    services.resetSession();
+    app.built.resetSession();
     notices.clearNotice();
     start();
     EXPECT_FALSE(hasNamed<Callout>(window.get(), QStringLiteral("Workbook notice")));
