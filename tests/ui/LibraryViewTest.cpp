@@ -644,19 +644,23 @@ TEST_F(LibraryFlow, OpeningAFileFallsBackToTheChooserAndShowsFailuresAsTheMessag
     click(QStringLiteral("Demo — ELISA"));
     goTo(ViewId::Library);
 
-    // The open dialog is cancelled: the plain chooser comes up, and is
-    // cancelled too: nothing changes.
+    // The open dialog is cancelled: no second dialog comes up, and nothing
+    // changes.
     click(QStringLiteral("Open .kestrine"));
     EXPECT_EQ(dialogs.openDialogs, 1);
-    EXPECT_EQ(chooserRuns, 1);
+    EXPECT_EQ(chooserRuns, 0);
     EXPECT_EQ(current(), ViewId::Library);
     EXPECT_TRUE(message().isEmpty());
 
-    // Not JSON: the message of the file format, and the open workbook stays.
+    // A host without an open dialog: the plain chooser. Not JSON: the
+    // message of the file format, and the open workbook stays.
+    dialogs.offersOpenDialog = false;
     const std::filesystem::path junk = dir / "junk.json";
     writeFileBytes(junk, "not json at all");
     chooserAnswers = {QString::fromStdString(junk.string())};
     click(QStringLiteral("Open .kestrine"));
+    EXPECT_EQ(dialogs.openDialogs, 1);
+    EXPECT_EQ(chooserRuns, 1);
     EXPECT_EQ(current(), ViewId::Library);
     EXPECT_EQ(message(), QStringLiteral("This file is not valid JSON — it may be corrupted or not a .kestrine file."));
     EXPECT_EQ(view()->messageCallout()->tone(), Tone::Warn);
@@ -665,9 +669,11 @@ TEST_F(LibraryFlow, OpeningAFileFallsBackToTheChooserAndShowsFailuresAsTheMessag
     EXPECT_EQ(openWorkbook()->name, "Demo — ELISA (cytokine)");
 
     // The same failure through the open dialog; the next try clears it first.
+    dialogs.offersOpenDialog = true;
     dialogs.answers = {junk};
     click(QStringLiteral("Open .kestrine"));
-    EXPECT_EQ(chooserRuns, 2);
+    EXPECT_EQ(dialogs.openDialogs, 2);
+    EXPECT_EQ(chooserRuns, 1);
     EXPECT_EQ(message(), QStringLiteral("This file is not valid JSON — it may be corrupted or not a .kestrine file."));
     click(QStringLiteral("Open .kestrine"));
     EXPECT_TRUE(message().isEmpty());
@@ -676,7 +682,7 @@ TEST_F(LibraryFlow, OpeningAFileFallsBackToTheChooserAndShowsFailuresAsTheMessag
 TEST_F(LibraryFlow, ATamperedFileOpensWithItsWarningKeptOnAnalyseUntilAnotherWorkbookOpens)
 {
     start();
-    chooserAnswers = {QString::fromStdString(tamperedFile().string())};
+    dialogs.answers = {tamperedFile()};
     click(QStringLiteral("Open .kestrine"));
     EXPECT_EQ(current(), ViewId::Analyze);
     const QString warning = QStringLiteral(
@@ -826,7 +832,7 @@ TEST_F(LibraryFlow, AFailedIntegrityCheckIsShownAgainWhenTheWorkbookOpensFromThe
                                            "values do not match their recorded digest and may have been edited.");
 
     start();
-    chooserAnswers = {QString::fromStdString(file.string())};
+    dialogs.answers = {file};
     click(QStringLiteral("Open .kestrine"));
     Callout* notice = findNamed<Callout>(window.get(), QStringLiteral("Workbook notice"));
     ASSERT_NE(notice, nullptr);

@@ -312,7 +312,11 @@ void LibraryView::openFromDialog()
         return;
     }
     if (result.kind == OpenResult::Kind::NothingChosen) {
-        openFromChooser();
+        // A cancelled dialog ends it; the plain chooser stands in only for
+        // a host without an open dialog, never as a second dialog.
+        if (!m_services.dialogs.hasOpenDialog()) {
+            openFromChooser();
+        }
         return;
     }
     finishOpen(result);
