@@ -59,8 +59,16 @@ std::string nmText(double nm)
 // line and without a temperature column: the instrument's reduced data.
 bool isReducedTable(const CellGrid& cells, int plateLine, int headerRow, bool temperatureNamed)
 {
-    return !temperatureNamed && headerRow > plateLine + 1
-           && lineBlankAcross(cells, headerRow - 1, 0, std::max(cells.width() - 1, 0));
+    const int last = std::max(cells.width() - 1, 0);
+    if (temperatureNamed || headerRow < plateLine + 3 || !lineBlankAcross(cells, headerRow - 1, 0, last)) {
+        return false;
+    }
+    for (int r = plateLine + 1; r < headerRow - 1; ++r) {
+        if (!lineBlankAcross(cells, r, 0, last)) {
+            return true; // the readings' table before it
+        }
+    }
+    return false;
 }
 
 } // namespace
