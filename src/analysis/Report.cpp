@@ -2,6 +2,7 @@
 
 #include "analysis/PlateSignal.h"
 #include "analysis/ExclusionText.h"
+#include "analysis/FitDiagnosis.h"
 #include "analysis/NumberFormat.h"
 #include "analysis/PrecisionProfile.h"
 #include "analysis/ReportMethods.h"
@@ -12,6 +13,7 @@
 #include "plate/PlateFormat.h"
 #include "util/NumberText.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -44,6 +46,29 @@ std::string reportFinalCell(const UnknownSample& unknown, const std::string& dis
                  : finalCellText(unknown, displayUnit);
 }
 
+bool isExcludedWell(const Plate* plate, int well)
+{
+    if (!plate) {
+        return false;
+    }
+    const auto it = plate->layout.assignments.find(well);
+    return it != plate->layout.assignments.end() && it->second.excluded;
+}
+
+/// "A4, A6; A5 excluded": the wells that count, then those left out.
+std::string wellsCell(const std::vector<int>& wells, const std::vector<std::string>& labels, const Plate* plate)
+{
+    std::vector<std::string> kept;
+    std::vector<std::string> left;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        (i < wells.size() && isExcludedWell(plate, wells[i]) ? left : kept).push_back(labels[i]);
+    }
+    if (left.empty()) {
+        return joined(kept, ", ");
+    }
+    return (kept.empty() ? std::string() : joined(kept, ", ") + "; ") + joined(left, ", ") + " excluded";
+}
+
 ReportTable verdictTable(const QcResult& qc)
 {
     ReportTable table{
@@ -59,12 +84,19 @@ std::string numberOrDash(double value, int figures)
     return std::isfinite(value) ? formatSigFigs(value, figures) : "not determined";
 }
 
+/// What y is: the blank-corrected signal, or the signal as read on a plate
+/// without blank wells.
+std::string signalWords(const QuantResult& result)
+{
+    return result.blankN > 0 ? "blank-corrected signal" : "signal (not blank-corrected: the plate has no blank wells)";
+}
+
 /// The model's formula and what its parameters mean.
 std::string modelConvention(const QuantResult& result)
 {
     const ModelRegistryEntry* entry = findModel(result.modelId);
     std::string text = "Model: " + (entry ? entry->formula : result.modelId);
-    text += "; y is the blank-corrected signal and x the concentration in " + result.assayUnit + ".";
+    text += "; y is the " + signalWords(result) + " and x the concentration in " + result.assayUnit + ".";
     std::vector<std::string> values;
     for (std::size_t i = 0; i < result.fit.params.size() && i < result.fit.paramNames.size(); ++i) {
         values.push_back(result.fit.paramNames[i] + " = " + numberOrDash(result.fit.params[i], 4));
@@ -85,10 +117,12 @@ std::string directionConvention(const QuantResult& result)
            + " as the concentration increases over the calibrated range.";
 }
 
-std::string weightingConvention(const std::string& scheme)
+std::string weightingConvention(const QuantResult& result)
 {
+    const std::string& scheme = result.fit.weightingScheme;
     const std::string fitted = "Weighting: the fit minimises \u03A3 w\u00B7(y \u2212 f(x))\u00B2 over one point per "
-                               "standard level (its mean blank-corrected signal), with ";
+                               "standard level (its mean "
+                               + std::string(result.blankN > 0 ? "blank-corrected " : "") + "signal), with ";
     if (const WeightingOption* option = findWeighting(scheme)) {
         return fitted + option->weights + ".";
     }
@@ -102,9 +136,11 @@ std::string replicateConvention(const QuantResult& result)
         inverse = " (" + inverseFormula(result.modelId) + ")";
     } catch (const std::exception&) {
     }
-    return "Replicates: the signals of a sample's wells are averaged, the blank mean is subtracted, and that one mean "
-           "is inverted through the curve"
-           + inverse + "; the concentration is then multiplied by the dilution factor.";
+    const std::string blank = result.blankN > 0 ? ", the blank mean is subtracted,"
+                                                : " (the plate has no blank wells, so nothing is subtracted)";
+    return "Replicates: the signals of a sample's wells are averaged" + blank
+           + " and that one mean is inverted through the curve" + inverse
+           + "; the concentration is then multiplied by the dilution factor.";
 }
 
 std::string rangeConvention(const QuantResult& result, const QuantConfig& config)
@@ -137,11 +173,12 @@ ReportTable reportStandardsTable(const Plate& plate, const QuantResult& result)
         for (int well : level.wells) {
             labels.push_back(indexToLabel(well, plate.format));
         }
+        const std::string wells = wellsCell(level.wells, labels, &plate);
         const auto& recovery = level.recoveryPercent;
         table.rows.push_back({
             level.level,
             formatSigFigs(level.concentration, 3),
-            joined(labels, ", "),
+            wells,
             formatSigFigs(level.meanSignal, 4),
             level.cvPercent ? formatPercent(*level.cvPercent) : "\u2014",
             recovery ? formatSigFigs(level.concentration * *recovery / 100, 3) : "\u2014",
@@ -172,6 +209,11 @@ std::string analysedReadText(const Plate& plate, const QuantConfig& config)
 
 ReportTable reportResultsTable(const QuantResult& result)
 {
+    return reportResultsTable(nullptr, result);
+}
+
+ReportTable reportResultsTable(const Plate* plate, const QuantResult& result)
+{
     ReportTable table{{{"Sample"},
                        {"Wells", ReportCellStyle::Faint},
                        {"Mean", ReportCellStyle::Number, true},
@@ -184,7 +226,7 @@ ReportTable reportResultsTable(const QuantResult& result)
         const auto& stats = unknown.interp.replicateStats;
         table.rows.push_back({
             unknown.sampleId,
-            joined(unknown.wellLabels, ", "),
+            wellsCell(unknown.wells, unknown.wellLabels, plate),
             formatSigFigs(stats.mean, 4),
             stats.cv ? formatPercent(*stats.cv) : "\u2014",
             plainNumber(unknown.dilutionFactor),
@@ -197,9 +239,15 @@ ReportTable reportResultsTable(const QuantResult& result)
 
 std::vector<std::string> exclusionLines(const Plate& plate, const QuantResult& result)
 {
-    std::size_t excluded = 0;
+    std::vector<std::string> excludedWells;
     for (const auto& [well, spec] : plate.layout.assignments) {
-        excluded += spec.excluded ? 1 : 0;
+        if (!spec.excluded) {
+            continue;
+        }
+        const std::string label = indexToLabel(well, plate.format);
+        excludedWells.push_back(spec.exclusion && !spec.exclusion->reason.empty()
+                                    ? exclusionLine({well, label, *spec.exclusion})
+                                    : label + " excluded: no reason recorded.");
     }
     std::size_t outsideAccuracy = 0;
     for (const auto& check : result.qc.checks) {
@@ -209,24 +257,34 @@ std::vector<std::string> exclusionLines(const Plate& plate, const QuantResult& r
         }
     }
     std::vector<std::string> lines;
-    if (excluded > 0) {
-        lines.push_back(std::to_string(excluded) + " well(s) manually excluded from analysis.");
-        for (const ReasonedExclusion& exclusion : reasonedExclusions(plate)) {
-            lines.push_back(exclusionLine(exclusion));
-        }
+    if (!excludedWells.empty()) {
+        lines.push_back(std::to_string(excludedWells.size()) + " well(s) manually excluded from analysis.");
+        lines.insert(lines.end(), excludedWells.begin(), excludedWells.end());
     }
     if (outsideAccuracy > 0) {
         lines.push_back(std::to_string(outsideAccuracy) + " standard well(s) fell outside the accuracy criterion.");
     }
-    for (const FitDiagnosis& diagnosis : result.diagnoses) {
-        lines.push_back(diagnosis.sentence);
+    // What the analysis warned of, the diagnoses of the fit among it. A fit
+    // that did not converge is told once, by its diagnosis.
+    const bool toldByDiagnosis =
+        std::any_of(result.diagnoses.begin(), result.diagnoses.end(),
+                    [](const FitDiagnosis& d) { return d.kind == diagnosisKind::noConvergence; });
+    std::vector<std::string> warnings;
+    for (const std::string& warning : result.warnings) {
+        if (!(toldByDiagnosis && warning.starts_with(kNoConvergenceWarning))) {
+            warnings.push_back(warning);
+        }
     }
+    if (lines.empty() && !warnings.empty()) {
+        lines.push_back(kNoExclusionsText);
+    }
+    lines.insert(lines.end(), warnings.begin(), warnings.end());
     return lines;
 }
 
 std::vector<std::string> conventionLines(const QuantResult& result, const QuantConfig& config)
 {
-    return {modelConvention(result), directionConvention(result), weightingConvention(result.fit.weightingScheme),
+    return {modelConvention(result), directionConvention(result), weightingConvention(result),
             replicateConvention(result), rangeConvention(result, config)};
 }
 
@@ -248,7 +306,7 @@ ReportContent composeReport(const Workbook& workbook, const Plate& plate, const 
     report.verdictHeadline = result.qc.headline;
     report.verdictOverall = result.qc.overall;
     report.verdict = verdictTable(result.qc);
-    report.results = reportResultsTable(result);
+    report.results = reportResultsTable(&plate, result);
     report.standards = reportStandardsTable(plate, result);
     if (result.precisionProfile) {
         report.precisionProfile = std::string(kPrecisionProfileLabel) + ": "
@@ -257,7 +315,7 @@ ReportContent composeReport(const Workbook& workbook, const Plate& plate, const 
     if (result.instrumentAgreement) {
         report.instrumentAgreement = instrumentAgreementLine(*result.instrumentAgreement);
     }
-    report.methods = methodsText(result, APP_VERSION, analysedWavelength(plate, config));
+    report.methods = methodsText(result, APP_VERSION, methodsPlate(plate, config));
     report.conventions = conventionLines(result, config);
     report.exclusions = exclusionLines(plate, result);
     return report;

@@ -78,9 +78,13 @@ inline constexpr const char* signOff = "Sign-off";
 
 /// The rows of the results table, one per unknown in the result's order.
 ReportTable reportResultsTable(const QuantResult& result);
+/// The same with the plate's excluded wells named apart in the Wells column:
+/// "A4; A5 excluded".
+ReportTable reportResultsTable(const Plate* plate, const QuantResult& result);
 
 /// The rows of the standards table, one per level in ascending
-/// concentration: the level, its nominal concentration, its wells, the mean
+/// concentration: the level, its nominal concentration, its wells (the
+/// excluded ones named apart, as in the results table), the mean
 /// signal, its %CV, the concentration read back off the curve and the
 /// recovery (back-calculated over nominal); "—" where a level has none.
 ReportTable reportStandardsTable(const Plate& plate, const QuantResult& result);
@@ -89,9 +93,12 @@ ReportTable reportStandardsTable(const Plate& plate, const QuantResult& result);
 /// label alone without a wavelength, "—" without a read.
 std::string analysedReadText(const Plate& plate, const QuantConfig& config);
 
-/// The lines of the exclusions section: wells marked excluded in the layout,
-/// standard wells outside the accuracy criterion and each diagnosis of the
-/// fit (a parameter held on a bound among them); empty when none of these.
+/// The lines of the exclusions section: the count of wells marked excluded in
+/// the layout and each of them with its reason ("no reason recorded"
+/// without one), the standard wells outside the accuracy criterion, then
+/// every warning of the analysis (no blank wells, the diagnoses of the fit, a
+/// parameter held on a bound among them), after "No data were excluded."
+/// when nothing was; empty when there is none of these.
 std::vector<std::string> exclusionLines(const Plate& plate, const QuantResult& result);
 
 /// The conventions behind every printed number: the model as fitted with its

@@ -1,12 +1,15 @@
 #include "analysis/ReportMethods.h"
 
-#include "analysis/PlateSignal.h"
 #include "analysis/NumberFormat.h"
+#include "analysis/PlateSignal.h"
+#include "fit/BoundedRefinement.h"
 #include "fit/CalibrationModel.h"
+#include "plate/PlateFormat.h"
 #include "util/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -59,6 +62,69 @@ std::string fitSentence(const QuantResult& result)
     }
     return "A " + modelPhrase(result.modelId) + " calibration model was fitted by "
            + weightingPhrase(result.fit.weightingScheme) + " (" + statistics + ").";
+}
+
+/// "The 570 nm read was subtracted well by well before blank correction."
+std::string referenceSentence(const QuantResult& result, const std::string& reference)
+{
+    if (reference.empty()) {
+        return {};
+    }
+    return "The " + reference + " read was subtracted well by well"
+           + (result.blankN > 0 ? " before blank correction." : std::string("."));
+}
+
+/// "Well D1 (outlier) was excluded …", "Wells A5 (bubble) and D1 (outlier) were excluded …".
+std::string exclusionSentence(const std::vector<std::string>& wells)
+{
+    if (wells.empty()) {
+        return {};
+    }
+    if (wells.size() == 1) {
+        return "Well " + wells.front() + " was excluded from the analysis.";
+    }
+    std::string list;
+    for (std::size_t i = 0; i < wells.size(); ++i) {
+        list += (i == 0 ? "" : (i + 1 == wells.size() ? " and " : ", ")) + wells[i];
+    }
+    return "Wells " + list + " were excluded from the analysis.";
+}
+
+/// The parameters the fit left on a bound of its model: "g at its upper bound 10".
+std::vector<std::string> boundsHeld(const QuantResult& result)
+{
+    const ModelRegistryEntry* entry = findModel(result.modelId);
+    if (!entry || !entry->model->bounds) {
+        return {};
+    }
+    const ParamBounds& bounds = *entry->model->bounds;
+    const Vector& p = result.fit.params;
+    std::vector<std::string> held;
+    for (std::size_t i = 0; i < p.size(); ++i) {
+        constexpr double kNone = std::numeric_limits<double>::infinity();
+        const double low = i < bounds.lower.size() ? bounds.lower[i].value_or(-kNone) : -kNone;
+        const double high = i < bounds.upper.size() ? bounds.upper[i].value_or(kNone) : kNone;
+        if (p[i] >= high) {
+            held.push_back(boundHitText({i, true, high}, result.fit.paramNames));
+        } else if (p[i] <= low) {
+            held.push_back(boundHitText({i, false, low}, result.fit.paramNames));
+        }
+    }
+    return held;
+}
+
+/// "The fit was constrained with g at its upper bound 10."
+std::string boundSentence(const QuantResult& result)
+{
+    const std::vector<std::string> held = boundsHeld(result);
+    if (held.empty()) {
+        return {};
+    }
+    std::string list;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        list += (i == 0 ? "" : (i + 1 == held.size() ? " and " : ", ")) + held[i];
+    }
+    return "The fit was constrained with " + list + ".";
 }
 
 std::string dilutionText(double factor)
@@ -125,12 +191,41 @@ std::optional<double> analysedWavelength(const Plate& plate, const QuantConfig& 
     return analysed ? analysed->wavelengthNm : std::nullopt;
 }
 
+MethodsPlate methodsPlate(const Plate& plate, const QuantConfig& config)
+{
+    MethodsPlate out;
+    out.wavelengthNm = analysedWavelength(plate, config);
+    if (const Read* reference = findRead(plate, config.referenceReadId)) {
+        out.referenceRead = reference->wavelengthNm ? plainNumber(*reference->wavelengthNm) + " nm"
+                                                    : (reference->label.empty() ? reference->id : reference->label);
+    }
+    for (const auto& [well, spec] : plate.layout.assignments) {
+        if (spec.excluded) {
+            const bool reason = spec.exclusion && !spec.exclusion->reason.empty();
+            out.excludedWells.push_back(indexToLabel(well, plate.format) + " ("
+                                        + (reason ? spec.exclusion->reason : std::string("no reason recorded")) + ")");
+        }
+    }
+    return out;
+}
+
 std::string methodsText(const QuantResult& result, std::string_view appVersion, std::optional<double> wavelengthNm)
 {
+    return methodsText(result, appVersion, MethodsPlate{wavelengthNm, {}, {}});
+}
+
+std::string methodsText(const QuantResult& result, std::string_view appVersion, const MethodsPlate& plate)
+{
     const std::string sentences[] = {
-        calibrationSentence(result), signalSentence(result, wavelengthNm),
-        fitSentence(result),         interpolationSentence(result),
-        precisionSentence(result),   "Analysis was performed in Kestrine v" + std::string(appVersion) + ".",
+        calibrationSentence(result),
+        signalSentence(result, plate.wavelengthNm),
+        referenceSentence(result, plate.referenceRead),
+        exclusionSentence(plate.excludedWells),
+        fitSentence(result),
+        boundSentence(result),
+        interpolationSentence(result),
+        precisionSentence(result),
+        "Analysis was performed in Kestrine v" + std::string(appVersion) + ".",
     };
     std::string paragraph;
     for (const auto& sentence : sentences) {

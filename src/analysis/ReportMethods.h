@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrine {
 
@@ -29,9 +30,25 @@ std::string weightingPhrase(std::string_view weightingScheme);
 /// None when that read has no wavelength or the plate has no reads.
 std::optional<double> analysedWavelength(const Plate& plate, const QuantConfig& config);
 
+/// What the paragraph says beyond the result, read off the plate: the
+/// analysed read's wavelength, the reference read subtracted from it and the
+/// wells left out.
+struct MethodsPlate {
+    std::optional<double> wavelengthNm;
+    std::string referenceRead;              ///< "570 nm", or its label without a wavelength; empty for none
+    std::vector<std::string> excludedWells; ///< "D1 (outlier)", "B5 (no reason recorded)", in well order
+};
+
+/// The plate's part of the paragraph under the configuration the result was
+/// computed with.
+MethodsPlate methodsPlate(const Plate& plate, const QuantConfig& config);
+
 /// The Methods paragraph: its sentences, each present only when it applies,
 /// joined with single spaces.
 std::string methodsText(const QuantResult& result, std::string_view appVersion,
                         std::optional<double> wavelengthNm = std::nullopt);
+/// The same with the plate's part: a reference read and excluded wells each
+/// add a sentence after the signal's.
+std::string methodsText(const QuantResult& result, std::string_view appVersion, const MethodsPlate& plate);
 
 } // namespace kestrine

@@ -124,6 +124,62 @@ TEST(ReportMethods, SignalSentenceUsesTheAnalysedReadsWavelength)
     EXPECT_EQ(methodsText(r, "0.8.0"), fit + last);
 }
 
+// The plate adds what was done to it: the reference read subtracted and the
+// wells left out, each with its reason; a fit held on a bound says so.
+TEST(ReportMethods, ReferenceReadExcludedWellsAndBoundsAreStated)
+{
+    QuantResult r = bareResult();
+    const std::string fit = "A linear calibration model was fitted by ordinary least squares (R\u00B2 = 0.9987).";
+    const std::string last = " Analysis was performed in Kestrine v0.8.0.";
+    EXPECT_EQ(methodsText(r, "0.8.0", MethodsPlate{450, "570 nm", {}}),
+              "Signal was read at 450 nm. The 570 nm read was subtracted well by well. " + fit + last);
+    r.blankN = 3;
+    EXPECT_EQ(methodsText(r, "0.8.0", MethodsPlate{450, "570 nm", {"D1 (outlier)"}}),
+              "Signal was read at 450 nm and corrected against reagent blanks (n = 3). The 570 nm read was subtracted "
+              "well by well before blank correction. Well D1 (outlier) was excluded from the analysis. "
+                  + fit + last);
+    EXPECT_EQ(methodsText(r, "0.8.0", MethodsPlate{{}, {}, {"A5 (bubble)", "B5 (no reason recorded)", "D1 (outlier)"}}),
+              "Signal was corrected against reagent blanks (n = 3). Wells A5 (bubble), B5 (no reason recorded) and D1 "
+              "(outlier) were excluded from the analysis. "
+                  + fit + last);
+
+    // The plate's part, read off the plate and the configuration.
+    Plate plate;
+    Read primary{.id = "r450", .label = "A450", .wavelengthNm = 450};
+    Read reference{.id = "r570", .label = "A570", .wavelengthNm = 570};
+    Read unnamed{.id = "ref", .label = "Background"};
+    plate.reads = {primary, reference, unnamed};
+    plate.layout.assignments[4] = WellSpec{.role = "unknown", .excluded = true};
+    plate.layout.assignments[36] = WellSpec{
+        .role = "standard", .excluded = true, .exclusion = WellExclusion{"outlier", "2027-01-05T02:51:13.000Z"}};
+    plate.layout.assignments[37] = WellSpec{.role = "standard"};
+    QuantConfig config;
+    config.referenceReadId = "r570";
+    MethodsPlate facts = methodsPlate(plate, config);
+    EXPECT_EQ(facts.wavelengthNm, 450);
+    EXPECT_EQ(facts.referenceRead, "570 nm");
+    EXPECT_EQ(facts.excludedWells, (std::vector<std::string>{"A5 (no reason recorded)", "D1 (outlier)"}));
+    config.referenceReadId = "ref";
+    EXPECT_EQ(methodsPlate(plate, config).referenceRead, "Background");
+    config.referenceReadId = "gone"; // names no read: nothing was subtracted
+    EXPECT_EQ(methodsPlate(plate, config).referenceRead, "");
+
+    // A logistic fit left on its bounds.
+    QuantResult bounded = bareResult();
+    bounded.modelId = "fivePL";
+    bounded.fit.modelId = "fivePL";
+    bounded.fit.paramNames = {"a", "b", "c", "d", "g"};
+    bounded.fit.params = {0.01, 0.8, 50, 2, 10};
+    const std::string fivePL =
+        "A five-parameter logistic calibration model was fitted by ordinary least squares (R\u00B2 = 0.9987).";
+    EXPECT_EQ(methodsText(bounded, "0.8.0"), fivePL + " The fit was constrained with g at its upper bound 10." + last);
+    bounded.fit.params = {0.01, 0.1, 50, 2, 10};
+    EXPECT_EQ(methodsText(bounded, "0.8.0"),
+              fivePL + " The fit was constrained with b at its lower bound 0.1 and g at its upper bound 10." + last);
+    bounded.fit.params = {0.01, 0.8, 50, 2, 9.99};
+    EXPECT_EQ(methodsText(bounded, "0.8.0"), fivePL + last);
+}
+
 TEST(ReportMethods, FitSentenceWithWeightingAndRecoveries)
 {
     QuantResult r = bareResult();
@@ -217,18 +273,51 @@ TEST(ReportComposition, ExclusionLines)
     EXPECT_TRUE(exclusionLines(plate, r).empty());
 
     plate.layout.assignments[3] = WellSpec{.role = "standard", .excluded = true};
-    plate.layout.assignments[4] = WellSpec{.role = "unknown", .excluded = true};
+    plate.layout.assignments[4] =
+        WellSpec{.role = "unknown", .excluded = true, .exclusion = WellExclusion{"bubble", "2027-01-05T02:52:40.000Z"}};
     plate.layout.assignments[5] = WellSpec{.role = "unknown"};
     QcCheck accuracy;
     accuracy.id = "standard-accuracy";
     accuracy.affected = {12, 13, 14};
     r.qc.checks = {QcCheck{.id = "r-squared"}, accuracy};
-    EXPECT_EQ(exclusionLines(plate, r),
-              (std::vector<std::string>{"2 well(s) manually excluded from analysis.",
-                                        "3 standard well(s) fell outside the accuracy criterion."}));
+    // Every excluded well is named, with its reason or without one.
+    EXPECT_EQ(
+        exclusionLines(plate, r),
+        (std::vector<std::string>{"2 well(s) manually excluded from analysis.", "A4 excluded: no reason recorded.",
+                                  "A5 excluded: bubble (2027-01-05 02:52 UTC).",
+                                  "3 standard well(s) fell outside the accuracy criterion."}));
     plate.layout.assignments.clear();
     EXPECT_EQ(exclusionLines(plate, r),
               (std::vector<std::string>{"3 standard well(s) fell outside the accuracy criterion."}));
+
+    // The analysis' warnings follow; with nothing excluded they come after
+    // the statement that nothing was, and a fit that did not converge is
+    // told once, by its diagnosis.
+    r.qc.checks.clear();
+    const std::string noBlanks = "No blank wells \u2014 signals are treated as already blank-corrected.";
+    r.warnings = {noBlanks, std::string(kNoConvergenceWarning) + "Too many iterations. The curve is drawn dashed.",
+                  "The fit did not converge, so its curve and every number read from it are unreliable."};
+    EXPECT_EQ(exclusionLines(plate, r),
+              (std::vector<std::string>{kNoExclusionsText, noBlanks, r.warnings[1], r.warnings[2]}));
+    r.diagnoses = {FitDiagnosis{.kind = "no-convergence", .sentence = r.warnings[2]}};
+    EXPECT_EQ(exclusionLines(plate, r), (std::vector<std::string>{kNoExclusionsText, noBlanks, r.warnings[2]}));
+}
+
+TEST(ReportComposition, ExcludedWellsStandApartInTheWellsColumns)
+{
+    const Workbook demo = buildDemoWorkbooks().elisa;
+    Plate plate = demo.plates.at(0);
+    const QuantConfig& config = demo.analyses.at(0).config;
+    plate.layout.assignments.at(4).excluded = true;  // A5, the second well of Sample 1
+    plate.layout.assignments.at(36).excluded = true; // D1, the first well of STD4
+    plate.layout.assignments.at(36).exclusion = WellExclusion{"outlier", "2027-01-05T02:51:13.000Z"};
+    const QuantResult r = analyzeQuant(plate, config);
+    const ReportContent report = composeReport(demo, plate, config, r);
+    EXPECT_EQ(report.results.rows.at(0).at(1), "A4; A5 excluded");
+    EXPECT_EQ(report.results.rows.at(1).at(1), "B4, B5");
+    EXPECT_EQ(report.standards.rows.at(4).at(2), "D2; D1 excluded");
+    // Without the plate the column lists the wells as the result holds them.
+    EXPECT_EQ(reportResultsTable(r).rows.at(0).at(1), "A4, A5");
 }
 
 TEST(ReportComposition, HeaderAndVerdict)
@@ -392,6 +481,7 @@ TEST(ReportComposition, ConventionsWriteEachModelsFormula)
         SCOPED_TRACE(id);
         QuantResult result = bareResult();
         result.modelId = id;
+        result.blankN = 3;
         EXPECT_EQ(conventionLines(result, QuantConfig{}).at(0), model + rest);
     }
 }
@@ -416,8 +506,31 @@ TEST(ReportComposition, ConventionsWriteEachSchemesWeights)
         SCOPED_TRACE(scheme);
         QuantResult result = bareResult();
         result.fit.weightingScheme = scheme;
+        result.blankN = 3;
         EXPECT_EQ(conventionLines(result, QuantConfig{}).at(2), fitted + weights);
     }
+}
+
+// Without blank wells nothing is subtracted, and the conventions do not say
+// otherwise.
+TEST(ReportComposition, ConventionsOfAPlateWithoutBlanks)
+{
+    QuantResult result = bareResult();
+    result.modelId = "linear";
+    const std::vector<std::string> lines = conventionLines(result, QuantConfig{});
+    EXPECT_EQ(lines.at(0), "Model: y = m\u00B7x + b; y is the signal (not blank-corrected: the plate has no blank "
+                           "wells) and x the concentration in \u00B5g/mL.");
+    EXPECT_EQ(lines.at(2), "Weighting: the fit minimises \u03A3 w\u00B7(y \u2212 f(x))\u00B2 over one point per "
+                           "standard level (its mean signal), with w = 1 for every level.");
+    EXPECT_EQ(lines.at(3),
+              "Replicates: the signals of a sample's wells are averaged (the plate has no blank wells, so "
+              "nothing is subtracted) and that one mean is inverted through the curve (x = (y \u2212 b)/m); "
+              "the concentration is then multiplied by the dilution factor.");
+    result.blankN = 2;
+    EXPECT_EQ(conventionLines(result, QuantConfig{}).at(3),
+              "Replicates: the signals of a sample's wells are averaged, the blank mean is subtracted, and that one "
+              "mean is inverted through the curve (x = (y \u2212 b)/m); the concentration is then multiplied by the "
+              "dilution factor.");
 }
 
 } // namespace
