@@ -15,6 +15,8 @@
 #include <QFontMetricsF>
 #include <QPdfWriter>
 
+#include <map>
+
 namespace kestrine::ui::test {
 namespace {
 
@@ -78,8 +80,9 @@ TEST(ReportFiling, EveryPageHasAFooterAndTheFirstCarriesVerdictCurveAndResults)
 TEST(ReportFiling, ALongFileNameWrapsWholeAndTheMetadataCarriesIt)
 {
     Workbook demo = buildDemoWorkbooks().bca;
-    const std::string longName =
-        "2027-01-05_BCA_protein_quantitation_plate1_reader3_export_final_reviewed_v2_with_blanks.csv";
+    // Longer than the page is wide, so that even a row of its own wraps it.
+    const std::string longName = "2027-01-05_BCA_protein_quantitation_plate1_reader3_export_final_reviewed_v2_with_"
+                                 "blanks_and_the_second_read_of_the_afternoon_run.csv";
     demo.plates.at(0).source.fileName = longName;
     QuantResult result;
     const ReportContent content = demoContent(demo, &result);
@@ -112,6 +115,111 @@ TEST(ReportFiling, ALongFileNameWrapsWholeAndTheMetadataCarriesIt)
     writer.setResolution(300);
     EXPECT_GE(printReport(writer, content, result, QDate(2027, 1, 5)), 2);
     EXPECT_TRUE(pdf.startsWith("%PDF"));
+}
+
+/// The text items of a layout's blocks, each with its block.
+std::vector<const ReportItem*> textItems(const ReportLayout& layout)
+{
+    std::vector<const ReportItem*> items;
+    for (const ReportBlock& block : layout.blocks()) {
+        for (const ReportItem& item : block.items) {
+            if (item.kind == ReportItem::Kind::Text) {
+                items.push_back(&item);
+            }
+        }
+    }
+    return items;
+}
+
+// A plate name, a file name and sample names long enough to wrap: the
+// header gives a long value a row of its own, the results give up room from
+// the long names and never from the wells or the numbers, and no line is
+// wider than its box.
+TEST(ReportFiling, LongNamesWrapWhereThereIsRoomAndShortCellsStayOnOneLine)
+{
+    Workbook demo = buildDemoWorkbooks().elisa;
+    Plate& plate = demo.plates.at(0);
+    const std::string plateName =
+        "ELISA IL-6 plate 2 of 4 \u2014 cohort B follow-up, operator JK, reagent lot 2026-117-A";
+    const std::string sample = "Serum sample from patient cohort B, visit 3, aliquot 2 (thawed twice)";
+    plate.name = plateName;
+    plate.source.fileName = "MD_SMP_absorbance_endpoint_example01.txt";
+    for (auto& [well, spec] : plate.layout.assignments) {
+        if (spec.sampleId == "Sample 3") {
+            spec.sampleId = sample;
+        }
+    }
+    QuantResult result;
+    const ReportContent content = demoContent(demo, &result);
+    const double width = (210 - 30) / 25.4 * 96;
+    const ReportLayout layout(content, buildChartData(result, kReportChartWidth, kReportChartHeight), width);
+    std::map<QString, const ReportItem*> byText;
+    for (const ReportItem* item : textItems(layout)) {
+        byText[item->text] = item;
+        const QFontMetricsF metrics(reportFont(item->font));
+        for (const QString& line : item->shown.split(QLatin1Char('\n'))) {
+            EXPECT_LE(metrics.horizontalAdvance(line), item->rect.width() + 0.5) << line.toStdString();
+        }
+    }
+    // The plate's and the file's names: each on one line across the page.
+    for (const std::string& name : {plateName, plate.source.fileName}) {
+        const ReportItem* item = byText.at(QString::fromStdString(name));
+        EXPECT_FALSE(item->shown.contains(QLatin1Char('\n'))) << name;
+        EXPECT_NEAR(item->rect.right(), width, 0.5) << name;
+    }
+    // The long sample name wraps; its wells, numbers and interval do not.
+    EXPECT_TRUE(byText.at(QString::fromStdString(sample))->shown.contains(QLatin1Char('\n')));
+    for (const ReportBlock& block : layout.blocks()) {
+        if (!block.tableRow) {
+            continue;
+        }
+        for (std::size_t i = 1; i < block.items.size(); ++i) {
+            const ReportItem& item = block.items[i];
+            if (item.kind == ReportItem::Kind::Text) {
+                EXPECT_FALSE(item.shown.contains(QLatin1Char('\n'))) << item.text.toStdString();
+            }
+        }
+    }
+}
+
+// A line never ends in a lone sign: "> ULOQ" and "≤ 2.9%" stay whole, in
+// quotes too; a line too narrow for a word still breaks inside it.
+TEST(ReportFiling, ALineNeverEndsInALoneSign)
+{
+    const QString text = QStringLiteral("they read \"< LLOQ\" or \"> ULOQ\" and were \u2264 2.9% apart");
+    const QFontMetricsF metrics(reportFont(ReportFont::Body));
+    for (double width = metrics.horizontalAdvance(QStringLiteral("\"> ULOQ\" and")); width < 400; width += 3) {
+        const QString shown = reportBreakLines(text, ReportFont::Body, width);
+        EXPECT_EQ(QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')), text);
+        for (const QString& line : shown.split(QLatin1Char('\n'))) {
+            for (const char* sign : {"<", ">", "\"<", "\">", "\u2264"}) {
+                EXPECT_FALSE(line.endsWith(QLatin1Char(' ') + QString::fromUtf8(sign))
+                             || line == QString::fromUtf8(sign))
+                    << width << ": " << line.toStdString();
+            }
+        }
+    }
+}
+
+// A footer too long for its line is never cut: the plate's name wraps and
+// the page number follows on a line of its own.
+TEST(ReportFiling, ALongPlateNameInTheFooterWrapsWhole)
+{
+    ReportContent content;
+    content.plateName = "Plate 1";
+    const QDate printed(2027, 1, 5);
+    EXPECT_EQ(reportFooterLines(content, 2, 3, printed, 600),
+              QStringList{QStringLiteral("Plate 1 \u00B7 Page 2 of 3 \u00B7 Printed 2027-01-05")});
+    content.plateName = "ELISA IL-6 plate 2 of 4 \u2014 cohort B follow-up, operator JK, reagent lot 2026-117-A, "
+                        "reader Synergy H1 bay 3, second read after the lid was taken off";
+    const QStringList lines = reportFooterLines(content, 2, 3, printed, 500);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines.back(), QStringLiteral("Page 2 of 3 \u00B7 Printed 2027-01-05"));
+    EXPECT_EQ(QStringList(lines.mid(0, lines.size() - 1)).join(QLatin1Char(' ')).toStdString(), content.plateName);
+    const QFontMetricsF metrics(reportFont(ReportFont::Label));
+    for (const QString& line : lines) {
+        EXPECT_LE(metrics.horizontalAdvance(line), 500.5) << line.toStdString();
+    }
 }
 
 } // namespace

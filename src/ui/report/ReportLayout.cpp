@@ -38,18 +38,58 @@ QStringList pieces(const QString& word, const QFontMetricsF& metrics, double wid
     return out;
 }
 
+/// A word of signs alone ("<", "≤", "=", "\">") that is not to end a line:
+/// "> ULOQ" and "≤ 2.9%" stay whole, in quotes too.
+bool isLoneSign(const QString& word)
+{
+    return !word.isEmpty() && word.size() <= 3
+           && std::none_of(word.begin(), word.end(), [](QChar c) { return c.isLetterOrNumber(); });
+}
+
+/// The words of a paragraph, a lone sign joined with the word after it.
+QStringList unbreakableWords(const QString& paragraph)
+{
+    QStringList words;
+    bool glue = false;
+    for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+        if (glue) {
+            words.back() += QLatin1Char(' ') + word;
+        } else {
+            words << word;
+        }
+        glue = isLoneSign(word);
+    }
+    return words;
+}
+
+/// The widest word of the text, the width it cannot be narrower than
+/// without breaking a word.
+double widestWord(const QString& text, ReportFont font)
+{
+    const QFontMetricsF metrics(reportFont(font));
+    double widest = 0;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        for (const QString& word : unbreakableWords(paragraph)) {
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+        }
+    }
+    return widest;
+}
+
+} // namespace
+
 /// The text broken into lines at spaces, never after a hyphen: a PDF
 /// reader joins a line ending in "-" with the next and drops the hyphen, so
 /// "back-calculated" must not be split there. A word wider than the line is
 /// broken between its characters.
-QString breakLines(const QString& text, ReportFont font, double width)
+QString reportBreakLines(const QString& text, ReportFont font, double width)
 {
     const QFontMetricsF metrics(reportFont(font));
     QStringList lines;
     for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
         QString line;
         QStringList words;
-        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+        for (const QString& word : unbreakableWords(paragraph)) {
             words << (metrics.horizontalAdvance(word) > width ? pieces(word, metrics, width) : QStringList{word});
         }
         for (int i = 0; i < words.size(); ++i) {
@@ -66,6 +106,8 @@ QString breakLines(const QString& text, ReportFont font, double width)
     }
     return lines.join(QLatin1Char('\n'));
 }
+
+namespace {
 
 double textHeight(const QString& shown, ReportFont font)
 {
@@ -94,20 +136,28 @@ ReportInk cellInk(ReportCellStyle style)
 }
 
 /// Column widths that fill `width`: every column gets its widest text; the
-/// spare room goes to the first column, and when the texts are too wide the
-/// proportional columns give up room and wrap.
+/// spare room goes to the first column. When the texts are too wide the
+/// widest proportional columns give up room first, down to their widest
+/// word, so a short column (the wells) never wraps for a long one (the
+/// sample names); numbers never wrap. Only when even that is too wide do
+/// the proportional columns share what is left and break their words.
 std::vector<double> columnWidths(const ReportTable& table, double width)
 {
     const std::size_t n = table.columns.size();
     std::vector<double> widths(n, 0);
+    std::vector<double> least(n, 0);
     for (std::size_t c = 0; c < n; ++c) {
+        const ReportFont font = cellFont(table.columns[c].style);
         widths[c] = textWidth(qs(table.columns[c].heading), ReportFont::TableHead);
+        least[c] = widestWord(qs(table.columns[c].heading), ReportFont::TableHead);
         for (const auto& row : table.rows) {
             if (c < row.size()) {
-                widths[c] = std::max(widths[c], textWidth(qs(row[c]), cellFont(table.columns[c].style)));
+                widths[c] = std::max(widths[c], textWidth(qs(row[c]), font));
+                least[c] = std::max(least[c], widestWord(qs(row[c]), font));
             }
         }
         widths[c] += 2 * kCellPadX + 1;
+        least[c] = std::min(least[c] + 2 * kCellPadX + 1, widths[c]);
     }
     const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
     if (n == 0) {
@@ -117,17 +167,51 @@ std::vector<double> columnWidths(const ReportTable& table, double width)
         widths[0] += width - total;
         return widths;
     }
+    const auto flexible = [&](std::size_t c) { return table.columns[c].style != ReportCellStyle::Number; };
     double fixed = 0;
-    double flexible = 0;
+    double leastFlexible = 0;
+    double flexibleTotal = 0;
     for (std::size_t c = 0; c < n; ++c) {
-        (table.columns[c].style == ReportCellStyle::Number ? fixed : flexible) += widths[c];
-    }
-    const double room = std::max(width - fixed, 0.0);
-    for (std::size_t c = 0; c < n; ++c) {
-        if (table.columns[c].style != ReportCellStyle::Number) {
-            widths[c] = flexible > 0 ? widths[c] * room / flexible : 0;
+        if (flexible(c)) {
+            leastFlexible += least[c];
+            flexibleTotal += widths[c];
+        } else {
+            fixed += widths[c];
         }
     }
+    const double room = std::max(width - fixed, 0.0);
+    if (leastFlexible > room) {
+        for (std::size_t c = 0; c < n; ++c) {
+            if (flexible(c)) {
+                widths[c] = flexibleTotal > 0 ? widths[c] * room / flexibleTotal : 0;
+            }
+        }
+        return widths;
+    }
+    // The widest columns are cut to one cap, none below its widest word.
+    const auto capped = [&](double cap) {
+        double sum = 0;
+        for (std::size_t c = 0; c < n; ++c) {
+            if (flexible(c)) {
+                sum += std::max(least[c], std::min(widths[c], cap));
+            }
+        }
+        return sum;
+    };
+    double low = 0;
+    double high = *std::max_element(widths.begin(), widths.end());
+    for (int i = 0; i < 60; ++i) {
+        const double mid = (low + high) / 2;
+        (capped(mid) > room ? high : low) = mid;
+    }
+    double used = fixed;
+    for (std::size_t c = 0; c < n; ++c) {
+        if (flexible(c)) {
+            widths[c] = std::max(least[c], std::min(widths[c], low));
+            used += widths[c];
+        }
+    }
+    widths[0] += std::max(width - used, 0.0);
     return widths;
 }
 
@@ -199,7 +283,7 @@ double ReportLayout::addText(ReportBlock& block, const std::string& text, Report
                              int flags) const
 {
     const QString q = qs(text);
-    const QString shown = breakLines(q, font, box.width());
+    const QString shown = reportBreakLines(q, font, box.width());
     box.setHeight(textHeight(shown, font));
     block.items.push_back({ReportItem::Kind::Text, box, q, shown, font, ink, flags | Qt::AlignTop});
     return box.height();
@@ -218,21 +302,37 @@ void ReportLayout::addHeader(const ReportContent& content)
     double y = addText(block, content.title, ReportFont::Title, ReportInk::Ink, QRectF(0, 0, m_width, 0)) + 10;
     const int columns = m_width >= 600 ? 3 : 2;
     const double cell = (m_width - (columns - 1) * kGridGapX) / columns;
-    for (std::size_t i = 0; i < content.header.size(); i += columns) {
-        double rowHeight = 0;
-        for (std::size_t j = i; j < std::min(i + columns, content.header.size()); ++j) {
-            const ReportField& field = content.header[j];
-            const double x = static_cast<double>(j - i) * (cell + kGridGapX);
-            const double labelWidth = std::min(textWidth(qs(field.label), ReportFont::Label), cell / 2);
-            const double lh = addText(block, field.label, ReportFont::Label, ReportInk::Faint,
-                                      QRectF(x, y, labelWidth + 1, 0));
-            const ReportFont valueFont = field.monospace ? ReportFont::ValueMono : ReportFont::Value;
-            const double vh = addText(block, field.value, valueFont, ReportInk::Ink,
-                                      QRectF(x + labelWidth + 1, y, cell - labelWidth - 1, 0));
-            rowHeight = std::max({rowHeight, lh, vh});
+    // The pairs fill the grid row by row; a value too long for its cell (a
+    // long plate or file name) takes a row of its own rather than wrapping
+    // in a narrow column.
+    int column = 0;
+    double rowHeight = 0;
+    const auto endRow = [&] {
+        if (column > 0) {
+            y += rowHeight + kGridGapY;
         }
-        y += rowHeight + kGridGapY;
+        column = 0;
+        rowHeight = 0;
+    };
+    for (const ReportField& field : content.header) {
+        const ReportFont valueFont = field.monospace ? ReportFont::ValueMono : ReportFont::Value;
+        const double labelWidth = std::min(textWidth(qs(field.label), ReportFont::Label), cell / 2) + 1;
+        const bool wide = labelWidth + textWidth(qs(field.value), valueFont) > cell;
+        if (wide) {
+            endRow();
+        }
+        const double x = column * (cell + kGridGapX);
+        const double span = wide ? m_width : cell;
+        const double lh = addText(block, field.label, ReportFont::Label, ReportInk::Faint, QRectF(x, y, labelWidth, 0));
+        const double vh = addText(block, field.value, valueFont, ReportInk::Ink,
+                                  QRectF(x + labelWidth, y, span - labelWidth, 0));
+        rowHeight = std::max({rowHeight, lh, vh});
+        column = wide ? columns : column + 1;
+        if (column == columns) {
+            endRow();
+        }
     }
+    endRow();
     y += 10;
     block.items.push_back({ReportItem::Kind::Rule, QRectF(0, y, m_width, 0), {}, {}, {}, ReportInk::Line});
     block.height = y + 1;

@@ -112,6 +112,20 @@ QString reportFooterText(const ReportContent& content, int page, int pages, cons
                  .arg(printedOn.toString(Qt::ISODate));
 }
 
+QStringList reportFooterLines(const ReportContent& content, int page, int pages, const QDate& printedOn, double width)
+{
+    const QString whole = reportFooterText(content, page, pages, printedOn);
+    const QFontMetricsF metrics(reportFont(ReportFont::Label));
+    if (metrics.horizontalAdvance(whole) <= width) {
+        return {whole};
+    }
+    // A plate name too long for the line: the name wrapped, then the page.
+    QStringList lines =
+        reportBreakLines(QString::fromStdString(content.plateName), ReportFont::Label, width).split(QLatin1Char('\n'));
+    lines << QStringLiteral("Page %1 of %2 \u00B7 Printed %3").arg(page).arg(pages).arg(printedOn.toString(Qt::ISODate));
+    return lines;
+}
+
 int printReport(QPagedPaintDevice& device, const ReportContent& content, const QuantResult& result,
                 const QDate& printedOn)
 {
@@ -122,9 +136,11 @@ int printReport(QPagedPaintDevice& device, const ReportContent& content, const Q
     const double scale = device.logicalDpiX() / 96.0;
     const double width = paper.width() / scale;
     const ReportLayout layout(content, buildChartData(result, kReportChartWidth, kReportChartHeight), width);
-    // The foot of every page keeps room for its footer line.
+    // The foot of every page keeps room for its footer, as many lines as the
+    // plate's name needs.
     const QFont footerFont = reportFont(ReportFont::Label);
-    const double footerHeight = QFontMetricsF(footerFont).lineSpacing();
+    const double lineHeight = QFontMetricsF(footerFont).lineSpacing();
+    const double footerHeight = lineHeight * reportFooterLines(content, 999, 999, printedOn, width).size();
     const double bodyHeight = paper.height() / scale - footerHeight - kReportFooterGap;
     const ReportPages pages = paginateReport(layout.blocks(), bodyHeight);
 
@@ -147,16 +163,16 @@ int printReport(QPagedPaintDevice& device, const ReportContent& content, const Q
         painter.drawLine(QLineF(0, footerTop - 6.5, width, footerTop - 6.5));
         painter.setFont(footerFont);
         painter.setPen(palette.faint);
-        const QString footer = reportFooterText(content, static_cast<int>(p) + 1, static_cast<int>(pages.size()),
-                                                printedOn);
+        const QStringList footer = reportFooterLines(content, static_cast<int>(p) + 1, static_cast<int>(pages.size()),
+                                                     printedOn, width);
         painter.drawText(QRectF(0, footerTop, width, footerHeight), Qt::AlignLeft | Qt::AlignTop,
-                         QFontMetricsF(footerFont).elidedText(footer, Qt::ElideMiddle, width));
+                         footer.join(QLatin1Char('\n')));
     }
     painter.end();
     return static_cast<int>(pages.size());
 }
 
-int writeReportPdf(const std::string& path, const ReportContent& content, const QuantResult& result)
+int writeReportPdf(const std::string& path, const ReportContent& content, const QuantResult& result, ReportPaper paper)
 {
     std::unique_ptr<QGuiApplication> app;
     if (!QCoreApplication::instance()) {
@@ -184,7 +200,7 @@ int writeReportPdf(const std::string& path, const ReportContent& content, const 
     int pages = 0;
     {
         QPdfWriter writer(&file);
-        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageSize(QPageSize(paper == ReportPaper::Letter ? QPageSize::Letter : QPageSize::A4));
         writer.setResolution(1200);
         writer.setCreator(QStringLiteral("Kestrine v") + QLatin1String(APP_VERSION));
         writer.setTitle(QString::fromStdString(content.title));

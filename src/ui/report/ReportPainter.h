@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -46,6 +47,11 @@ inline constexpr double kReportFooterGap = 16;
 /// Every printed page's footer: "{plate} · Page {n} of {m} · Printed {date}".
 QString reportFooterText(const ReportContent& content, int page, int pages, const QDate& printedOn);
 
+/// The footer as printed `width` wide: the one line when it fits, else the
+/// plate's name wrapped and then "Page {n} of {m} · Printed {date}", so a
+/// long name is never cut.
+QStringList reportFooterLines(const ReportContent& content, int page, int pages, const QDate& printedOn, double width);
+
 /// The PDF's XMP packet: the report's title and the full source file name.
 QByteArray reportXmpMetadata(const ReportContent& content);
 
@@ -54,9 +60,13 @@ QByteArray reportXmpMetadata(const ReportContent& content);
 int printReport(QPagedPaintDevice& device, const ReportContent& content, const QuantResult& result,
                 const QDate& printedOn = QDate::currentDate());
 
-/// Writes the printed page as an A4 PDF file without a window, starting an
+/// The paper a PDF is written for.
+enum class ReportPaper { A4, Letter };
+
+/// Writes the printed page as a PDF file without a window, starting an
 /// offscreen GUI application when none runs. Fails with a sentence when the
 /// file cannot be written.
-int writeReportPdf(const std::string& path, const ReportContent& content, const QuantResult& result);
+int writeReportPdf(const std::string& path, const ReportContent& content, const QuantResult& result,
+                   ReportPaper paper = ReportPaper::A4);
 
 } // namespace kestrine::ui
