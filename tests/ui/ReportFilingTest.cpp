@@ -186,19 +186,40 @@ TEST(ReportFiling, LongNamesWrapWhereThereIsRoomAndShortCellsStayOnOneLine)
 // quotes too; a line too narrow for a word still breaks inside it.
 TEST(ReportFiling, ALineNeverEndsInALoneSign)
 {
-    const QString text = QStringLiteral("they read \"< LLOQ\" or \"> ULOQ\" and were \u2264 2.9% apart");
+    const QString text = QStringLiteral("they read \"< LLOQ\" or \"> ULOQ\" and were \u2264 2.9% apart, b = 1.056");
     const QFontMetricsF metrics(reportFont(ReportFont::Body));
     for (double width = metrics.horizontalAdvance(QStringLiteral("\"> ULOQ\" and")); width < 400; width += 3) {
         const QString shown = reportBreakLines(text, ReportFont::Body, width);
         EXPECT_EQ(QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')), text);
         for (const QString& line : shown.split(QLatin1Char('\n'))) {
-            for (const char* sign : {"<", ">", "\"<", "\">", "\u2264"}) {
+            EXPECT_FALSE(line.startsWith(QLatin1Char('='))) << line.toStdString();
+            for (const char* sign : {"<", ">", "\"<", "\">", "\u2264", "="}) {
                 EXPECT_FALSE(line.endsWith(QLatin1Char(' ') + QString::fromUtf8(sign))
                              || line == QString::fromUtf8(sign))
                     << width << ": " << line.toStdString();
             }
         }
     }
+}
+
+// The signatures never stand on a page of their own: when they do not fit
+// under the exclusions, the exclusions go over with them.
+TEST(ReportFiling, TheSignOffStaysWithTheExclusions)
+{
+    QuantResult result;
+    const ReportContent content = demoContent(buildDemoWorkbooks().elisa, &result);
+    const ReportLayout layout(content, buildChartData(result, kReportChartWidth, kReportChartHeight), 680);
+    const auto& blocks = layout.blocks();
+    const int last = static_cast<int>(blocks.size()) - 1;
+    ASSERT_EQ(blocks[last].items.front().text, QString::fromUtf8(reportSection::signOff));
+    ASSERT_EQ(blocks[last - 1].items.front().text, QString::fromUtf8(reportSection::exclusions));
+    // A page that holds everything but the last few pixels of the sign-off.
+    const double height = layout.tops()[last] + blocks[last].height - 2;
+    const ReportPages pages = paginateReport(blocks, height);
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[1].size(), 2u);
+    EXPECT_EQ(pages[1][0].block, last - 1);
+    EXPECT_EQ(pages[1][1].block, last);
 }
 
 // A footer too long for its line is never cut: the plate's name wraps and

@@ -46,13 +46,14 @@ bool isLoneSign(const QString& word)
            && std::none_of(word.begin(), word.end(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
-/// The words of a paragraph, a lone sign joined with the word after it.
+/// The words of a paragraph, a lone sign joined with the word after it and
+/// an equals sign with the word before it too ("b = 1.056" stays whole).
 QStringList unbreakableWords(const QString& paragraph)
 {
     QStringList words;
     bool glue = false;
     for (const QString& word : paragraph.split(QLatin1Char(' '))) {
-        if (glue) {
+        if (glue || (word == QLatin1String("=") && !words.isEmpty())) {
             words.back() += QLatin1Char(' ') + word;
         } else {
             words << word;
@@ -477,8 +478,9 @@ void ReportLayout::addParagraphs(const char* headingText, const std::vector<std:
 
 void ReportLayout::addSignOff()
 {
-    // Three lines to sign side by side, each named under its line.
-    ++m_section;
+    // Three lines to sign side by side, each named under its line. They
+    // stay with the section before them: a page of signatures alone could
+    // be put to any report.
     ReportBlock block;
     block.spaceBefore = kSectionGap;
     const double top = addHeading(block, reportSection::signOff, 0) + kSignatureRoom;
