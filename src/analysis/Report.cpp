@@ -5,6 +5,7 @@
 #include "analysis/FitDiagnosis.h"
 #include "analysis/NumberFormat.h"
 #include "analysis/PrecisionProfile.h"
+#include "analysis/QuantHelpers.h"
 #include "analysis/ReportMethods.h"
 #include "analysis/ResultCells.h"
 #include "analysis/ResultText.h"
@@ -67,6 +68,33 @@ std::string wellsCell(const std::vector<int>& wells, const std::vector<std::stri
         return joined(kept, ", ");
     }
     return (kept.empty() ? std::string() : joined(kept, ", ") + "; ") + joined(left, ", ") + " excluded";
+}
+
+/// The groups of a role whose every well is excluded: the analysis leaves
+/// them out, the page lists them as left out.
+std::vector<WellGroup> excludedGroups(const Plate* plate, std::string_view role)
+{
+    std::vector<WellGroup> out;
+    if (!plate) {
+        return out;
+    }
+    for (WellGroup& group : groupWellsByRole(plate->layout, role)) {
+        if (!group.wells.empty() && std::all_of(group.wells.begin(), group.wells.end(), [&](int well) {
+                return isExcludedWell(plate, well);
+            })) {
+            out.push_back(std::move(group));
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> wellLabels(const std::vector<int>& wells, PlateFormat format)
+{
+    std::vector<std::string> labels;
+    for (int well : wells) {
+        labels.push_back(indexToLabel(well, format));
+    }
+    return labels;
 }
 
 ReportTable verdictTable(const QcResult& qc)
@@ -168,22 +196,37 @@ ReportTable reportStandardsTable(const Plate& plate, const QuantResult& result)
                        {"Back-calculated (" + unit + ")", ReportCellStyle::Number, true},
                        {"Recovery", ReportCellStyle::Number, true}},
                       {}};
+    // Rows by concentration: the analysed levels, and those whose every well
+    // was excluded.
+    std::vector<std::pair<double, std::vector<std::string>>> rows;
     for (const auto& level : result.standards) {
-        std::vector<std::string> labels;
-        for (int well : level.wells) {
-            labels.push_back(indexToLabel(well, plate.format));
-        }
-        const std::string wells = wellsCell(level.wells, labels, &plate);
         const auto& recovery = level.recoveryPercent;
-        table.rows.push_back({
-            level.level,
-            formatSigFigs(level.concentration, 3),
-            wells,
-            formatSigFigs(level.meanSignal, 4),
-            level.cvPercent ? formatPercent(*level.cvPercent) : "\u2014",
-            recovery ? formatSigFigs(level.concentration * *recovery / 100, 3) : "\u2014",
-            recovery ? formatPercent(*recovery) : "\u2014",
-        });
+        rows.push_back({level.concentration,
+                        {
+                            level.level,
+                            formatSigFigs(level.concentration, 3),
+                            wellsCell(level.wells, wellLabels(level.wells, plate.format), &plate),
+                            formatSigFigs(level.meanSignal, 4),
+                            level.cvPercent ? formatPercent(*level.cvPercent) : "\u2014",
+                            recovery ? formatSigFigs(level.concentration * *recovery / 100, 3) : "\u2014",
+                            recovery ? formatPercent(*recovery) : "\u2014",
+                        }});
+    }
+    for (const WellGroup& group : excludedGroups(&plate, "standard")) {
+        if (std::any_of(result.standards.begin(), result.standards.end(),
+                        [&](const StandardLevelResult& l) { return l.level == group.key; })) {
+            continue;
+        }
+        if (const auto& concentration = group.spec.concentration; concentration && std::isfinite(*concentration)) {
+            rows.push_back({*concentration,
+                            {group.spec.sampleId.value_or(group.key), formatSigFigs(*concentration, 3),
+                             wellsCell(group.wells, wellLabels(group.wells, plate.format), &plate), "\u2014", "\u2014",
+                             "\u2014", "\u2014"}});
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& row : rows) {
+        table.rows.push_back(std::move(row.second));
     }
     return table;
 }
@@ -222,17 +265,37 @@ ReportTable reportResultsTable(const Plate* plate, const QuantResult& result)
                        {"Final (" + result.displayUnit + ")", ReportCellStyle::Number, true},
                        {kIntervalColumnHeading, ReportCellStyle::Number, true}},
                       {}};
+    // Rows in layout order (by the lowest well): the analysed samples, and
+    // those whose every well was excluded.
+    std::vector<std::pair<int, std::vector<std::string>>> rows;
     for (const auto& unknown : result.unknowns) {
         const auto& stats = unknown.interp.replicateStats;
-        table.rows.push_back({
-            unknown.sampleId,
-            wellsCell(unknown.wells, unknown.wellLabels, plate),
-            formatSigFigs(stats.mean, 4),
-            stats.cv ? formatPercent(*stats.cv) : "\u2014",
-            plainNumber(unknown.dilutionFactor),
-            reportFinalCell(unknown, result.displayUnit),
-            intervalCell(unknown),
-        });
+        const int first = unknown.wells.empty() ? -1 : *std::min_element(unknown.wells.begin(), unknown.wells.end());
+        rows.push_back({first,
+                        {
+                            unknown.sampleId,
+                            wellsCell(unknown.wells, unknown.wellLabels, plate),
+                            formatSigFigs(stats.mean, 4),
+                            stats.cv ? formatPercent(*stats.cv) : "\u2014",
+                            plainNumber(unknown.dilutionFactor),
+                            reportFinalCell(unknown, result.displayUnit),
+                            intervalCell(unknown),
+                        }});
+    }
+    for (const WellGroup& group : excludedGroups(plate, "unknown")) {
+        if (std::any_of(result.unknowns.begin(), result.unknowns.end(),
+                        [&](const UnknownSample& u) { return u.sampleId == group.key; })) {
+            continue;
+        }
+        const double dilution = group.spec.dilutionFactor.value_or(1);
+        rows.push_back({group.wells.front(),
+                        {group.spec.sampleId.value_or(group.key),
+                         wellsCell(group.wells, wellLabels(group.wells, plate->format), plate), "\u2014", "\u2014",
+                         std::isfinite(dilution) ? plainNumber(dilution) : "\u2014", kExcludedFinalText, "\u2014"}});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& row : rows) {
+        table.rows.push_back(std::move(row.second));
     }
     return table;
 }

@@ -39,6 +39,8 @@ struct ReportTable {
 };
 
 inline constexpr const char* kNoExclusionsText = "No data were excluded.";
+/// The Final cell of a sample whose every well was excluded.
+inline constexpr const char* kExcludedFinalText = "excluded";
 
 /// The lines a lab signs on the filed page, in order.
 inline constexpr const char* kSignatureLines[] = {"Analysed by", "Reviewed by", "Date"};
@@ -78,13 +80,15 @@ inline constexpr const char* signOff = "Sign-off";
 
 /// The rows of the results table, one per unknown in the result's order.
 ReportTable reportResultsTable(const QuantResult& result);
-/// The same with the plate's excluded wells named apart in the Wells column:
-/// "A4; A5 excluded".
+/// The same with the plate's excluded wells named apart in the Wells column
+/// ("A4; A5 excluded"), and a row "excluded" for a sample whose every well
+/// was, in its place in the layout.
 ReportTable reportResultsTable(const Plate* plate, const QuantResult& result);
 
 /// The rows of the standards table, one per level in ascending
 /// concentration: the level, its nominal concentration, its wells (the
-/// excluded ones named apart, as in the results table), the mean
+/// excluded ones named apart, as in the results table; a level whose every
+/// well was excluded has a row of dashes), the mean
 /// signal, its %CV, the concentration read back off the curve and the
 /// recovery (back-calculated over nominal); "—" where a level has none.
 ReportTable reportStandardsTable(const Plate& plate, const QuantResult& result);

@@ -318,6 +318,22 @@ TEST(ReportComposition, ExcludedWellsStandApartInTheWellsColumns)
     EXPECT_EQ(report.standards.rows.at(4).at(2), "D2; D1 excluded");
     // Without the plate the column lists the wells as the result holds them.
     EXPECT_EQ(reportResultsTable(r).rows.at(0).at(1), "A4, A5");
+
+    // A sample or a level whose every well is excluded keeps its row, in
+    // its place, with nothing measured.
+    plate.layout.assignments.at(3).excluded = true;  // A4
+    plate.layout.assignments.at(37).excluded = true; // D2
+    const QuantResult without = analyzeQuant(plate, config);
+    ASSERT_EQ(without.unknowns.size(), 2u);
+    const ReportContent page = composeReport(demo, plate, config, without);
+    ASSERT_EQ(page.results.rows.size(), 3u);
+    EXPECT_EQ(page.results.rows[0],
+              (std::vector<std::string>{"Sample 1", "A4, A5 excluded", "\u2014", "\u2014", "1", "excluded", "\u2014"}));
+    EXPECT_EQ(page.results.rows[1].at(0), "Sample 2");
+    ASSERT_EQ(page.standards.rows.size(), 8u);
+    EXPECT_EQ(page.standards.rows[4],
+              (std::vector<std::string>{"STD4", "125", "D1, D2 excluded", "\u2014", "\u2014", "\u2014", "\u2014"}));
+    EXPECT_EQ(page.standards.rows[5].at(0), "STD3");
 }
 
 TEST(ReportComposition, HeaderAndVerdict)

@@ -105,7 +105,13 @@ TEST(ReportFiling, ALongFileNameWrapsWholeAndTheMetadataCarriesIt)
 
     const QByteArray xmp = reportXmpMetadata(content);
     EXPECT_TRUE(xmp.contains(QByteArray::fromStdString(longName)));
-    EXPECT_TRUE(xmp.contains(QByteArray::fromStdString(content.title)));
+    // The title names the plate too: the reports of one workbook's plates differ.
+    const QString title = reportDocumentTitle(content);
+    EXPECT_EQ(title.toStdString(), content.title + " \u2014 " + content.plateName);
+    EXPECT_TRUE(xmp.contains(title.toHtmlEscaped().toUtf8()));
+    ReportContent single = content;
+    single.plateName = single.title;
+    EXPECT_EQ(reportDocumentTitle(single).toStdString(), content.title);
 
     // And the page prints with it.
     QByteArray pdf;

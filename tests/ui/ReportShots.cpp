@@ -84,7 +84,8 @@ TEST(ReportShots, BothThemes)
             app.window->navigator().navigateTo(ViewId::Report);
             QApplication::processEvents();
             QTest::qWait(50);
-            const QString stem = dir + QStringLiteral("/report-%1-%2").arg(QString::fromUtf8(name), QString::fromUtf8(theme));
+            const QString stem =
+                dir + QStringLiteral("/report-%1-%2").arg(QString::fromUtf8(name), QString::fromUtf8(theme));
             EXPECT_TRUE(app.window->grab().save(stem + QStringLiteral(".png")));
             auto* view = app.window->findChild<ReportView*>();
             ASSERT_TRUE(view);

@@ -25,6 +25,13 @@ QColor hex(Token token, bool dark = false)
 
 } // namespace
 
+QString reportDocumentTitle(const ReportContent& content)
+{
+    const QString title = QString::fromStdString(content.title);
+    const QString plate = QString::fromStdString(content.plateName);
+    return plate.isEmpty() || plate == title ? title : title + QStringLiteral(" \u2014 ") + plate;
+}
+
 QByteArray reportXmpMetadata(const ReportContent& content)
 {
     // The full names a page may wrap: the title and the source file.
@@ -43,7 +50,7 @@ QByteArray reportXmpMetadata(const ReportContent& content)
             "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>"
             "<dc:source>%2</dc:source>"
             "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>")
-            .arg(escaped(QString::fromStdString(content.title)), escaped(source));
+            .arg(escaped(reportDocumentTitle(content)), escaped(source));
     return xmp.toUtf8();
 }
 
@@ -203,7 +210,7 @@ int writeReportPdf(const std::string& path, const ReportContent& content, const 
         writer.setPageSize(QPageSize(paper == ReportPaper::Letter ? QPageSize::Letter : QPageSize::A4));
         writer.setResolution(1200);
         writer.setCreator(QStringLiteral("Kestrine v") + QLatin1String(APP_VERSION));
-        writer.setTitle(QString::fromStdString(content.title));
+        writer.setTitle(reportDocumentTitle(content));
         writer.setDocumentXmpMetadata(reportXmpMetadata(content));
         pages = printReport(writer, content, result);
     }

@@ -52,7 +52,12 @@ QString reportFooterText(const ReportContent& content, int page, int pages, cons
 /// long name is never cut.
 QStringList reportFooterLines(const ReportContent& content, int page, int pages, const QDate& printedOn, double width);
 
-/// The PDF's XMP packet: the report's title and the full source file name.
+/// The printed document's title: the workbook's name, and the plate's after
+/// a dash when it has another ("Run 7 — Plate 2"), so that the reports of
+/// the plates of one workbook are told apart.
+QString reportDocumentTitle(const ReportContent& content);
+
+/// The PDF's XMP packet: the document's title and the full source file name.
 QByteArray reportXmpMetadata(const ReportContent& content);
 
 /// Prints the page onto a printer or PDF writer with 15 mm margins and a
