@@ -300,6 +300,39 @@ ReportTable reportResultsTable(const Plate* plate, const QuantResult& result)
     return table;
 }
 
+std::vector<std::string> resultNotes(const QuantResult& result)
+{
+    const ModelRegistryEntry* entry = findModel(result.modelId);
+    const bool logistic = entry && entry->model->bounds && result.fit.params.size() >= 4;
+    std::vector<std::string> notes;
+    for (const UnknownSample& unknown : result.unknowns) {
+        const InterpolationResult& interp = unknown.interp;
+        if (!interp.finalConcentration && interp.rangeFlag == rangeFlag::noFit) {
+            const double y = interp.blankCorrectedMean;
+            const double a = result.fit.params.size() > 0 ? result.fit.params[0] : 0;
+            const double d = result.fit.params.size() > 3 ? result.fit.params[3] : 0;
+            std::string why;
+            if (logistic && std::isfinite(y) && std::isfinite(a) && std::isfinite(d)
+                && (y <= std::min(a, d) || y >= std::max(a, d))) {
+                why = std::string("the ") + (result.blankN > 0 ? "blank-corrected mean signal " : "mean signal ")
+                      + formatSigFigs(y, 4) + " lies outside the curve's plateaus (" + formatSigFigs(std::min(a, d), 3)
+                      + " to " + formatSigFigs(std::max(a, d), 3) + ").";
+            } else if (interp.failureReason && !interp.failureReason->empty()) {
+                // The curve's own sentence, continuing this one.
+                why = *interp.failureReason;
+                why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+            }
+            if (!why.empty()) {
+                notes.push_back(unknown.sampleId + ": no concentration \u2014 " + why);
+            }
+        }
+        if (interp.interval95 && interp.interval95->note && interp.finalConcentration) {
+            notes.push_back(unknown.sampleId + ", " + kIntervalColumnHeading + ": " + *interp.interval95->note);
+        }
+    }
+    return notes;
+}
+
 std::vector<std::string> exclusionLines(const Plate& plate, const QuantResult& result)
 {
     std::vector<std::string> excludedWells;
@@ -370,6 +403,7 @@ ReportContent composeReport(const Workbook& workbook, const Plate& plate, const 
     report.verdictOverall = result.qc.overall;
     report.verdict = verdictTable(result.qc);
     report.results = reportResultsTable(&plate, result);
+    report.resultNotes = resultNotes(result);
     report.standards = reportStandardsTable(plate, result);
     if (result.precisionProfile) {
         report.precisionProfile = std::string(kPrecisionProfileLabel) + ": "

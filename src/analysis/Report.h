@@ -54,6 +54,9 @@ struct ReportContent {
     std::string verdictOverall; ///< "pass", "warn" or "fail"
     ReportTable verdict;        ///< Check, Measured, Threshold, Level
     ReportTable results;        ///< Sample, Wells, Mean, %CV, Dilution, Final ({unit}), 95 % CI
+    /// Under the results: why a sample has no concentration, and why an
+    /// interval is open ("Sample 3: no concentration — …").
+    std::vector<std::string> resultNotes;
     /// "Precision profile: {range}" under the curve; empty without a profile.
     std::string precisionProfile;
     /// "Agreement with the instrument: …" under the curve; empty without the
@@ -92,6 +95,12 @@ ReportTable reportResultsTable(const Plate* plate, const QuantResult& result);
 /// signal, its %CV, the concentration read back off the curve and the
 /// recovery (back-calculated over nominal); "—" where a level has none.
 ReportTable reportStandardsTable(const Plate& plate, const QuantResult& result);
+
+/// The notes under the results table, in the samples' order: for a sample
+/// without a concentration that is neither below nor above the limits, why
+/// ("the mean signal 2.614 lies outside the curve's plateaus (0.00527 to
+/// 2.02)"); for an interval with an open limit, the interval's note.
+std::vector<std::string> resultNotes(const QuantResult& result);
 
 /// The read the analysis used as the page names it: "{label}, {n} nm", the
 /// label alone without a wavelength, "—" without a read.

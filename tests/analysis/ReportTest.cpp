@@ -266,6 +266,40 @@ TEST(ReportComposition, ResultRowsWithTheirFinalCells)
     EXPECT_EQ(table.rows[3][5], "no fit");
 }
 
+// A sample without a concentration says why under the table; so does an
+// interval with an open limit.
+TEST(ReportComposition, ResultNotesSayWhyANumberIsMissing)
+{
+    QuantResult r = bareResult();
+    r.modelId = "fourPL";
+    r.fit.params = {0.005274509381799344, 0.82, 52.9, 2.0238831509107063};
+    UnknownSample above = unknown("Sample 3");
+    above.interp.rangeFlag = "noFit";
+    above.interp.blankCorrectedMean = 2.613620492136265;
+    above.interp.failureReason = "Signal is outside the fitted asymptotes (0.005274509381799344 to "
+                                 "2.0238831509107063); no concentration is defined here.";
+    UnknownSample open = unknown("Sample 2");
+    open.interp.finalConcentration = 34.4;
+    open.interp.interval95 = ConcentrationInterval{};
+    open.interp.interval95->note = "The lower limit is unbounded: the band never crosses the signal on that side.";
+    UnknownSample low = unknown("Sample 4");
+    low.interp.rangeFlag = "belowLLOQ";
+    low.interp.failureReason = "Concentration is below the lower limit of quantification.";
+    r.unknowns = {open, above, low};
+    EXPECT_EQ(resultNotes(r),
+              (std::vector<std::string>{
+                  "Sample 2, 95 % CI: The lower limit is unbounded: the band never crosses the signal on that side.",
+                  "Sample 3: no concentration \u2014 the mean signal 2.614 lies outside the curve's plateaus (0.00527 "
+                  "to 2.02)."}));
+    r.blankN = 2;
+    EXPECT_NE(resultNotes(r).at(1).find("the blank-corrected mean signal 2.614"), std::string::npos);
+    // Another model's reason stands as the curve gives it.
+    r.modelId = "quadratic";
+    r.unknowns[1].interp.failureReason = "This signal does not fall on the calibration curve (no real solution).";
+    EXPECT_EQ(resultNotes(r).at(1), "Sample 3: no concentration \u2014 this signal does not fall on the calibration "
+                                    "curve (no real solution).");
+}
+
 TEST(ReportComposition, ExclusionLines)
 {
     Plate plate;

@@ -258,6 +258,7 @@ ReportLayout::ReportLayout(const ReportContent& content, const ChartData& chart,
     addVerdict(content);
     addChart(content);
     addTable(reportSection::results, content.results, "No unknown samples in the layout.");
+    addNotes(content.resultNotes);
     if (!content.standards.rows.empty()) {
         addTable(reportSection::standards, content.standards, "");
     }
@@ -454,6 +455,21 @@ void ReportLayout::addTable(const char* headingText, const ReportTable& table, c
         row.tableRow = true;
         row.repeatHeader = header;
         push(std::move(row));
+    }
+}
+
+void ReportLayout::addNotes(const std::vector<std::string>& notes)
+{
+    // Under the table, in its section: a page may break before each note as
+    // before a row, without repeating the header.
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        ReportBlock block;
+        const double top = i == 0 ? 8 : 2;
+        block.height = top
+                       + addText(block, notes[i], ReportFont::Cell, ReportInk::Muted,
+                                 QRectF(kCellPadX, top, m_width - 2 * kCellPadX, 0));
+        block.tableRow = true;
+        push(std::move(block));
     }
 }
 
