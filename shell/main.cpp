@@ -156,7 +156,7 @@ int main(int argc, char** argv)
     SessionHooks hooks;
     hooks.dialogHost = [&mainWindow]() -> QWidget* { return mainWindow ? mainWindow->frame() : nullptr; };
     hooks.downloadLocation = [&dialogs] { return QString::fromStdU16String(dialogs.lastDownload().u16string()); };
-    SessionServices built({storage, &notices, &dialogs, &autosave, &localLibrary()}, hooks);
+    SessionServices built({storage, notices, dialogs, autosave, &localLibrary()}, hooks);
     AppServices& services = built.services;
     // A library that cannot be written stays on screen until a write succeeds.
     const Subscription libraryHealth =
@@ -168,19 +168,19 @@ int main(int argc, char** argv)
             }
         });
 
-    AppWindow window(services, options.fragment);
+    AppWindow window(built, options.fragment);
     mainWindow = &window;
     // A file dropped on the window or named on the command line goes to the
     // Import view, unless an import is already under way there.
-    services.startImport = [&window, &services](const QString& path) {
-        ImportSession* imports = services.imports;
-        if (imports->state().kind != ImportKind::Idle) {
+    services.startImport = [&window, &built](const QString& path) {
+        ImportSession& imports = built.session().imports;
+        if (imports.state().kind != ImportKind::Idle) {
             return;
         }
         if (window.navigator().current() != ViewId::Import) {
             window.navigator().navigateTo(ViewId::Import);
         }
-        imports->startFile(path);
+        imports.startFile(path);
     };
     dialogs.setParentWidget(&window);
     if (options.theme) {
@@ -208,8 +208,8 @@ int main(int argc, char** argv)
             });
         });
     } else if (!options.screenshot.isEmpty()) {
-        QObject::connect(&window, &AppWindow::firstFramePainted, &window, [&window, &options, &services] {
-            openForScreenshot(window.frame(), *services.actions, options.open);
+        QObject::connect(&window, &AppWindow::firstFramePainted, &window, [&window, &options, &built] {
+            openForScreenshot(window.frame(), built.session().actions, options.open);
             QTimer::singleShot(400, &window, [&window, &options] {
                 const bool saved = window.grab().save(options.screenshot);
                 if (!saved) {
@@ -229,18 +229,19 @@ int main(int argc, char** argv)
     }
     window.show();
     if (!options.files.isEmpty()) {
-        openGivenFile(services, window.navigator(), options.files.front());
+        openGivenFile(services, built.session().actions, window.navigator(), options.files.front());
     }
     // A later program on this data folder hands its file over.
-    QObject::connect(&instanceLock, &InstanceLock::handedOver, &window, [&window, &services](const QStringList& files) {
-        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-        window.show();
-        window.raise();
-        window.activateWindow();
-        if (!files.isEmpty()) {
-            openGivenFile(services, window.navigator(), files.front());
-        }
-    });
+    QObject::connect(&instanceLock, &InstanceLock::handedOver, &window,
+                     [&window, &services, &built](const QStringList& files) {
+                         window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+                         window.show();
+                         window.raise();
+                         window.activateWindow();
+                         if (!files.isEmpty()) {
+                             openGivenFile(services, built.session().actions, window.navigator(), files.front());
+                         }
+                     });
     const int status = QApplication::exec();
     // The window flushes on close; this catches every other way out.
     autosave.flushPendingWrites();

@@ -101,7 +101,7 @@ struct LibraryFlow : ::testing::Test {
 
     void start(bool settle = true)
     {
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/library"));
+        window = std::make_unique<AppWindow>(app.built, QStringLiteral("#/library"));
         window->show();
         if (settle) {
             QApplication::processEvents();
@@ -372,7 +372,7 @@ TEST_F(LibraryFlow, OpeningAnOlderCopyOfAStoredWorkbookAsksWhichToKeep)
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, c.storedAfter);
         window.reset();
-        services.resetSession();
+        app.built.resetSession();
     }
 
     // A file as new as the library's copy opens without a question.
@@ -430,7 +430,7 @@ TEST_F(LibraryFlow, ClosingWhileTheLibraryCannotBeWrittenOffersToSaveTheWorkbook
         }
         dialogs.answers.clear();
         window.reset();
-        services.resetSession();
+        app.built.resetSession();
     }
 }
 
@@ -644,19 +644,23 @@ TEST_F(LibraryFlow, OpeningAFileFallsBackToTheChooserAndShowsFailuresAsTheMessag
     click(QStringLiteral("Demo — ELISA"));
     goTo(ViewId::Library);
 
-    // The open dialog is cancelled: the plain chooser comes up, and is
-    // cancelled too: nothing changes.
+    // The open dialog is cancelled: no second dialog comes up, and nothing
+    // changes.
     click(QStringLiteral("Open .kestrine"));
     EXPECT_EQ(dialogs.openDialogs, 1);
-    EXPECT_EQ(chooserRuns, 1);
+    EXPECT_EQ(chooserRuns, 0);
     EXPECT_EQ(current(), ViewId::Library);
     EXPECT_TRUE(message().isEmpty());
 
-    // Not JSON: the message of the file format, and the open workbook stays.
+    // A host without an open dialog: the plain chooser. Not JSON: the
+    // message of the file format, and the open workbook stays.
+    dialogs.offersOpenDialog = false;
     const std::filesystem::path junk = dir / "junk.json";
     writeFileBytes(junk, "not json at all");
     chooserAnswers = {QString::fromStdString(junk.string())};
     click(QStringLiteral("Open .kestrine"));
+    EXPECT_EQ(dialogs.openDialogs, 1);
+    EXPECT_EQ(chooserRuns, 1);
     EXPECT_EQ(current(), ViewId::Library);
     EXPECT_EQ(message(), QStringLiteral("This file is not valid JSON — it may be corrupted or not a .kestrine file."));
     EXPECT_EQ(view()->messageCallout()->tone(), Tone::Warn);
@@ -665,9 +669,11 @@ TEST_F(LibraryFlow, OpeningAFileFallsBackToTheChooserAndShowsFailuresAsTheMessag
     EXPECT_EQ(openWorkbook()->name, "Demo — ELISA (cytokine)");
 
     // The same failure through the open dialog; the next try clears it first.
+    dialogs.offersOpenDialog = true;
     dialogs.answers = {junk};
     click(QStringLiteral("Open .kestrine"));
-    EXPECT_EQ(chooserRuns, 2);
+    EXPECT_EQ(dialogs.openDialogs, 2);
+    EXPECT_EQ(chooserRuns, 1);
     EXPECT_EQ(message(), QStringLiteral("This file is not valid JSON — it may be corrupted or not a .kestrine file."));
     click(QStringLiteral("Open .kestrine"));
     EXPECT_TRUE(message().isEmpty());
@@ -676,7 +682,7 @@ TEST_F(LibraryFlow, OpeningAFileFallsBackToTheChooserAndShowsFailuresAsTheMessag
 TEST_F(LibraryFlow, ATamperedFileOpensWithItsWarningKeptOnAnalyseUntilAnotherWorkbookOpens)
 {
     start();
-    chooserAnswers = {QString::fromStdString(tamperedFile().string())};
+    dialogs.answers = {tamperedFile()};
     click(QStringLiteral("Open .kestrine"));
     EXPECT_EQ(current(), ViewId::Analyze);
     const QString warning = QStringLiteral(
@@ -747,9 +753,8 @@ TEST_F(LibraryFlow, ReloadWritesPendingWorkAndRebuildsEveryStoreWithNoWorkbookOp
     window->reload();
     QApplication::processEvents();
     EXPECT_EQ(storedNames(), std::vector<std::string>{"Demo — ELISA (cytokine)"});
-    ASSERT_NE(services.workbooks, nullptr);
-    EXPECT_EQ(services.workbooks->state().workbook, nullptr);
-    EXPECT_EQ(services.actions, &session().actions);
+    EXPECT_EQ(session().workbooks.state().workbook, nullptr);
+    EXPECT_EQ(&session().actions, &session().workbookActions);
     EXPECT_EQ(current(), ViewId::Analyze); // the same view, no workbook
     goTo(ViewId::Library);
     EXPECT_FALSE(hasNamed(view(), QStringLiteral("Open now")));
@@ -827,17 +832,17 @@ TEST_F(LibraryFlow, AFailedIntegrityCheckIsShownAgainWhenTheWorkbookOpensFromThe
                                            "values do not match their recorded digest and may have been edited.");
 
     start();
-    chooserAnswers = {QString::fromStdString(file.string())};
+    dialogs.answers = {file};
     click(QStringLiteral("Open .kestrine"));
     Callout* notice = findNamed<Callout>(window.get(), QStringLiteral("Workbook notice"));
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->message(), warning);
-    session().actions.flushPendingWrites();
+    session().workbookActions.flushPendingWrites();
 
     // As after a restart: a fresh window with nothing open, the entry opened
     // with the keyboard alone.
     window.reset();
-    services.resetSession();
+    app.built.resetSession();
     notices.clearNotice();
     start();
     EXPECT_FALSE(hasNamed<Callout>(window.get(), QStringLiteral("Workbook notice")));

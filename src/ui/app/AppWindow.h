@@ -8,6 +8,7 @@
 
 #include "ui/app/AppServices.h"
 #include "ui/app/ErrorGuard.h"
+#include "util/Observable.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,7 +25,7 @@ namespace kestrine::ui {
 class ErrorScreen;
 class Frame;
 class Navigator;
-class UiStoreAdapter;
+class SessionServices;
 
 class AppWindow : public QWidget {
     Q_OBJECT
@@ -37,7 +38,8 @@ public:
     /// 1280 × 800 laptop), never below the minimum size.
     static QSize openingSize(const QSize& available);
 
-    AppWindow(AppServices& services, const QString& fragment, QWidget* parent = nullptr);
+    /// `built` must outlive the window.
+    AppWindow(SessionServices& built, const QString& fragment, QWidget* parent = nullptr);
     ~AppWindow() override;
 
     Frame* frame() const;
@@ -72,9 +74,10 @@ private:
     /// Asks whether to save the open workbook as a file before closing.
     void askBeforeClosing();
 
+    SessionServices& m_built;
     AppServices& m_services;
     std::unique_ptr<UiStore> m_uiStore;
-    std::unique_ptr<UiStoreAdapter> m_uiAdapter;
+    Subscription m_themeSubscription;
     std::unique_ptr<Navigator> m_navigator;
     QPointer<Frame> m_frame;
     QPointer<ErrorScreen> m_errorScreen;

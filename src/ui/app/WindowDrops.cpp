@@ -43,10 +43,10 @@ std::optional<QString> droppedFile(const QMimeData* data)
     return std::nullopt;
 }
 
-void openGivenFile(AppServices& services, Navigator& navigator, const QString& path)
+void openGivenFile(const AppServices& services, AppActions& actions, Navigator& navigator, const QString& path)
 {
     if (isWorkbookFileName(path)) {
-        if (services.actions->openWorkbookFile(path).opened()) {
+        if (actions.openWorkbookFile(path).opened()) {
             navigator.navigateTo(ViewId::Analyze);
         }
         return;

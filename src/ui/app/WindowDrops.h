@@ -11,6 +11,7 @@ class QMimeData;
 
 namespace kestrine::ui {
 
+class AppActions;
 struct AppServices;
 class Navigator;
 
@@ -22,6 +23,6 @@ std::optional<QString> droppedFile(const QMimeData* data);
 
 /// Opens `path` as a workbook or starts its import, then shows the view
 /// that deals with it. Open failures become the window's notice.
-void openGivenFile(AppServices& services, Navigator& navigator, const QString& path);
+void openGivenFile(const AppServices& services, AppActions& actions, Navigator& navigator, const QString& path);
 
 } // namespace kestrine::ui

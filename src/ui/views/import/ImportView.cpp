@@ -41,11 +41,11 @@ QWidget* centred(QWidget* content, int width)
 
 } // namespace
 
-ImportView::ImportView(ViewContext& context, QWidget* parent)
+ImportView::ImportView(AppServices& services, ImportSession& session, Navigator& navigator, QWidget* parent)
     : QWidget(parent)
-    , m_services(context.services)
-    , m_navigator(context.navigator)
-    , m_session(*context.services.imports)
+    , m_services(services)
+    , m_navigator(navigator)
+    , m_session(session)
 {
     setAccessibleName(QStringLiteral("Import"));
     auto* column = new QVBoxLayout(this);
@@ -204,7 +204,7 @@ QWidget* ImportView::buildPage(const ImportState& state)
 
 void ImportView::saveRedactedCopy()
 {
-    auto notify = [this](const Notice& notice) { m_services.notices->showNotice(notice); };
+    auto notify = [this](const Notice& notice) { m_services.notices.showNotice(notice); };
     const ImportState& state = m_session.state();
     if (!state.raw) {
         return;
