@@ -300,6 +300,30 @@ ReportTable reportResultsTable(const Plate* plate, const QuantResult& result)
     return table;
 }
 
+std::vector<std::string> verdictRemedies(const QcResult& qc, PlateFormat format)
+{
+    constexpr std::size_t kWellsNamed = 12;
+    std::vector<std::string> lines;
+    for (const QcCheck& check : qc.checks) {
+        if (check.level == qcLevel::pass || check.remedy.empty()) {
+            continue;
+        }
+        std::string line = check.label;
+        if (!check.affected.empty()) {
+            std::vector<std::string> labels;
+            for (std::size_t i = 0; i < check.affected.size() && i < kWellsNamed; ++i) {
+                labels.push_back(indexToLabel(check.affected[i], format));
+            }
+            line += " \u2014 " + joined(labels, ", ");
+            if (check.affected.size() > kWellsNamed) {
+                line += " and " + std::to_string(check.affected.size() - kWellsNamed) + " more";
+            }
+        }
+        lines.push_back(line + ": " + check.remedy);
+    }
+    return lines;
+}
+
 std::vector<std::string> resultNotes(const QuantResult& result)
 {
     const ModelRegistryEntry* entry = findModel(result.modelId);
@@ -402,6 +426,7 @@ ReportContent composeReport(const Workbook& workbook, const Plate& plate, const 
     report.verdictHeadline = result.qc.headline;
     report.verdictOverall = result.qc.overall;
     report.verdict = verdictTable(result.qc);
+    report.verdictRemedies = verdictRemedies(result.qc, plate.format);
     report.results = reportResultsTable(&plate, result);
     report.resultNotes = resultNotes(result);
     report.standards = reportStandardsTable(plate, result);

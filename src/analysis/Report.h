@@ -53,7 +53,10 @@ struct ReportContent {
     std::string verdictHeadline;
     std::string verdictOverall; ///< "pass", "warn" or "fail"
     ReportTable verdict;        ///< Check, Measured, Threshold, Level
-    ReportTable results;        ///< Sample, Wells, Mean, %CV, Dilution, Final ({unit}), 95 % CI
+    /// Under the verdict, for each check that did not pass: its wells and
+    /// what to do ("Standard accuracy (…) — D1, D2: Exclude …").
+    std::vector<std::string> verdictRemedies;
+    ReportTable results; ///< Sample, Wells, Mean, %CV, Dilution, Final ({unit}), 95 % CI
     /// Under the results: why a sample has no concentration, and why an
     /// interval is open ("Sample 3: no concentration — …").
     std::vector<std::string> resultNotes;
@@ -95,6 +98,11 @@ ReportTable reportResultsTable(const Plate* plate, const QuantResult& result);
 /// signal, its %CV, the concentration read back off the curve and the
 /// recovery (back-calculated over nominal); "—" where a level has none.
 ReportTable reportStandardsTable(const Plate& plate, const QuantResult& result);
+
+/// The lines under the verdict table: each check that warns or fails, in
+/// the verdict's order, with the wells it names (at most twelve, then how
+/// many more) and its remedy.
+std::vector<std::string> verdictRemedies(const QcResult& qc, PlateFormat format);
 
 /// The notes under the results table, in the samples' order: for a sample
 /// without a concentration that is neither below nor above the limits, why

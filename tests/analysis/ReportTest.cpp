@@ -300,6 +300,35 @@ TEST(ReportComposition, ResultNotesSayWhyANumberIsMissing)
                                     "curve (no real solution).");
 }
 
+// Each check that did not pass says what to do under the verdict, with the
+// wells it names.
+TEST(ReportComposition, VerdictRemediesForTheChecksThatDidNotPass)
+{
+    QcCheck pass{.id = "standard-cv",
+                 .label = "Standard replicate precision (%CV)",
+                 .level = "pass",
+                 .remedy = "Re-pipette the flagged standards."};
+    QcCheck accuracy{.id = "standard-accuracy",
+                     .label = "Standard accuracy (back-calculated recovery)",
+                     .level = "warn",
+                     .affected = {36, 37, 84, 85},
+                     .remedy = "Exclude a failing calibrator and refit; if many fail, the model is wrong for this "
+                               "assay."};
+    QcCheck rSquared{.id = "r-squared", .label = "Calibration fit (R\u00B2)", .level = "fail", .remedy = "Check."};
+    QcCheck saturated{.id = "saturation", .label = "Saturated wells", .level = "fail", .remedy = "Dilute."};
+    for (int well = 0; well < 14; ++well) {
+        saturated.affected.push_back(well);
+    }
+    const QcResult qc{
+        .overall = "fail", .headline = "Do not report these numbers.", .checks = {pass, accuracy, rSquared, saturated}};
+    EXPECT_EQ(verdictRemedies(qc, 96),
+              (std::vector<std::string>{
+                  "Standard accuracy (back-calculated recovery) \u2014 D1, D2, H1, H2: Exclude a failing calibrator "
+                  "and refit; if many fail, the model is wrong for this assay.",
+                  "Calibration fit (R\u00B2): Check.",
+                  "Saturated wells \u2014 A1, A2, A3, A4, A5, A6, A7, A8, A9, A10, A11, A12 and 2 more: Dilute."}));
+}
+
 TEST(ReportComposition, ExclusionLines)
 {
     Plate plate;

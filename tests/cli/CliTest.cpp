@@ -449,11 +449,12 @@ TEST(Cli, ReportWritesAPdfWithoutADisplay)
     EXPECT_NE(bytes.find("/FontFile2"), std::string::npos);                            // fonts embedded
     EXPECT_NE(bytes.find("/MediaBox [0 0 595.000000 842.000000]"), std::string::npos); // A4 unless told
 
-    // Letter paper: the same two pages on the other sheet.
+    // Letter paper, shorter than A4: the exclusions and the signatures go
+    // over to a third page.
     fs::path letter = dir / "elisa-letter.pdf";
     run = cli({"report", file.string(), "--paper", "letter", "--pdf", letter.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "Wrote " + letter.string() + " (2 pages).\n");
+    EXPECT_EQ(run.err, "Wrote " + letter.string() + " (3 pages).\n");
     EXPECT_NE(test::readFileBytes(letter).find("/MediaBox [0 0 612.000000 792.000000]"), std::string::npos);
 
     const Case cases[] = {

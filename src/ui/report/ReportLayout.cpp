@@ -377,6 +377,13 @@ void ReportLayout::addVerdict(const ReportContent& content)
     for (const auto& cells : content.verdict.rows) {
         row(cells, false);
     }
+    // What to do about each check that did not pass, under the table.
+    y += content.verdictRemedies.empty() ? 0 : 8;
+    for (const std::string& remedy : content.verdictRemedies) {
+        y += addText(block, remedy, ReportFont::Cell, ReportInk::Muted,
+                     QRectF(kCellPadX, y, m_width - 2 * kCellPadX, 0))
+             + 2;
+    }
     block.height = y + 1;
     push(std::move(block));
 }
