@@ -97,6 +97,23 @@ std::vector<std::string> wellLabels(const std::vector<int>& wells, PlateFormat f
     return labels;
 }
 
+/// "{label}, {n} nm", the label alone without a wavelength, the wavelength
+/// alone when the label says only that.
+std::string readText(const Read& read)
+{
+    std::string text = read.label.empty() ? read.id : read.label;
+    if (read.wavelengthNm) {
+        const std::string nm = plainNumber(*read.wavelengthNm) + " nm";
+        // A label that already is the wavelength is not said twice.
+        if (text != nm && text != plainNumber(*read.wavelengthNm)) {
+            text += ", " + nm;
+        } else {
+            text = nm;
+        }
+    }
+    return text;
+}
+
 ReportTable verdictTable(const QcResult& qc)
 {
     ReportTable table{
@@ -237,17 +254,8 @@ std::string analysedReadText(const Plate& plate, const QuantConfig& config)
     if (!analysed) {
         return "\u2014";
     }
-    std::string text = analysed->label.empty() ? analysed->id : analysed->label;
-    if (analysed->wavelengthNm) {
-        const std::string nm = plainNumber(*analysed->wavelengthNm) + " nm";
-        // A label that already is the wavelength is not said twice.
-        if (text != nm && text != plainNumber(*analysed->wavelengthNm)) {
-            text += ", " + nm;
-        } else {
-            text = nm;
-        }
-    }
-    return text;
+    const Read* reference = findRead(plate, config.referenceReadId);
+    return readText(*analysed) + (reference ? " \u2212 " + readText(*reference) : std::string());
 }
 
 ReportTable reportResultsTable(const QuantResult& result)

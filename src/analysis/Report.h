@@ -111,7 +111,8 @@ std::vector<std::string> verdictRemedies(const QcResult& qc, PlateFormat format)
 std::vector<std::string> resultNotes(const QuantResult& result);
 
 /// The read the analysis used as the page names it: "{label}, {n} nm", the
-/// label alone without a wavelength, "—" without a read.
+/// label alone without a wavelength, "—" without a read; a reference read
+/// subtracted from it follows after a minus sign ("A450, 450 nm − A570, 570 nm").
 std::string analysedReadText(const Plate& plate, const QuantConfig& config);
 
 /// The lines of the exclusions section: the count of wells marked excluded in

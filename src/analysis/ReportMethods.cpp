@@ -196,8 +196,10 @@ MethodsPlate methodsPlate(const Plate& plate, const QuantConfig& config)
     MethodsPlate out;
     out.wavelengthNm = analysedWavelength(plate, config);
     if (const Read* reference = findRead(plate, config.referenceReadId)) {
-        out.referenceRead = reference->wavelengthNm ? plainNumber(*reference->wavelengthNm) + " nm"
-                                                    : (reference->label.empty() ? reference->id : reference->label);
+        // Named by its wavelength where that tells it from the analysed read.
+        const bool byWavelength = reference->wavelengthNm && reference->wavelengthNm != out.wavelengthNm;
+        out.referenceRead = byWavelength ? plainNumber(*reference->wavelengthNm) + " nm"
+                                         : (reference->label.empty() ? reference->id : reference->label);
     }
     for (const auto& [well, spec] : plate.layout.assignments) {
         if (spec.excluded) {

@@ -35,7 +35,9 @@ std::optional<double> analysedWavelength(const Plate& plate, const QuantConfig& 
 /// wells left out.
 struct MethodsPlate {
     std::optional<double> wavelengthNm;
-    std::string referenceRead;              ///< "570 nm", or its label without a wavelength; empty for none
+    /// "570 nm", or its label when it has no wavelength or the analysed
+    /// read's; empty for none.
+    std::string referenceRead;
     std::vector<std::string> excludedWells; ///< "D1 (outlier)", "B5 (no reason recorded)", in well order
 };
 

@@ -161,6 +161,9 @@ TEST(ReportMethods, ReferenceReadExcludedWellsAndBoundsAreStated)
     EXPECT_EQ(facts.excludedWells, (std::vector<std::string>{"A5 (no reason recorded)", "D1 (outlier)"}));
     config.referenceReadId = "ref";
     EXPECT_EQ(methodsPlate(plate, config).referenceRead, "Background");
+    plate.reads[1].wavelengthNm = 450; // the analysed read's wavelength: told by its label
+    config.referenceReadId = "r570";
+    EXPECT_EQ(methodsPlate(plate, config).referenceRead, "A570");
     config.referenceReadId = "gone"; // names no read: nothing was subtracted
     EXPECT_EQ(methodsPlate(plate, config).referenceRead, "");
 
@@ -457,6 +460,11 @@ TEST(ReportComposition, TheReadAsThePageNamesIt)
     plate.reads[1].wavelengthNm = 485.5;
     EXPECT_EQ(analysedReadText(plate, config), "Fluorescence, 485.5 nm");
     config.primaryReadId = "missing";
+    EXPECT_EQ(analysedReadText(plate, config), "562 nm");
+    // A reference read subtracted from it.
+    config.referenceReadId = "r2";
+    EXPECT_EQ(analysedReadText(plate, config), "562 nm \u2212 Fluorescence, 485.5 nm");
+    config.referenceReadId = "gone";
     EXPECT_EQ(analysedReadText(plate, config), "562 nm");
 }
 
