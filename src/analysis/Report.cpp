@@ -133,7 +133,8 @@ std::string numberOrDash(double value, int figures)
 /// without blank wells.
 std::string signalWords(const QuantResult& result)
 {
-    return result.blankN > 0 ? "blank-corrected signal" : "signal (not blank-corrected: the plate has no blank wells)";
+    return result.blankN > 0 ? "blank-corrected signal"
+                             : "signal, taken as already blank-corrected (the plate has no blank wells),";
 }
 
 /// The model's formula and what its parameters mean.

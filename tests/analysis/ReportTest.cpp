@@ -605,8 +605,8 @@ TEST(ReportComposition, ConventionsOfAPlateWithoutBlanks)
     QuantResult result = bareResult();
     result.modelId = "linear";
     const std::vector<std::string> lines = conventionLines(result, QuantConfig{});
-    EXPECT_EQ(lines.at(0), "Model: y = m\u00B7x + b; y is the signal (not blank-corrected: the plate has no blank "
-                           "wells) and x the concentration in \u00B5g/mL.");
+    EXPECT_EQ(lines.at(0), "Model: y = m\u00B7x + b; y is the signal, taken as already blank-corrected (the plate "
+                           "has no blank wells), and x the concentration in \u00B5g/mL.");
     EXPECT_EQ(lines.at(2), "Weighting: the fit minimises \u03A3 w\u00B7(y \u2212 f(x))\u00B2 over one point per "
                            "standard level (its mean signal), with w = 1 for every level.");
     EXPECT_EQ(lines.at(3),
