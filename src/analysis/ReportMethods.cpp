@@ -152,6 +152,26 @@ std::string interpolationSentence(const QuantResult& result)
     return "Sample concentrations were interpolated from the calibration model" + dilution + ".";
 }
 
+/// "2 samples lay outside the limits of quantification (7.81–1000 ng/mL); their
+/// concentrations were extrapolated from the calibration model."
+std::string extrapolationSentence(const QuantResult& result)
+{
+    const auto count = std::count_if(result.unknowns.begin(), result.unknowns.end(), [](const UnknownSample& u) {
+        return u.interp.extrapolated && u.interp.finalConcentration;
+    });
+    if (count == 0) {
+        return {};
+    }
+    const std::string limits = std::isfinite(result.lloq) && std::isfinite(result.uloq)
+                                   ? " (" + formatSigFigs(result.lloq, 3) + "\u2013" + formatSigFigs(result.uloq, 3)
+                                         + " " + result.assayUnit + ")"
+                                   : std::string();
+    return count == 1 ? "One sample lay outside the limits of quantification" + limits
+                            + "; its concentration was extrapolated from the calibration model."
+                      : std::to_string(count) + " samples lay outside the limits of quantification" + limits
+                            + "; their concentrations were extrapolated from the calibration model.";
+}
+
 std::string precisionSentence(const QuantResult& result)
 {
     std::optional<double> largest;
@@ -226,6 +246,7 @@ std::string methodsText(const QuantResult& result, std::string_view appVersion, 
         fitSentence(result),
         boundSentence(result),
         interpolationSentence(result),
+        extrapolationSentence(result),
         precisionSentence(result),
         "Analysis was performed in Kestrine v" + std::string(appVersion) + ".",
     };

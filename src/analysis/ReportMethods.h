@@ -50,7 +50,9 @@ MethodsPlate methodsPlate(const Plate& plate, const QuantConfig& config);
 std::string methodsText(const QuantResult& result, std::string_view appVersion,
                         std::optional<double> wavelengthNm = std::nullopt);
 /// The same with the plate's part: a reference read and excluded wells each
-/// add a sentence after the signal's.
+/// add a sentence after the signal's. Besides the sentences of the result
+/// alone, a parameter held on a bound follows the fit's sentence and
+/// extrapolated samples the interpolation's.
 std::string methodsText(const QuantResult& result, std::string_view appVersion, const MethodsPlate& plate);
 
 } // namespace kestrine

@@ -183,6 +183,36 @@ TEST(ReportMethods, ReferenceReadExcludedWellsAndBoundsAreStated)
     EXPECT_EQ(methodsText(bounded, "0.8.0"), fivePL + last);
 }
 
+// Values read off the curve beyond the limits are said to be extrapolated.
+TEST(ReportMethods, ExtrapolatedSamplesAreStated)
+{
+    QuantResult r = bareResult();
+    r.lloq = 7.8125;
+    r.uloq = 1000;
+    UnknownSample inside = unknown("In");
+    inside.interp.finalConcentration = 50;
+    UnknownSample beyond = unknown("High");
+    beyond.interp.finalConcentration = 1500;
+    beyond.interp.extrapolated = true;
+    r.unknowns = {inside, beyond};
+    const std::string interpolated = "Sample concentrations were interpolated from the calibration model.";
+    EXPECT_NE(methodsText(r, "0.8.0")
+                  .find(interpolated
+                        + " One sample lay outside the limits of quantification (7.81\u20131000 "
+                          "\u00B5g/mL); its concentration was extrapolated from the calibration model. "
+                          "Analysis"),
+              std::string::npos)
+        << methodsText(r, "0.8.0");
+    r.unknowns.push_back(beyond);
+    EXPECT_NE(methodsText(r, "0.8.0")
+                  .find(" 2 samples lay outside the limits of quantification (7.81\u20131000 "
+                        "\u00B5g/mL); their concentrations were extrapolated from the calibration "
+                        "model."),
+              std::string::npos);
+    r.unknowns = {inside};
+    EXPECT_EQ(methodsText(r, "0.8.0").find("extrapolated"), std::string::npos);
+}
+
 TEST(ReportMethods, FitSentenceWithWeightingAndRecoveries)
 {
     QuantResult r = bareResult();
