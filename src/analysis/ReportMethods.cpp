@@ -152,8 +152,8 @@ std::string interpolationSentence(const QuantResult& result)
     return "Sample concentrations were interpolated from the calibration model" + dilution + ".";
 }
 
-/// "2 samples lay outside the limits of quantification (7.81–1000 ng/mL); their
-/// concentrations were extrapolated from the calibration model."
+/// "The concentrations of 2 samples, outside the limits of quantification
+/// (7.81–1000 ng/mL), were extrapolated from the calibration model."
 std::string extrapolationSentence(const QuantResult& result)
 {
     const auto count = std::count_if(result.unknowns.begin(), result.unknowns.end(), [](const UnknownSample& u) {
@@ -166,10 +166,10 @@ std::string extrapolationSentence(const QuantResult& result)
                                    ? " (" + formatSigFigs(result.lloq, 3) + "\u2013" + formatSigFigs(result.uloq, 3)
                                          + " " + result.assayUnit + ")"
                                    : std::string();
-    return count == 1 ? "One sample lay outside the limits of quantification" + limits
-                            + "; its concentration was extrapolated from the calibration model."
-                      : std::to_string(count) + " samples lay outside the limits of quantification" + limits
-                            + "; their concentrations were extrapolated from the calibration model.";
+    return (count == 1
+                ? std::string("The concentration of one sample, outside the limits of quantification")
+                : "The concentrations of " + std::to_string(count) + " samples, outside the limits of quantification")
+           + limits + (count == 1 ? ", was" : ", were") + " extrapolated from the calibration model.";
 }
 
 std::string precisionSentence(const QuantResult& result)

@@ -198,16 +198,15 @@ TEST(ReportMethods, ExtrapolatedSamplesAreStated)
     const std::string interpolated = "Sample concentrations were interpolated from the calibration model.";
     EXPECT_NE(methodsText(r, "0.8.0")
                   .find(interpolated
-                        + " One sample lay outside the limits of quantification (7.81\u20131000 "
-                          "\u00B5g/mL); its concentration was extrapolated from the calibration model. "
+                        + " The concentration of one sample, outside the limits of quantification "
+                          "(7.81\u20131000 \u00B5g/mL), was extrapolated from the calibration model. "
                           "Analysis"),
               std::string::npos)
         << methodsText(r, "0.8.0");
     r.unknowns.push_back(beyond);
     EXPECT_NE(methodsText(r, "0.8.0")
-                  .find(" 2 samples lay outside the limits of quantification (7.81\u20131000 "
-                        "\u00B5g/mL); their concentrations were extrapolated from the calibration "
-                        "model."),
+                  .find(" The concentrations of 2 samples, outside the limits of quantification (7.81\u20131000 "
+                        "\u00B5g/mL), were extrapolated from the calibration model."),
               std::string::npos);
     r.unknowns = {inside};
     EXPECT_EQ(methodsText(r, "0.8.0").find("extrapolated"), std::string::npos);
