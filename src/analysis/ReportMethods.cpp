@@ -4,6 +4,7 @@
 #include "analysis/PlateSignal.h"
 #include "fit/BoundedRefinement.h"
 #include "fit/CalibrationModel.h"
+#include "model/Units.h"
 #include "plate/PlateFormat.h"
 #include "util/NumberText.h"
 
@@ -152,6 +153,19 @@ std::string interpolationSentence(const QuantResult& result)
     return "Sample concentrations were interpolated from the calibration model" + dilution + ".";
 }
 
+/// "Concentrations were converted from µg/mL to nM (molecular weight 66430 g/mol)."
+std::string conversionSentence(const QuantResult& result, const MethodsPlate& plate)
+{
+    if (result.unknowns.empty() || result.displayUnit.empty() || result.displayUnit == result.assayUnit) {
+        return {};
+    }
+    const bool acrossKinds = isMolarUnit(result.displayUnit) != isMolarUnit(result.assayUnit);
+    const std::string weight = plate.molecularWeightGPerMol && acrossKinds
+                                   ? " (molecular weight " + plainNumber(*plate.molecularWeightGPerMol) + " g/mol)"
+                                   : std::string();
+    return "Concentrations were converted from " + result.assayUnit + " to " + result.displayUnit + weight + ".";
+}
+
 /// "The concentrations of 2 samples, outside the limits of quantification
 /// (7.81–1000 ng/mL), were extrapolated from the calibration model."
 std::string extrapolationSentence(const QuantResult& result)
@@ -221,6 +235,7 @@ MethodsPlate methodsPlate(const Plate& plate, const QuantConfig& config)
         out.referenceRead = byWavelength ? plainNumber(*reference->wavelengthNm) + " nm"
                                          : (reference->label.empty() ? reference->id : reference->label);
     }
+    out.molecularWeightGPerMol = config.molecularWeightGPerMol;
     for (const auto& [well, spec] : plate.layout.assignments) {
         if (spec.excluded) {
             const bool reason = spec.exclusion && !spec.exclusion->reason.empty();
@@ -246,6 +261,7 @@ std::string methodsText(const QuantResult& result, std::string_view appVersion, 
         fitSentence(result),
         boundSentence(result),
         interpolationSentence(result),
+        conversionSentence(result, plate),
         extrapolationSentence(result),
         precisionSentence(result),
         "Analysis was performed in Kestrine v" + std::string(appVersion) + ".",

@@ -39,6 +39,9 @@ struct MethodsPlate {
     /// read's; empty for none.
     std::string referenceRead;
     std::vector<std::string> excludedWells; ///< "D1 (outlier)", "B5 (no reason recorded)", in well order
+    /// The configured molecular weight, named when the display unit and the
+    /// standards' differ between mass and molar.
+    std::optional<double> molecularWeightGPerMol;
 };
 
 /// The plate's part of the paragraph under the configuration the result was
@@ -51,8 +54,9 @@ std::string methodsText(const QuantResult& result, std::string_view appVersion,
                         std::optional<double> wavelengthNm = std::nullopt);
 /// The same with the plate's part: a reference read and excluded wells each
 /// add a sentence after the signal's. Besides the sentences of the result
-/// alone, a parameter held on a bound follows the fit's sentence and
-/// extrapolated samples the interpolation's.
+/// alone, a parameter held on a bound follows the fit's sentence, and a
+/// conversion to the display unit and extrapolated samples the
+/// interpolation's.
 std::string methodsText(const QuantResult& result, std::string_view appVersion, const MethodsPlate& plate);
 
 } // namespace kestrine

@@ -183,6 +183,24 @@ TEST(ReportMethods, ReferenceReadExcludedWellsAndBoundsAreStated)
     EXPECT_EQ(methodsText(bounded, "0.8.0"), fivePL + last);
 }
 
+// A display unit other than the standards' is said, with the molecular
+// weight when the conversion needs one.
+TEST(ReportMethods, ConversionToTheDisplayUnitIsStated)
+{
+    QuantResult r = bareResult();
+    r.unknowns = {unknown("S1")};
+    const std::string interpolated = "Sample concentrations were interpolated from the calibration model.";
+    EXPECT_EQ(methodsText(r, "0.8.0").find("converted"), std::string::npos);
+    r.displayUnit = "mg/mL";
+    EXPECT_NE(methodsText(r, "0.8.0", MethodsPlate{.molecularWeightGPerMol = 66430})
+                  .find(interpolated + " Concentrations were converted from \u00B5g/mL to mg/mL. Analysis"),
+              std::string::npos);
+    r.displayUnit = "nM";
+    EXPECT_NE(methodsText(r, "0.8.0", MethodsPlate{.molecularWeightGPerMol = 66430})
+                  .find(" Concentrations were converted from \u00B5g/mL to nM (molecular weight 66430 g/mol)."),
+              std::string::npos);
+}
+
 // Values read off the curve beyond the limits are said to be extrapolated.
 TEST(ReportMethods, ExtrapolatedSamplesAreStated)
 {
