@@ -186,7 +186,10 @@ std::string replicateConvention(const QuantResult& result)
                                                 : " (the plate has no blank wells, so nothing is subtracted)";
     return "Replicates: the signals of a sample's wells are averaged" + blank
            + " and that one mean is inverted through the curve" + inverse
-           + "; the concentration is then multiplied by the dilution factor.";
+           + "; the concentration is then multiplied by the dilution factor"
+           + (!result.displayUnit.empty() && result.displayUnit != result.assayUnit
+                  ? " and converted to " + result.displayUnit + "."
+                  : std::string("."));
 }
 
 std::string rangeConvention(const QuantResult& result, const QuantConfig& config)

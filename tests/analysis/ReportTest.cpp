@@ -660,6 +660,12 @@ TEST(ReportComposition, ConventionsOfAPlateWithoutBlanks)
               "Replicates: the signals of a sample's wells are averaged (the plate has no blank wells, so "
               "nothing is subtracted) and that one mean is inverted through the curve (x = (y \u2212 b)/m); "
               "the concentration is then multiplied by the dilution factor.");
+    result.displayUnit = "mg/mL";
+    EXPECT_TRUE(
+        conventionLines(result, QuantConfig{})
+            .at(3)
+            .ends_with("; the concentration is then multiplied by the dilution factor and converted to mg/mL."));
+    result.displayUnit = result.assayUnit;
     result.blankN = 2;
     EXPECT_EQ(conventionLines(result, QuantConfig{}).at(3),
               "Replicates: the signals of a sample's wells are averaged, the blank mean is subtracted, and that one "
