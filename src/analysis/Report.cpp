@@ -414,6 +414,24 @@ std::vector<std::string> exclusionLines(const Plate& plate, const QuantResult& r
     return lines;
 }
 
+std::vector<ReportExcludedStandard> excludedStandardWells(const Plate& plate, const QuantConfig& config,
+                                                          const QuantResult& result)
+{
+    std::vector<ReportExcludedStandard> out;
+    const std::vector<std::optional<double>> signals = plateSignal(plate, config);
+    for (const auto& [well, spec] : plate.layout.assignments) {
+        if (!spec.excluded || spec.role != "standard" || !spec.concentration || !std::isfinite(*spec.concentration)
+            || well < 0 || static_cast<std::size_t>(well) >= signals.size() || !signals[well]) {
+            continue;
+        }
+        const double signal = *signals[well] - result.blankMean;
+        if (std::isfinite(signal)) {
+            out.push_back({spec.sampleId.value_or(""), indexToLabel(well, plate.format), *spec.concentration, signal});
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> conventionLines(const QuantResult& result, const QuantConfig& config)
 {
     return {modelConvention(result), directionConvention(result), weightingConvention(result),
@@ -452,6 +470,15 @@ ReportContent composeReport(const Workbook& workbook, const Plate& plate, const 
     report.methods = methodsText(result, APP_VERSION, methodsPlate(plate, config));
     report.conventions = conventionLines(result, config);
     report.exclusions = exclusionLines(plate, result);
+    report.excludedStandards = excludedStandardWells(plate, config, result);
+    if (!report.excludedStandards.empty()) {
+        std::vector<std::string> wells;
+        for (const ReportExcludedStandard& e : report.excludedStandards) {
+            wells.push_back(e.wellLabel);
+        }
+        report.excludedStandardsNote = "\u00D7 marks the standard " + std::string(wells.size() == 1 ? "well" : "wells")
+                                       + " excluded from the analysis: " + joined(wells, ", ") + ".";
+    }
     return report;
 }
 

@@ -45,6 +45,14 @@ inline constexpr const char* kExcludedFinalText = "excluded";
 /// The lines a lab signs on the filed page, in order.
 inline constexpr const char* kSignatureLines[] = {"Analysed by", "Reviewed by", "Date"};
 
+/// A standard well the user excluded, as the chart marks it.
+struct ReportExcludedStandard {
+    std::string level;     ///< "STD4"
+    std::string wellLabel; ///< "D1"
+    double concentration = 0;
+    double signal = 0; ///< blank-corrected, as the standards' points
+};
+
 struct ReportContent {
     std::string title; ///< the workbook's name
     /// Assay (the plate's name), Read, Date, Source, SHA-256, App, Engine.
@@ -70,6 +78,10 @@ struct ReportContent {
     std::string methods;
     std::vector<std::string> conventions;
     std::vector<std::string> exclusions; ///< bullet lines; empty when nothing was excluded
+    /// The standard wells excluded from the fit, marked on the curve, and
+    /// the line under the curve that says so ("× marks …"; empty without).
+    std::vector<ReportExcludedStandard> excludedStandards;
+    std::string excludedStandardsNote;
 };
 
 /// Section headings, in page order.
@@ -122,6 +134,12 @@ std::string analysedReadText(const Plate& plate, const QuantConfig& config);
 /// parameter held on a bound among them), after "No data were excluded."
 /// when nothing was; empty when there is none of these.
 std::vector<std::string> exclusionLines(const Plate& plate, const QuantResult& result);
+
+/// The standard wells marked excluded that have a concentration and a
+/// signal, in well order, with the signal blank-corrected as the
+/// standards' points are.
+std::vector<ReportExcludedStandard> excludedStandardWells(const Plate& plate, const QuantConfig& config,
+                                                          const QuantResult& result);
 
 /// The conventions behind every printed number: the model as fitted with its
 /// parameters, the curve's direction, the weighting, how replicates are

@@ -429,6 +429,14 @@ TEST(ReportComposition, ExcludedWellsStandApartInTheWellsColumns)
     EXPECT_EQ(report.results.rows.at(0).at(1), "A4; A5 excluded");
     EXPECT_EQ(report.results.rows.at(1).at(1), "B4, B5");
     EXPECT_EQ(report.standards.rows.at(4).at(2), "D2; D1 excluded");
+    // The excluded standard well, for the chart: its own signal, blank-corrected
+    // as the standards are (the demo has no blanks).
+    ASSERT_EQ(report.excludedStandards.size(), 1u);
+    EXPECT_EQ(report.excludedStandards[0].level, "STD4");
+    EXPECT_EQ(report.excludedStandards[0].wellLabel, "D1");
+    EXPECT_EQ(report.excludedStandards[0].concentration, 125);
+    EXPECT_EQ(report.excludedStandards[0].signal, *plate.reads.at(0).values.at(36));
+    EXPECT_EQ(report.excludedStandardsNote, "\u00D7 marks the standard well excluded from the analysis: D1.");
     // Without the plate the column lists the wells as the result holds them.
     EXPECT_EQ(reportResultsTable(r).rows.at(0).at(1), "A4, A5");
 

@@ -297,3 +297,23 @@ TEST(CalibrationChartWidget, TheYTitleKeepsClearOfTheTickLabels)
     EXPECT_EQ(yTitleBaselineX(narrow), 12);
     EXPECT_GE(clearance(narrow), 0);
 }
+
+// A standard well left out of the analysis is drawn hollow like an excluded
+// point, named in its tooltip, and the axes reach it.
+TEST(ChartData, ExcludedWellsAreMarkedAndInRange)
+{
+    const QuantResult r = resultWith("linear", {{0, 0.05}, {100, 1.0}, {200, 2.0}}, 0);
+    const ChartData plain = buildChartData(r, 520, 320);
+    const ChartData d = buildChartData(r, 520, 320, {{"STD2", "D1", 100, 3.1}, {"STD9", "H1", -5, 1}});
+    ASSERT_EQ(d.points.size(), plain.points.size() + 2);
+    const ChartPoint& p = d.points[plain.points.size()];
+    EXPECT_TRUE(p.excluded);
+    EXPECT_TRUE(p.excludedWell);
+    EXPECT_FALSE(plain.points[1].excludedWell);
+    EXPECT_EQ(p.tooltip, "STD2 D1: 100 \u00B5g/mL (excluded)");
+    EXPECT_EQ(plain.yHi, 2.0);
+    EXPECT_EQ(d.yHi, 3.1);
+    EXPECT_GE(p.at.y, d.plotTop);
+    // A negative concentration on the linear axis widens it to the left.
+    EXPECT_EQ(d.xDomain0, -5);
+}

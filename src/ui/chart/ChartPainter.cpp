@@ -266,7 +266,13 @@ void CalibrationChart::paint(QPainter& painter, const QRectF& target, const Char
         stampDots(painter, d, colors.ink, *raster);
     }
     for (const ChartPoint& pt : d.points) {
-        if (pt.excluded) {
+        if (pt.excludedWell) {
+            // A cross reaching past a point's edge: a level's point under it shows.
+            constexpr double kArm = kChartPointRadius + 1.5;
+            painter.setPen(QPen(colors.danger, 1.5, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(QPointF(pt.at.x - kArm, pt.at.y - kArm), QPointF(pt.at.x + kArm, pt.at.y + kArm));
+            painter.drawLine(QPointF(pt.at.x - kArm, pt.at.y + kArm), QPointF(pt.at.x + kArm, pt.at.y - kArm));
+        } else if (pt.excluded) {
             painter.setPen(QPen(colors.danger, 1.5));
             painter.setBrush(colors.canvas);
             painter.drawEllipse(QPointF(pt.at.x, pt.at.y), kChartPointRadius, kChartPointRadius);

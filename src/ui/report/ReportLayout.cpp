@@ -398,6 +398,12 @@ void ReportLayout::addChart(const ReportContent& content)
     block.items.push_back({ReportItem::Kind::Chart, QRectF(0, y, kReportChartWidth * scale, kReportChartHeight * scale),
                            qs(m_chart.accessibleName)});
     block.height = y + kReportChartHeight * scale;
+    if (!content.excludedStandardsNote.empty()) {
+        const double top = block.height + 8;
+        block.height = top
+                       + addText(block, content.excludedStandardsNote, ReportFont::Body, ReportInk::Muted,
+                                 QRectF(0, top, m_width, 0));
+    }
     if (!content.precisionProfile.empty()) {
         // The precision profile's range, under the curve it comes from.
         const double top = block.height + 8;

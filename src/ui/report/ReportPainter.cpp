@@ -110,6 +110,15 @@ void paintReport(QPainter& painter, const ReportLayout& layout, QPointF origin, 
     }
 }
 
+ChartData reportChartData(const ReportContent& content, const QuantResult& result)
+{
+    std::vector<ChartExcludedWell> wells;
+    for (const ReportExcludedStandard& e : content.excludedStandards) {
+        wells.push_back({e.level, e.wellLabel, e.concentration, e.signal});
+    }
+    return buildChartData(result, kReportChartWidth, kReportChartHeight, wells);
+}
+
 QString reportFooterText(const ReportContent& content, int page, int pages, const QDate& printedOn)
 {
     return QString::fromStdString(content.plateName)
@@ -142,7 +151,7 @@ int printReport(QPagedPaintDevice& device, const ReportContent& content, const Q
     // Lay out in the window's logical pixels (96 per inch) and scale up.
     const double scale = device.logicalDpiX() / 96.0;
     const double width = paper.width() / scale;
-    const ReportLayout layout(content, buildChartData(result, kReportChartWidth, kReportChartHeight), width);
+    const ReportLayout layout(content, reportChartData(content, result), width);
     // The foot of every page keeps room for its footer, as many lines as the
     // plate's name needs.
     const QFont footerFont = reportFont(ReportFont::Label);

@@ -41,6 +41,10 @@ void paintReportBlock(QPainter& painter, const ReportLayout& layout, int block, 
 /// Paints every block one under the other from `origin` (the window's page).
 void paintReport(QPainter& painter, const ReportLayout& layout, QPointF origin, const ReportPalette& palette);
 
+/// The report's chart: the result's standards and curve, with the standard
+/// wells the user excluded marked on it.
+ChartData reportChartData(const ReportContent& content, const QuantResult& result);
+
 /// Room between the last block of a page and its footer.
 inline constexpr double kReportFooterGap = 16;
 
