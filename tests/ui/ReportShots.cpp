@@ -21,8 +21,8 @@
 namespace kestrine::ui::test {
 namespace {
 
-/// The ELISA demo with two wells excluded (one with a reason), a long plate
-/// name, a long sample name and a diluted sample.
+/// The ELISA demo with three wells excluded (a standard's among them, two
+/// with a reason), a long plate name, a long sample name and a diluted sample.
 Workbook excludedWorkbook()
 {
     Workbook workbook = buildDemoWorkbooks().elisa;
@@ -33,6 +33,8 @@ Workbook excludedWorkbook()
     wells.at(labelToIndex("A5", 96)).excluded = true;
     wells.at(labelToIndex("A5", 96)).exclusion = WellExclusion{"bubble", "2027-01-05T02:52:00.000Z"};
     wells.at(labelToIndex("B5", 96)).excluded = true;
+    wells.at(labelToIndex("D1", 96)).excluded = true;
+    wells.at(labelToIndex("D1", 96)).exclusion = WellExclusion{"outlier", "2027-01-05T02:53:00.000Z"};
     for (auto& [well, spec] : wells) {
         if (spec.sampleId == "Sample 3") {
             spec.sampleId = "Serum sample from patient cohort B, visit 3, aliquot 2 (thawed twice)";
