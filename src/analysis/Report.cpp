@@ -341,6 +341,7 @@ std::vector<std::string> resultNotes(const QuantResult& result)
     const ModelRegistryEntry* entry = findModel(result.modelId);
     const bool logistic = entry && entry->model->bounds && result.fit.params.size() >= 4;
     std::vector<std::string> notes;
+    std::vector<std::pair<std::string, std::vector<std::string>>> intervalNotes; // note, its samples
     for (const UnknownSample& unknown : result.unknowns) {
         const InterpolationResult& interp = unknown.interp;
         if (!interp.finalConcentration && interp.rangeFlag == rangeFlag::noFit) {
@@ -363,8 +364,29 @@ std::vector<std::string> resultNotes(const QuantResult& result)
             }
         }
         if (interp.interval95 && interp.interval95->note && interp.finalConcentration) {
-            notes.push_back(unknown.sampleId + ", " + kIntervalColumnHeading + ": " + *interp.interval95->note);
+            const std::string& note = *interp.interval95->note;
+            auto it = std::find_if(intervalNotes.begin(), intervalNotes.end(),
+                                   [&](const auto& entry) { return entry.first == note; });
+            if (it == intervalNotes.end()) {
+                intervalNotes.push_back({note, {}});
+                it = intervalNotes.end() - 1;
+            }
+            it->second.push_back(unknown.sampleId);
         }
+    }
+    // One line per interval note, naming every sample it holds for.
+    constexpr std::size_t kSamplesNamed = 8;
+    for (const auto& [note, samples] : intervalNotes) {
+        std::string names;
+        const std::size_t named = samples.size() > kSamplesNamed ? kSamplesNamed : samples.size();
+        for (std::size_t i = 0; i < named; ++i) {
+            const bool last = i + 1 == named && named == samples.size();
+            names += (i == 0 ? "" : (last ? " and " : ", ")) + samples[i];
+        }
+        if (samples.size() > named) {
+            names += " and " + std::to_string(samples.size() - named) + " more";
+        }
+        notes.push_back(names + ", " + kIntervalColumnHeading + ": " + note);
     }
     return notes;
 }

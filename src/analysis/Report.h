@@ -119,7 +119,8 @@ std::vector<std::string> verdictRemedies(const QcResult& qc, PlateFormat format)
 /// The notes under the results table, in the samples' order: for a sample
 /// without a concentration that is neither below nor above the limits, why
 /// ("the mean signal 2.614 lies outside the curve's plateaus (0.00527 to
-/// 2.02)"); for an interval with an open limit, the interval's note.
+/// 2.02)"); then each note of an interval with an open limit or none, once,
+/// with the samples it holds for (eight named, then how many more).
 std::vector<std::string> resultNotes(const QuantResult& result);
 
 /// The read the analysis used as the page names it: "{label}, {n} nm", the

@@ -338,15 +338,28 @@ TEST(ReportComposition, ResultNotesSayWhyANumberIsMissing)
     r.unknowns = {open, above, low};
     EXPECT_EQ(resultNotes(r),
               (std::vector<std::string>{
-                  "Sample 2, 95 % CI: The lower limit is unbounded: the band never crosses the signal on that side.",
                   "Sample 3: no concentration \u2014 the mean signal 2.614 lies outside the curve's plateaus (0.00527 "
-                  "to 2.02)."}));
+                  "to 2.02).",
+                  "Sample 2, 95 % CI: The lower limit is unbounded: the band never crosses the signal on that side."}));
+    // One note for every sample it holds for, eight named.
+    QuantResult many = r;
+    many.unknowns.clear();
+    for (int i = 1; i <= 10; ++i) {
+        UnknownSample u = open;
+        u.sampleId = "S" + std::to_string(i);
+        many.unknowns.push_back(u);
+    }
+    EXPECT_EQ(resultNotes(many), (std::vector<std::string>{"S1, S2, S3, S4, S5, S6, S7, S8 and 2 more, 95 % CI: The "
+                                                           "lower limit is unbounded: the band never crosses the "
+                                                           "signal on that side."}));
+    many.unknowns.resize(3);
+    EXPECT_EQ(resultNotes(many).at(0).substr(0, 24), "S1, S2 and S3, 95 % CI: ");
     r.blankN = 2;
-    EXPECT_NE(resultNotes(r).at(1).find("the blank-corrected mean signal 2.614"), std::string::npos);
+    EXPECT_NE(resultNotes(r).at(0).find("the blank-corrected mean signal 2.614"), std::string::npos);
     // Another model's reason stands as the curve gives it.
     r.modelId = "quadratic";
     r.unknowns[1].interp.failureReason = "This signal does not fall on the calibration curve (no real solution).";
-    EXPECT_EQ(resultNotes(r).at(1), "Sample 3: no concentration \u2014 this signal does not fall on the calibration "
+    EXPECT_EQ(resultNotes(r).at(0), "Sample 3: no concentration \u2014 this signal does not fall on the calibration "
                                     "curve (no real solution).");
 }
 
