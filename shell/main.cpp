@@ -10,6 +10,7 @@
 #include "ui/app/AppActions.h"
 #include "ui/app/AppNotices.h"
 #include "ui/app/AppServices.h"
+#include "ui/app/Desktop.h"
 #include "ui/app/AppWindow.h"
 #include "ui/app/InstanceLock.h"
 #include "ui/app/KestrineApplication.h"
@@ -156,8 +157,8 @@ int main(int argc, char** argv)
     SessionHooks hooks;
     hooks.dialogHost = [&mainWindow]() -> QWidget* { return mainWindow ? mainWindow->frame() : nullptr; };
     hooks.downloadLocation = [&dialogs] { return QString::fromStdU16String(dialogs.lastDownload().u16string()); };
-    SessionServices built({storage, notices, dialogs, autosave, &localLibrary()}, hooks);
-    AppServices& services = built.services;
+    PlatformDesktop desktop;
+    SessionServices built({storage, notices, dialogs, desktop, autosave, &localLibrary()}, hooks);
     // A library that cannot be written stays on screen until a write succeeds.
     const Subscription libraryHealth =
         localLibrary().subscribeHealth([&notices](const LibraryHealth& now, const LibraryHealth&) {
@@ -170,18 +171,6 @@ int main(int argc, char** argv)
 
     AppWindow window(built, options.fragment);
     mainWindow = &window;
-    // A file dropped on the window or named on the command line goes to the
-    // Import view, unless an import is already under way there.
-    services.startImport = [&window, &built](const QString& path) {
-        ImportSession& imports = built.session().imports;
-        if (imports.state().kind != ImportKind::Idle) {
-            return;
-        }
-        if (window.navigator().current() != ViewId::Import) {
-            window.navigator().navigateTo(ViewId::Import);
-        }
-        imports.startFile(path);
-    };
     dialogs.setParentWidget(&window);
     if (options.theme) {
         if (auto mode = parseThemeMode(options.theme->toStdString())) {
@@ -229,19 +218,18 @@ int main(int argc, char** argv)
     }
     window.show();
     if (!options.files.isEmpty()) {
-        openGivenFile(services, built.session().actions, window.navigator(), options.files.front());
+        window.openFile(options.files.front());
     }
     // A later program on this data folder hands its file over.
-    QObject::connect(&instanceLock, &InstanceLock::handedOver, &window,
-                     [&window, &services, &built](const QStringList& files) {
-                         window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-                         window.show();
-                         window.raise();
-                         window.activateWindow();
-                         if (!files.isEmpty()) {
-                             openGivenFile(services, built.session().actions, window.navigator(), files.front());
-                         }
-                     });
+    QObject::connect(&instanceLock, &InstanceLock::handedOver, &window, [&window](const QStringList& files) {
+        window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+        window.show();
+        window.raise();
+        window.activateWindow();
+        if (!files.isEmpty()) {
+            window.openFile(files.front());
+        }
+    });
     const int status = QApplication::exec();
     // The window flushes on close; this catches every other way out.
     autosave.flushPendingWrites();

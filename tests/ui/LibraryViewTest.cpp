@@ -76,14 +76,12 @@ struct LibraryFlow : ::testing::Test {
     AppNotices& notices = app.notices;
     AppServices& services = app.services;
     std::deque<std::optional<QString>> chooserAnswers;
-    int chooserRuns = 0;
-    std::vector<QString> imports;
+    int& chooserRuns = app.desktop.workbookChoices;
     std::unique_ptr<AppWindow> window;
 
     void SetUp() override
     {
-        services.chooseWorkbookFile = [this]() -> std::optional<QString> {
-            ++chooserRuns;
+        app.desktop.workbookFiles = [this]() -> std::optional<QString> {
             if (chooserAnswers.empty()) {
                 return std::nullopt;
             }
@@ -91,7 +89,6 @@ struct LibraryFlow : ::testing::Test {
             chooserAnswers.pop_front();
             return answer;
         };
-        services.startImport = [this](const QString& path) { imports.push_back(path); };
     }
     void TearDown() override
     {
@@ -255,8 +252,7 @@ TEST_F(LibraryFlow, ADamagedLibraryIsNamedWithItsFolderAndItsWorkbooksCanBeReadB
     writeFileBytes(file, bytes.substr(0, bytes.size() * 3 / 4));
     LibraryDatabase damaged(file);
     services.library = &damaged;
-    std::vector<QString> shownFolders;
-    services.showFolder = [&](const QString& folder) { shownFolders.push_back(folder); };
+    const std::vector<QString>& shownFolders = app.desktop.shownFolders;
     start();
     QApplication::processEvents();
 
@@ -794,8 +790,8 @@ TEST_F(LibraryFlow, AFileDroppedOnTheWindowOpensAWorkbookOrStartsAnImport)
     EXPECT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(export_.string())),
                       QUrl::fromLocalFile(QString::fromStdString(workbook.string()))}));
     EXPECT_EQ(current(), ViewId::Import);
-    ASSERT_EQ(imports.size(), 1u);
-    EXPECT_TRUE(imports[0].endsWith(QStringLiteral("reader.csv")));
+    EXPECT_NE(session().imports.state().kind, ImportKind::Idle);
+    EXPECT_EQ(session().imports.state().fileName, "reader.csv");
 }
 
 TEST_F(LibraryFlow, ALongLibraryKeepsOnlyTheEntriesInSightAsWidgets)

@@ -23,6 +23,7 @@ class LibraryDatabase;
 namespace kestrine::ui {
 
 class AppNotices;
+class Desktop;
 class Navigator;
 
 enum class Slot { Main, Inspector, Drawer };
@@ -53,9 +54,11 @@ void registerDefaultViews(ViewRegistry& registry);
 /// The stores and workbook-side services of the current session are the
 /// Session's (see Session.h).
 struct AppServices {
-    AppServices(AppNotices& notices, FileDialogs& dialogs, AutosaveScheduler& autosave, ViewRegistry& views)
+    AppServices(AppNotices& notices, FileDialogs& dialogs, Desktop& desktop, AutosaveScheduler& autosave,
+                ViewRegistry& views)
         : notices(notices)
         , dialogs(dialogs)
+        , desktop(desktop)
         , autosave(autosave)
         , views(views)
     {
@@ -63,22 +66,11 @@ struct AppServices {
 
     KeyValueStorage* storage = nullptr; // none: preferences in memory only
     AppNotices& notices;
-    FileDialogs& dialogs;        // file choosers and downloads
+    FileDialogs& dialogs;        // the workbook file dialogs and downloads
+    Desktop& desktop;            // the import and plain choosers, the Downloads and other folders
     AutosaveScheduler& autosave; // writes into `library`
     ViewRegistry& views;
     LibraryDatabase* library = nullptr; // the workbooks kept on this computer; none: no library
-    /// Starts an import of a reader file in the Import view (a window-wide
-    /// drop, `kestrine FILE`); empty until the window is built.
-    std::function<void(const QString& path)> startImport;
-    /// The plain file chooser for a workbook file (.kestrine or JSON), used
-    /// when the open dialog gives nothing; empty: Qt's own file dialog.
-    std::function<std::optional<QString>()> chooseWorkbookFile;
-    /// Offers a reader file to import (tests); empty: the platform's chooser.
-    std::function<std::optional<QString>()> chooseImportFile;
-    /// Where downloads are written (tests); empty: the Downloads folder.
-    std::function<QString()> downloadFolder;
-    /// Shows a folder in the file manager (tests); empty: the platform's.
-    std::function<void(const QString& folder)> showFolder;
 };
 
 struct Session;

@@ -196,6 +196,22 @@ void AppWindow::dragMoveEvent(QDragMoveEvent* event)
     }
 }
 
+void AppWindow::openFile(const QString& path)
+{
+    Session& session = m_built.session();
+    if (isWorkbookFileName(path)) {
+        if (session.actions.openWorkbookFile(path).opened()) {
+            m_navigator->navigateTo(ViewId::Analyze);
+        }
+        return;
+    }
+    m_navigator->navigateTo(ViewId::Import);
+    // An import already under way there keeps its file.
+    if (session.imports.state().kind == ImportKind::Idle) {
+        session.imports.startFile(path);
+    }
+}
+
 void AppWindow::dropEvent(QDropEvent* event)
 {
     const std::optional<QString> file = m_frame ? droppedFile(event->mimeData()) : std::nullopt;
@@ -203,7 +219,7 @@ void AppWindow::dropEvent(QDropEvent* event)
         return;
     }
     event->acceptProposedAction();
-    openGivenFile(m_services, m_built.session().actions, *m_navigator, *file);
+    openFile(*file);
 }
 
 void AppWindow::resizeEvent(QResizeEvent*)

@@ -50,6 +50,11 @@ public:
     /// Flushes pending writes, then rebuilds stores and frame on the same
     /// fragment with no workbook open.
     void reload();
+    /// A file handed to the window (dropped on it, named on the command
+    /// line, handed over by a later program): a .kestrine workbook opens on
+    /// the Analyse view, any other file starts an import in the Import view
+    /// unless one is under way there. Open failures become the notice.
+    void openFile(const QString& path);
 
 signals:
     /// Once, right after the first frame has been painted.

@@ -25,7 +25,7 @@ Session::Session(const AppServices& services, const SessionHooks& hooks)
 }
 
 SessionServices::SessionServices(const AppParts& parts, SessionHooks hooks)
-    : services(parts.notices, parts.dialogs, parts.autosave, m_views)
+    : services(parts.notices, parts.dialogs, parts.desktop, parts.autosave, m_views)
     , m_hooks(std::move(hooks))
 {
     registerDefaultViews(m_views);

@@ -30,6 +30,7 @@ class LibraryDatabase;
 namespace kestrine::ui {
 
 class AppNotices;
+class Desktop;
 
 /// What a session takes in place of its usual parts.
 struct SessionHooks {
@@ -79,6 +80,7 @@ struct AppParts {
     KeyValueStorage* storage; // null: preferences in memory only
     AppNotices& notices;
     FileDialogs& dialogs;
+    Desktop& desktop;
     AutosaveScheduler& autosave; // the session's workbook store writes through it
     LibraryDatabase* library;    // null: no library for the views and the actions
 };

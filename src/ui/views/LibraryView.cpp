@@ -6,8 +6,8 @@
 #include "persistence/LibraryRecovery.h"
 #include "store/WorkbookStore.h"
 #include "ui/app/AppActions.h"
-#include "ui/app/FileManager.h"
-#include "ui/app/QtFileDialogs.h"
+#include "persistence/FileDialogs.h"
+#include "ui/app/Desktop.h"
 #include "ui/app/Route.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
@@ -29,17 +29,6 @@
 #include <algorithm>
 
 namespace kestrine::ui {
-
-namespace {
-
-/// The plain chooser: one file ending in .kestrine or of JSON type.
-std::optional<QString> chooseWithQtDialog(QWidget* parent)
-{
-    return chooseFileToOpen(parent, QStringLiteral("Choose a workbook file"),
-                            QStringLiteral("Kestrine workbook (*.kestrine *.json)"));
-}
-
-} // namespace
 
 LibraryView::LibraryView(AppServices& services, AppActions& actions, const WorkbookStore& workbooks,
                          Navigator& navigator, QWidget* parent)
@@ -248,9 +237,7 @@ void LibraryView::openKeptFileFolder()
         return;
     }
     const QString folder = QString::fromStdU16String(library->health().keptFile->parent_path().u16string());
-    if (m_services.showFolder) {
-        m_services.showFolder(folder);
-    } else if (!showFolderInFileManager(folder)) {
+    if (!m_services.desktop.showFolder(folder)) {
         showMessage(Tone::Warn,
                     QStringLiteral("The folder %1 could not be shown.").arg(QDir::toNativeSeparators(folder)));
     }
@@ -325,8 +312,7 @@ void LibraryView::openFromDialog()
 void LibraryView::openFromChooser()
 {
     QPointer<LibraryView> self(this);
-    const std::optional<QString> file = m_services.chooseWorkbookFile ? m_services.chooseWorkbookFile()
-                                                                      : chooseWithQtDialog(window());
+    const std::optional<QString> file = m_services.desktop.chooseWorkbookFile(window());
     if (!self || !file) {
         return;
     }

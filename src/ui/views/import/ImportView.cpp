@@ -1,6 +1,7 @@
 #include "ui/views/import/ImportView.h"
 
 #include "import/FileIntake.h"
+#include "ui/app/Desktop.h"
 #include "ui/app/QtFileDialogs.h"
 #include "store/ImportTexts.h"
 #include "ui/app/AppNotices.h"
@@ -107,8 +108,7 @@ bool ImportView::mayLeave(const QString& fragment)
 void ImportView::chooseAnotherFile()
 {
     m_session.store().reset();
-    const std::optional<QString> path = m_services.chooseImportFile ? m_services.chooseImportFile()
-                                                                    : DropZone::chooseWithDialog(this);
+    const std::optional<QString> path = m_services.desktop.chooseReaderFile(this);
     if (path) {
         m_session.startFile(*path);
     }
@@ -140,10 +140,7 @@ QWidget* ImportView::buildPage(const ImportState& state)
 {
     switch (state.kind) {
     case ImportKind::Idle: {
-        DropZone::ChooseFile choose = m_services.chooseImportFile
-                                          ? m_services.chooseImportFile
-                                          : DropZone::ChooseFile([this] { return DropZone::chooseWithDialog(this); });
-        auto* zone = new DropZone(std::move(choose), this);
+        auto* zone = new DropZone([this] { return m_services.desktop.chooseReaderFile(this); }, this);
         connect(zone, &DropZone::fileChosen, this, [this](const QString& path) { m_session.startFile(path); });
         connect(zone, &DropZone::textPasted, this,
                 [this](const QString& text, bool* taken) { *taken = m_session.startPaste(text); });
@@ -210,7 +207,7 @@ void ImportView::saveRedactedCopy()
         return;
     }
     try {
-        const QString folder = m_services.downloadFolder ? m_services.downloadFolder() : QString();
+        const QString folder = m_services.desktop.downloadFolder();
         const std::filesystem::path written = saveDownload(redactedCopyName(state.fileName), redactGrid(*state.raw),
                                                            folder);
         notify({Tone::Ok, QStringLiteral("Redacted copy saved"),
