@@ -188,6 +188,40 @@ TEST(ReportFiling, LongNamesWrapWhereThereIsRoomAndShortCellsStayOnOneLine)
     }
 }
 
+// A sample name of one word wider than the page breaks inside itself; the
+// wells beside it stay whole.
+TEST(ReportFiling, AWordWiderThanItsColumnBreaksAndTheShortCellsStayWhole)
+{
+    ReportContent content;
+    content.title = "Plate";
+    const std::string name = "Patient_017_serum_day14_post_vaccination_aliquot_B_reassayed_after_thawing_twice";
+    content.results =
+        ReportTable{{{"Sample"}, {"Wells", ReportCellStyle::Faint}, {"Final", ReportCellStyle::Number, true}},
+                    {{name, "A10, A11", "1220 ng/mL"}, {"S2", "B10, B11", "12.5 ng/mL"}}};
+    const double width = 300;
+    const ReportLayout layout(content, ChartData{}, width);
+    bool sawName = false;
+    for (const ReportBlock& block : layout.blocks()) {
+        for (const ReportItem& item : block.items) {
+            if (item.kind != ReportItem::Kind::Text) {
+                continue;
+            }
+            const QFontMetricsF metrics(reportFont(item.font));
+            for (const QString& line : item.shown.split(QLatin1Char('\n'))) {
+                EXPECT_LE(metrics.horizontalAdvance(line), item.rect.width() + 0.5) << line.toStdString();
+            }
+            if (item.text == QString::fromStdString(name)) {
+                sawName = true;
+                EXPECT_TRUE(item.shown.contains(QLatin1Char('\n')));
+            }
+            if (item.text.startsWith(QLatin1String("A10")) || item.text.startsWith(QLatin1String("B10"))) {
+                EXPECT_EQ(item.shown, QStringLiteral("%1, %2").arg(item.text.left(3), item.text.mid(5)));
+            }
+        }
+    }
+    EXPECT_TRUE(sawName);
+}
+
 // A line never ends in a lone sign: "> ULOQ" and "≤ 2.9%" stay whole, in
 // quotes too; a line too narrow for a word still breaks inside it.
 TEST(ReportFiling, ALineNeverEndsInALoneSign)

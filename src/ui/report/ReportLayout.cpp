@@ -171,40 +171,46 @@ std::vector<double> columnWidths(const ReportTable& table, double width)
     const auto flexible = [&](std::size_t c) { return table.columns[c].style != ReportCellStyle::Number; };
     double fixed = 0;
     double leastFlexible = 0;
-    double flexibleTotal = 0;
     for (std::size_t c = 0; c < n; ++c) {
         if (flexible(c)) {
             leastFlexible += least[c];
-            flexibleTotal += widths[c];
         } else {
             fixed += widths[c];
         }
     }
     const double room = std::max(width - fixed, 0.0);
+    // The level down to which the widest columns are cut.
+    const auto level = [&](const std::vector<double>& from, const std::vector<double>& floor) {
+        const auto sum = [&](double cap) {
+            double sumAt = 0;
+            for (std::size_t c = 0; c < n; ++c) {
+                if (flexible(c)) {
+                    sumAt += std::max(floor[c], std::min(from[c], cap));
+                }
+            }
+            return sumAt;
+        };
+        double low = 0;
+        double high = *std::max_element(from.begin(), from.end());
+        for (int i = 0; i < 60; ++i) {
+            const double mid = (low + high) / 2;
+            (sum(mid) > room ? high : low) = mid;
+        }
+        return low;
+    };
     if (leastFlexible > room) {
+        // Even the widest words do not fit: the widest columns are cut to
+        // one cap and break their words, the narrow ones stay whole.
+        const double cap = level(widths, std::vector<double>(n, 0));
         for (std::size_t c = 0; c < n; ++c) {
             if (flexible(c)) {
-                widths[c] = flexibleTotal > 0 ? widths[c] * room / flexibleTotal : 0;
+                widths[c] = std::min(widths[c], cap);
             }
         }
         return widths;
     }
     // The widest columns are cut to one cap, none below its widest word.
-    const auto capped = [&](double cap) {
-        double sum = 0;
-        for (std::size_t c = 0; c < n; ++c) {
-            if (flexible(c)) {
-                sum += std::max(least[c], std::min(widths[c], cap));
-            }
-        }
-        return sum;
-    };
-    double low = 0;
-    double high = *std::max_element(widths.begin(), widths.end());
-    for (int i = 0; i < 60; ++i) {
-        const double mid = (low + high) / 2;
-        (capped(mid) > room ? high : low) = mid;
-    }
+    const double low = level(widths, least);
     double used = fixed;
     for (std::size_t c = 0; c < n; ++c) {
         if (flexible(c)) {
