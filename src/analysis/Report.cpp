@@ -418,6 +418,8 @@ std::vector<std::string> exclusionLines(const Plate& plate, const QuantResult& r
     if (outsideAccuracy > 0) {
         lines.push_back(std::to_string(outsideAccuracy) + " standard well(s) fell outside the accuracy criterion.");
     }
+    const std::vector<std::string> weighted = weightExclusionSentences(result);
+    lines.insert(lines.end(), weighted.begin(), weighted.end());
     // What the analysis warned of, the diagnoses of the fit among it. A fit
     // that did not converge is told once, by its diagnosis.
     const bool toldByDiagnosis =

@@ -130,7 +130,8 @@ std::string analysedReadText(const Plate& plate, const QuantConfig& config);
 
 /// The lines of the exclusions section: the count of wells marked excluded in
 /// the layout and each of them with its reason ("no reason recorded"
-/// without one), the standard wells outside the accuracy criterion, then
+/// without one), the standard wells outside the accuracy criterion, the
+/// levels the weighting left out of the fit, then
 /// every warning of the analysis (no blank wells, the diagnoses of the fit, a
 /// parameter held on a bound among them), after "No data were excluded."
 /// when nothing was; empty when there is none of these.

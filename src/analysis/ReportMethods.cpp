@@ -4,6 +4,7 @@
 #include "analysis/PlateSignal.h"
 #include "fit/BoundedRefinement.h"
 #include "fit/CalibrationModel.h"
+#include "fit/Weighting.h"
 #include "model/Units.h"
 #include "plate/PlateFormat.h"
 #include "util/NumberText.h"
@@ -128,6 +129,15 @@ std::string boundSentence(const QuantResult& result)
     return "The fit was constrained with " + list + ".";
 }
 
+std::string joinedSentences(const std::vector<std::string>& sentences)
+{
+    std::string out;
+    for (const std::string& sentence : sentences) {
+        out += (out.empty() ? "" : " ") + sentence;
+    }
+    return out;
+}
+
 std::string dilutionText(double factor)
 {
     return std::floor(factor) == factor && std::abs(factor) < 1e15 ? plainNumber(factor) : formatSigFigs(factor, 3);
@@ -225,6 +235,22 @@ std::optional<double> analysedWavelength(const Plate& plate, const QuantConfig& 
     return analysed ? analysed->wavelengthNm : std::nullopt;
 }
 
+std::vector<std::string> weightExclusionSentences(const QuantResult& result)
+{
+    std::vector<std::string> out;
+    for (const ExcludedPoint& point : result.fit.excludedPoints) {
+        if (point.index >= result.standards.size()) {
+            continue;
+        }
+        const StandardLevelResult& level = result.standards[point.index];
+        const bool infinite = point.reason.find("not finite") != std::string::npos;
+        out.push_back(level.level + " (" + formatSigFigs(level.concentration, 3) + " " + result.assayUnit
+                      + ") was left out of the fit: its " + result.fit.weightingScheme + " weight is "
+                      + (infinite ? "not finite." : "zero or negative."));
+    }
+    return out;
+}
+
 MethodsPlate methodsPlate(const Plate& plate, const QuantConfig& config)
 {
     MethodsPlate out;
@@ -259,6 +285,7 @@ std::string methodsText(const QuantResult& result, std::string_view appVersion, 
         referenceSentence(result, plate.referenceRead),
         exclusionSentence(plate.excludedWells),
         fitSentence(result),
+        joinedSentences(weightExclusionSentences(result)),
         boundSentence(result),
         interpolationSentence(result),
         conversionSentence(result, plate),

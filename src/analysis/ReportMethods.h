@@ -48,6 +48,10 @@ struct MethodsPlate {
 /// computed with.
 MethodsPlate methodsPlate(const Plate& plate, const QuantConfig& config);
 
+/// One sentence per standard level the weighting left out of the fit:
+/// "STD6 (0.00 µg/mL) was left out of the fit: its 1/x weight is not finite."
+std::vector<std::string> weightExclusionSentences(const QuantResult& result);
+
 /// The Methods paragraph: its sentences, each present only when it applies,
 /// joined with single spaces.
 std::string methodsText(const QuantResult& result, std::string_view appVersion,

@@ -183,6 +183,28 @@ TEST(ReportMethods, ReferenceReadExcludedWellsAndBoundsAreStated)
     EXPECT_EQ(methodsText(bounded, "0.8.0"), fivePL + last);
 }
 
+// A standard the weighting left out of the fit is said in the methods and
+// among the exclusions.
+TEST(ReportMethods, StandardsTheWeightingLeftOutAreStated)
+{
+    const Workbook bca = buildDemoWorkbooks().bca;
+    QuantConfig config = bca.analyses.at(0).config;
+    config.weighting = "1/x";
+    const QuantResult r = analyzeQuant(bca.plates.at(0), config);
+    ASSERT_EQ(r.fit.excludedPoints.size(), 1u);
+    const std::string sentence = "STD6 (0.00 \u00B5g/mL) was left out of the fit: its 1/x weight is not finite.";
+    EXPECT_EQ(weightExclusionSentences(r), std::vector<std::string>{sentence});
+    EXPECT_NE(methodsText(r, "0.8.0")
+                  .find("(weighting 1/x) (R\u00B2 = 1.0000; back-calculated recovery 99\u2013101% "
+                        "of nominal). "
+                        + sentence + " Sample"),
+              std::string::npos)
+        << methodsText(r, "0.8.0");
+    const std::vector<std::string> lines = exclusionLines(bca.plates.at(0), r);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), sentence), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), std::string(kNoExclusionsText)), lines.end());
+}
+
 // A display unit other than the standards' is said, with the molecular
 // weight when the conversion needs one.
 TEST(ReportMethods, ConversionToTheDisplayUnitIsStated)
