@@ -235,6 +235,25 @@ std::optional<double> analysedWavelength(const Plate& plate, const QuantConfig& 
     return analysed ? analysed->wavelengthNm : std::nullopt;
 }
 
+namespace {
+
+/// The scheme as the sentence names its weights: "1/x²", "replicate-variance".
+std::string weightName(const std::string& scheme)
+{
+    static const std::pair<const char*, const char*> names[] = {{"1/y2", "1/y\u00B2"},
+                                                                {"1/x2", "1/x\u00B2"},
+                                                                {"1/yhat2", "1/\u0177\u00B2"},
+                                                                {"replicateVariance", "replicate-variance"}};
+    for (const auto& [id, name] : names) {
+        if (scheme == id) {
+            return name;
+        }
+    }
+    return scheme;
+}
+
+} // namespace
+
 std::vector<std::string> weightExclusionSentences(const QuantResult& result)
 {
     std::vector<std::string> out;
@@ -245,7 +264,7 @@ std::vector<std::string> weightExclusionSentences(const QuantResult& result)
         const StandardLevelResult& level = result.standards[point.index];
         const bool infinite = point.reason.find("not finite") != std::string::npos;
         out.push_back(level.level + " (" + formatSigFigs(level.concentration, 3) + " " + result.assayUnit
-                      + ") was left out of the fit: its " + result.fit.weightingScheme + " weight is "
+                      + ") was left out of the fit: its " + weightName(result.fit.weightingScheme) + " weight is "
                       + (infinite ? "not finite." : "zero or negative."));
     }
     return out;

@@ -202,6 +202,16 @@ TEST(ReportMethods, StandardsTheWeightingLeftOutAreStated)
         << methodsText(r, "0.8.0");
     const std::vector<std::string> lines = exclusionLines(bca.plates.at(0), r);
     EXPECT_NE(std::find(lines.begin(), lines.end(), sentence), lines.end());
+    // Each scheme's weights as the sentence names them.
+    QuantResult named = r;
+    named.fit.excludedPoints[0].reason = "Weight for point 0 (...) is zero or negative and was excluded from the fit.";
+    for (const auto& [scheme, weight] : {std::pair<const char*, const char*>{"1/y2", "1/y\u00B2"},
+                                         {"1/yhat2", "1/\u0177\u00B2"},
+                                         {"replicateVariance", "replicate-variance"}}) {
+        named.fit.weightingScheme = scheme;
+        EXPECT_EQ(weightExclusionSentences(named).at(0), "STD6 (0.00 \u00B5g/mL) was left out of the fit: its "
+                                                             + std::string(weight) + " weight is zero or negative.");
+    }
     EXPECT_EQ(std::find(lines.begin(), lines.end(), std::string(kNoExclusionsText)), lines.end());
 }
 
