@@ -123,6 +123,28 @@ TEST(ReportFiling, ALongFileNameWrapsWholeAndTheMetadataCarriesIt)
     EXPECT_TRUE(pdf.startsWith("%PDF"));
 }
 
+/// The ELISA demo with a long plate name, a long sample name, a diluted
+/// sample and excluded wells, one with a reason.
+Workbook excludedElisa()
+{
+    Workbook demo = buildDemoWorkbooks().elisa;
+    Plate& plate = demo.plates.at(0);
+    plate.name = "ELISA IL-6 plate 2 of 4 \u2014 cohort B follow-up, operator JK, reagent lot 2026-117-A";
+    plate.source.fileName = "MD_SMP_absorbance_endpoint_example01.txt";
+    for (auto& [well, spec] : plate.layout.assignments) {
+        if (spec.sampleId == "Sample 3") {
+            spec.sampleId = "Serum sample from patient cohort B, visit 3, aliquot 2 (thawed twice)";
+        }
+        if (spec.sampleId == "Sample 1") {
+            spec.dilutionFactor = 2.5;
+        }
+    }
+    plate.layout.assignments.at(4).excluded = true;
+    plate.layout.assignments.at(36).excluded = true;
+    plate.layout.assignments.at(36).exclusion = WellExclusion{"outlier", "2027-01-05T02:51:13.000Z"};
+    return demo;
+}
+
 /// The text items of a layout's blocks, each with its block.
 std::vector<const ReportItem*> textItems(const ReportLayout& layout)
 {
@@ -183,6 +205,36 @@ TEST(ReportFiling, LongNamesWrapWhereThereIsRoomAndShortCellsStayOnOneLine)
             const ReportItem& item = block.items[i];
             if (item.kind == ReportItem::Kind::Text) {
                 EXPECT_FALSE(item.shown.contains(QLatin1Char('\n'))) << item.text.toStdString();
+            }
+        }
+    }
+}
+
+// At every width the window may give the page, no two texts of a block
+// overlap and no text leaves the page.
+TEST(ReportFiling, NoTextsOverlapAtAnyWidth)
+{
+    Workbook demo = excludedElisa();
+    QuantResult result;
+    const ReportContent content = demoContent(demo, &result);
+    for (const double width : {240.0, 400.0, 560.0, 680.0, 900.0}) {
+        SCOPED_TRACE(width);
+        const ReportLayout layout(content, buildChartData(result, kReportChartWidth, kReportChartHeight), width);
+        for (const ReportBlock& block : layout.blocks()) {
+            std::vector<const ReportItem*> texts;
+            for (const ReportItem& item : block.items) {
+                if (item.kind == ReportItem::Kind::Text) {
+                    EXPECT_LE(item.rect.right(), width + 0.5) << item.text.toStdString();
+                    EXPECT_GE(item.rect.left(), -0.5) << item.text.toStdString();
+                    texts.push_back(&item);
+                }
+            }
+            for (std::size_t i = 0; i < texts.size(); ++i) {
+                for (std::size_t j = i + 1; j < texts.size(); ++j) {
+                    const QRectF overlap = texts[i]->rect.intersected(texts[j]->rect);
+                    EXPECT_TRUE(overlap.width() < 0.5 || overlap.height() < 0.5)
+                        << texts[i]->text.toStdString() << " | " << texts[j]->text.toStdString();
+                }
             }
         }
     }

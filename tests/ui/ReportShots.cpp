@@ -99,6 +99,11 @@ TEST(ReportShots, BothThemes)
             QPdfWriter writer(&pdf);
             writer.setResolution(300);
             EXPECT_GE(view->printTo(writer), 1);
+            // A narrow window: the page narrows, its tables wrap.
+            app.window->resize(760, 800);
+            QApplication::processEvents();
+            QTest::qWait(50);
+            EXPECT_TRUE(view->page()->grab().save(stem + QStringLiteral("-narrow-page.png")));
             app.window.reset();
             QApplication::processEvents();
         }

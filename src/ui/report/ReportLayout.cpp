@@ -140,8 +140,8 @@ ReportInk cellInk(ReportCellStyle style)
 /// spare room goes to the first column. When the texts are too wide the
 /// widest proportional columns give up room first, down to their widest
 /// word, so a short column (the wells) never wraps for a long one (the
-/// sample names); numbers never wrap. Only when even that is too wide do
-/// the proportional columns share what is left and break their words.
+/// sample names) and numbers stay on one line. On a page narrower still
+/// every column wraps at its spaces, and only then do the widest words break.
 std::vector<double> columnWidths(const ReportTable& table, double width)
 {
     const std::size_t n = table.columns.size();
@@ -168,57 +168,56 @@ std::vector<double> columnWidths(const ReportTable& table, double width)
         widths[0] += width - total;
         return widths;
     }
+    // Cuts the columns `which` takes down to one cap, none below its floor,
+    // so that they fill what the others leave; the rest keep their widths.
+    const auto fill = [&](const auto& which, const std::vector<double>& floor) {
+        double others = 0;
+        for (std::size_t c = 0; c < n; ++c) {
+            others += which(c) ? 0 : widths[c];
+        }
+        const double room = std::max(width - others, 0.0);
+        const auto sumAt = [&](double cap) {
+            double sum = 0;
+            for (std::size_t c = 0; c < n; ++c) {
+                sum += which(c) ? std::max(floor[c], std::min(widths[c], cap)) : 0;
+            }
+            return sum;
+        };
+        double low = 0;
+        double high = *std::max_element(widths.begin(), widths.end());
+        for (int i = 0; i < 60; ++i) {
+            const double mid = (low + high) / 2;
+            (sumAt(mid) > room ? high : low) = mid;
+        }
+        double used = others;
+        for (std::size_t c = 0; c < n; ++c) {
+            if (which(c)) {
+                widths[c] = std::max(floor[c], std::min(widths[c], low));
+            }
+            used += widths[c];
+        }
+        widths[0] += std::max(width - used, 0.0);
+    };
     const auto flexible = [&](std::size_t c) { return table.columns[c].style != ReportCellStyle::Number; };
+    const auto every = [](std::size_t) { return true; };
     double fixed = 0;
     double leastFlexible = 0;
+    double leastAll = 0;
     for (std::size_t c = 0; c < n; ++c) {
         if (flexible(c)) {
             leastFlexible += least[c];
         } else {
             fixed += widths[c];
         }
+        leastAll += least[c];
     }
-    const double room = std::max(width - fixed, 0.0);
-    // The level down to which the widest columns are cut.
-    const auto level = [&](const std::vector<double>& from, const std::vector<double>& floor) {
-        const auto sum = [&](double cap) {
-            double sumAt = 0;
-            for (std::size_t c = 0; c < n; ++c) {
-                if (flexible(c)) {
-                    sumAt += std::max(floor[c], std::min(from[c], cap));
-                }
-            }
-            return sumAt;
-        };
-        double low = 0;
-        double high = *std::max_element(from.begin(), from.end());
-        for (int i = 0; i < 60; ++i) {
-            const double mid = (low + high) / 2;
-            (sum(mid) > room ? high : low) = mid;
-        }
-        return low;
-    };
-    if (leastFlexible > room) {
-        // Even the widest words do not fit: the widest columns are cut to
-        // one cap and break their words, the narrow ones stay whole.
-        const double cap = level(widths, std::vector<double>(n, 0));
-        for (std::size_t c = 0; c < n; ++c) {
-            if (flexible(c)) {
-                widths[c] = std::min(widths[c], cap);
-            }
-        }
-        return widths;
+    if (fixed + leastFlexible <= width) {
+        fill(flexible, least); // the names give up room; numbers stay on one line
+    } else if (leastAll <= width) {
+        fill(every, least); // a narrow page: numbers wrap at their spaces too
+    } else {
+        fill(every, std::vector<double>(n, 0)); // narrower still: the widest words break
     }
-    // The widest columns are cut to one cap, none below its widest word.
-    const double low = level(widths, least);
-    double used = fixed;
-    for (std::size_t c = 0; c < n; ++c) {
-        if (flexible(c)) {
-            widths[c] = std::max(least[c], std::min(widths[c], low));
-            used += widths[c];
-        }
-    }
-    widths[0] += std::max(width - used, 0.0);
     return widths;
 }
 
@@ -501,7 +500,7 @@ void ReportLayout::addParagraphs(const char* headingText, const std::vector<std:
     const double indent = bulleted ? 16 : 0;
     for (std::size_t i = 0; i < paragraphs.size(); ++i) {
         if (bulleted) {
-            addText(block, "\u2022", ReportFont::Body, ReportInk::Ink, QRectF(4, y, indent, 0));
+            addText(block, "\u2022", ReportFont::Body, ReportInk::Ink, QRectF(4, y, indent - 4, 0));
             block.items.back().decorative = true;
         }
         y += addText(block, paragraphs[i], ReportFont::Body, ReportInk::Ink, QRectF(indent, y, m_width - indent, 0));
