@@ -66,6 +66,31 @@ std::string fitSentence(const QuantResult& result)
            + weightingPhrase(result.fit.weightingScheme) + " (" + statistics + ").";
 }
 
+/// The scheme as the sentence names its weights: "1/x²", "replicate-variance".
+std::string weightName(const std::string& scheme)
+{
+    static const std::pair<const char*, const char*> names[] = {{"1/y2", "1/y\u00B2"},
+                                                                {"1/x2", "1/x\u00B2"},
+                                                                {"1/yhat2", "1/\u0177\u00B2"},
+                                                                {"replicateVariance", "replicate-variance"}};
+    for (const auto& [id, name] : names) {
+        if (scheme == id) {
+            return name;
+        }
+    }
+    return scheme;
+}
+
+/// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& items)
+{
+    std::string list;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        list += (i == 0 ? "" : (i + 1 == items.size() ? " and " : ", ")) + items[i];
+    }
+    return list;
+}
+
 /// "The 570 nm read was subtracted well by well before blank correction."
 std::string referenceSentence(const QuantResult& result, const std::string& reference)
 {
@@ -82,14 +107,8 @@ std::string exclusionSentence(const std::vector<std::string>& wells)
     if (wells.empty()) {
         return {};
     }
-    if (wells.size() == 1) {
-        return "Well " + wells.front() + " was excluded from the analysis.";
-    }
-    std::string list;
-    for (std::size_t i = 0; i < wells.size(); ++i) {
-        list += (i == 0 ? "" : (i + 1 == wells.size() ? " and " : ", ")) + wells[i];
-    }
-    return "Wells " + list + " were excluded from the analysis.";
+    return wells.size() == 1 ? "Well " + wells.front() + " was excluded from the analysis."
+                             : "Wells " + listed(wells) + " were excluded from the analysis.";
 }
 
 /// The parameters the fit left on a bound of its model: "g at its upper bound 10".
@@ -122,11 +141,7 @@ std::string boundSentence(const QuantResult& result)
     if (held.empty()) {
         return {};
     }
-    std::string list;
-    for (std::size_t i = 0; i < held.size(); ++i) {
-        list += (i == 0 ? "" : (i + 1 == held.size() ? " and " : ", ")) + held[i];
-    }
-    return "The fit was constrained with " + list + ".";
+    return "The fit was constrained with " + listed(held) + ".";
 }
 
 std::string joinedSentences(const std::vector<std::string>& sentences)
@@ -235,25 +250,6 @@ std::optional<double> analysedWavelength(const Plate& plate, const QuantConfig& 
     return analysed ? analysed->wavelengthNm : std::nullopt;
 }
 
-namespace {
-
-/// The scheme as the sentence names its weights: "1/x²", "replicate-variance".
-std::string weightName(const std::string& scheme)
-{
-    static const std::pair<const char*, const char*> names[] = {{"1/y2", "1/y\u00B2"},
-                                                                {"1/x2", "1/x\u00B2"},
-                                                                {"1/yhat2", "1/\u0177\u00B2"},
-                                                                {"replicateVariance", "replicate-variance"}};
-    for (const auto& [id, name] : names) {
-        if (scheme == id) {
-            return name;
-        }
-    }
-    return scheme;
-}
-
-} // namespace
-
 std::vector<std::string> weightExclusionSentences(const QuantResult& result)
 {
     std::vector<std::string> out;
@@ -293,7 +289,7 @@ MethodsPlate methodsPlate(const Plate& plate, const QuantConfig& config)
 
 std::string methodsText(const QuantResult& result, std::string_view appVersion, std::optional<double> wavelengthNm)
 {
-    return methodsText(result, appVersion, MethodsPlate{wavelengthNm, {}, {}});
+    return methodsText(result, appVersion, MethodsPlate{.wavelengthNm = wavelengthNm});
 }
 
 std::string methodsText(const QuantResult& result, std::string_view appVersion, const MethodsPlate& plate)

@@ -9,6 +9,7 @@
 #include "model/DemoWorkbooks.h"
 #include "ui/chart/ChartModel.h"
 #include "ui/report/ReportLayout.h"
+#include "ui/report/ReportLineBreak.h"
 #include "ui/report/ReportPainter.h"
 
 #include <QBuffer>

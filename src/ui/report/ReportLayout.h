@@ -24,11 +24,6 @@ enum class ReportInk { Ink, Muted, Faint, Line, LineStrong };
 /// PDF's text extracts letter for letter (no "fi" ligature).
 QFont reportFont(ReportFont font);
 
-/// The text broken into lines `width` wide at spaces, as the page shows it:
-/// never after a hyphen, never after a lone sign ("> ULOQ" stays whole), a
-/// word wider than the line broken between its characters.
-QString reportBreakLines(const QString& text, ReportFont font, double width);
-
 struct ReportItem {
     enum class Kind { Text, Rule, Chart };
     Kind kind = Kind::Text;

@@ -1,5 +1,6 @@
 #include "ui/report/ReportPainter.h"
 
+#include "ui/report/ReportLineBreak.h"
 #include "model/Version.h"
 #include "util/Error.h"
 
