@@ -379,9 +379,12 @@ std::vector<std::string> resultNotes(const QuantResult& result)
     for (const auto& [note, samples] : intervalNotes) {
         std::string names;
         const std::size_t named = samples.size() > kSamplesNamed ? kSamplesNamed : samples.size();
+        // Names with commas of their own are told apart by semicolons.
+        const bool commas = std::any_of(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(named),
+                                        [](const std::string& name) { return name.find(',') != std::string::npos; });
         for (std::size_t i = 0; i < named; ++i) {
             const bool last = i + 1 == named && named == samples.size();
-            names += (i == 0 ? "" : (last ? " and " : ", ")) + samples[i];
+            names += (i == 0 ? "" : (last ? " and " : (commas ? "; " : ", "))) + samples[i];
         }
         if (samples.size() > named) {
             names += " and " + std::to_string(samples.size() - named) + " more";

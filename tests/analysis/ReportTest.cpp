@@ -386,6 +386,8 @@ TEST(ReportComposition, ResultNotesSayWhyANumberIsMissing)
                                                            "signal on that side."}));
     many.unknowns.resize(3);
     EXPECT_EQ(resultNotes(many).at(0).substr(0, 24), "S1, S2 and S3, 95 % CI: ");
+    many.unknowns[1].sampleId = "Serum, day 14";
+    EXPECT_EQ(resultNotes(many).at(0).substr(0, 35), "S1; Serum, day 14 and S3, 95 % CI: ");
     r.blankN = 2;
     EXPECT_NE(resultNotes(r).at(0).find("the blank-corrected mean signal 2.614"), std::string::npos);
     // Another model's reason stands as the curve gives it.

@@ -97,5 +97,4 @@ QString reportBreakLines(const QString& text, ReportFont font, double width)
     return lines.join(QLatin1Char('\n'));
 }
 
-
 } // namespace kestrine::ui
