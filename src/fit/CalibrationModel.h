@@ -95,8 +95,10 @@ struct FitResult {
     std::vector<ExcludedPoint> excludedPoints; ///< weighting warnings; index = position in the driver's input
     Vector residuals;                          ///< yᵢ − f(xᵢ) at the fitted points, unweighted
     double chiSquare = 0;                      ///< Σ wᵢ·residualᵢ²
-    std::optional<Matrix> covariance;          ///< parameter covariance, natural scale
-    std::string weightingScheme;               ///< the scheme requested
+    /// Parameter covariance, natural scale; with parameters held on a bound,
+    /// that of the free ones with the held ones fixed (their rows and columns zero).
+    std::optional<Matrix> covariance;
+    std::string weightingScheme; ///< the scheme requested
     /// Parameters on a bound at the end of a logistic fit with the gradient
     /// pushing them out of the box (the fit is the best within the bounds);
     /// left empty where the first run converged by itself, which stands as it is.

@@ -74,6 +74,14 @@ std::optional<Matrix> computeCovariance(const Vector& xs, const std::optional<Ve
                                         const std::function<Vector(double)>& jacobianAt, double chiSquare,
                                         std::size_t paramCount);
 
+/// The covariance with the parameters at `held` fixed where they are: that
+/// of the others alone, (Σ wᵢ·gᵢ·gᵢᵀ over their columns)⁻¹ · χ²/(m − free),
+/// with the held parameters' rows and columns zero. Nothing when m ≤ free or
+/// the free normal matrix is singular; with no parameter held, computeCovariance.
+std::optional<Matrix> computeCovariance(const Vector& xs, const std::optional<Vector>& weights,
+                                        const std::function<Vector(double)>& jacobianAt, double chiSquare,
+                                        std::size_t paramCount, const std::vector<std::size_t>& held);
+
 /// Copy of params with each present lower, then upper bound applied.
 Vector clampToBounds(const Vector& params, const std::optional<ParamBounds>& bounds);
 

@@ -213,7 +213,7 @@ FitResult fitFrom(const CalibrationModel& model, const std::vector<DataPoint>& p
     return result;
 }
 
-FitResult fitLogistic(const LogisticSpec& spec, const std::vector<DataPoint>& points, const FitOptions& options)
+FitResult searchLogistic(const LogisticSpec& spec, const std::vector<DataPoint>& points, const FitOptions& options)
 {
     const CalibrationModel& model = spec.model;
     const std::size_t k = model.paramNames.size();
@@ -281,6 +281,29 @@ FitResult fitLogistic(const LogisticSpec& spec, const std::vector<DataPoint>& po
                       : " (the first start)."));
     }
     return lowest;
+}
+
+// The covariance of a fit with parameters held on a bound: that of the free
+// parameters with the held ones fixed, computed where the solver works (ln c)
+// and carried to natural scale.
+std::optional<Matrix> heldCovariance(const CalibrationModel& model, const FitResult& fit)
+{
+    const LogParameterTransform transform = logParameterTransform({kInflectionIndex});
+    const JacobianFunction jacobian = transform.fittingJacobian(model.jacobian);
+    const Vector fitted = transform.toFitting(fit.params);
+    const std::optional<Matrix> covariance = computeCovariance(
+        fit.xs, fit.weights, [&](double x) { return jacobian(x, fitted); }, fit.chiSquare, fitted.size(),
+        heldIndices(fit.atBounds));
+    return transform.covarianceToNatural(covariance, fitted);
+}
+
+FitResult fitLogistic(const LogisticSpec& spec, const std::vector<DataPoint>& points, const FitOptions& options)
+{
+    FitResult fit = searchLogistic(spec, points, options);
+    if (!fit.atBounds.empty()) {
+        fit.covariance = heldCovariance(spec.model, fit);
+    }
+    return fit;
 }
 
 } // namespace

@@ -132,6 +132,59 @@ TEST(BoundedFits, DnaseLikeFivePLReachesTheBoundedOptimum)
     EXPECT_GE(atBound, 12);
 }
 
+TEST(BoundedFits, AHeldParameterIsFixedInTheCovariance)
+{
+    // Run 3 holds g on its upper bound 10. The covariance is that of a, b, c
+    // and d with g fixed, on 16 − 4 = 12 degrees of freedom. Reference: R's
+    // nlsLM on y ~ d + (a − d)·(1 + (x/c)^b)^(−10), the same weights,
+    // ftol = ptol = 1e-15 (summary() and vcov()).
+    struct Case {
+        const char* weighting;
+        Vector se;           // a, b, c, d
+        double covarianceBC; // cov(b, c)
+        double residualStandardError;
+    };
+    const Case cases[] = {
+        {"none", {0.01058401, 0.02662064, 8.26673685, 0.06223113}, -0.2155988514, 0.01031769678},
+        {"1/y2", {0.007097331, 0.031049811, 30.840461210, 0.218773035}, -0.9314380146, 0.02849568752},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.weighting);
+        const FitResult fit = fitFivePL(dnaseLike(3), {c.weighting});
+        ASSERT_TRUE(fit.converged) << fit.reason;
+        ASSERT_EQ(fit.atBounds.size(), 1U);
+        ASSERT_EQ(fit.atBounds[0].index, 4U);
+        ASSERT_TRUE(fit.covariance);
+        for (std::size_t p = 0; p < 5; ++p) {
+            EXPECT_EQ(fit.covariance->at(4, p), 0);
+            EXPECT_EQ(fit.covariance->at(p, 4), 0);
+        }
+        // The optimum is flat along c: R stops a few parts in 1e6 from it.
+        EXPECT_NEAR(fit.covariance->at(1, 2), c.covarianceBC, 5e-5 * std::fabs(c.covarianceBC));
+        const FitConfidence confidence = summarizeFit(fit);
+        EXPECT_EQ(confidence.degreesOfFreedom, 12);
+        EXPECT_NEAR(confidence.residualStandardError, c.residualStandardError, 1e-9 * c.residualStandardError);
+        for (std::size_t p = 0; p < 4; ++p) {
+            ASSERT_TRUE(confidence.parameterSE[p]) << fit.paramNames[p];
+            EXPECT_NEAR(*confidence.parameterSE[p], c.se[p], 5e-5 * c.se[p]) << fit.paramNames[p];
+            ASSERT_TRUE(confidence.parameterCI[p]);
+            const double halfWidth = 2.178812830 * c.se[p]; // t(0.975, 12)
+            EXPECT_NEAR(confidence.parameterCI[p]->upper - fit.params[p], halfWidth, 5e-5 * halfWidth);
+        }
+        // The held parameter has no standard error and no interval.
+        EXPECT_FALSE(confidence.parameterSE[4]);
+        EXPECT_FALSE(confidence.parameterCI[4]);
+        // AICc still counts the model's five parameters.
+        EXPECT_EQ(confidence.aicc, computeAicc(fit.chiSquare, 16, 5));
+    }
+
+    // A fit that converged by itself holds nothing and keeps the full covariance.
+    const FitResult free = fitFivePL(dnaseLike(1), {"none"});
+    EXPECT_TRUE(free.notes.empty());
+    EXPECT_TRUE(free.atBounds.empty());
+    EXPECT_EQ(summarizeFit(free).degreesOfFreedom, 11);
+}
+
 TEST(BoundedFits, FurtherStartsWhenTheFirstDoesNotConverge)
 {
     // The lower part of a sigmoid with a dip at the fourth level: neither the

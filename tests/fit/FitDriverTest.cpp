@@ -233,6 +233,13 @@ TEST(LogisticFits, RecoverGeneratingParametersUnderEveryWeighting)
                 const FitConfidence confidence = summarizeFit(fit);
                 ASSERT_EQ(fit.params.size(), curve.truth.size());
                 for (std::size_t i = 0; i < curve.truth.size(); ++i) {
+                    if (isHeldOnABound(fit, i)) {
+                        // Fixed where it is: no standard error (printed, not pinned).
+                        std::printf("held: %s%s, %s: %s = %g\n", curve.name, zero ? " with zero calibrator" : "",
+                                    scheme, fit.paramNames[i].c_str(), fit.params[i]);
+                        EXPECT_FALSE(confidence.parameterSE[i]);
+                        continue;
+                    }
                     ASSERT_TRUE(confidence.parameterSE[i]) << fit.paramNames[i];
                     const double se = *confidence.parameterSE[i];
                     EXPECT_LE(std::fabs(fit.params[i] - curve.truth[i]), 5 * se + 1e-3 * std::fabs(curve.truth[i]))
