@@ -100,8 +100,8 @@ struct FitResult {
     std::optional<Matrix> covariance;
     std::string weightingScheme; ///< the scheme requested
     /// Parameters on a bound at the end of a logistic fit with the gradient
-    /// pushing them out of the box (the fit is the best within the bounds);
-    /// left empty where the first run converged by itself, which stands as it is.
+    /// pushing them out of the box (the fit is the best within the bounds),
+    /// whether the solver ended there by itself or was continued with them held.
     std::vector<BoundHit> atBounds;
     /// How the fit got where it is when the first run did not converge: the
     /// continuation with bounds held, the start that won; empty otherwise.

@@ -79,7 +79,10 @@ SolverRun runSolver(const CalibrationModel& model, const Vector& xs, const Vecto
             run.result = std::move(refined.fit);
             run.held = std::move(refined.held);
         }
-    } else if (continueStopped && onSomeBound(run.result.params, problem.options.bounds)) {
+    }
+    if (run.held.empty() && onSomeBound(run.result.params, problem.options.bounds)) {
+        // A run that ended on a bound by itself holds the parameters the
+        // gradient pushes out of the box there all the same.
         projectedGradientCosine(problem, run.result.params, &run.held);
     }
     run.result.covariance = transform.covarianceToNatural(run.result.covariance, run.result.params);
@@ -234,12 +237,12 @@ FitResult searchLogistic(const LogisticSpec& spec, const std::vector<DataPoint>&
 
     // The first start, each solver run that stops short continued from where
     // it stopped with the parameters on a bound held. Where no run needed
-    // that, this is the plain fit, to the last bit.
+    // that, this is the plain fit, to the last bit (its covariance aside,
+    // where it ended with a parameter on a bound).
     bool continued = false;
     FitResult best = fitFrom(model, points, xs, ys, options, std::nullopt, true, &continued);
     if (!continued) {
         if (best.converged) {
-            best.atBounds.clear(); // the plain fit, word for word
             return best;
         }
     } else if (options.weighting == weightingScheme::inverseYHat2) {

@@ -242,6 +242,11 @@ TEST(LogisticFits, RecoverGeneratingParametersUnderEveryWeighting)
                     }
                     ASSERT_TRUE(confidence.parameterSE[i]) << fit.paramNames[i];
                     const double se = *confidence.parameterSE[i];
+                    if (!fit.atBounds.empty()) {
+                        // The others' errors are conditional on the held shape, which is not the
+                        // generating one: they say nothing of the distance to the truth.
+                        continue;
+                    }
                     EXPECT_LE(std::fabs(fit.params[i] - curve.truth[i]), 5 * se + 1e-3 * std::fabs(curve.truth[i]))
                         << fit.paramNames[i] << " = " << fit.params[i] << " ± " << se;
                 }
