@@ -111,6 +111,9 @@ struct FitResult {
 
 /// Reason reported by every closed-form fit.
 inline constexpr const char* kClosedFormReason = "Closed-form solution.";
+/// Reason of a fit whose weighted RSS is past the range of a double.
+inline constexpr const char* kOverflowReason =
+    "The fit overflowed: the concentrations and signals are too far apart in size to fit a curve to.";
 
 /// Weighted least-squares line.
 struct LinearCoefficients {

@@ -92,7 +92,11 @@ std::optional<Matrix> computeCovariance(const Vector& xs, const std::optional<Ve
     Matrix out(paramCount);
     for (std::size_t a = 0; a < f; ++a) {
         for (std::size_t b = 0; b < f; ++b) {
-            out.at(free[a], free[b]) = inverse->at(a, b) * scale;
+            const double value = inverse->at(a, b) * scale;
+            if (!std::isfinite(value)) {
+                return std::nullopt; // an overflow or a NaN Jacobian: not computable
+            }
+            out.at(free[a], free[b]) = value;
         }
     }
     return out;
@@ -323,6 +327,9 @@ std::optional<Matrix> LogParameterTransform::covarianceToNatural(const std::opti
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = 0; j < n; ++j) {
             natural.at(i, j) = fittingCovariance->at(i, j) * scale[i] * scale[j];
+            if (!std::isfinite(natural.at(i, j))) {
+                return std::nullopt; // a logged parameter past the range of a double
+            }
         }
     }
     return natural;

@@ -246,6 +246,17 @@ TEST(BoundedFits, FurtherStartsWhenTheFirstDoesNotConverge)
     EXPECT_EQ(starts[11].description, "c at 4, a from the highest concentration and d from the lowest");
     EXPECT_EQ(logisticFallbackStarts(points, "fourPL")[0].params, (Vector{0.0646, 1, 0.125, 0.9482}));
     EXPECT_TRUE(logisticFallbackStarts({{1, 1}, {1, 2}, {2, 3}}, "fourPL").empty());
+    // Thirty levels: c at ten of the 28 inside, spread evenly by rank from the first to the last.
+    std::vector<DataPoint> thirty;
+    for (int i = 1; i <= 30; ++i) {
+        thirty.push_back({static_cast<double>(i), 0.1 * i});
+    }
+    const std::vector<FitStart> spread = logisticFallbackStarts(thirty, "fourPL");
+    ASSERT_EQ(spread.size(), 20U);
+    for (std::size_t j = 0; j < 10; ++j) {
+        EXPECT_EQ(spread[j].params[2], 2.0 + 3.0 * static_cast<double>(j));
+        EXPECT_EQ(spread[j + 10].params[2], spread[j].params[2]);
+    }
 
     const FitResult fit = fitFivePL(points, {"1/y2"});
     EXPECT_TRUE(fit.converged) << fit.reason;
