@@ -17,6 +17,7 @@ std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid)
     const std::vector<LabelRunAcross> across = wellLabelRunsAcross(cells);
     const std::vector<LabelRunDown> down = wellLabelRunsDown(cells);
     extendMatrices(cells, blocks);
+    nameMatricesByNameColumn(cells, blocks);
     extendSingleFrames(cells, across, blocks);
     extendTimeTemperatureTables(cells, across, blocks);
     relabelKineticFrames(cells, blocks);

@@ -18,7 +18,10 @@ namespace {
 struct LabelPatterns {
     // Compiled once; matched against ASCII-lower-cased text, so that letter
     // case folds for ASCII only.
-    RE2 read{"\\bread" KESTRINE_SPACE "*\\d*" KESTRINE_SPACE "*:" KESTRINE_SPACE "*\\d{3}\\b"};
+    // Gen5 names a fluorescence read by both its wavelengths ("Read 1:450,490"),
+    // and two reads of one excitation differ only in the second.
+    RE2 read{"\\bread" KESTRINE_SPACE "*\\d*" KESTRINE_SPACE "*:" KESTRINE_SPACE "*\\d{3}(?:," KESTRINE_SPACE
+             "*\\d{3})*\\b"};
     RE2 od{"\\bod\\d{3}\\b"};
     RE2 abs{"\\babs\\.?" KESTRINE_SPACE "*\\d{3}\\b"};
     RE2 absorbance{"\\babsorbance" KESTRINE_SPACE "*@?" KESTRINE_SPACE "*\\d{3}" KESTRINE_SPACE "*nm\\b"};

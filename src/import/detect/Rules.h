@@ -23,6 +23,8 @@ namespace kestrine::detect {
 /// Lettered matrices the standard reader misses or cuts short: small plates,
 /// stacked data sets, sparse row lists, SoftMax Pro sections without letters.
 void extendMatrices(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
+/// Lettered matrices named by the data set's name at the end of every row.
+void nameMatricesByNameColumn(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
 /// SoftMax Pro sections with one line of readings under well labels.
 void extendSingleFrames(const CellGrid& cells, const std::vector<LabelRunAcross>& runs,
                         std::vector<DetectedBlock>& blocks);
