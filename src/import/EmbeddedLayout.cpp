@@ -96,6 +96,64 @@ std::optional<WellSpec> gen5Spec(std::string_view id)
     return spec;
 }
 
+// The Conc/Dil value of a well: a standard's or control's concentration, an
+// unknown's fraction of neat strength (0.5 → dilution factor 2).
+void applyConcDil(WellSpec& spec, std::string_view valueText, int well, PlateFormat format)
+{
+    if (spec.role == "unknown") {
+        if (auto fraction = concentrationCell(valueText, well, format, "dilution")) {
+            if (*fraction <= 0) {
+                fail("The layout table gives " + quoteText(valueText) + " as the dilution of well "
+                     + indexToLabel(well, format) + ", which is not a fraction above 0.");
+            }
+            spec.dilutionFactor = 1.0 / *fraction;
+        }
+    } else if (spec.role != "blank") {
+        spec.concentration = concentrationCell(valueText, well, format, "concentration");
+    }
+}
+
+// Gen5's results as a list, one line per well under "Well ID", "Well" and
+// "Conc/Dil" headings; the id stands on the first well of its replicates
+// only, the lines after it belonging to the same id.
+std::optional<Layout> gen5ListLayout(const RawGrid& grid, const Region& region, PlateFormat format)
+{
+    size_t width = 0;
+    for (int r = region.r0; r <= region.r1; ++r) {
+        width = std::max(width, grid[static_cast<size_t>(r)].size());
+    }
+    const Region wide{region.r0, region.r1, 0, static_cast<int>(width) - 1};
+    auto headings = et::findHeadings(grid, wide, {{"Well ID"}, {"Well"}, {"Conc/Dil"}});
+    if (!headings) {
+        return std::nullopt;
+    }
+    const int idCol = *headings->find({"Well ID"});
+    const int wellCol = *headings->find({"Well"});
+    const int concCol = *headings->find({"Conc/Dil"});
+    Layout layout;
+    std::string id;
+    for (int r = headings->row + 1; r <= region.r1; ++r) {
+        const std::string_view wellText = et::cell(grid, r, wellCol);
+        const auto well = et::wellIndex(wellText, format);
+        if (!well) {
+            if (et::looksLikeWellLabel(wellText)) {
+                fail(offPlate(wellText, format));
+            }
+            break;
+        }
+        if (std::string_view named = et::cell(grid, r, idCol); !named.empty()) {
+            id = std::string(named);
+        }
+        auto spec = gen5Spec(id);
+        if (!spec) {
+            continue;
+        }
+        applyConcDil(*spec, et::cell(grid, r, concCol), *well, format);
+        assign(layout, *well, std::move(*spec), format);
+    }
+    return layout;
+}
+
 } // namespace
 
 Layout gen5LayoutFromTable(const RawGrid& grid, const Region& regionIn, PlateFormat format)
@@ -103,6 +161,12 @@ Layout gen5LayoutFromTable(const RawGrid& grid, const Region& regionIn, PlateFor
     const Region region = et::clip(grid, regionIn);
     if (region.r0 > region.r1 || region.c0 > region.c1) {
         fail("The layout table is empty.");
+    }
+    if (std::optional<Layout> list = gen5ListLayout(grid, region, format)) {
+        if (list->assignments.empty()) {
+            throw NothingAssigned("The layout table holds no well ids.");
+        }
+        return *list;
     }
     const PlateDimensions dims = plateDimensions(format);
     // The matrix's columns: after the column numbers when there are any,
@@ -165,18 +229,7 @@ Layout gen5LayoutFromTable(const RawGrid& grid, const Region& regionIn, PlateFor
                     }
                     continue;
                 }
-                WellSpec& spec = found->second;
-                if (spec.role == "unknown") {
-                    if (auto fraction = concentrationCell(valueText, well, format, "dilution")) {
-                        if (*fraction <= 0) {
-                            fail("The layout table gives " + quoteText(valueText) + " as the dilution of well "
-                                 + indexToLabel(well, format) + ", which is not a fraction above 0.");
-                        }
-                        spec.dilutionFactor = 1.0 / *fraction;
-                    }
-                } else if (spec.role != "blank") {
-                    spec.concentration = concentrationCell(valueText, well, format, "concentration");
-                }
+                applyConcDil(found->second, valueText, well, format);
             }
             currentRow = -1; // one Conc/Dil row per row of ids
         }

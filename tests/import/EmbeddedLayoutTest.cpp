@@ -223,6 +223,27 @@ TEST(EmbeddedLayout, QpcrSampleTablesGiveTasksSamplesAndQuantities)
     }
 }
 
+TEST(EmbeddedLayout, Gen5ResultsListGivesEachWellItsIdAndConcDil)
+{
+    // One line per well; the id stands on the first of its replicates only.
+    // The detected layout block holds the Well and Conc/Dil columns alone:
+    // the ids are read from the same heading row.
+    for (const char* file : {"gen5/picogreen_dest_plate1.txt", "gen5/picogreen1.xlsx"}) {
+        SCOPED_TRACE(file);
+        const RawGrid grid = exportGrid(file);
+        auto layout = embeddedLayoutFromTable(grid, Region{0, 96, 2, 3}, 96);
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->assignments.size(), 96u);
+        EXPECT_EQ(at(*layout, "A1").role, "standard");
+        EXPECT_EQ(at(*layout, "A2").sampleId, "STD1");
+        EXPECT_EQ(at(*layout, "A2").concentration, 100);
+        EXPECT_EQ(at(*layout, "H2").concentration, 0);
+        EXPECT_EQ(at(*layout, "A4").role, "unknown");
+        EXPECT_EQ(at(*layout, "A4").sampleId, "SPL1");
+        EXPECT_EQ(at(*layout, "A4").dilutionFactor, 0.01); // Conc/Dil 100: a fraction of neat strength
+    }
+}
+
 TEST(EmbeddedLayout, TheLayoutCsvWrittenFromAnEmbeddedLayoutReadsBackTheSame)
 {
     struct Case {
