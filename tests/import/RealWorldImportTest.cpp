@@ -110,7 +110,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"generic/b01.csv", "generic", "9LM6L2M", 1, 18, 9, 96, "long", "absorbance_value", std::nullopt, std::nullopt, std::nullopt, {12, 0.499}, {12, 0.499}},
         {"generic/example-1.csv", "generic", "2M", 1, 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 100}, {95, 0}},
         {"generic/nivo_output.csv", "generic", "17M", 1, 17, 8, 96, "kinetic", std::nullopt, std::nullopt, 14168.5, std::nullopt, {0, 0.06}, {95, 0.059}},
-        {"generic/victorx3_output.txt", "generic", "51M", 1, 51, 25, 96, "long", "Absorbance @ 600 (A) (Repeat 9)", std::nullopt, std::nullopt, std::nullopt, {0, 0.142}, {95, 0.039}},
+        {"generic/victorx3_output.txt", "generic", "34M", 1, 34, 8, 96, "kinetic", "Absorbance @ 600 (A)", std::nullopt, 14753.37, std::nullopt, {0, 0.142}, {95, 0.039}},
         {"magellan/191219_calibration_membrane.csv", "magellan", "22M", 1, 22, 11, 96, "long", "Time [ms]", std::nullopt, std::nullopt, std::nullopt, {0, 0}, {95, 56321}},
         {"magellan/200228_example_data.csv", "magellan", "192M", 1, 192, 96, 96, "kinetic", "GFP", std::nullopt, 0, 35.5, {24, 7984}, {59, 6756}},
         {"magellan/SLA01P01_ELISA.xlsx", "magellan", "2M", 1, 2, 0, 384, "long", "485 nm", 485, std::nullopt, 24.8, {0, 0.0557}, {383, 0.0356}},
