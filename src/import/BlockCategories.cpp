@@ -118,6 +118,7 @@ bool namesDerived(std::string_view name)
                                 "blank-",
                                 "blanked",
                                 "max v",
+                                "maxpoint", // BMG MARS: the highest reading of each well's kinetic
                                 "mean v",
                                 "min v",
                                 "t at max",

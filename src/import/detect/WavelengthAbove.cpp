@@ -114,10 +114,19 @@ std::optional<WavelengthFind> wavelengthInRow(const std::string& joined)
         }
         return WavelengthFind{static_cast<double>(valueAt(i)), text::trim(joined.substr(keyStart, i + 3 - keyStart))};
     }
-    static const std::string rawData = "raw data (";
-    if (size_t at = lower.find(rawData);
-        at != std::string::npos && threeDigitsAt(at + rawData.size()) && inRange(valueAt(at + rawData.size()))) {
-        const size_t i = at + rawData.size();
+    // "Raw Data (450 1)", "Raw Data  (450)": any white space before the bracket.
+    static const std::string rawData = "raw data";
+    size_t open = std::string::npos;
+    const size_t at = lower.find(rawData);
+    if (at != std::string::npos) {
+        open = at + rawData.size();
+        while (open < n && (lower[open] == ' ' || lower[open] == '\t')) {
+            ++open;
+        }
+        open = open < n && lower[open] == '(' ? open + 1 : std::string::npos;
+    }
+    if (open != std::string::npos && threeDigitsAt(open) && inRange(valueAt(open))) {
+        const size_t i = open;
         const size_t close = lower.find(')', i);
         const size_t end = close != std::string::npos && close - i < 40 ? close + 1 : i + 3;
         return WavelengthFind{static_cast<double>(valueAt(i)), text::trim(joined.substr(at, end - at))};
