@@ -67,6 +67,8 @@ bool namesResult(std::string_view raw, std::string_view name)
                      "cv",
                      "cvs",
                      "%cv",
+                     "cv%",
+                     "conc.", // SkanIt's "Conc. [microg/ml]" of a standard curve
                      "count",
                      "backcalcconc",
                      "quantity",
@@ -114,29 +116,17 @@ bool namesLayout(std::string_view name)
 // Reads the instrument computed from a measurement.
 bool namesDerived(std::string_view name)
 {
-    return startsWithAny(name, {"blank ",
-                                "blank-",
-                                "blanked",
-                                "max v",
-                                "maxpoint", // BMG MARS: the highest reading of each well's kinetic
-                                "mean v",
-                                "min v",
-                                "t at max",
-                                "lagtime",
-                                "lag time",
-                                "onset",
-                                "integral",
-                                "polarization",
-                                "anisotropy",
-                                "ratio",
-                                "normalized",
-                                "normalised",
-                                "corrected",
-                                "parallel intensity",
-                                "perpendicular intensity",
-                                "delta od",
-                                "drn",
-                                "area under"})
+    return startsWithAny(name, {"blank ", "blank-", "blanked", "max v",
+                                "maxpoint",       // BMG MARS: the highest reading of each well's kinetic
+                                "purity",         // SkanIt's A260/A280 ratio
+                                "standard curve", // SkanIt: the signal a curve was fitted to
+                                // SkanIt's calculation steps: "Concentration mg/mL" (by a
+                                // formula), "Dilution Factor 1" (concentrations times each
+                                // well's dilution).
+                                "concentration ", "dilution factor ", "mean v", "min v", "t at max", "lagtime",
+                                "lag time", "onset", "integral", "polarization", "anisotropy", "ratio", "normalized",
+                                "normalised", "corrected", "parallel intensity", "perpendicular intensity", "delta od",
+                                "drn", "area under"})
            || containsAny(name, {"delta rn", "blank corrected", "blank-corrected", "blank subtracted"});
 }
 

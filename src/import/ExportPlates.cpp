@@ -357,16 +357,19 @@ std::vector<ProposedPlate> proposePlates(const RawGrid& grid, const std::vector<
     std::unordered_map<std::string_view, int> seen;
     std::unordered_map<std::string_view, size_t> plateOfName; // for markers of one plate per name
     for (size_t m = 0; m < sections.size(); ++m) {
-        if (!reads[m]) {
-            continue;
-        }
         if (markers[m].sameNameSamePlate) {
+            // A later sheet of the plate joins it, results and all.
             if (auto it = plateOfName.find(markers[m].name); it != plateOfName.end()) {
                 auto& into = plates[it->second].blocks;
                 into.insert(into.end(), sections[m].begin(), sections[m].end());
                 std::sort(into.begin(), into.end());
                 continue;
             }
+        }
+        if (!reads[m]) {
+            continue;
+        }
+        if (markers[m].sameNameSamePlate) {
             plateOfName.emplace(markers[m].name, plates.size());
         }
         ProposedPlate plate;

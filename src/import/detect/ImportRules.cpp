@@ -26,6 +26,7 @@ std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid)
     extendWellRowKinetics(cells, down, blocks);
     extendRepeatedLongLists(cells, down, blocks);
     extendWavelengths(cells, blocks);
+    nameSkanItTables(cells, blocks);
     sortByPosition(blocks);
     return blocks;
 }

@@ -47,6 +47,8 @@ void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDo
 /// The wavelength above each block, judged more strictly than the standard
 /// search does.
 void extendWavelengths(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
+/// SkanIt matrices named by the step of their sheet and their corner cell.
+void nameSkanItTables(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
 
 // ---- Shared by the rules ----------------------------------------------------
 
