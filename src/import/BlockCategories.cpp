@@ -113,21 +113,42 @@ bool namesLayout(std::string_view name)
            || containsAny(name, {"wavelength", "temperature"}) || text::endsWith(name, "_nm");
 }
 
+// Steps BMG MARS and SkanIt name after what they computed: "Maxpoint" (the
+// highest reading of each well's kinetic), "Purity (A260/A280)", "Standard
+// Curve 1" (the signal a curve was fitted to), "Concentration mg/mL" (by a
+// formula), "Dilution Factor 1" (concentrations times each well's dilution).
+bool isInstrumentStep(std::string_view name)
+{
+    return startsWithAny(name, {"maxpoint", "purity", "standard curve", "concentration ", "dilution factor "});
+}
+
 // Reads the instrument computed from a measurement.
 bool namesDerived(std::string_view name)
 {
-    return startsWithAny(name, {"blank ", "blank-", "blanked", "max v",
-                                "maxpoint",       // BMG MARS: the highest reading of each well's kinetic
-                                "purity",         // SkanIt's A260/A280 ratio
-                                "standard curve", // SkanIt: the signal a curve was fitted to
-                                // SkanIt's calculation steps: "Concentration mg/mL" (by a
-                                // formula), "Dilution Factor 1" (concentrations times each
-                                // well's dilution).
-                                "concentration ", "dilution factor ", "mean v", "min v", "t at max", "lagtime",
-                                "lag time", "onset", "integral", "polarization", "anisotropy", "ratio", "normalized",
-                                "normalised", "corrected", "parallel intensity", "perpendicular intensity", "delta od",
-                                "drn", "area under"})
-           || containsAny(name, {"delta rn", "blank corrected", "blank-corrected", "blank subtracted"});
+    return startsWithAny(name, {"blank ",
+                                "blank-",
+                                "blanked",
+                                "max v",
+                                "mean v",
+                                "min v",
+                                "t at max",
+                                "lagtime",
+                                "lag time",
+                                "onset",
+                                "integral",
+                                "polarization",
+                                "anisotropy",
+                                "ratio",
+                                "normalized",
+                                "normalised",
+                                "corrected",
+                                "parallel intensity",
+                                "perpendicular intensity",
+                                "delta od",
+                                "drn",
+                                "area under"})
+           || containsAny(name, {"delta rn", "blank corrected", "blank-corrected", "blank subtracted"})
+           || isInstrumentStep(name);
 }
 
 /// What a title line makes of the table below it, if the line is a title.
