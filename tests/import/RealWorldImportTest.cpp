@@ -101,7 +101,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"gen5/neo_kinetic_titration_gen5_2_06_column.txt", "gen5", "L10MDR", 1, 13, 6, 96, "kinetic", "Lum", std::nullopt, 1.05, std::nullopt, {0, 34700}, {46, 1086}},
         {"gen5/picogreen1.xlsx", "gen5", "LM4R", 1, 6, 3, 96, "long", "Mean", std::nullopt, std::nullopt, std::nullopt, {0, 282903}, {94, 28548}},
         {"gen5/picogreen_dest_plate1.txt", "gen5", "LM4R", 1, 6, 3, 96, "long", "Mean", std::nullopt, std::nullopt, std::nullopt, {0, 282903}, {94, 28548}},
-        {"gen5/spectrum_data_with_nan_value.txt", "gen5", "5MR", 1, 6, 3, 96, "spectrum", std::nullopt, 570, std::nullopt, std::nullopt, {0, 1.19}, {95, 0.01}},
+        {"gen5/spectrum_data_with_nan_value.txt", "gen5", "5MR", 1, 6, 3, 96, "spectrum", "Spectral_Scan_Test:Spectrum", 570, std::nullopt, std::nullopt, {0, 1.19}, {95, 0.01}},
         {"generic/B2M_n.csv", "generic", "2M2R", 1, 4, 2, 96, "long", "Quantity (Dye FAM)", std::nullopt, std::nullopt, std::nullopt, {0, 0.002308}, {95, 0.6306}},
         {"generic/Edward_qPCR_Nrd1_calibration_2019-02-02_Cq.txt", "generic", "LML", 1, 3, 1, 384, "long", "Cp", std::nullopt, std::nullopt, std::nullopt, {0, 22.78}, {382, 33.71}},
         {"generic/NO3_1F1.TXT", "generic", "M", 1, 1, 0, 96, "matrix", std::nullopt, 540, std::nullopt, std::nullopt, {0, 0.092}, {95, 0.53}},

@@ -26,6 +26,8 @@ struct LabelPatterns {
     // BMG MARS heads each table with its data kind and filters: "Raw Data
     // (485/520)", "Raw Data  (450)", "Raw Data (No filter)".
     RE2 rawData{"\\braw" KESTRINE_SPACE "+data" KESTRINE_SPACE "*\\([^)]{1,40}\\)"};
+    // Gen5 heads a spectral scan with the read's name: "Spectral_Scan_Test:Spectrum".
+    RE2 spectrum{"^\\S[^:]{0,60}:spectrum$"};
     RE2 od{"\\bod\\d{3}\\b"};
     RE2 abs{"\\babs\\.?" KESTRINE_SPACE "*\\d{3}\\b"};
     RE2 absorbance{"\\babsorbance" KESTRINE_SPACE "*@?" KESTRINE_SPACE "*\\d{3}" KESTRINE_SPACE "*nm\\b"};
@@ -78,7 +80,7 @@ RowFinds examineRowForLabels(const RawGrid& grid, int r)
     finds.blank = false;
     const std::string lower = text::toLower(joined);
     const auto& p = labelPatterns();
-    for (const RE2* pattern : {&p.read, &p.rawData, &p.od, &p.abs, &p.absorbance}) {
+    for (const RE2* pattern : {&p.read, &p.rawData, &p.spectrum, &p.od, &p.abs, &p.absorbance}) {
         re2::StringPiece input(lower);
         re2::StringPiece whole;
         if (pattern->Match(input, 0, input.size(), RE2::UNANCHORED, &whole, 1)) {

@@ -154,11 +154,16 @@ void extendWavelengths(const CellGrid& cells, std::vector<DetectedBlock>& blocks
         return it->second;
     };
     for (auto& b : blocks) {
-        // Spectra carry their own wavelengths; whole kinetic tables were judged
-        // once above their first frame.
-        if (b.shape == "spectrum" || std::any_of(b.notes.begin(), b.notes.end(), [](const std::string& n) {
-                return text::startsWith(n, timeTemperatureNotePrefix);
-            })) {
+        // Spectra carry their own wavelengths (a number above is none of
+        // theirs); whole kinetic tables were judged once above their first frame.
+        if (b.shape == "spectrum") {
+            if (const std::optional<double> above = wavelengthFromNote(b); above && above != b.wavelengthNm) {
+                removeWavelengthNotes(b);
+            }
+            continue;
+        }
+        if (std::any_of(b.notes.begin(), b.notes.end(),
+                        [](const std::string& n) { return text::startsWith(n, timeTemperatureNotePrefix); })) {
             continue;
         }
         const std::optional<double> fromAbove = wavelengthFromNote(b);
