@@ -75,6 +75,12 @@ BlockBuilder& BlockBuilder::acceptReaderWords()
     return *this;
 }
 
+BlockBuilder& BlockBuilder::acceptTimes()
+{
+    times_ = true;
+    return *this;
+}
+
 BlockBuilder& BlockBuilder::pointOnly()
 {
     vote_ = false;
@@ -106,8 +112,15 @@ DetectedBlock BlockBuilder::build(const Evidence& evidence)
     block.shape = shape_;
     block.values.assign(static_cast<size_t>(wellCount(format_)), std::nullopt);
     bool readerWordSeen = false;
+    bool timeSeen = false;
     for (const Placement& p : cells_) {
         ParsedCell parsed = grid_.reading(p.row, p.column, comma_);
+        if (times_ && !parsed.value) {
+            if (const std::optional<double> seconds = grid_.seconds(p.row, p.column)) {
+                parsed = {seconds, std::nullopt};
+                timeSeen = true;
+            }
+        }
         block.values[static_cast<size_t>(p.well)] = parsed.value;
         if (parsed.flagKind) {
             block.flags.push_back({p.well, std::move(*parsed.flagKind), grid_.text(p.row, p.column)});
@@ -120,6 +133,9 @@ DetectedBlock BlockBuilder::build(const Evidence& evidence)
     block.notes.insert(block.notes.end(), notes_.begin(), notes_.end());
     if (readerWordSeen) {
         block.notes.push_back(readerWordsNote);
+    }
+    if (timeSeen) {
+        block.notes.push_back("Times written as h:mm:ss were read as seconds.");
     }
     block.confidence = blockConfidence(evidence, filledOf(block.values));
     return block;

@@ -57,6 +57,9 @@ public:
     /// Counts the reader's own words for a missing reading ("MISSED") as
     /// non-numeric wells with a note, as the real-world rules do.
     BlockBuilder& acceptReaderWords();
+    /// Reads a time label ("0:27:31", Gen5's "t at Max V" and "Lagtime")
+    /// as its seconds, with a note.
+    BlockBuilder& acceptTimes();
     /// Reads every cell under the decimal point, without a vote.
     BlockBuilder& pointOnly();
     /// A note of the rule, written after the decimal-comma note.
@@ -82,6 +85,7 @@ private:
     std::vector<Placement> cells_;
     std::vector<std::string> notes_;
     bool readerWords_ = false;
+    bool times_ = false;
     bool vote_ = true;
     bool comma_ = false;
 };
