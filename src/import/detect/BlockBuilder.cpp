@@ -141,4 +141,13 @@ DetectedBlock BlockBuilder::build(const Evidence& evidence)
     return block;
 }
 
+void dropBlocksWithoutReadings(std::vector<DetectedBlock>& blocks)
+{
+    std::erase_if(blocks, [](const DetectedBlock& b) {
+        return std::none_of(b.values.begin(), b.values.end(), [](const auto& v) { return v.has_value(); })
+               && std::all_of(b.flags.begin(), b.flags.end(), [](const auto& f) { return f.kind == "nonNumeric"; })
+               && !hasNote(b, manualRegionNote);
+    });
+}
+
 } // namespace kestrine::detect

@@ -23,9 +23,9 @@ bool isWordChar(char c)
 // A key before a colon that names something other than a wavelength.
 bool keyNamesOtherThanWavelength(std::string_view key)
 {
-    static constexpr std::string_view words[] = {"delay", "integration", "time",    "run",  "number",
-                                                 "no.",   "serial",      "version", "test", "cycle",
-                                                 "id",    "settl",       "flash",   "gain", "height"};
+    static constexpr std::string_view words[] = {
+        "delay", "integration", "time",  "run",  "number", "no.",    "serial",   "version",   "test", "cycle",
+        "id",    "settl",       "flash", "gain", "height", "volume", "diameter", "thickness", "index"};
     for (std::string_view w : words) {
         size_t at = key.find(w);
         while (at != std::string_view::npos) {
