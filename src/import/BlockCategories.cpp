@@ -116,10 +116,11 @@ bool namesLayout(std::string_view name)
 // Steps BMG MARS and SkanIt name after what they computed: "Maxpoint" (the
 // highest reading of each well's kinetic), "Purity (A260/A280)", "Standard
 // Curve 1" (the signal a curve was fitted to), "Concentration mg/mL" (by a
-// formula), "Dilution Factor 1" (concentrations times each well's dilution).
+// formula), "Dilution Factor 1" (concentrations times each well's dilution);
+// EnVision's formulas ("Calc 1: Crosstalk = ...").
 bool isInstrumentStep(std::string_view name)
 {
-    return startsWithAny(name, {"maxpoint", "purity", "standard curve", "concentration ", "dilution factor "});
+    return startsWithAny(name, {"maxpoint", "purity", "standard curve", "concentration ", "dilution factor ", "calc "});
 }
 
 // Reads the instrument computed from a measurement.

@@ -240,6 +240,24 @@ std::vector<PlateMarker> skanitPlateMarkers(const RawGrid& grid)
     return markers;
 }
 
+/// PerkinElmer EnVision opens each read with "Plate information" and a table
+/// whose first column is the plate's number; reads of one number are one plate.
+std::vector<PlateMarker> envisionPlateMarkers(const RawGrid& grid)
+{
+    std::vector<PlateMarker> markers;
+    for (size_t r = 0; r + 2 < grid.size(); ++r) {
+        if (text::trimView(cellAt(grid, static_cast<long long>(r), 0)) != "Plate information"
+            || text::trimView(cellAt(grid, static_cast<long long>(r) + 1, 0)) != "Plate") {
+            continue;
+        }
+        const std::string_view number = text::trimView(cellAt(grid, static_cast<long long>(r) + 2, 0));
+        if (!number.empty()) {
+            markers.push_back({static_cast<int>(r), "Plate " + std::string(number), true});
+        }
+    }
+    return markers;
+}
+
 } // namespace
 
 bool startsWithLetterAfterSpaces(std::string_view cell, char lower)
@@ -308,6 +326,9 @@ std::vector<PlateMarker> plateMarkers(const RawGrid& grid)
     if (markers.size() < 2) {
         if (std::vector<PlateMarker> named = skanitPlateMarkers(grid); named.size() >= 2) {
             return named;
+        }
+        if (std::vector<PlateMarker> numbered = envisionPlateMarkers(grid); numbered.size() >= 2) {
+            return numbered;
         }
     }
     return markers;

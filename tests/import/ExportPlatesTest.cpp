@@ -171,5 +171,20 @@ TEST(ExportPlates, SkanItPlatesAreNamedAboveTheirMatricesAndJoinAcrossSheets)
     EXPECT_EQ(parseFile(readImportFile(test::fixturePath("exports/skanit/skanit_data.xlsx"))).plates.size(), 1u);
 }
 
+// EnVision heads each read with the plate's number: a crosstalk correction
+// and the screen it corrects, both under plate 2, are one plate.
+TEST(ExportPlates, EnVisionReadsOfOnePlateNumberAreOnePlate)
+{
+    const ImportProposal p =
+        parseFile(readImportFile(test::fixturePath("exports/generic/PE_Envision_absorbance_example01.csv")));
+    ASSERT_EQ(p.plates.size(), 2u);
+    EXPECT_EQ(p.plates[0].name, "Plate 1");
+    EXPECT_EQ(p.plates[0].blocks, std::vector<int>{0});
+    EXPECT_EQ(p.plates[1].name, "Plate 2");
+    EXPECT_EQ(p.plates[1].blocks, (std::vector<int>{1, 2}));
+    EXPECT_EQ(p.blocks[2].label, "Screen 384 OptiPlate(1)");
+    EXPECT_DOUBLE_EQ(*p.blocks[2].values[0], 8); // A1 of the screen
+}
+
 } // namespace
 } // namespace kestrine

@@ -27,6 +27,7 @@ std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid)
     extendRepeatedLongLists(cells, down, blocks);
     extendWavelengths(cells, blocks);
     nameSkanItTables(cells, blocks);
+    nameEnVisionTables(cells, blocks);
     dropBlocksWithoutReadings(blocks);
     sortByPosition(blocks);
     return blocks;

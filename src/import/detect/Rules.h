@@ -49,6 +49,8 @@ void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDo
 void extendWavelengths(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
 /// SkanIt matrices named by the step of their sheet and their corner cell.
 void nameSkanItTables(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
+/// EnVision's bare matrices named by the label of their "Plate information".
+void nameEnVisionTables(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
 /// Leaves out the tables that hold no reading at all: every well blank, a
 /// dash or NaN (a Kaleido "Platemap" of dashes, a SkanIt SD of single wells).
 /// A table of saturated or underflowing wells stays.
