@@ -236,7 +236,7 @@ TEST(RealExports, PinnedBlocksPerFamily)
          35.421,
          0},
         {"skanit/skanit_data.xlsx", "skanit", 5, 0, 96, "matrix", {9, 17, 0, 12}, "Absorbance 1", 450, 1.7455, 0.1032, 0},
-        {"generic/example-1.csv", "generic", 2, 1, 96, "matrix", {30, 38, 0, 12}, std::nullopt, std::nullopt, 98, 0.5, 0},
+        {"generic/example-1.csv", "generic", 2, 1, 96, "matrix", {30, 38, 0, 12}, "Killing", std::nullopt, 98, 0.5, 0},
         {"softmax/fl_kinetic_plates.txt",
          "softmax",
          9,

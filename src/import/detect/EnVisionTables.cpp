@@ -65,7 +65,8 @@ void nameEnVisionTables(const CellGrid& cells, std::vector<DetectedBlock>& block
         if (info < 0 || info + 2 >= b.region.r0 || !text::equalsIgnoreCase(cells.trimmed(info + 1, 0), "Plate")) {
             continue;
         }
-        const int labelColumn = std::max(columnNamed(cells, info + 1, "Label"), columnNamed(cells, info + 1, "Formula"));
+        const int labelColumn = std::max(columnNamed(cells, info + 1, "Label"),
+                                         columnNamed(cells, info + 1, "Formula"));
         if (labelColumn < 0 || cells.trimmed(info + 2, labelColumn).empty()) {
             continue;
         }

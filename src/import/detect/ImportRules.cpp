@@ -28,6 +28,7 @@ std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid)
     extendWavelengths(cells, blocks);
     nameSkanItTables(cells, blocks);
     nameEnVisionTables(cells, blocks);
+    nameMatricesByCorner(cells, blocks);
     dropBlocksWithoutReadings(blocks);
     sortByPosition(blocks);
     return blocks;

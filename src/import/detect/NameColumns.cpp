@@ -1,7 +1,8 @@
-// Lettered matrices whose rows each end in the name of the data set (Gen5
-// writes "Read 1:450,490" or "Max V [Read 2:450,490]" after the twelfth column
-// of every row): the name is the block's label, whatever the lines above say.
-// A title above is often only the read the data set was computed from.
+// Lettered matrices named by the table itself: Gen5 ends every row with the
+// data set's name ("Read 1:450,490", "Max V [Read 2:450,490]" after the twelfth
+// column), whatever the lines above say (a title above is often only the read
+// the data set was computed from); a plate map written by hand or by plater
+// names each table in its corner cell ("Concentration", "Killing").
 
 #include "import/detect/Rules.h"
 #include "util/Text.h"
@@ -56,6 +57,23 @@ void nameMatricesByNameColumn(const CellGrid& cells, std::vector<DetectedBlock>&
         std::erase_if(b.notes, [](const std::string& n) { return text::startsWith(n, labelAboveNotePrefix); });
         b.label = *name;
         b.notes.push_back("Named by the column beside its rows: \"" + *name + "\".");
+    }
+}
+
+void nameMatricesByCorner(const CellGrid& cells, std::vector<DetectedBlock>& blocks)
+{
+    for (DetectedBlock& b : blocks) {
+        if (b.label || b.shape != "matrix" || hasNote(b, manualRegionNote)) {
+            continue;
+        }
+        const std::string_view corner = cells.trimmed(b.region.r0, b.region.c0);
+        // A word or two, not a reader's mark ("<>") nor a number.
+        const auto letters = std::count_if(corner.begin(), corner.end(), [](char c) { return text::isAsciiLetter(c); });
+        if (letters < 2 || corner.size() > 40 || cells.isValue(b.region.r0, b.region.c0)) {
+            continue;
+        }
+        b.label = std::string(corner);
+        b.notes.push_back("Named by its corner cell: \"" + std::string(corner) + "\".");
     }
 }
 

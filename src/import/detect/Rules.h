@@ -51,6 +51,8 @@ void extendWavelengths(const CellGrid& cells, std::vector<DetectedBlock>& blocks
 void nameSkanItTables(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
 /// EnVision's bare matrices named by the label of their "Plate information".
 void nameEnVisionTables(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
+/// Lettered matrices still unnamed, named by a word in their corner cell.
+void nameMatricesByCorner(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
 /// Leaves out the tables that hold no reading at all: every well blank, a
 /// dash or NaN (a Kaleido "Platemap" of dashes, a SkanIt SD of single wells).
 /// A table of saturated or underflowing wells stays.
