@@ -133,7 +133,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"quantstudio/appbio_quantstudio_example08.xlsx", "quantstudio", "4L2M11R2M", 1, 19, 9, 96, "long", "Crt Threshold (Reporter VIC)", std::nullopt, std::nullopt, std::nullopt, {0, 0.2}, {29, 0.2}},
         {"quantstudio/example_quantsudio_results_only.txt", "quantstudio", "2LM9RM3RM", 1, 17, 8, 96, "long", "Ct Threshold", std::nullopt, std::nullopt, std::nullopt, {0, 0.137}, {23, 0.137}},
         {"skanit/ABTS_EnzymeML_340nm_420nm_2.5x_pH3_25deg.txt", "skanit", "62M", 1, 62, 31, 96, "matrix", "Iteration: 1", 420, std::nullopt, std::nullopt, {0, 0.0579323098015396}, {69, 0.0458322326586289}},
-        {"skanit/Multiskan Sky.xlsx", "skanit", "101M", 1, 101, 50, 96, "kinetic", "Reading 50", std::nullopt, std::nullopt, std::nullopt, {1, 1.068}, {73, 0.1089}},
+        {"skanit/Multiskan Sky.xlsx", "skanit", "101M", 1, 101, 50, 96, "kinetic", "Reading 50", 340, 299.99, std::nullopt, {1, 1.068}, {73, 0.1089}},
         {"skanit/luciferase_assay_example.xlsx", "skanit", "M", 1, 1, 0, 96, "matrix", "Luminescence 1", std::nullopt, std::nullopt, std::nullopt, {0, 105.4}, {95, 1043}},
         {"skanit/multiskan_spectrum_1500.txt", "skanit", "61M", 1, 61, 30, 96, "matrix", "Iteration: 1", 420, std::nullopt, std::nullopt, {0, 0.041389454601394}, {69, 0.0427624920365377}},
         {"skanit/skanit.csv", "skanit", "10M", 10, 10, 5, 96, "matrix", "Absorbance 1", 570, std::nullopt, std::nullopt, {0, 1.7936}, {95, 1.8961}},

@@ -27,6 +27,7 @@ std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid)
     extendRepeatedLongLists(cells, down, blocks);
     extendWavelengths(cells, blocks);
     nameSkanItTables(cells, blocks);
+    timeSkanItReadings(cells, blocks);
     nameEnVisionTables(cells, blocks);
     nameMatricesByCorner(cells, blocks);
     dropBlocksWithoutReadings(blocks);

@@ -49,6 +49,8 @@ void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDo
 void extendWavelengths(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
 /// SkanIt matrices named by the step of their sheet and their corner cell.
 void nameSkanItTables(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
+/// SkanIt kinetic readings timed from the raw data sheet.
+void timeSkanItReadings(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
 /// EnVision's bare matrices named by the label of their "Plate information".
 void nameEnVisionTables(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
 /// Lettered matrices still unnamed, named by a word in their corner cell.
