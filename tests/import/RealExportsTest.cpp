@@ -267,6 +267,22 @@ TEST(RealExports, PinnedBlocksPerFamily)
     }
 }
 
+// A Gen5 workbook writes a time as a date two days after the epoch: under a
+// day the date is hidden, past a day it shows. The frames and the results
+// read the time the instrument measured.
+TEST(RealExports, Gen5WorkbookTimesLoseTheDaysTheWorkbookAdded)
+{
+    const ImportProposal p = parseFile(readImportFile(test::fixturePath("exports/gen5/BioTek_Epoch2.xlsx")));
+    ASSERT_EQ(p.blocks.size(), 358u);
+    EXPECT_EQ(p.blocks[95].timeSeconds, 85500);   // 23:45:00
+    EXPECT_EQ(p.blocks[96].timeSeconds, 86400);   // written 72:00:00
+    EXPECT_EQ(p.blocks[353].timeSeconds, 317700); // the last frame, 88:15:00
+    const DetectedBlock& tMax = p.blocks[356];
+    EXPECT_EQ(tMax.label, "t at Max V [630]");
+    EXPECT_EQ(tMax.values[0], 31050);  // A1, written 8:37:30
+    EXPECT_EQ(tMax.values[7], 157050); // A8, written 91:37:30: 43:37:30
+}
+
 TEST(RealExports, RecognisedFamiliesSelectTheirProfile)
 {
     // Files whose text carries a family's signatures as the profiles define

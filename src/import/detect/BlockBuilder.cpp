@@ -135,7 +135,7 @@ DetectedBlock BlockBuilder::build(const Evidence& evidence)
         block.notes.push_back(readerWordsNote);
     }
     if (timeSeen) {
-        block.notes.push_back("Times written as h:mm:ss were read as seconds.");
+        block.notes.push_back(timesAsSecondsNote);
     }
     block.confidence = blockConfidence(evidence, filledOf(block.values));
     return block;

@@ -20,6 +20,7 @@ inline constexpr const char* bareIslandNote =
     "Detected as a bare numeric island: no row/column labels were found, so this is a lower-confidence guess.";
 inline constexpr const char* manualRegionNote = "Manually selected region — the automatic detector was overridden.";
 inline constexpr std::string_view wavelengthAboveNotePrefix = "Wavelength found above the block: ";
+inline constexpr const char* timesAsSecondsNote = "Times written as h:mm:ss were read as seconds.";
 
 bool hasNote(const DetectedBlock& block, std::string_view note);
 

@@ -30,6 +30,7 @@ std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid)
     timeSkanItReadings(cells, blocks);
     nameEnVisionTables(cells, blocks);
     nameMatricesByCorner(cells, blocks);
+    mendResultDays(blocks);
     dropBlocksWithoutReadings(blocks);
     sortByPosition(blocks);
     return blocks;

@@ -94,6 +94,12 @@ bool mentionsTemperature(std::string_view header);
 /// Seconds of a time column's cell: a time label, "1 h 3 min 20 s", or a
 /// number in the unit the column header names ("Time [s]", "Time [min]").
 std::optional<double> timeOfCell(const CellGrid& cells, int r, int c, std::string_view header);
+/// How the note of a kinetic table whose workbook added whole days to its
+/// later frames begins ("Frame times jump by 2 days ...").
+inline constexpr std::string_view dayJumpNotePrefix = "Frame times jump by ";
+/// Durations of the instrument's results written by such a workbook carry
+/// the same days once they pass a day: they lose them again.
+void mendResultDays(std::vector<DetectedBlock>& blocks);
 /// How the time-temperature tables' notes begin: later rules know their
 /// frames by it.
 inline constexpr std::string_view timeTemperatureNotePrefix = "Kinetic table: the frame time is read from the \"";

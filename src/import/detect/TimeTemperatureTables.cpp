@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace kestrine::detect {
 
@@ -69,7 +70,7 @@ std::optional<std::string> mendDayJumps(std::vector<double>& times)
         const double days = std::round(extra / day);
         if (days >= 1 && std::abs(extra - days * day) <= std::max(1.0, 0.01 * usual)) {
             removed += days * day;
-            note = "Frame times jump by " + plainNumber(days) + (days == 1 ? " day" : " days")
+            note = std::string(dayJumpNotePrefix) + plainNumber(days) + (days == 1 ? " day" : " days")
                    + " beyond the table's step of " + plainNumber(usual) + " s after " + plainNumber(times[k - 1])
                    + " s: the days are the workbook's date, not time read, and are removed from the later frames.";
         }
@@ -241,6 +242,40 @@ void extendTimeTemperatureTables(const CellGrid& cells, const std::vector<LabelR
                 }
             }
             blocks.push_back(std::move(block));
+        }
+    }
+}
+
+void mendResultDays(std::vector<DetectedBlock>& blocks)
+{
+    constexpr double day = 86400;
+    double days = 0;
+    for (const DetectedBlock& b : blocks) {
+        for (const std::string& n : b.notes) {
+            if (text::startsWith(n, dayJumpNotePrefix)) {
+                days = std::max(days, std::atof(n.c_str() + dayJumpNotePrefix.size()));
+            }
+        }
+    }
+    if (days < 1) {
+        return;
+    }
+    // A duration under a day is written without its days; one past a day
+    // shows them, the workbook's added ones too.
+    for (DetectedBlock& b : blocks) {
+        if (!hasNote(b, timesAsSecondsNote)) {
+            continue;
+        }
+        bool mended = false;
+        for (auto& v : b.values) {
+            if (v && *v >= (days + 1) * day) {
+                *v -= days * day;
+                mended = true;
+            }
+        }
+        if (mended) {
+            b.notes.push_back("Durations past " + plainNumber((days + 1) * 24) + " h lose the " + plainNumber(days)
+                              + (days == 1 ? " day" : " days") + " the workbook added to its kinetic times.");
         }
     }
 }
