@@ -29,6 +29,7 @@ std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid)
     nameSkanItTables(cells, blocks);
     timeSkanItReadings(cells, blocks);
     nameEnVisionTables(cells, blocks);
+    nameKaleidoResults(cells, blocks);
     nameMatricesByCorner(cells, blocks);
     mendResultDays(blocks);
     dropBlocksWithoutReadings(blocks);

@@ -51,6 +51,9 @@ void extendWavelengths(const CellGrid& cells, std::vector<DetectedBlock>& blocks
 void nameSkanItTables(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
 /// SkanIt kinetic readings timed from the raw data sheet.
 void timeSkanItReadings(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
+/// Kaleido plates named by their "Results for" line, with their measurement's
+/// wavelength.
+void nameKaleidoResults(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
 /// EnVision's bare matrices named by the label of their "Plate information".
 void nameEnVisionTables(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
 /// Lettered matrices still unnamed, named by a word in their corner cell.
