@@ -58,7 +58,8 @@ void nameKaleidoResults(const CellGrid& cells, std::vector<DetectedBlock>& block
         for (int r = b.region.r0 - 1; r >= 0 && r >= b.region.r0 - 4; --r) {
             const std::string_view title = cells.trimmed(r, 0);
             // Kaleido writes the spaces as no-break spaces.
-            const size_t space = text::startsWith(title, resultsFor) ? text::spaceLengthAt(title, resultsFor.size()) : 0;
+            const size_t space = text::startsWith(title, resultsFor) ? text::spaceLengthAt(title, resultsFor.size())
+                                                                     : 0;
             if (space == 0 || resultsFor.size() + space >= title.size()) {
                 continue;
             }
