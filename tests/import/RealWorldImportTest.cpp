@@ -83,7 +83,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"clariostar/MARS V3.40 V2 Output Missing line end separators.csv", "clariostar", "M", 1, 1, 0, 384, "matrix", "Raw Data (580/620)", 580, std::nullopt, std::nullopt, {0, 25104}, {371, 62}},
         {"clariostar/PHERAstar output file.CSV", "clariostar", "M", 1, 1, 0, 96, "matrix", "Raw Data  (450)", 450, std::nullopt, std::nullopt, {0, 1.691}, {95, 0.884}},
         {"clariostar/bmg_lumistar_omega.xlsx", "clariostar", "84M", 2, 84, 42, 96, "kinetic", "Raw Data (535 A)", 535, 0, std::nullopt, {0, 124366}, {95, 104450}},
-        {"clariostar/clariostar.xlsx", "clariostar", "337M", 1, 337, 168, 48, "kinetic", std::nullopt, 600, 30240, std::nullopt, {0, 0.141}, {47, 0.146}},
+        {"clariostar/clariostar.xlsx", "clariostar", "337M", 1, 337, 168, 48, "kinetic", "Raw Data (600)", 600, 30240, std::nullopt, {0, 0.141}, {47, 0.146}},
         {"clariostar/fluorescence_endpoint_example2.xlsx", "clariostar", "2LMD2LMD", 1, 8, 4, 96, "long", "Standard Concentrations [ng/mL]", std::nullopt, std::nullopt, std::nullopt, {0, 1000}, {86, 0.06}},
         {"clariostar/test384.xlsx", "clariostar", "RD66M", 1, 68, 34, 384, "kinetic", "Raw Data (448-10/482-10)", 448, 83700, std::nullopt, {0, 444}, {377, 5112}},
         {"gen5/20220929_1steptimer20.csv", "gen5", "100MDR3DR3DR3DR2D", 1, 116, 50, 384, "kinetic", "OD600_2:600", 600, 29088, 37, {0, 0.102}, {383, 0.084}},
