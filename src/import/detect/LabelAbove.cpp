@@ -61,8 +61,10 @@ std::optional<std::pair<std::string, bool>> loneTitle(const RawRow& row, const s
     while (digits < title.size() && text::isDigit(title[digits])) {
         ++digits;
     }
-    const bool numbered = digits > 0 && digits + 2 < title.size() && title[digits] == '.' && title[digits + 1] == ' '
-                          && text::isAsciiLetter(text::trimView(title.substr(digits + 1)).front());
+    const std::string_view rest = digits > 0 && digits + 2 < title.size() ? text::trimView(title.substr(digits + 1))
+                                                                          : std::string_view();
+    const bool numbered = !rest.empty() && title[digits] == '.' && title[digits + 1] == ' '
+                          && text::isAsciiLetter(rest.front());
     if (numbered) {
         title = text::trimView(title.substr(digits + 1));
     }

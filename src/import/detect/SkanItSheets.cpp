@@ -109,6 +109,9 @@ std::optional<RawReadings> rawReadings(const CellGrid& cells)
                 break;
             }
             if (first.empty()) {
+                if (parts->row >= 8 || parts->column < 1 || parts->column > 12) {
+                    return std::nullopt; // not a well of a 96-well plate
+                }
                 first = label;
                 raw.well = parts->row * 12 + parts->column - 1;
             }
@@ -160,6 +163,9 @@ void timeSkanItReadings(const CellGrid& cells, std::vector<DetectedBlock>& block
             return;
         }
         const int n = std::atoi(b.label->c_str() + 8);
+        if (static_cast<size_t>(raw->well) >= b.values.size()) {
+            continue;
+        }
         const auto& v = b.values[static_cast<size_t>(raw->well)];
         // The same reading of the same well, as both sheets write it.
         if (n < 0 || static_cast<size_t>(n) >= raw->values.size() || !v
