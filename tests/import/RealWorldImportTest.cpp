@@ -107,7 +107,7 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"generic/NO3_1F1.TXT", "generic", "M", 1, 1, 0, 96, "matrix", std::nullopt, 540, std::nullopt, std::nullopt, {0, 0.092}, {95, 0.53}},
         {"generic/PE_Envision_absorbance_example01.csv", "generic", "MDM", 2, 3, 0, 384, "matrix", "BCA Absorbance @ 562(1)", 562, std::nullopt, std::nullopt, {0, 2.63}, {383, 2.639}},
         {"generic/absorbance_endpoint_single_plate_example_01.csv", "generic", "M", 1, 1, 0, 96, "matrix", "ABS mono 1", 450, std::nullopt, std::nullopt, {0, 2.2075694995298862}, {95, 0.04316096081934782}},
-        {"generic/b01.csv", "generic", "9LM6L2M", 1, 18, 9, 96, "long", "absorbance_value", std::nullopt, std::nullopt, std::nullopt, {12, 0.499}, {12, 0.499}},
+        {"generic/b01.csv", "generic", "36M", 1, 36, 17, 384, "kinetic", "absorbance_value", 405, 295, 23.1, {24, 0.233}, {24, 0.233}},
         {"generic/example-1.csv", "generic", "LM", 1, 2, 0, 96, "matrix", "Concentration", std::nullopt, std::nullopt, std::nullopt, {0, 100}, {95, 0}},
         {"generic/nivo_output.csv", "generic", "17M", 1, 17, 8, 96, "kinetic", std::nullopt, std::nullopt, 14168.5, std::nullopt, {0, 0.06}, {95, 0.059}},
         {"generic/victorx3_output.txt", "generic", "34M", 1, 34, 8, 96, "kinetic", "Absorbance @ 600 (A)", std::nullopt, 14753.37, std::nullopt, {0, 0.142}, {95, 0.039}},

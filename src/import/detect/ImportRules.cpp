@@ -26,6 +26,7 @@ std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid)
     extendWellRowKinetics(cells, down, blocks);
     extendWellSeriesGroups(cells, blocks);
     extendRepeatedLongLists(cells, down, blocks);
+    extendTidyTimeCourses(cells, down, blocks);
     extendWavelengths(cells, blocks);
     nameSkanItTables(cells, blocks);
     timeSkanItReadings(cells, blocks);

@@ -47,6 +47,9 @@ void extendWellSeriesGroups(const CellGrid& cells, std::vector<DetectedBlock>& b
 /// Long lists holding each well more than once, split into one block per set.
 void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDown>& runs,
                              std::vector<DetectedBlock>& blocks);
+/// A tidy table of a few wells with a column of seconds, read as kinetic frames.
+void extendTidyTimeCourses(const CellGrid& cells, const std::vector<LabelRunDown>& runs,
+                           std::vector<DetectedBlock>& blocks);
 /// The wavelength above each block, judged more strictly than the standard
 /// search does.
 void extendWavelengths(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
