@@ -45,7 +45,8 @@ void extendTidyTimeCourses(const CellGrid& cells, const std::vector<LabelRunDown
     std::vector<std::pair<int, int>> done; // rows of the runs read as time courses
     for (const LabelRunDown& run : runs) {
         const int header = run.first - 1;
-        if (header < 0 || std::none_of(blocks.begin(), blocks.end(), [&](const auto& b) { return fromTheRun(b, run); })) {
+        if (header < 0
+            || std::none_of(blocks.begin(), blocks.end(), [&](const auto& b) { return fromTheRun(b, run); })) {
             continue;
         }
         const bool again = std::find(done.begin(), done.end(), std::pair{run.first, run.last}) != done.end();
@@ -104,11 +105,10 @@ void extendTidyTimeCourses(const CellGrid& cells, const std::vector<LabelRunDown
                 const PlateFormat format = geometry && *geometry >= b.format ? *geometry : b.format;
                 for (const auto& [t, rows] : lines) {
                     BlockBuilder builder(cells, format, "kinetic");
-                    builder.acceptReaderWords().note("Time course of " + std::to_string(rows.size())
-                                                     + (rows.size() == 1 ? " well" : " wells")
-                                                     + " in a tidy table: this frame is the lines at "
-                                                     + plainNumber(t) + " s in the \""
-                                                     + std::string(cells.trimmed(header, timeColumn)) + "\" column.");
+                    builder.acceptReaderWords().note(
+                        "Time course of " + std::to_string(rows.size()) + (rows.size() == 1 ? " well" : " wells")
+                        + " in a tidy table: this frame is the lines at " + plainNumber(t) + " s in the \""
+                        + std::string(cells.trimmed(header, timeColumn)) + "\" column.");
                     for (int r : rows) {
                         if (int well = wellOfLabel(*cells.wellLabel(r, run.column), format); well >= 0) {
                             builder.place(well, r, valueColumn);
@@ -122,12 +122,14 @@ void extendTidyTimeCourses(const CellGrid& cells, const std::vector<LabelRunDown
                         frame.temperatureC = cells.number(rows.front(), temperatureColumn);
                     }
                     if (wavelengthColumn >= 0) {
-                        if (const auto nm = cells.number(rows.front(), wavelengthColumn); nm && *nm >= 200 && *nm <= 1000) {
+                        if (const auto nm = cells.number(rows.front(), wavelengthColumn);
+                            nm && *nm >= 200 && *nm <= 1000) {
                             frame.wavelengthNm = nm;
                         }
                     }
                     if (format != b.format) {
-                        frame.notes.push_back("A " + std::to_string(format) + "-well plate, as the \"geometry\" column says.");
+                        frame.notes.push_back("A " + std::to_string(format)
+                                              + "-well plate, as the \"geometry\" column says.");
                     }
                     frames.push_back(std::move(frame));
                 }
