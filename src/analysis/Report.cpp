@@ -91,6 +91,7 @@ std::vector<WellGroup> excludedGroups(const Plate* plate, std::string_view role)
 std::vector<std::string> wellLabels(const std::vector<int>& wells, PlateFormat format)
 {
     std::vector<std::string> labels;
+    labels.reserve(wells.size());
     for (int well : wells) {
         labels.push_back(indexToLabel(well, format));
     }
@@ -393,7 +394,8 @@ std::vector<std::string> resultNotes(const QuantResult& result)
         if (samples.size() > named) {
             names += " and " + std::to_string(samples.size() - named) + " more";
         }
-        notes.push_back(names + ", " + kIntervalColumnHeading + ": " + note);
+        names += std::string(", ") + kIntervalColumnHeading + ": " + note;
+        notes.push_back(std::move(names));
     }
     return notes;
 }
@@ -439,7 +441,7 @@ std::vector<std::string> exclusionLines(const Plate& plate, const QuantResult& r
         }
     }
     if (lines.empty() && !warnings.empty()) {
-        lines.push_back(kNoExclusionsText);
+        lines.emplace_back(kNoExclusionsText);
     }
     lines.insert(lines.end(), warnings.begin(), warnings.end());
     return lines;

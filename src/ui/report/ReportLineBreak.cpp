@@ -82,8 +82,7 @@ QString reportBreakLines(const QString& text, ReportFont font, double width)
         for (const QString& word : unbreakableWords(paragraph)) {
             words << (metrics.horizontalAdvance(word) > width ? pieces(word, metrics, width) : QStringList{word});
         }
-        for (int i = 0; i < words.size(); ++i) {
-            const QString& word = words[i];
+        for (const QString& word : words) {
             const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
             if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
                 lines << line;
