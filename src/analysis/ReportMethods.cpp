@@ -111,6 +111,18 @@ std::string exclusionSentence(const std::vector<std::string>& wells)
                              : "Wells " + listed(wells) + " were excluded from the analysis.";
 }
 
+/// A fit that did not converge is not passed off as one that did.
+std::string convergenceSentence(const QuantResult& result)
+{
+    if (result.fit.converged) {
+        return {};
+    }
+    const int starts = result.fit.startsTried;
+    return (starts > 1 ? "The fit did not converge from any of the " + std::to_string(starts) + " starts tried"
+                       : std::string("The fit did not converge"))
+           + "; the curve and every concentration read from it are unreliable.";
+}
+
 /// The parameters the fit left on a bound of its model: "g at its upper bound 10".
 std::vector<std::string> boundsHeld(const QuantResult& result)
 {
@@ -300,6 +312,7 @@ std::string methodsText(const QuantResult& result, std::string_view appVersion, 
         referenceSentence(result, plate.referenceRead),
         exclusionSentence(plate.excludedWells),
         fitSentence(result),
+        convergenceSentence(result),
         joinedSentences(weightExclusionSentences(result)),
         boundSentence(result),
         interpolationSentence(result),

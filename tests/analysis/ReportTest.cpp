@@ -32,6 +32,7 @@ QuantResult bareResult()
     r.modelId = "linear";
     r.assayUnit = r.displayUnit = "\u00B5g/mL";
     r.fit.weightingScheme = "none";
+    r.fit.converged = true;
     r.confidence.rSquared = 0.99871;
     return r;
 }
@@ -231,6 +232,22 @@ TEST(ReportMethods, ConversionToTheDisplayUnitIsStated)
     EXPECT_NE(methodsText(r, "0.8.0", MethodsPlate{.molecularWeightGPerMol = 66430})
                   .find(" Concentrations were converted from \u00B5g/mL to nM (molecular weight 66430 g/mol)."),
               std::string::npos);
+}
+
+// A fit that did not converge says so after the fit's sentence.
+TEST(ReportMethods, AFitThatDidNotConvergeSaysSo)
+{
+    QuantResult r = bareResult();
+    r.fit.converged = false;
+    const std::string fit = "A linear calibration model was fitted by ordinary least squares (R\u00B2 = 0.9987).";
+    const std::string last = " Analysis was performed in Kestrine v0.8.0.";
+    EXPECT_EQ(methodsText(r, "0.8.0"),
+              fit + " The fit did not converge; the curve and every concentration read from it are unreliable." + last);
+    r.fit.startsTried = 11;
+    EXPECT_EQ(methodsText(r, "0.8.0"), fit
+                                           + " The fit did not converge from any of the 11 starts tried; the curve "
+                                             "and every concentration read from it are unreliable."
+                                           + last);
 }
 
 // Values read off the curve beyond the limits are said to be extrapolated.
