@@ -96,9 +96,9 @@ struct AnalysisKeys {
 struct WorkbookKeys {
     static constexpr const char *schemaVersion = "schemaVersion", *id = "id", *name = "name", *createdAt = "createdAt",
                                 *updatedAt = "updatedAt", *appVersion = "appVersion", *plates = "plates",
-                                *analyses = "analyses", *isDemo = "isDemo";
+                                *analyses = "analyses", *isDemo = "isDemo", *integrityFailure = "integrityFailure";
     static constexpr auto known = keyList(schemaVersion, id, name, createdAt, updatedAt, appVersion, plates, analyses,
-                                          isDemo);
+                                          isDemo, integrityFailure);
 };
 
 } // namespace
@@ -271,6 +271,7 @@ Json toJson(const Workbook& workbook)
     out[K::plates] = recordList(workbook.plates);
     out[K::analyses] = recordList(workbook.analyses);
     putOptional(out, K::isDemo, workbook.isDemo);
+    putOptional(out, K::integrityFailure, workbook.integrityFailure);
     putOtherMembers(out, workbook.otherMembers);
     return out;
 }
@@ -565,6 +566,7 @@ Workbook workbookFromJson(const Json& json)
     if (const Json* demo = jsonMember(json, K::isDemo); demo && demo->is_boolean()) {
         wb.isDemo = demo->get<bool>();
     }
+    wb.integrityFailure = optionalString(json, path, K::integrityFailure);
     wb.otherMembers = otherMembers(json, K::known);
     return wb;
 }
