@@ -232,6 +232,20 @@ bool isUnreadableDatabase(const SqliteError& error)
     return error.code() == SQLITE_NOTADB || error.code() == SQLITE_CORRUPT;
 }
 
+SqliteTrouble troubleOf(const SqliteError& error)
+{
+    switch (error.code() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return SqliteTrouble::Busy;
+    case SQLITE_FULL: return SqliteTrouble::Full;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM: return SqliteTrouble::ReadOnly;
+    case SQLITE_IOERR: return SqliteTrouble::Io;
+    default: return SqliteTrouble::Other;
+    }
+}
+
 std::string setAsideUnreadableFile(const fs::path& file)
 {
     return setAside(file);

@@ -91,6 +91,16 @@ OpenedDatabase openVersionedDatabase(const std::filesystem::path& file, const ch
 
 /// True when SQLite found the file is no database or a damaged one.
 bool isUnreadableDatabase(const SqliteError& error);
+
+/// What kind of trouble a SQLite failure is, for the sentence that names it.
+enum class SqliteTrouble {
+    Busy,     ///< another connection holds the lock
+    Full,     ///< the disk or the database is full
+    ReadOnly, ///< the file or its folder cannot be written
+    Io,       ///< reading or writing the file failed
+    Other,
+};
+SqliteTrouble troubleOf(const SqliteError& error);
 /// Renames an unreadable database file (and its journal files) aside as
 /// "NAME.unreadable-TIME" and returns the new file name; never deletes.
 std::string setAsideUnreadableFile(const std::filesystem::path& file);

@@ -8,6 +8,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 namespace kestrine {
 namespace {
 
@@ -130,6 +133,51 @@ TEST(LibraryDatabase, FailedOpenIsNotRetried)
     fs::create_directories(dir / "later");
     EXPECT_THROW(library.putWorkbookRecord(sampleWorkbook()), Error);
     EXPECT_FALSE(fs::exists(dir / "later" / "kestrine.db"));
+}
+
+// A library another program holds locked is not given up for the run: the
+// failure names the cause, operations fail at once for a pause, and the
+// first one after it opens the library and writes.
+TEST(LibraryDatabase, ALockedLibraryIsTriedAgainAfterAPause)
+{
+    const fs::path file = test::makeTempDir("lib") / "kestrine.db";
+    LibraryDatabase(file).putWorkbookRecord(sampleWorkbook("before"));
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    LibraryDatabase library(file, std::chrono::milliseconds(1500));
+    const std::string message = "The library could not be opened (another program is using it); your work stays in "
+                                "the open window and goes into the library with a later change once it is free.";
+    EXPECT_THROW_MSG(library.putWorkbookRecord(sampleWorkbook("during")), message);
+    EXPECT_EQ(library.health().failure, message);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW_MSG(library.listWorkbookRecords(), message);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)); // no second wait
+
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    library.putWorkbookRecord(sampleWorkbook("after"));
+    EXPECT_FALSE(library.health().failure);
+    EXPECT_EQ(ids(library.listWorkbookRecords()), (std::vector<std::string>{"after", "before"}));
+}
+
+// The reason in the sentence: what SQLite says, unless the cause is plain.
+TEST(LibraryDatabase, FailureReasonNamesAFullDiskOrAFolderThatCannotBeWritten)
+{
+    const fs::path file = fs::path("/proc/kestrine.db"); // a folder with no free space, which refuses writes
+    EXPECT_EQ(libraryFailureReason(file, SqliteError(SQLITE_FULL, "database or disk is full")),
+              "the disk holding the folder /proc is full");
+    EXPECT_EQ(libraryFailureReason(file, SqliteError(SQLITE_IOERR, "disk I/O error")),
+              "the disk holding the folder /proc is full");
+    EXPECT_EQ(libraryFailureReason(file, SqliteError(SQLITE_BUSY, "database is locked")),
+              "another program is using it");
+    const fs::path roomy = test::makeTempDir("lib") / "kestrine.db";
+    EXPECT_EQ(libraryFailureReason(roomy, SqliteError(SQLITE_IOERR, "disk I/O error.")), "disk I/O error");
+    EXPECT_EQ(libraryFailureReason(roomy, SqliteError(SQLITE_CONSTRAINT, "database or disk is full")),
+              "database or disk is full");
+    EXPECT_EQ(libraryFailureReason(roomy, Error("odd.")), "odd");
 }
 
 TEST(LibraryDatabase, UnreadableFileIsSetAsideNeverDeleted)
