@@ -199,6 +199,7 @@ def records(demo_file):
     put("workbook_file", "record-edited.kestrine", good.replace('"name":"P"', '"name":"Q"') + digests(good))
     failed = good.replace('"name":"n"', '"name":"n","integrityFailure":"recordChanged"')
     put("workbook_file", "record-failure-recorded.kestrine", failed + digests(failed))
+    put("workbook_file", "plate-id-repeated.kestrine", head % (plate % "" + "," + plate % "") + digests(good))
     put("workbook_file", "digest-missing.kestrine", head % (plate % "") + '"integrity":{"rawSha256":{}}}')
     put("workbook_file", "number-out-of-range.kestrine",
         (head % (plate % "")).replace("1e-7", "1e400") + '"integrity":{"rawSha256":{}}}')
@@ -219,6 +220,7 @@ def records(demo_file):
         '"drawerCollapsed":true},"version":0}')
     put("ui_record", "odd", '{"state":{"themeMode":7,"inspectorWidth":"wide","drawerHeight":1e400},"version":3}')
     put("ui_record", "empty", "")
+    put("ui_record", "absurd-sizes", '{"state":{"inspectorWidth":-5e9,"drawerHeight":1e308},"version":0}')
 
     template = ('{"id":"t1","name":"Standards","format":96,"assignments":{"0":{"role":"standard",'
                 '"sampleId":"S1","concentration":100,"unit":"ng/mL","dilutionFactor":1},'
