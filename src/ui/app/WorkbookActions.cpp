@@ -225,6 +225,18 @@ bool WorkbookActions::openRead(const OpenedWorkbook& opened)
             stored.reset(); // an unreadable library has nothing to lose here
         }
     }
+    // A file that fails its check never replaces a library copy that passes
+    // it: the file opens beside it as a copy.
+    if (stored && !opened.integrityOk && integrityWarnings(*stored).empty()) {
+        Workbook copy = opened.workbook;
+        copy.id = newUuid();
+        copy.name += " (copy)";
+        openWorkbook(m_workbooks, m_quantConfig, copy);
+        showIntegrity(integrityWarnings(copy),
+                      QStringLiteral("The library's copy of this workbook, which has no such failure, was kept; the "
+                                     "file opened beside it as a copy."));
+        return true;
+    }
     if (stored && stored->updatedAt > opened.workbook.updatedAt) {
         const OlderCopyChoice choice = m_olderCopyQuestion ? m_olderCopyQuestion(opened.workbook, *stored)
                                                            : OlderCopyChoice::KeepLibrary;
@@ -250,7 +262,7 @@ bool WorkbookActions::openRead(const OpenedWorkbook& opened)
     return true;
 }
 
-void WorkbookActions::showIntegrity(const std::vector<std::string>& integrityWarnings)
+void WorkbookActions::showIntegrity(const std::vector<std::string>& integrityWarnings, const QString& afterwards)
 {
     // A plate that failed its check carries the failure, so the warning
     // comes back on every open until its raw data are imported again.
@@ -261,6 +273,9 @@ void WorkbookActions::showIntegrity(const std::vector<std::string>& integrityWar
     QStringList warnings;
     for (const std::string& warning : integrityWarnings) {
         warnings << QString::fromStdString(warning);
+    }
+    if (!afterwards.isEmpty()) {
+        warnings << afterwards;
     }
     m_notices.showNotice({Tone::Warn, QStringLiteral("Opened with a warning"), warnings.join(QLatin1Char(' '))});
 }

@@ -67,7 +67,8 @@ private:
     /// false when the user cancelled the question about an older copy.
     bool openRead(const OpenedWorkbook& opened);
     /// The workbook notice for the integrity warnings of what just opened.
-    void showIntegrity(const std::vector<std::string>& integrityWarnings);
+    /// The integrity warnings as the workbook notice, then `afterwards`.
+    void showIntegrity(const std::vector<std::string>& integrityWarnings, const QString& afterwards = {});
     OpenResult openFailed(const std::exception& error, FailureReport report);
 
     AppNotices& m_notices;
