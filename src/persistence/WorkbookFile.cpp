@@ -597,6 +597,11 @@ std::string readWorkbookFileText(const fs::path& path)
 {
     std::error_code ec;
     auto status = fs::status(path, ec);
+    // A link that loops or a folder that may not be entered is there, but
+    // cannot be opened: only a missing file is "not found".
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+        fail("The file " + path.filename().string() + " could not be opened (" + ec.message() + ").");
+    }
     if (ec || !fs::exists(status)) {
         fail("The file " + path.filename().string() + " could not be found.");
     }

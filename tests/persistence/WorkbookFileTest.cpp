@@ -489,6 +489,10 @@ TEST(WorkbookFile, ReadingDecodesAndRefuses)
     EXPECT_EQ(decodeFileText("\xC2\xB5"), "\xC2\xB5");
 
     EXPECT_THROW_MSG(readWorkbookFileText(dir / "missing.kestrine"), "The file missing.kestrine could not be found.");
+    std::filesystem::create_symlink("loop-b.kestrine", dir / "loop-a.kestrine");
+    std::filesystem::create_symlink("loop-a.kestrine", dir / "loop-b.kestrine");
+    EXPECT_THROW_MSG(readWorkbookFileText(dir / "loop-a.kestrine"),
+                     "The file loop-a.kestrine could not be opened (Too many levels of symbolic links).");
     EXPECT_THROW_MSG(readWorkbookFileText(dir),
                      "The file " + dir.filename().string() + " is not a regular file; cannot open it.");
     // A sparse file just over the cap is refused without reading it.
