@@ -130,6 +130,9 @@ SqliteConnection& LibraryDatabase::connection()
                         + kKeptInWindow;
     } catch (const SqliteError& e) {
         const std::string message = "The library could not be opened (" + libraryFailureReason(m_file, e) + ")";
+        if (troubleOf(e) == SqliteTrouble::ReadOnly && openForReadingOnly(e)) {
+            return *m_connection;
+        }
         if (troubleOf(e) != SqliteTrouble::Busy) {
             m_openFailure = message + kKeptInWindow;
         } else {
@@ -146,6 +149,29 @@ SqliteConnection& LibraryDatabase::connection()
     }
     setFailure(*m_openFailure);
     fail(*m_openFailure);
+}
+
+bool LibraryDatabase::openForReadingOnly(const SqliteError& refusal)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(m_file, ec)) {
+        return false;
+    }
+    try {
+        m_connection = openDatabaseForReading(m_file, kLibraryVersion);
+        SqliteStatement probe(m_connection->handle(), "SELECT count(*) FROM workbooks");
+        probe.step();
+    } catch (const std::exception&) {
+        m_connection.reset();
+        return false;
+    }
+    // Its workbooks can still be listed and opened; every write fails and
+    // says why.
+    m_openFailure.reset();
+    setFailure("The library can only be read (" + libraryFailureReason(m_file, refusal)
+               + "); its workbooks can be opened, but your work stays in the open window and is not being saved "
+                 "to the library.");
+    return true;
 }
 
 void LibraryDatabase::noteSetAside(const std::string& asideName)

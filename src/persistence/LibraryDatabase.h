@@ -88,6 +88,9 @@ public:
 
 private:
     SqliteConnection& connection();
+    /// After SQLite refused to open the file for writing: opens it for
+    /// reading only when it is there and readable; false otherwise.
+    bool openForReadingOnly(const SqliteError& refusal);
     /// After SQLite found the open file damaged: sets it aside once per run
     /// and starts a new library; false when that was done already or failed.
     bool setAsideDamagedFile();

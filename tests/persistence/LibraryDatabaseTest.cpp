@@ -11,6 +11,9 @@
 #include <chrono>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace kestrine {
 namespace {
 
@@ -178,6 +181,77 @@ TEST(LibraryDatabase, FailureReasonNamesAFullDiskOrAFolderThatCannotBeWritten)
     EXPECT_EQ(libraryFailureReason(roomy, SqliteError(SQLITE_CONSTRAINT, "database or disk is full")),
               "database or disk is full");
     EXPECT_EQ(libraryFailureReason(roomy, Error("odd.")), "odd");
+}
+
+// In a folder that cannot be written, the library is read as it is: its
+// workbooks are listed and found, each write fails and says why, and the
+// file is unchanged. Run as an ordinary user (as root, in a child that
+// becomes one), for whom the folder's permissions hold.
+TEST(LibraryDatabase, AFolderThatCannotBeWrittenLeavesTheLibraryReadable)
+{
+    const fs::path dir = test::makeTempDir("lib-read-only");
+    const fs::path file = dir / "kestrine.db";
+    {
+        LibraryDatabase writer(file);
+        writer.putWorkbookRecord(sampleWorkbook("a"));
+        writer.putWorkbookRecord(sampleWorkbook("b"));
+    }
+    const std::string before = test::readFileBytes(file);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(file, fs::perms::owner_read);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    // 0 when every check holds, else the number of the first that failed.
+    const auto checks = [&]() -> int {
+        LibraryDatabase library(file);
+        std::vector<Workbook> listed;
+        try {
+            listed = library.listWorkbookRecords();
+        } catch (const std::exception&) {
+            return 1;
+        }
+        if (ids(listed) != std::vector<std::string>{"a", "b"} || !library.findWorkbookRecord("b")) {
+            return 2;
+        }
+        const std::string reading = "The library can only be read (the folder " + dir.string()
+                                    + " cannot be written); its workbooks can be opened, but your work stays in "
+                                      "the open window and is not being saved to the library.";
+        if (library.health().failure != reading) {
+            return 3;
+        }
+        try {
+            library.putWorkbookRecord(sampleWorkbook("c"));
+            return 4;
+        } catch (const Error& e) {
+            const std::string writing = "The library could not be written (the folder " + dir.string()
+                                        + " cannot be written); your work is only in the open window: save it as "
+                                          "a .kestrine file to keep it.";
+            if (e.what() != writing || library.health().failure != writing) {
+                return 5;
+            }
+        }
+        return 0;
+    };
+    if (!root) {
+        EXPECT_EQ(checks(), 0);
+    } else {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            ::_exit(dropped ? checks() : 99);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_EQ(test::readFileBytes(file), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1); // no lock files left
 }
 
 TEST(LibraryDatabase, UnreadableFileIsSetAsideNeverDeleted)
