@@ -246,6 +246,21 @@ bool isCoveredElsewhere(RecordPart part, const std::string& key)
     return (part == RecordPart::Source && key == "rawText") || (part == RecordPart::Read && key == "values");
 }
 
+// A JSON string as nlohmann's writer gives it, taken straight when nothing
+// in it needs an escape.
+void appendJsonString(std::string& out, const std::string& text)
+{
+    const bool plain = std::none_of(
+        text.begin(), text.end(), [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
+    if (plain && text::isValidUtf8(text)) {
+        out += '"';
+        out += text;
+        out += '"';
+    } else {
+        out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+}
+
 void appendCanonical(std::string& out, const Json& value, RecordPart part)
 {
     if (value.is_object()) {
@@ -260,7 +275,7 @@ void appendCanonical(std::string& out, const Json& value, RecordPart part)
         out += '{';
         for (size_t i = 0; i < members.size(); ++i) {
             out += i == 0 ? "" : ",";
-            out += Json(*members[i].first).dump(-1, ' ', false, Json::error_handler_t::replace);
+            appendJsonString(out, *members[i].first);
             out += ':';
             appendCanonical(out, *members[i].second, partOfMember(part, *members[i].first));
         }
@@ -283,6 +298,8 @@ void appendCanonical(std::string& out, const Json& value, RecordPart part)
         } else {
             out += "null";
         }
+    } else if (value.is_string()) {
+        appendJsonString(out, value.get_ref<const std::string&>());
     } else {
         out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
