@@ -243,7 +243,7 @@ TEST(WorkbookFileOpen, AnEditedFileNeverReplacesTheLibrarysIntactCopy)
     const std::filesystem::path dir = makeTempDir("edited-over-library");
     TestSession app{{.libraryFile = dir / "kestrine.db"}};
     LibraryDatabase& library = *app.library;
-    WorkbookActions& actions = app.session().actions;
+    WorkbookActions& actions = app.session().workbookActions;
     const WorkbookStore& workbooks = app.session().workbooks;
     const AppNotices& notices = app.notices;
     ASSERT_TRUE(actions.openDemo(DemoId::Elisa));
