@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace kestrine {
@@ -318,6 +320,53 @@ TEST(WorkbookFile, IntegrityCoversLayoutsSettingsAndNames)
             EXPECT_EQ(saved.warnings, opened.warnings);
         }
     }
+}
+
+// No edit by hand goes unnoticed: a letter or digit changed anywhere in a
+// saved file refuses the file, fails its check or leaves every value as it
+// was (a digit past what a double holds), a file cut off at any
+// tenth of its length is not JSON, and only a change of white space between
+// the members opens as saved.
+TEST(WorkbookFile, EveryEditedCharacterIsRefusedOrReportedAndEveryCutIsRefused)
+{
+    Workbook wb = sampleWorkbook("wb", 24, 2);
+    wb.plates[0].layout.assignments[5] =
+        WellSpec{"unknown", std::string("U2"),
+                 {},        {},
+                 4.0,       {},
+                 true,      WellExclusion{"pipetting error", "2027-01-05T02:51:13.000Z"}};
+    const std::string text = workbookFileText(wb);
+    int edits = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool digit = c >= '0' && c <= '9';
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!digit && !letter) {
+            continue;
+        }
+        std::string edited = text;
+        edited[i] = digit ? (c == '9' ? '0' : static_cast<char>(c + 1)) : (c == 'z' || c == 'Z' ? 'a' : 'z');
+        ++edits;
+        try {
+            // Passing is right only for the last digit of a number written
+            // longer than its double needs: the value is the same.
+            const OpenedWorkbook opened = parseWorkbookFile(edited);
+            EXPECT_TRUE(!opened.integrityOk || opened.workbook == wb)
+                << "an edit at " << i << " passed: ..." << text.substr(i < 30 ? 0 : i - 30, 60) << "...";
+        } catch (const Error&) {
+            // refused with a sentence
+        }
+    }
+    EXPECT_GT(edits, 1000);
+    for (int tenth = 1; tenth < 10; ++tenth) {
+        EXPECT_THROW_MSG(parseWorkbookFile(text.substr(0, text.size() * tenth / 10)),
+                         "This file is not valid JSON \xE2\x80\x94 it may be corrupted or not a .kestrine file.");
+    }
+    std::string respaced = text;
+    std::replace(respaced.begin(), respaced.end(), '\n', ' ');
+    const OpenedWorkbook opened = parseWorkbookFile("\r\n\t" + respaced + "\n\n");
+    EXPECT_TRUE(opened.integrityOk);
+    EXPECT_EQ(opened.workbook, wb);
 }
 
 TEST(WorkbookFile, ValuesDigestIsTheCompactJsonOfTheValueLists)
