@@ -81,6 +81,11 @@ std::string libraryFailureReason(const std::filesystem::path& file, const std::e
         if ((trouble == SqliteTrouble::Full || trouble == SqliteTrouble::Io) && diskNearlyFull(folder)) {
             return "the disk holding the folder " + folder.string() + " is full";
         }
+        std::error_code ec;
+        if (trouble == SqliteTrouble::ReadOnly && !std::filesystem::is_directory(folder, ec)) {
+            return "the folder " + folder.string()
+                   + (std::filesystem::exists(folder, ec) ? " is not a folder" : " does not exist");
+        }
         if ((trouble == SqliteTrouble::ReadOnly || trouble == SqliteTrouble::Io) && folderRefusesWrites(folder)) {
             return "the folder " + folder.string() + " cannot be written";
         }

@@ -130,9 +130,10 @@ TEST(LibraryDatabase, FailedOpenIsNotRetried)
 {
     const fs::path dir = test::makeTempDir("lib");
     LibraryDatabase library(dir / "later" / "kestrine.db");
-    EXPECT_THROW_MSG(library.listWorkbookRecords(), "The library could not be opened (unable to open database file); "
-                                                    "your work stays in the open window but is not being saved to "
-                                                    "the library.");
+    EXPECT_THROW_MSG(library.listWorkbookRecords(), "The library could not be opened (the folder "
+                                                        + (dir / "later").string()
+                                                        + " does not exist); your work stays in the open window but is "
+                                                          "not being saved to the library.");
     fs::create_directories(dir / "later");
     EXPECT_THROW(library.putWorkbookRecord(sampleWorkbook()), Error);
     EXPECT_FALSE(fs::exists(dir / "later" / "kestrine.db"));
@@ -167,7 +168,7 @@ TEST(LibraryDatabase, ALockedLibraryIsTriedAgainAfterAPause)
 }
 
 // The reason in the sentence: what SQLite says, unless the cause is plain.
-TEST(LibraryDatabase, FailureReasonNamesAFullDiskOrAFolderThatCannotBeWritten)
+TEST(LibraryDatabase, FailureReasonNamesAFullDiskOrAFolderThatCannotBeWrittenOrIsNone)
 {
     const fs::path file = fs::path("/proc/kestrine.db"); // a folder with no free space, which refuses writes
     EXPECT_EQ(libraryFailureReason(file, SqliteError(SQLITE_FULL, "database or disk is full")),
@@ -177,6 +178,10 @@ TEST(LibraryDatabase, FailureReasonNamesAFullDiskOrAFolderThatCannotBeWritten)
     EXPECT_EQ(libraryFailureReason(file, SqliteError(SQLITE_BUSY, "database is locked")),
               "another program is using it");
     const fs::path roomy = test::makeTempDir("lib") / "kestrine.db";
+    test::writeFileBytes(roomy.parent_path() / "file", "x");
+    EXPECT_EQ(libraryFailureReason(roomy.parent_path() / "file" / "kestrine.db",
+                                   SqliteError(SQLITE_CANTOPEN, "unable to open database file")),
+              "the folder " + (roomy.parent_path() / "file").string() + " is not a folder");
     EXPECT_EQ(libraryFailureReason(roomy, SqliteError(SQLITE_IOERR, "disk I/O error.")), "disk I/O error");
     EXPECT_EQ(libraryFailureReason(roomy, SqliteError(SQLITE_CONSTRAINT, "database or disk is full")),
               "database or disk is full");
