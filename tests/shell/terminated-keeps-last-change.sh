@@ -37,6 +37,21 @@ for signal in TERM INT HUP; do
   [[ "$(stored_ids "$KESTRINE_DATA_DIR/kestrine.db")" == "demo-bca" ]] || fail "SIG$signal lost the open workbook"
 done
 
+# With a library it cannot use (a newer version's), the window would ask
+# before closing; a signal ends the program all the same.
+export KESTRINE_DATA_DIR="$work/data-newer"
+mkdir -p "$KESTRINE_DATA_DIR"
+python3 -c 'import sqlite3, sys
+c = sqlite3.connect(sys.argv[1]); c.execute("CREATE TABLE workbooks(id TEXT PRIMARY KEY, record TEXT)")
+c.execute("PRAGMA user_version = 2"); c.commit()' "$KESTRINE_DATA_DIR/kestrine.db"
+"$binary" "$work/bca.kestrine" &
+pid=$!
+for _ in $(seq 1 500); do [[ -e "$KESTRINE_DATA_DIR/kestrine.lock" ]] && break; sleep 0.01; done
+sleep 0.5
+kill -TERM "$pid"
+timeout 20 tail --pid="$pid" -f /dev/null || { kill -KILL "$pid"; fail "SIGTERM did not end a program whose library failed"; }
+wait "$pid" || true
+
 # SIGKILL at once: the library opens on the next start, complete.
 export KESTRINE_DATA_DIR="$work/data-TERM"
 "$binary" "$work/bca.kestrine" &

@@ -37,7 +37,10 @@ void quitOnTerminationSignals()
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t read = ::read(g_wakeUp[1], &byte, 1);
-        QCoreApplication::quit();
+        // Ends the loop without asking the windows: a window whose work
+        // could not reach the library would ask before closing, and nobody
+        // is there to answer. The window flushes on the way out.
+        QCoreApplication::exit(0);
     });
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;
