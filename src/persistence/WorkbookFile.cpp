@@ -548,6 +548,17 @@ OpenedWorkbook openedWorkbook(const Json& record)
     }
     opened.warnings = integrityWarnings(opened.workbook);
     opened.integrityOk = opened.warnings.empty();
+    const auto absent = [&](const char* digest) {
+        const Json* member = jsonMember(section, digest);
+        return !member || member->is_null();
+    };
+    if (!opened.workbook.plates.empty() && absent("recordSha256")) {
+        opened.notes.push_back(absent("valuesSha256")
+                                   ? "This file was written before Kestrine recorded digests of read values, layouts "
+                                     "and settings, so only its raw data could be checked."
+                                   : "This file was written before Kestrine recorded a digest of layouts and "
+                                     "settings, so only its raw data and read values could be checked.");
+    }
     return opened;
 }
 

@@ -40,6 +40,9 @@ struct OpenedWorkbook {
     Workbook workbook;
     bool integrityOk = true;
     std::vector<std::string> warnings;
+    /// What the check could not cover, a sentence each: a file written
+    /// before the digests of read values or of the rest of the record.
+    std::vector<std::string> notes;
 };
 
 /// Integrity failures a plate can carry in `source.integrityFailure`.

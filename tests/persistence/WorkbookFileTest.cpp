@@ -369,6 +369,39 @@ TEST(WorkbookFile, EveryEditedCharacterIsRefusedOrReportedAndEveryCutIsRefused)
     EXPECT_EQ(opened.workbook, wb);
 }
 
+// A file from before a digest opens, saying what could not be checked.
+TEST(WorkbookFile, AFileWithoutTheLaterDigestsSaysWhatWasNotChecked)
+{
+    const Json file = serializeWorkbookFile(sampleWorkbook());
+    const std::string beforeValues = "This file was written before Kestrine recorded digests of read values, layouts "
+                                     "and settings, so only its raw data could be checked.";
+    const std::string beforeRecord = "This file was written before Kestrine recorded a digest of layouts and settings, "
+                                     "so only its raw data and read values could be checked.";
+    Json noRecord = file;
+    noRecord["integrity"].erase("recordSha256");
+    Json neither = noRecord;
+    neither["integrity"].erase("valuesSha256");
+    Json empty = neither;
+    empty["workbook"]["plates"] = Json::array();
+    struct Case {
+        const char* name;
+        const Json& file;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"every digest", file, {}},
+        {"no record digest", noRecord, {beforeRecord}},
+        {"no values or record digest", neither, {beforeValues}},
+        {"no plates to check", empty, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OpenedWorkbook opened = parseWorkbookFile(writeJson(c.file));
+        EXPECT_TRUE(opened.integrityOk);
+        EXPECT_EQ(opened.notes, c.notes);
+        EXPECT_TRUE(parseWorkbookFile(workbookFileText(opened.workbook)).notes.empty()); // saved with every digest
+    }
+}
+
 TEST(WorkbookFile, ValuesDigestIsTheCompactJsonOfTheValueLists)
 {
     Workbook wb = sampleWorkbook("wb", 96, 3);

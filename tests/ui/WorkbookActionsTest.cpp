@@ -276,6 +276,23 @@ TEST(WorkbookFileOpen, AnEditedFileNeverReplacesTheLibrarysIntactCopy)
     EXPECT_EQ(workbooks.state().workbook->id, open.id);
 }
 
+TEST(WorkbookFileOpen, AFileFromBeforeTheLaterDigestsOpensWithANote)
+{
+    const std::filesystem::path dir = makeTempDir("older-file");
+    TestSession app{{.libraryFile = dir / "kestrine.db"}};
+    Json record = parseJson(workbookFileText(buildDemoWorkbooks().bca));
+    record["integrity"].erase("recordSha256");
+    const std::filesystem::path older = dir / "older.kestrine";
+    writeFileBytes(older, writeJson(record));
+    app.session().workbookActions.openWorkbookFile(QString::fromStdString(older.string()));
+    ASSERT_TRUE(app.notices.notice().has_value());
+    EXPECT_EQ(app.notices.notice()->tone, Tone::Info);
+    EXPECT_EQ(app.notices.notice()->title, QStringLiteral("Opened with a note"));
+    EXPECT_EQ(app.notices.notice()->text,
+              QStringLiteral("This file was written before Kestrine recorded a digest of layouts and settings, so "
+                             "only its raw data and read values could be checked."));
+}
+
 TEST_F(WiredApp, AFileWhoseNameIsNotUtf8OpensFromTheCommandLineAndADrop)
 {
     // "café" in windows-1252: the é is the single byte E9.

@@ -38,6 +38,16 @@ QString shownTime(const std::string& iso)
     return text;
 }
 
+/// The sentences on what the file's check could not cover, each after a space.
+QString notesOf(const OpenedWorkbook& opened)
+{
+    QString text;
+    for (const std::string& note : opened.notes) {
+        text += QLatin1Char(' ') + QString::fromStdString(note);
+    }
+    return text;
+}
+
 } // namespace
 
 OlderCopyChoice askAboutOlderCopy(QWidget* host, const Workbook& file, const Workbook& stored)
@@ -234,7 +244,8 @@ bool WorkbookActions::openRead(const OpenedWorkbook& opened)
         openWorkbook(m_workbooks, m_quantConfig, copy);
         showIntegrity(integrityWarnings(copy),
                       QStringLiteral("The library's copy of this workbook, which has no such failure, was kept; the "
-                                     "file opened beside it as a copy."));
+                                     "file opened beside it as a copy.")
+                          + notesOf(opened));
         return true;
     }
     if (stored && stored->updatedAt > opened.workbook.updatedAt) {
@@ -258,7 +269,7 @@ bool WorkbookActions::openRead(const OpenedWorkbook& opened)
         }
     }
     openWorkbook(m_workbooks, m_quantConfig, opened.workbook);
-    showIntegrity(opened.warnings);
+    showIntegrity(opened.warnings, notesOf(opened).trimmed());
     return true;
 }
 
@@ -267,7 +278,11 @@ void WorkbookActions::showIntegrity(const std::vector<std::string>& integrityWar
     // A plate that failed its check carries the failure, so the warning
     // comes back on every open until its raw data are imported again.
     if (integrityWarnings.empty()) {
-        m_notices.clearNotice();
+        if (afterwards.isEmpty()) {
+            m_notices.clearNotice();
+        } else {
+            m_notices.showNotice({Tone::Info, QStringLiteral("Opened with a note"), afterwards});
+        }
         return;
     }
     QStringList warnings;
