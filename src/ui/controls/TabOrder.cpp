@@ -5,6 +5,7 @@
 #include <QScrollArea>
 
 #include <algorithm>
+#include <iterator>
 
 namespace kestrine::ui {
 
@@ -63,6 +64,33 @@ void sortByRows(std::vector<QWidget*>& widgets, const QWidget* region)
     }
 }
 
+/// Appends `stops` (all inside `within`) to `out`: those with no other stop
+/// around them row by row, each followed at once by the stops inside it,
+/// ordered the same way within it. A scrolling panel or a region that takes
+/// Tab itself is so read as one block where it lies, not split by the rows
+/// its own size spans.
+void orderWithin(const std::vector<QWidget*>& stops, const QWidget* within, std::vector<QWidget*>& out)
+{
+    std::vector<QWidget*> outer;
+    for (QWidget* w : stops) {
+        const bool inside = std::any_of(stops.begin(), stops.end(),
+                                        [w](const QWidget* other) { return other != w && other->isAncestorOf(w); });
+        if (!inside) {
+            outer.push_back(w);
+        }
+    }
+    sortByRows(outer, within);
+    for (QWidget* w : outer) {
+        out.push_back(w);
+        std::vector<QWidget*> nested;
+        std::copy_if(stops.begin(), stops.end(), std::back_inserter(nested),
+                     [w](const QWidget* other) { return other != w && w->isAncestorOf(other); });
+        if (!nested.empty()) {
+            orderWithin(nested, w, out);
+        }
+    }
+}
+
 } // namespace
 
 std::vector<QWidget*> visualTabOrder(const std::vector<QWidget*>& regions, const QWidget* frame)
@@ -72,17 +100,16 @@ std::vector<QWidget*> visualTabOrder(const std::vector<QWidget*>& regions, const
         if (!region || !region->isVisibleTo(frame)) {
             continue;
         }
-        std::vector<QWidget*> stops;
         if (takesTab(region, frame)) {
-            stops.push_back(region);
+            order.push_back(region);
         }
+        std::vector<QWidget*> stops;
         for (QWidget* w : region->findChildren<QWidget*>()) {
             if (takesTab(w, frame)) {
                 stops.push_back(w);
             }
         }
-        sortByRows(stops, region);
-        order.insert(order.end(), stops.begin(), stops.end());
+        orderWithin(stops, region, order);
     }
     return order;
 }

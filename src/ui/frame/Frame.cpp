@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QScrollArea>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -237,6 +238,10 @@ void Frame::showView(ViewId view)
     m_rail->setCurrent(view);
     m_topBar->setView(view);
     const bool panels = viewHasPanels(view);
+    // Swapping the content takes a focus held inside it away (Qt moves it
+    // on to the rail): it goes to the new view's first control below.
+    const QWidget* before = QApplication::focusWidget();
+    const bool focusInView = before && (before == m_main || m_main->isAncestorOf(before));
     try {
         QWidget* main = buildSlot(view, Slot::Main);
         setScrollContent(m_main, main);
@@ -256,15 +261,20 @@ void Frame::showView(ViewId view)
     m_drawerHandle->setVisible(panels && m_drawerShown);
     m_drawer->setVisible(panels && m_drawerShown);
     layoutChildren();
-    // A focus left on the view that went (a palette command, a rail key)
-    // moves to the new view's first control, so the keyboard is never lost.
-    QTimer::singleShot(0, this, [this] {
+    // A focus left on the view that went (a palette command, a rail key, a
+    // button of the view itself) moves to the new view's first control, so
+    // the keyboard is never lost.
+    QTimer::singleShot(0, this, [this, focusInView] {
         QWidget* focus = QApplication::focusWidget();
-        if (!isVisible() || modalOpen() || (focus && focus->isVisible())) {
+        const bool inView = focus && (focus == m_main || m_main->isAncestorOf(focus));
+        if (!isVisible() || modalOpen() || (focus && focus->isVisible() && (inView || !focusInView))) {
             return;
         }
         const std::vector<QWidget*> stops = visualTabOrder({m_main}, this);
-        if (!stops.empty()) {
+        const auto first = std::find_if(stops.begin(), stops.end(), [this](QWidget* w) { return w != m_main; });
+        if (first != stops.end()) {
+            (*first)->setFocus(Qt::OtherFocusReason);
+        } else if (!stops.empty()) {
             stops.front()->setFocus(Qt::OtherFocusReason);
         }
     });

@@ -43,6 +43,8 @@ InspectorPanel::InspectorPanel(QWidget* parent)
     heading->setMicroCaps(true);
     column->addWidget(padded(heading, 16, 14, 16, 8));
     m_body = makeScrollBody(this);
+    // The body takes Tab to scroll by keys: a reader names what it scrolls.
+    m_body->setAccessibleName(QStringLiteral("Inspector content"));
     column->addWidget(m_body, 1);
 }
 
@@ -72,6 +74,7 @@ ResultsDrawer::ResultsDrawer(QWidget* parent)
     row->addWidget(m_toggle);
     column->addWidget(header);
     m_body = makeScrollBody(this);
+    m_body->setAccessibleName(QStringLiteral("Results content"));
     column->addWidget(m_body, 1);
 }
 

@@ -30,8 +30,9 @@ namespace kestrine::ui {
 namespace {
 
 const char* kNoPlate = "No plate open. Import a plate-reader file first — the layout you paint here attaches to it.";
-const char* kFirstUse = "Painting works two ways: pick a role and drag across wells, or select wells and set their "
-                        "properties in the inspector. This note disappears once you paint.";
+const char* kFirstUse = "Painting works two ways: select wells, then press a role or its letter key, or set their "
+                        "properties in the inspector; or turn on Paint by dragging, pick a role and drag across "
+                        "wells. This note disappears once you paint.";
 
 TextLabel* hintPiece(const QString& text, QWidget* parent, bool emphasised = false)
 {
@@ -80,6 +81,7 @@ LayoutCanvas::LayoutCanvas(ViewContext& context, QWidget* parent)
 
     m_scroll = new QScrollArea(m_content);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setAccessibleName(QStringLiteral("Plate map area"));
     m_scroll->setWidgetResizable(false);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->viewport()->setAutoFillBackground(false);
