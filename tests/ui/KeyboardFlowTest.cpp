@@ -1,0 +1,265 @@
+// A scientist's day from the keyboard alone, over the session as the
+// application wires it: from an empty Library to the Import view, a real
+// export chosen and confirmed, the Layout view with its keys and the
+// exclusion dialog. Every step presses keys on the widget with the focus;
+// the checks read what is on screen and what the bus carries.
+
+#include "UiTestSupport.h"
+
+#include "store/ImportTexts.h"
+#include "store/WorkbookStore.h"
+#include "support/TestSupport.h"
+#include "ui/app/Route.h"
+#include "ui/controls/Callout.h"
+#include "ui/frame/Frame.h"
+#include "ui/platemap/PlateMap.h"
+#include "ui/views/import/ImportSession.h"
+#include "ui/views/layout/ExclusionReasonDialog.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTest>
+
+namespace kestrine::ui::test {
+namespace {
+
+const char* kMultiPlate = "exports/gen5/endpoint_stdcurve_multiplate.txt";
+const char* kSinglePlate = "exports/generic/absorbance_endpoint_single_plate_example_01.csv";
+
+/// What the bus calls a widget: its accessible interface's name.
+QString busName(QWidget* w)
+{
+    QAccessibleInterface* face = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+struct KeyboardDay : ::testing::Test {
+    std::filesystem::path dir = kestrine::test::makeTempDir("keyboard-day");
+    std::deque<QString> chosen;
+    SessionWindow session{SessionWindow::Actions::Session, {.libraryFile = dir / "kestrine.db"}};
+    ImportSession& imports = session.app.session().imports;
+
+    void SetUp() override
+    {
+        session.services.chooseImportFile = answersFrom(chosen);
+        session.showWindow(QStringLiteral("#/library"), QSize(1280, 800), true);
+        QApplication::setActiveWindow(session.window.get());
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        session.window.reset();
+        QApplication::processEvents();
+    }
+
+    Frame* frame() const { return session.window->frame(); }
+    QWidget* focus() const { return QApplication::focusWidget(); }
+    QString focusName() const { return busName(focus()); }
+    /// Tab until the control named `name` has the focus (one cycle at most).
+    void tabTo(const QString& name)
+    {
+        if (!focus()) {
+            frame()->setFocus(Qt::TabFocusReason);
+        }
+        for (int i = 0; i < 200 && focusName() != name; ++i) {
+            pressKey(Qt::Key_Tab);
+        }
+        ASSERT_EQ(focusName().toStdString(), name.toStdString());
+    }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {})
+    {
+        pressKey(key, modifiers, text);
+        QApplication::processEvents();
+    }
+    void space() { press(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); }
+    void waitForParse() { ASSERT_TRUE(QTest::qWaitFor([this] { return imports.runningParses() == 0; }, 20000)); }
+    bool inMainView(QWidget* w) const
+    {
+        return w && w->isVisible() && frame()->mainView() && frame()->mainView()->isAncestorOf(w);
+    }
+    /// The names of the Tab stops after the focus, until it leaves the main view.
+    QStringList stopsInMainView()
+    {
+        QStringList names;
+        for (int i = 0; i < 60; ++i) {
+            press(Qt::Key_Tab);
+            if (!inMainView(focus())) {
+                break;
+            }
+            names << focusName();
+        }
+        return names;
+    }
+    /// Imports `fixture` from the Import view's idle page by keyboard and
+    /// confirms it.
+    void importAndConfirm(const char* fixture)
+    {
+        chosen.push_back(QString::fromStdString(kestrine::test::fixturePath(fixture).string()));
+        tabTo(QStringLiteral("Choose a file"));
+        space();
+        waitForParse();
+        QApplication::processEvents();
+        ASSERT_EQ(imports.state().kind, ImportKind::Proposal);
+        tabTo(QStringLiteral("Confirm and create plate"));
+        space();
+        ASSERT_EQ(imports.state().kind, ImportKind::Imported);
+    }
+    QLabel* inspectorLabel(const QString& text) const
+    {
+        for (QLabel* label : frame()->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text() == text) {
+                return label;
+            }
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(KeyboardDay, FromAnEmptyLibraryAnExportIsImportedConfirmedAndLaidOutWithoutLosingTheFocus)
+{
+    // The Library's way in switches views and takes the keyboard along.
+    tabTo(QStringLiteral("Import a reader file"));
+    space();
+    QApplication::processEvents(); // the frame hands the focus on after the swap
+    ASSERT_EQ(frame()->currentView(), ViewId::Import);
+    EXPECT_TRUE(inMainView(focus())) << focusName().toStdString();
+    EXPECT_EQ(focusName().toStdString(), "Drop zone");
+    // The inspector says what it will show, true with or without a plate.
+    EXPECT_TRUE(inspectorLabel(QString::fromUtf8(importSummaryPlaceholder)));
+
+    chosen.push_back(QString::fromStdString(kestrine::test::fixturePath(kMultiPlate).string()));
+    tabTo(QStringLiteral("Choose a file"));
+    space();
+    waitForParse();
+    QApplication::processEvents();
+    ASSERT_EQ(imports.state().kind, ImportKind::Proposal);
+    EXPECT_FALSE(inspectorLabel(QString::fromUtf8(importSummaryPlaceholder)));
+    EXPECT_TRUE(inspectorLabel(QStringLiteral("BioTek Gen5")));
+
+    // Tab reads the page as it is laid out: the top row, the raw table, then
+    // the preview column from its top, each panel as one block.
+    tabTo(QStringLiteral("Main view"));
+    const QStringList stops = stopsInMainView();
+    const QStringList expected{QStringLiteral("Save a redacted copy"),
+                               QStringLiteral("Confirm and create plate"),
+                               QStringLiteral("6 notices about this file (6 notes)"),
+                               QStringLiteral("Raw data"),
+                               QStringLiteral("Preview and reads"),
+                               QStringLiteral("Layout from the export"),
+                               QStringLiteral("Plate, 96 wells"),
+                               QStringLiteral("Plate 1")};
+    ASSERT_GE(stops.size(), expected.size()) << stops.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(stops.mid(0, expected.size()).join(QStringLiteral(" | ")).toStdString(),
+              expected.join(QStringLiteral(" | ")).toStdString());
+
+    // Confirming swaps the page: the keyboard lands on the next step, not on
+    // the frame's resize handle.
+    tabTo(QStringLiteral("Confirm and create plate"));
+    space();
+    ASSERT_EQ(imports.state().kind, ImportKind::Imported);
+    EXPECT_EQ(focusName().toStdString(), "Continue to layout");
+    EXPECT_TRUE(inspectorLabel(QString::fromUtf8(importSummaryPlaceholder)));
+    ASSERT_TRUE(activePlate(session.workbooks.state()));
+
+    space();
+    QApplication::processEvents();
+    ASSERT_EQ(frame()->currentView(), ViewId::Layout);
+    EXPECT_TRUE(inMainView(focus())) << focusName().toStdString();
+}
+
+TEST_F(KeyboardDay, EveryTabStopOfEachViewHasANameOnTheBus)
+{
+    tabTo(QStringLiteral("Import a reader file"));
+    space();
+    QApplication::processEvents();
+    importAndConfirm(kMultiPlate);
+    for (ViewId view : {ViewId::Import, ViewId::Layout, ViewId::Analyze, ViewId::Library}) {
+        session.window->navigator().navigateTo(view);
+        QApplication::processEvents();
+        frame()->setFocus(Qt::TabFocusReason);
+        QWidget* first = nullptr;
+        for (int i = 0; i < 400; ++i) {
+            press(Qt::Key_Tab);
+            if (focus() == first) {
+                break;
+            }
+            first = first ? first : focus();
+            ASSERT_TRUE(focus());
+            EXPECT_FALSE(busName(focus()).isEmpty())
+                << viewIdText(view) << ": a " << focus()->metaObject()->className() << " under "
+                << busName(focus()->parentWidget()).toStdString();
+        }
+    }
+}
+
+TEST_F(KeyboardDay, AnEmptyLayoutIsPaintedExcludedWithAReasonAndUndoneByKeys)
+{
+    tabTo(QStringLiteral("Import a reader file"));
+    space();
+    QApplication::processEvents();
+    importAndConfirm(kSinglePlate);
+    EXPECT_EQ(focusName().toStdString(), "Continue to layout");
+    space();
+    QApplication::processEvents();
+    ASSERT_EQ(frame()->currentView(), ViewId::Layout);
+
+    // The first-use note names the two ways there are: the role keys on a
+    // selection, and the visible switch for painting by dragging.
+    auto notes = frame()->findChildren<Callout*>();
+    const auto note = std::find_if(notes.begin(), notes.end(), [](Callout* c) {
+        return c->isVisible() && c->message().startsWith(QStringLiteral("Painting works two ways"));
+    });
+    ASSERT_NE(note, notes.end());
+    EXPECT_TRUE((*note)->message().contains(QStringLiteral("turn on Paint by dragging")));
+    EXPECT_FALSE((*note)->message().contains(QStringLiteral("pick a role and drag across wells, or")));
+    EXPECT_TRUE(hasNamed(frame(), QStringLiteral("Paint by dragging")));
+
+    auto* map = frame()->mainView()->findChild<PlateMap*>();
+    ASSERT_TRUE(map);
+    tabTo(QStringLiteral("Plate, 96 wells"));
+    press(Qt::Key_Right, Qt::ShiftModifier);
+    press(Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+    const Plate* plate = activePlate(session.workbooks.state());
+    ASSERT_TRUE(plate);
+    ASSERT_EQ(plate->layout.assignments.size(), 2u);
+    EXPECT_FALSE((*note)->isVisible()); // gone once painted
+
+    // X asks why; the question counts the wells as a sentence does.
+    press(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    auto* dialog = session.window->findChild<ExclusionReasonDialog*>();
+    ASSERT_TRUE(dialog && dialog->isOpen());
+    bool asks = false;
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
+        asks = asks || label->text().startsWith(QStringLiteral("Why are 2 wells left out of the analysis?"));
+    }
+    EXPECT_TRUE(asks);
+    QTest::keyClicks(focus(), QStringLiteral("bubble"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(focus(), map); // back where the key was pressed
+    plate = activePlate(session.workbooks.state());
+    EXPECT_TRUE(plate->layout.assignments.begin()->second.excluded);
+
+    // The reasons under the check box are on the bus as text, not hidden
+    // behind a title.
+    QLabel* reasons = nullptr;
+    for (QLabel* label : frame()->findChildren<QLabel*>()) {
+        if (label->isVisible() && label->accessibleDescription() == QStringLiteral("Exclusion reasons")) {
+            reasons = label;
+        }
+    }
+    ASSERT_TRUE(reasons);
+    EXPECT_TRUE(busName(reasons).contains(QStringLiteral("bubble"))) << busName(reasons).toStdString();
+    auto* box = findNamed(frame(), QStringLiteral("Exclude selected wells"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->accessibleDescription(), QStringLiteral("Exclude from analysis"));
+
+    press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(activePlate(session.workbooks.state())->layout.assignments.begin()->second.excluded);
+    press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(activePlate(session.workbooks.state())->layout.assignments.begin()->second.excluded);
+}
+
+} // namespace
+} // namespace kestrine::ui::test
