@@ -10,6 +10,7 @@
 #include "ui/app/AppActions.h"
 #include "ui/app/AppNotices.h"
 #include "ui/app/AppServices.h"
+#include "ui/app/Desktop.h"
 #include "ui/app/AppWindow.h"
 #include "ui/app/InstanceLock.h"
 #include "ui/app/KestrineApplication.h"
@@ -156,8 +157,8 @@ int main(int argc, char** argv)
     SessionHooks hooks;
     hooks.dialogHost = [&mainWindow]() -> QWidget* { return mainWindow ? mainWindow->frame() : nullptr; };
     hooks.downloadLocation = [&dialogs] { return QString::fromStdU16String(dialogs.lastDownload().u16string()); };
-    SessionServices built({storage, &notices, &dialogs, &autosave, &localLibrary()}, hooks);
-    AppServices& services = built.services;
+    PlatformDesktop desktop;
+    SessionServices built({storage, notices, dialogs, desktop, autosave, &localLibrary()}, hooks);
     // A library that cannot be written stays on screen until a write succeeds.
     const Subscription libraryHealth =
         localLibrary().subscribeHealth([&notices](const LibraryHealth& now, const LibraryHealth&) {
@@ -168,20 +169,8 @@ int main(int argc, char** argv)
             }
         });
 
-    AppWindow window(services, options.fragment);
+    AppWindow window(built, options.fragment);
     mainWindow = &window;
-    // A file dropped on the window or named on the command line goes to the
-    // Import view, unless an import is already under way there.
-    services.startImport = [&window, &services](const QString& path) {
-        ImportSession* imports = services.imports;
-        if (imports->state().kind != ImportKind::Idle) {
-            return;
-        }
-        if (window.navigator().current() != ViewId::Import) {
-            window.navigator().navigateTo(ViewId::Import);
-        }
-        imports->startFile(path);
-    };
     dialogs.setParentWidget(&window);
     if (options.theme) {
         if (auto mode = parseThemeMode(options.theme->toStdString())) {
@@ -208,8 +197,8 @@ int main(int argc, char** argv)
             });
         });
     } else if (!options.screenshot.isEmpty()) {
-        QObject::connect(&window, &AppWindow::firstFramePainted, &window, [&window, &options, &services] {
-            openForScreenshot(window.frame(), *services.actions, options.open);
+        QObject::connect(&window, &AppWindow::firstFramePainted, &window, [&window, &options, &built] {
+            openForScreenshot(window.frame(), built.session().actions, options.open);
             QTimer::singleShot(400, &window, [&window, &options] {
                 const bool saved = window.grab().save(options.screenshot);
                 if (!saved) {
@@ -229,16 +218,16 @@ int main(int argc, char** argv)
     }
     window.show();
     if (!options.files.isEmpty()) {
-        openGivenFile(services, window.navigator(), options.files.front());
+        window.openFile(options.files.front());
     }
     // A later program on this data folder hands its file over.
-    QObject::connect(&instanceLock, &InstanceLock::handedOver, &window, [&window, &services](const QStringList& files) {
+    QObject::connect(&instanceLock, &InstanceLock::handedOver, &window, [&window](const QStringList& files) {
         window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
         window.show();
         window.raise();
         window.activateWindow();
         if (!files.isEmpty()) {
-            openGivenFile(services, window.navigator(), files.front());
+            window.openFile(files.front());
         }
     });
     const int status = QApplication::exec();

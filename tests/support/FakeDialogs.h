@@ -22,11 +22,12 @@ public:
     void download(std::string_view, const std::string&, const std::string&) override {}
 };
 
-/// Dialogs that answer from a queue; an empty answer is a cancel.
+/// Dialogs that answer from a queue; an empty answer is a cancel. Without
+/// `offersOpenDialog`, the host has a save dialog only.
 class FakeDialogs final : public FileDialogs {
 public:
     bool hasSaveDialog() const override { return true; }
-    bool hasOpenDialog() const override { return true; }
+    bool hasOpenDialog() const override { return offersOpenDialog; }
     std::optional<std::filesystem::path> showSaveDialog(const std::string&, const FileType&) override
     {
         ++saveDialogs;
@@ -43,6 +44,7 @@ public:
     }
 
     std::deque<std::optional<std::filesystem::path>> answers;
+    bool offersOpenDialog = true;
     int saveDialogs = 0;
     int openDialogs = 0;
     std::vector<std::string> downloads;

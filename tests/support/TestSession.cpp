@@ -16,11 +16,11 @@ TestSession::TestSession(TestSessionOptions options)
     , storage(makeMemoryKeyValueStorage())
     , library(openLibrary(libraryFile))
     , autosave(timers, library ? libraryWriter(*library) : AutosaveScheduler::Writer([](const Workbook&) {}))
-    , built({storage.get(), &notices, options.dialogs ? options.dialogs : &noDialogs, &autosave,
+    , built({storage.get(), notices, options.dialogs ? *options.dialogs : noDialogs, desktop, autosave,
              options.offerLibrary ? library.get() : nullptr},
             std::move(options.hooks))
     , services(built.services)
-    , views(*built.services.views)
+    , views(built.services.views)
 {
 }
 

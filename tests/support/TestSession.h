@@ -8,6 +8,7 @@
 #include "persistence/KeyValueStorage.h"
 #include "persistence/LibraryDatabase.h"
 #include "persistence/Timer.h"
+#include "support/FakeDesktop.h"
 #include "support/FakeDialogs.h"
 #include "ui/app/AppNotices.h"
 #include "ui/app/Session.h"
@@ -39,6 +40,7 @@ struct TestSession {
     std::unique_ptr<LibraryDatabase> library; ///< null without a library file
     AutosaveScheduler autosave;
     NoDialogs noDialogs;
+    FakeDesktop desktop; ///< never the platform's dialogs in a test
     AppNotices notices;
     SessionServices built;
     AppServices& services;

@@ -6,7 +6,6 @@
 #include "store/ActivePlateAnalysis.h"
 #include "store/QuantConfigStore.h"
 #include "store/WorkbookStore.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/app/ErrorGuard.h"
 #include "ui/app/ErrorScreen.h"
 #include "ui/app/KestrineApplication.h"
@@ -91,9 +90,8 @@ TEST(ErrorScreen, ANumberTheResultsPanelCannotShowReportsTheFormattersOwnSentenc
     WorkbookStore workbooks;
     QuantConfigStore quantConfig{workbooks};
     ActivePlateAnalysis analysis{workbooks, quantConfig};
-    ActivePlateAnalysisAdapter adapter{analysis};
     openWorkbook(workbooks, quantConfig, buildDemoWorkbooks().bca);
-    ResultsPanel panel(adapter);
+    ResultsPanel panel(analysis);
     ErrorGuard::instance().setScreenShown(false); // no window here: the failure is only reported
     const std::shared_ptr<const QuantOutcome> outcome = analysis.state().outcome;
     ASSERT_TRUE(outcome && outcome->result);

@@ -7,7 +7,7 @@
 #include "analysis/ExclusionText.h"
 #include "model/DemoWorkbooks.h"
 #include "store/ActivePlateAnalysis.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
+#include "store/ActivePlateAnalysis.h"
 #include "ui/controls/Checkbox.h"
 #include "ui/controls/Select.h"
 #include "ui/views/analyze/AnalyzeView.h"
@@ -185,7 +185,7 @@ struct AnalyseOffer : ::testing::Test {
     SessionWindow app;
     WorkbookStore& workbooks = app.workbooks;
     QuantConfigStore& quantConfig = app.quantConfig;
-    ActivePlateAnalysisAdapter& adapter = app.app.session().analysisAdapter;
+    ActivePlateAnalysis& analysis = app.app.session().analysis;
     std::unique_ptr<AppWindow>& window = app.window;
 
     void TearDown() override
@@ -201,7 +201,7 @@ TEST_F(AnalyseOffer, TheOutlierIsExcludedInOneStepWithItsReasonAndUndoOffersItAg
     openWorkbook(workbooks, quantConfig, buildDemoWorkbooks().elisa);
     QApplication::processEvents();
 
-    const QuantOutcome& outcome = *adapter.state().outcome;
+    const QuantOutcome& outcome = *analysis.state().outcome;
     ASSERT_TRUE(outcome.result);
     const FitDiagnosis* outlier = nullptr;
     for (const FitDiagnosis& d : outcome.result->diagnoses) {

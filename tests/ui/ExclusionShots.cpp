@@ -11,7 +11,7 @@
 #include "store/QuantConfigStore.h"
 #include "store/SelectionStore.h"
 #include "store/WorkbookStore.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
+#include "store/ActivePlateAnalysis.h"
 #include "ui/views/analyze/AnalyzeView.h"
 #include "ui/frame/Frame.h"
 #include "ui/frame/Panels.h"
@@ -41,7 +41,7 @@ TEST(ExclusionShots, BothThemes)
                                                    "\"drawerCollapsed\":false},\"version\":0}");
         WorkbookStore& workbooks = app.workbooks;
         QuantConfigStore& quantConfig = app.quantConfig;
-        ActivePlateAnalysisAdapter& adapter = app.app.session().analysisAdapter;
+        ActivePlateAnalysis& analysis = app.app.session().analysis;
         SelectionStore& selection = app.app.session().selection;
         app.showWindow(QStringLiteral("#/layout"), QSize(1280, 800), false, false);
         std::unique_ptr<AppWindow>& window = app.window;
@@ -85,7 +85,7 @@ TEST(ExclusionShots, BothThemes)
         window->navigator().navigateTo(ViewId::Analyze);
         QApplication::processEvents();
         std::optional<std::string> action;
-        for (const FitDiagnosis& d : adapter.state().outcome->result->diagnoses) {
+        for (const FitDiagnosis& d : analysis.state().outcome->result->diagnoses) {
             action = d.action ? d.action : action;
         }
         ASSERT_TRUE(action);

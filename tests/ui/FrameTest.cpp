@@ -52,6 +52,28 @@ TEST(Frame, RailButtonsNavigateAndOnlyWorkingViewsShowPanels)
     }
 }
 
+TEST(Frame, AViewLeftJustBeforeTheWindowGoesIsGoneWithIt)
+{
+    // Leaving a view retires it for deletion later; a window torn down and
+    // a session rebuilt before that must not leave it behind, holding the
+    // stores of the session that went.
+    auto viewsLeft = [] {
+        int count = 0;
+        for (QWidget* w : QApplication::allWidgets()) {
+            count += w->accessibleName() == QStringLiteral("Library") && w->inherits("kestrine::ui::LibraryView");
+        }
+        return count;
+    };
+    SessionWindow app;
+    app.showWindow(QStringLiteral("#/library"));
+    ASSERT_EQ(viewsLeft(), 1);
+    app.window->navigator().navigateTo(ViewId::Analyze);
+    app.window.reset();
+    app.app.built.resetSession();
+    EXPECT_EQ(viewsLeft(), 0);
+    QApplication::processEvents(); // the retired view's queued work finds nothing
+}
+
 TEST(Frame, PanelsTakeTheirStoredSizes)
 {
     TestApp app(QStringLiteral("#/analyze"));

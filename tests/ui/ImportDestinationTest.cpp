@@ -28,7 +28,7 @@ using kestrine::test::matrixText;
 struct DestinationApp {
     DestinationApp()
     {
-        services.chooseImportFile = [this]() -> std::optional<QString> { return file; };
+        session.app.desktop.readerFiles = [this]() -> std::optional<QString> { return file; };
         session.showWindow(QStringLiteral("#/import"), QSize(1280, 800), true, false);
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         QApplication::processEvents();

@@ -57,7 +57,7 @@ TEST(ImportLongInput, ALongCellShowsItsStartAndAnEllipsis)
 struct LongInputApp {
     LongInputApp()
     {
-        services.chooseImportFile = [this]() -> std::optional<QString> { return file; };
+        session.app.desktop.readerFiles = [this]() -> std::optional<QString> { return file; };
         session.showWindow(QStringLiteral("#/import"), QSize(1280, 800), true, false);
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         QApplication::processEvents();

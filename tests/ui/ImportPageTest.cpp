@@ -35,7 +35,7 @@ struct ImportPage : SessionWindow {
     explicit ImportPage(QSize size = {1280, 800})
         : folder(QString::fromStdString(kestrine::test::makeTempDir("import-page").string()))
     {
-        services.chooseImportFile = answersFrom(chosen);
+        app.desktop.readerFiles = answersFrom(chosen);
         showWindow(QStringLiteral("#/import"), size);
     }
     QWidget* root() const { return window.get(); }

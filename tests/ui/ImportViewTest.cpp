@@ -48,8 +48,8 @@ struct ImportApp : SessionWindow {
                                        }}})
         , downloads(QString::fromStdString(kestrine::test::makeTempDir("downloads").string()))
     {
-        services.chooseImportFile = answersFrom(chosen);
-        services.downloadFolder = [this] { return downloads; };
+        app.desktop.readerFiles = answersFrom(chosen);
+        app.desktop.downloads = downloads;
         showWindow(QStringLiteral("#/import"));
     }
 

@@ -76,14 +76,12 @@ struct LibraryFlow : ::testing::Test {
     AppNotices& notices = app.notices;
     AppServices& services = app.services;
     std::deque<std::optional<QString>> chooserAnswers;
-    int chooserRuns = 0;
-    std::vector<QString> imports;
+    int& chooserRuns = app.desktop.workbookChoices;
     std::unique_ptr<AppWindow> window;
 
     void SetUp() override
     {
-        services.chooseWorkbookFile = [this]() -> std::optional<QString> {
-            ++chooserRuns;
+        app.desktop.workbookFiles = [this]() -> std::optional<QString> {
             if (chooserAnswers.empty()) {
                 return std::nullopt;
             }
@@ -91,7 +89,6 @@ struct LibraryFlow : ::testing::Test {
             chooserAnswers.pop_front();
             return answer;
         };
-        services.startImport = [this](const QString& path) { imports.push_back(path); };
     }
     void TearDown() override
     {
@@ -101,7 +98,7 @@ struct LibraryFlow : ::testing::Test {
 
     void start(bool settle = true)
     {
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/library"));
+        window = std::make_unique<AppWindow>(app.built, QStringLiteral("#/library"));
         window->show();
         if (settle) {
             QApplication::processEvents();
@@ -255,8 +252,7 @@ TEST_F(LibraryFlow, ADamagedLibraryIsNamedWithItsFolderAndItsWorkbooksCanBeReadB
     writeFileBytes(file, bytes.substr(0, bytes.size() * 3 / 4));
     LibraryDatabase damaged(file);
     services.library = &damaged;
-    std::vector<QString> shownFolders;
-    services.showFolder = [&](const QString& folder) { shownFolders.push_back(folder); };
+    const std::vector<QString>& shownFolders = app.desktop.shownFolders;
     start();
     QApplication::processEvents();
 
@@ -372,7 +368,7 @@ TEST_F(LibraryFlow, OpeningAnOlderCopyOfAStoredWorkbookAsksWhichToKeep)
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, c.storedAfter);
         window.reset();
-        services.resetSession();
+        app.built.resetSession();
     }
 
     // A file as new as the library's copy opens without a question.
@@ -430,7 +426,7 @@ TEST_F(LibraryFlow, ClosingWhileTheLibraryCannotBeWrittenOffersToSaveTheWorkbook
         }
         dialogs.answers.clear();
         window.reset();
-        services.resetSession();
+        app.built.resetSession();
     }
 }
 
@@ -644,19 +640,23 @@ TEST_F(LibraryFlow, OpeningAFileFallsBackToTheChooserAndShowsFailuresAsTheMessag
     click(QStringLiteral("Demo — ELISA"));
     goTo(ViewId::Library);
 
-    // The open dialog is cancelled: the plain chooser comes up, and is
-    // cancelled too: nothing changes.
+    // The open dialog is cancelled: no second dialog comes up, and nothing
+    // changes.
     click(QStringLiteral("Open .kestrine"));
     EXPECT_EQ(dialogs.openDialogs, 1);
-    EXPECT_EQ(chooserRuns, 1);
+    EXPECT_EQ(chooserRuns, 0);
     EXPECT_EQ(current(), ViewId::Library);
     EXPECT_TRUE(message().isEmpty());
 
-    // Not JSON: the message of the file format, and the open workbook stays.
+    // A host without an open dialog: the plain chooser. Not JSON: the
+    // message of the file format, and the open workbook stays.
+    dialogs.offersOpenDialog = false;
     const std::filesystem::path junk = dir / "junk.json";
     writeFileBytes(junk, "not json at all");
     chooserAnswers = {QString::fromStdString(junk.string())};
     click(QStringLiteral("Open .kestrine"));
+    EXPECT_EQ(dialogs.openDialogs, 1);
+    EXPECT_EQ(chooserRuns, 1);
     EXPECT_EQ(current(), ViewId::Library);
     EXPECT_EQ(message(), QStringLiteral("This file is not valid JSON — it may be corrupted or not a .kestrine file."));
     EXPECT_EQ(view()->messageCallout()->tone(), Tone::Warn);
@@ -665,9 +665,11 @@ TEST_F(LibraryFlow, OpeningAFileFallsBackToTheChooserAndShowsFailuresAsTheMessag
     EXPECT_EQ(openWorkbook()->name, "Demo — ELISA (cytokine)");
 
     // The same failure through the open dialog; the next try clears it first.
+    dialogs.offersOpenDialog = true;
     dialogs.answers = {junk};
     click(QStringLiteral("Open .kestrine"));
-    EXPECT_EQ(chooserRuns, 2);
+    EXPECT_EQ(dialogs.openDialogs, 2);
+    EXPECT_EQ(chooserRuns, 1);
     EXPECT_EQ(message(), QStringLiteral("This file is not valid JSON — it may be corrupted or not a .kestrine file."));
     click(QStringLiteral("Open .kestrine"));
     EXPECT_TRUE(message().isEmpty());
@@ -676,7 +678,7 @@ TEST_F(LibraryFlow, OpeningAFileFallsBackToTheChooserAndShowsFailuresAsTheMessag
 TEST_F(LibraryFlow, ATamperedFileOpensWithItsWarningKeptOnAnalyseUntilAnotherWorkbookOpens)
 {
     start();
-    chooserAnswers = {QString::fromStdString(tamperedFile().string())};
+    dialogs.answers = {tamperedFile()};
     click(QStringLiteral("Open .kestrine"));
     EXPECT_EQ(current(), ViewId::Analyze);
     const QString warning = QStringLiteral(
@@ -747,9 +749,8 @@ TEST_F(LibraryFlow, ReloadWritesPendingWorkAndRebuildsEveryStoreWithNoWorkbookOp
     window->reload();
     QApplication::processEvents();
     EXPECT_EQ(storedNames(), std::vector<std::string>{"Demo — ELISA (cytokine)"});
-    ASSERT_NE(services.workbooks, nullptr);
-    EXPECT_EQ(services.workbooks->state().workbook, nullptr);
-    EXPECT_EQ(services.actions, &session().actions);
+    EXPECT_EQ(session().workbooks.state().workbook, nullptr);
+    EXPECT_EQ(&session().actions, &session().workbookActions);
     EXPECT_EQ(current(), ViewId::Analyze); // the same view, no workbook
     goTo(ViewId::Library);
     EXPECT_FALSE(hasNamed(view(), QStringLiteral("Open now")));
@@ -789,8 +790,8 @@ TEST_F(LibraryFlow, AFileDroppedOnTheWindowOpensAWorkbookOrStartsAnImport)
     EXPECT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString(export_.string())),
                       QUrl::fromLocalFile(QString::fromStdString(workbook.string()))}));
     EXPECT_EQ(current(), ViewId::Import);
-    ASSERT_EQ(imports.size(), 1u);
-    EXPECT_TRUE(imports[0].endsWith(QStringLiteral("reader.csv")));
+    EXPECT_NE(session().imports.state().kind, ImportKind::Idle);
+    EXPECT_EQ(session().imports.state().fileName, "reader.csv");
 }
 
 TEST_F(LibraryFlow, ALongLibraryKeepsOnlyTheEntriesInSightAsWidgets)
@@ -827,17 +828,17 @@ TEST_F(LibraryFlow, AFailedIntegrityCheckIsShownAgainWhenTheWorkbookOpensFromThe
                                            "values do not match their recorded digest and may have been edited.");
 
     start();
-    chooserAnswers = {QString::fromStdString(file.string())};
+    dialogs.answers = {file};
     click(QStringLiteral("Open .kestrine"));
     Callout* notice = findNamed<Callout>(window.get(), QStringLiteral("Workbook notice"));
     ASSERT_NE(notice, nullptr);
     EXPECT_EQ(notice->message(), warning);
-    session().actions.flushPendingWrites();
+    session().workbookActions.flushPendingWrites();
 
     // As after a restart: a fresh window with nothing open, the entry opened
     // with the keyboard alone.
     window.reset();
-    services.resetSession();
+    app.built.resetSession();
     notices.clearNotice();
     start();
     EXPECT_FALSE(hasNamed<Callout>(window.get(), QStringLiteral("Workbook notice")));

@@ -48,13 +48,13 @@ struct ReportApp : ::testing::Test {
     WorkbookStore& workbooks = app.session().workbooks;
     QuantConfigStore& quantConfig = app.session().quantConfig;
     ActivePlateAnalysis& analysis = app.session().analysis;
-    WorkbookActions& actions = app.session().actions;
+    WorkbookActions& actions = app.session().workbookActions;
     AppServices& services = app.services;
     std::unique_ptr<AppWindow> window;
 
     void SetUp() override
     {
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/report"));
+        window = std::make_unique<AppWindow>(app.built, QStringLiteral("#/report"));
         window->resize(1280, 900);
         window->show();
         QApplication::processEvents();

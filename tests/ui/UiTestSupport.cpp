@@ -13,7 +13,7 @@ TestApp::TestApp(const QString& fragment, std::optional<std::string> storedUi)
     if (storedUi) {
         storage->setItem("kestrine:ui", *storedUi);
     }
-    window = std::make_unique<AppWindow>(services, fragment);
+    window = std::make_unique<AppWindow>(session.built, fragment);
     window->show();
     window->activateWindow();
     QApplication::processEvents();
@@ -59,7 +59,7 @@ SessionWindow::~SessionWindow()
 
 void SessionWindow::showWindow(const QString& route, QSize size, bool activate, bool settle)
 {
-    window = std::make_unique<AppWindow>(services, route);
+    window = std::make_unique<AppWindow>(app.built, route);
     if (!size.isEmpty()) {
         window->resize(size);
     }

@@ -44,13 +44,13 @@ struct WiredApp : ::testing::Test {
     WorkbookStore& workbooks = app.session().workbooks;
     QuantConfigStore& quantConfig = app.session().quantConfig;
     AppNotices& notices = app.notices;
-    WorkbookActions& actions = app.session().actions;
+    WorkbookActions& actions = app.session().workbookActions;
     AppServices& services = app.services;
     std::unique_ptr<AppWindow> window;
 
     void SetUp() override
     {
-        window = std::make_unique<AppWindow>(services, QStringLiteral("#/library"));
+        window = std::make_unique<AppWindow>(app.built, QStringLiteral("#/library"));
         window->show();
         window->activateWindow();
         QApplication::processEvents();

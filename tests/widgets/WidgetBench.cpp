@@ -14,7 +14,6 @@
 #include "store/uiStore.h"
 #include "store/WorkbookStore.h"
 #include "support/TestSession.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/app/AppNotices.h"
 #include "ui/app/AppServices.h"
 #include "ui/app/AppWindow.h"
@@ -232,7 +231,7 @@ struct LibraryRig {
             base.updatedAt = "2026-03-" + std::to_string(10 + i % 18) + "T00:00:00.000Z";
             app.library->putWorkbookRecord(base);
         }
-        window = std::make_unique<AppWindow>(app.services, QStringLiteral("#/report"));
+        window = std::make_unique<AppWindow>(app.built, QStringLiteral("#/report"));
         window->show();
         QTest::qWaitForWindowExposed(window.get());
     }
@@ -516,11 +515,14 @@ void BM_LayoutBrushMove1536(benchmark::State& state)
     wb.plates.push_back(plate);
     session.workbooks.loadWorkbook(wb);
     Navigator navigator;
-    ViewContext context{app.services, navigator};
+    ViewContext context{app.services, session, navigator};
     QWidget window;
     auto* row = new QHBoxLayout(&window);
-    auto* canvas = new LayoutCanvas(context, &window);
-    auto* inspector = new LayoutInspector(context, &window);
+    // Built as the window builds them.
+    auto* canvas = static_cast<LayoutCanvas*>(app.views.get(ViewId::Layout, Slot::Main)(context));
+    QWidget* inspector = app.views.get(ViewId::Layout, Slot::Inspector)(context);
+    canvas->setParent(&window);
+    inspector->setParent(&window);
     row->addWidget(canvas, 1);
     row->addWidget(inspector);
     window.resize(1200, 800);
@@ -618,7 +620,7 @@ struct AnalyzeRig {
         openWorkbook(workbooks, config, workbook);
         // The drawer as tall as it goes, as when reading the unknowns.
         app.storage->setItem(std::string(kUiStorageKey), R"({"state":{"drawerHeight":480},"version":0})");
-        window = std::make_unique<AppWindow>(app.services, QStringLiteral("#/analyze"));
+        window = std::make_unique<AppWindow>(app.built, QStringLiteral("#/analyze"));
         window->resize(1600, 900);
         window->show();
         QTest::qWaitForWindowExposed(window.get());

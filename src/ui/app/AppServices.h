@@ -1,6 +1,6 @@
 #pragma once
-// What lives for the whole run, across Reload: storage, notices, the
-// workbook-side actions and stores, and the registry of view content.
+// What lives for the whole run, across Reload (storage, notices, dialogs,
+// the library, the registry of view content), and what a view is built with.
 
 #include "persistence/KeyValueStorage.h"
 #include "ui/app/Route.h"
@@ -17,20 +17,13 @@ class QWidget;
 namespace kestrine {
 class AutosaveScheduler;
 class FileDialogs;
-class LayoutBrushStore;
 class LibraryDatabase;
-class QuantConfigStore;
-class SelectionStore;
-class TemplateStore;
-class WorkbookStore;
 } // namespace kestrine
 
 namespace kestrine::ui {
 
-class ActivePlateAnalysisAdapter;
-class AppActions;
 class AppNotices;
-class ImportSession;
+class Desktop;
 class Navigator;
 
 enum class Slot { Main, Inspector, Drawer };
@@ -56,45 +49,38 @@ private:
 /// The content every view of this build shows (the views, the gallery).
 void registerDefaultViews(ViewRegistry& registry);
 
-/// Filled by the session (SessionServices): every pointer is set, `library`
-/// only where there is a library.
+/// What lives for the whole run, across every Reload: the preferences, the
+/// notices, the dialogs, autosave, the library and the content of each view.
+/// The stores and workbook-side services of the current session are the
+/// Session's (see Session.h).
 struct AppServices {
-    KeyValueStorage* storage = nullptr; // null: preferences in memory only
-    AppNotices* notices = nullptr;
-    AppActions* actions = nullptr;
-    ViewRegistry* views = nullptr;
-    WorkbookStore* workbooks = nullptr;
-    QuantConfigStore* quantConfig = nullptr; // writes through to `workbooks`
-    // One well selection, layout brush and template list for every view.
-    SelectionStore* selection = nullptr;
-    LayoutBrushStore* layoutBrush = nullptr;
-    TemplateStore* templates = nullptr;
-    FileDialogs* dialogs = nullptr; // file choosers and downloads
-    /// The active plate's one analysis outcome, for every view that shows it.
-    ActivePlateAnalysisAdapter* analysis = nullptr;
-    /// Starts an import of a reader file in the Import view (a window-wide
-    /// drop, `kestrine FILE`); empty until the import side is built.
-    std::function<void(const QString& path)> startImport;
-    LibraryDatabase* library = nullptr;    // the workbooks kept on this computer
-    AutosaveScheduler* autosave = nullptr; // writes into `library`
-    /// Rebuilds every store and workbook-side service with no workbook open
-    /// (Reload); empty when the stores live as long as the window.
-    std::function<void()> resetSession;
-    /// The plain file chooser for a workbook file (.kestrine or JSON), used
-    /// when the open dialog gives nothing; empty: Qt's own file dialog.
-    std::function<std::optional<QString>()> chooseWorkbookFile;
-    /// The import the Import view presents.
-    ImportSession* imports = nullptr;
-    /// Offers a reader file to import (tests); empty: the platform's chooser.
-    std::function<std::optional<QString>()> chooseImportFile;
-    /// Where downloads are written (tests); empty: the Downloads folder.
-    std::function<QString()> downloadFolder;
-    /// Shows a folder in the file manager (tests); empty: the platform's.
-    std::function<void(const QString& folder)> showFolder;
+    AppServices(AppNotices& notices, FileDialogs& dialogs, Desktop& desktop, AutosaveScheduler& autosave,
+                ViewRegistry& views)
+        : notices(notices)
+        , dialogs(dialogs)
+        , desktop(desktop)
+        , autosave(autosave)
+        , views(views)
+    {
+    }
+
+    KeyValueStorage* storage = nullptr; // none: preferences in memory only
+    AppNotices& notices;
+    FileDialogs& dialogs;        // the workbook file dialogs and downloads
+    Desktop& desktop;            // the import and plain choosers, the Downloads and other folders
+    AutosaveScheduler& autosave; // writes into `library`
+    ViewRegistry& views;
+    LibraryDatabase* library = nullptr; // the workbooks kept on this computer; none: no library
 };
 
+struct Session;
+
+/// What a view is built with: the run's services, the current session's
+/// stores and the router. A view takes what it needs of them as references
+/// in its constructor and keeps nothing else of the context.
 struct ViewContext {
     AppServices& services;
+    Session& session;
     Navigator& navigator;
 };
 

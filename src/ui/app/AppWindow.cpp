@@ -6,7 +6,7 @@
 #include "ui/app/AppNotices.h"
 #include "ui/app/ChoiceDialog.h"
 #include "ui/app/ErrorScreen.h"
-#include "ui/app/UiStoreAdapter.h"
+#include "ui/app/Session.h"
 #include "ui/app/WindowDrops.h"
 #include "ui/frame/Frame.h"
 #include "ui/theme/Theme.h"
@@ -26,9 +26,10 @@ QSize AppWindow::openingSize(const QSize& available)
     return kInitialSize.boundedTo(available).expandedTo(kMinimumSize);
 }
 
-AppWindow::AppWindow(AppServices& services, const QString& fragment, QWidget* parent)
+AppWindow::AppWindow(SessionServices& built, const QString& fragment, QWidget* parent)
     : QWidget(parent)
-    , m_services(services)
+    , m_built(built)
+    , m_services(built.services)
 {
     setWindowTitle(QStringLiteral("Kestrine"));
     setObjectName(QStringLiteral("main"));
@@ -68,10 +69,15 @@ void AppWindow::buildSession(const QString& fragment)
 {
     ErrorGuard::instance().setScreenShown(false);
     m_uiStore = std::make_unique<UiStore>(m_services.storage);
-    m_uiAdapter = std::make_unique<UiStoreAdapter>(*m_uiStore);
+    // The theme follows the store before the frame hears of the change.
+    m_themeSubscription = m_uiStore->subscribe([](const UiState& now, const UiState& before) {
+        if (now.themeMode != before.themeMode) {
+            Theme::instance().setMode(now.themeMode);
+        }
+    });
     Theme::instance().setMode(m_uiStore->state().themeMode);
     m_navigator = std::make_unique<Navigator>(fragment);
-    m_frame = new Frame(m_services, *m_uiAdapter, *m_navigator, this);
+    m_frame = new Frame(m_services, m_built.session(), *m_uiStore, *m_navigator, this);
     m_frame->setGeometry(rect());
     m_frame->show();
 }
@@ -106,19 +112,17 @@ void AppWindow::reload()
         delete m_frame.data();
     }
     m_navigator.reset();
-    m_uiAdapter.reset();
+    m_themeSubscription.reset();
     m_uiStore.reset();
-    if (m_services.resetSession) {
-        m_services.resetSession();
-    }
-    m_services.notices->clearNotice();
+    m_built.resetSession();
+    m_services.notices.clearNotice();
     buildSession(fragment);
 }
 
 void AppWindow::flush()
 {
     try {
-        m_services.actions->flushPendingWrites();
+        m_built.session().actions.flushPendingWrites();
     } catch (...) {
         // Never let a failed flush stop closing or reloading.
     }
@@ -126,11 +130,11 @@ void AppWindow::flush()
 
 bool AppWindow::workIsOnlyInTheWindow() const
 {
-    if (!m_services.actions->hasOpenWorkbook()) {
+    if (!m_built.session().actions.hasOpenWorkbook()) {
         return false;
     }
     const bool libraryFailed = m_services.library && m_services.library->health().failure.has_value();
-    const bool noticeShown = m_services.notices->libraryHealth().has_value();
+    const bool noticeShown = m_services.notices.libraryHealth().has_value();
     return libraryFailed || noticeShown;
 }
 
@@ -150,7 +154,7 @@ void AppWindow::askBeforeClosing()
     if (m_closeQuestion) {
         return;
     }
-    const std::optional<WorkbookStatus> status = m_services.actions->status();
+    const std::optional<WorkbookStatus> status = m_built.session().actions.status();
     const QString name = status ? status->workbookName : QString();
     auto* dialog = new ChoiceDialog(
         m_frame, QStringLiteral("Save before closing?"),
@@ -167,7 +171,7 @@ void AppWindow::askBeforeClosing()
             return; // stays open
         }
         if (*answer == 0) {
-            const SaveResult saved = m_services.actions->saveWorkbook(true);
+            const SaveResult saved = m_built.session().actions.saveWorkbook(true);
             if (saved != SaveResult::SavedToFile && saved != SaveResult::Downloaded) {
                 return; // cancelled or failed (the notice says so): stays open
             }
@@ -192,6 +196,22 @@ void AppWindow::dragMoveEvent(QDragMoveEvent* event)
     }
 }
 
+void AppWindow::openFile(const QString& path)
+{
+    Session& session = m_built.session();
+    if (isWorkbookFileName(path)) {
+        if (session.actions.openWorkbookFile(path).opened()) {
+            m_navigator->navigateTo(ViewId::Analyze);
+        }
+        return;
+    }
+    m_navigator->navigateTo(ViewId::Import);
+    // An import already under way there keeps its file.
+    if (session.imports.state().kind == ImportKind::Idle) {
+        session.imports.startFile(path);
+    }
+}
+
 void AppWindow::dropEvent(QDropEvent* event)
 {
     const std::optional<QString> file = m_frame ? droppedFile(event->mimeData()) : std::nullopt;
@@ -199,7 +219,7 @@ void AppWindow::dropEvent(QDropEvent* event)
         return;
     }
     event->acceptProposedAction();
-    openGivenFile(m_services, *m_navigator, *file);
+    openFile(*file);
 }
 
 void AppWindow::resizeEvent(QResizeEvent*)

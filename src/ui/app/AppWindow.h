@@ -8,6 +8,7 @@
 
 #include "ui/app/AppServices.h"
 #include "ui/app/ErrorGuard.h"
+#include "util/Observable.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -24,7 +25,7 @@ namespace kestrine::ui {
 class ErrorScreen;
 class Frame;
 class Navigator;
-class UiStoreAdapter;
+class SessionServices;
 
 class AppWindow : public QWidget {
     Q_OBJECT
@@ -37,7 +38,8 @@ public:
     /// 1280 × 800 laptop), never below the minimum size.
     static QSize openingSize(const QSize& available);
 
-    AppWindow(AppServices& services, const QString& fragment, QWidget* parent = nullptr);
+    /// `built` must outlive the window.
+    AppWindow(SessionServices& built, const QString& fragment, QWidget* parent = nullptr);
     ~AppWindow() override;
 
     Frame* frame() const;
@@ -48,6 +50,11 @@ public:
     /// Flushes pending writes, then rebuilds stores and frame on the same
     /// fragment with no workbook open.
     void reload();
+    /// A file handed to the window (dropped on it, named on the command
+    /// line, handed over by a later program): a .kestrine workbook opens on
+    /// the Analyse view, any other file starts an import in the Import view
+    /// unless one is under way there. Open failures become the notice.
+    void openFile(const QString& path);
 
 signals:
     /// Once, right after the first frame has been painted.
@@ -72,9 +79,10 @@ private:
     /// Asks whether to save the open workbook as a file before closing.
     void askBeforeClosing();
 
+    SessionServices& m_built;
     AppServices& m_services;
     std::unique_ptr<UiStore> m_uiStore;
-    std::unique_ptr<UiStoreAdapter> m_uiAdapter;
+    Subscription m_themeSubscription;
     std::unique_ptr<Navigator> m_navigator;
     QPointer<Frame> m_frame;
     QPointer<ErrorScreen> m_errorScreen;

@@ -4,26 +4,19 @@
 
 namespace kestrine::ui {
 
-Session::Session(AppServices& services, AutosaveScheduler& autosave, FileDialogs& dialogs, const SessionHooks& hooks)
-    : workbooks(autosave)
+Session::Session(const AppServices& services, const SessionHooks& hooks)
+    : workbooks(services.autosave)
     , quantConfig(workbooks)
     , analysis(workbooks, quantConfig, hooks.analyzer)
-    , analysisAdapter(analysis)
     , templates(services.storage)
-    , actions(*services.notices, workbooks, quantConfig, autosave, dialogs)
+    , workbookActions(services.notices, workbooks, quantConfig, services.autosave, services.dialogs)
+    , actions(hooks.actions ? *hooks.actions : workbookActions)
 {
-    actions.setDownloadLocation(hooks.downloadLocation);
-    actions.setLibrary(services.library, [host = hooks.dialogHost](const Workbook& file, const Workbook& stored) {
-        return askAboutOlderCopy(host ? host() : nullptr, file, stored);
-    });
-    services.workbooks = &workbooks;
-    services.quantConfig = &quantConfig;
-    services.analysis = &analysisAdapter;
-    services.actions = hooks.actions ? hooks.actions : &actions;
-    services.selection = &selection;
-    services.layoutBrush = &layoutBrush;
-    services.templates = &templates;
-    services.imports = &imports;
+    workbookActions.setDownloadLocation(hooks.downloadLocation);
+    workbookActions.setLibrary(services.library,
+                               [host = hooks.dialogHost](const Workbook& file, const Workbook& stored) {
+                                   return askAboutOlderCopy(host ? host() : nullptr, file, stored);
+                               });
     // A plate confirmed while a workbook is open asks where it goes.
     imports.setDestinationQuestion(
         hooks.importDestination ? hooks.importDestination : [host = hooks.dialogHost](const QString& openWorkbook) {
@@ -32,20 +25,19 @@ Session::Session(AppServices& services, AutosaveScheduler& autosave, FileDialogs
 }
 
 SessionServices::SessionServices(const AppParts& parts, SessionHooks hooks)
-    : m_hooks(std::move(hooks))
+    : services(parts.notices, parts.dialogs, parts.desktop, parts.autosave, m_views)
+    , m_hooks(std::move(hooks))
 {
     registerDefaultViews(m_views);
     services.storage = parts.storage;
-    services.notices = parts.notices;
-    services.views = &m_views;
-    services.dialogs = parts.dialogs;
     services.library = parts.library;
-    services.autosave = parts.autosave;
-    services.resetSession = [this, &autosave = *parts.autosave, &dialogs = *parts.dialogs] {
-        m_session.reset();
-        m_session = std::make_unique<Session>(services, autosave, dialogs, m_hooks);
-    };
-    services.resetSession();
+    resetSession();
+}
+
+void SessionServices::resetSession()
+{
+    m_session.reset();
+    m_session = std::make_unique<Session>(services, m_hooks);
 }
 
 } // namespace kestrine::ui

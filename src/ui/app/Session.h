@@ -9,7 +9,6 @@
 #include "store/SelectionStore.h"
 #include "store/TemplateStore.h"
 #include "store/WorkbookStore.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/app/AppServices.h"
 #include "ui/app/WorkbookActions.h"
 #include "ui/views/import/ImportSession.h"
@@ -31,6 +30,7 @@ class LibraryDatabase;
 namespace kestrine::ui {
 
 class AppNotices;
+class Desktop;
 
 /// What a session takes in place of its usual parts.
 struct SessionHooks {
@@ -52,48 +52,60 @@ struct SessionHooks {
 };
 
 /// What Reload builds anew: every store and the workbook-side services,
-/// with no workbook open. A new store or service is one member here and one
-/// line handing it to the window.
+/// with no workbook open. A view is handed the members it needs; a new
+/// store or service is one member here.
 struct Session {
-    Session(AppServices& services, AutosaveScheduler& autosave, FileDialogs& dialogs, const SessionHooks& hooks = {});
+    explicit Session(const AppServices& services, const SessionHooks& hooks = {});
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
 
     WorkbookStore workbooks;
     QuantConfigStore quantConfig;
     // The active plate's one analysis outcome, shown by every view.
     ActivePlateAnalysis analysis;
-    ActivePlateAnalysisAdapter analysisAdapter;
     // One well selection, layout brush and template list for every view.
     SelectionStore selection;
     LayoutBrushStore layoutBrush;
     TemplateStore templates;
-    WorkbookActions actions;
+    WorkbookActions workbookActions;
+    /// The workbook-side actions the views use: `workbookActions`, or what
+    /// the hooks put in their place.
+    AppActions& actions;
     ImportSession imports{workbooks};
 };
 
 /// What outlives the window and every Reload of it; each must outlive the
-/// SessionServices built over it. Notices, dialogs and autosave are required.
+/// SessionServices built over it.
 struct AppParts {
-    KeyValueStorage* storage = nullptr; // null: preferences in memory only
-    AppNotices* notices = nullptr;
-    FileDialogs* dialogs = nullptr;
-    AutosaveScheduler* autosave = nullptr; // the session's workbook store writes through it
-    LibraryDatabase* library = nullptr;    // null: no library for the views and the actions
+    KeyValueStorage* storage; // null: preferences in memory only
+    AppNotices& notices;
+    FileDialogs& dialogs;
+    Desktop& desktop;
+    AutosaveScheduler& autosave; // the session's workbook store writes through it
+    LibraryDatabase* library;    // null: no library for the views and the actions
 };
 
-/// The services a window is built over: the app-wide parts, the content of
-/// every view, and the Session, which `services.resetSession` builds anew.
+/// What a window is built over: the run's services, the content of every
+/// view, and the current Session, which `resetSession` builds anew.
 class SessionServices {
 public:
     explicit SessionServices(const AppParts& parts, SessionHooks hooks = {});
     SessionServices(const SessionServices&) = delete;
     SessionServices& operator=(const SessionServices&) = delete;
 
-    AppServices services;
     /// The current session (a new one after each Reload).
     Session& session() const { return *m_session; }
+    /// Drops the current session and builds a new one with no workbook
+    /// open. Every view over the old one must be gone.
+    void resetSession();
 
 private:
-    ViewRegistry m_views;
+    ViewRegistry m_views; // before `services`, which refers to it
+
+public:
+    AppServices services;
+
+private:
     SessionHooks m_hooks;
     std::unique_ptr<Session> m_session;
 };

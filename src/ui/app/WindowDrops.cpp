@@ -1,7 +1,5 @@
 #include "ui/app/WindowDrops.h"
 
-#include "ui/app/AppActions.h"
-#include "ui/app/AppServices.h"
 #include "ui/app/LocalPaths.h"
 
 #include <QMimeData>
@@ -41,20 +39,6 @@ std::optional<QString> droppedFile(const QMimeData* data)
         return localPathText(path.lexically_normal());
     }
     return std::nullopt;
-}
-
-void openGivenFile(AppServices& services, Navigator& navigator, const QString& path)
-{
-    if (isWorkbookFileName(path)) {
-        if (services.actions->openWorkbookFile(path).opened()) {
-            navigator.navigateTo(ViewId::Analyze);
-        }
-        return;
-    }
-    navigator.navigateTo(ViewId::Import);
-    if (services.startImport) {
-        services.startImport(path);
-    }
 }
 
 } // namespace kestrine::ui

@@ -1,7 +1,6 @@
 #pragma once
-// Files handed to the window from outside: dropped anywhere on it, or named
-// on the command line. A .kestrine workbook opens and the Analyse view
-// shows it; any other file starts an import in the Import view.
+// Files handed to the window from outside: which of the dropped files
+// counts, and which file is a workbook (see AppWindow::openFile).
 
 #include <QString>
 
@@ -11,17 +10,10 @@ class QMimeData;
 
 namespace kestrine::ui {
 
-struct AppServices;
-class Navigator;
-
 /// True for a name ending in ".kestrine" (any case).
 bool isWorkbookFileName(const QString& path);
 
 /// The first local, regular file among dropped data, or nothing.
 std::optional<QString> droppedFile(const QMimeData* data);
-
-/// Opens `path` as a workbook or starts its import, then shows the view
-/// that deals with it. Open failures become the window's notice.
-void openGivenFile(AppServices& services, Navigator& navigator, const QString& path);
 
 } // namespace kestrine::ui

@@ -5,7 +5,8 @@
 #include "ui/app/AppActions.h"
 #include "ui/app/AppNotices.h"
 #include "ui/app/ErrorGuard.h"
-#include "ui/app/UiStoreAdapter.h"
+#include "ui/app/Session.h"
+#include "store/uiStore.h"
 #include "ui/commands/CommandPalette.h"
 #include "ui/commands/Commands.h"
 #include "ui/commands/GlobalKeyHandler.h"
@@ -86,17 +87,18 @@ void pressWhenReady(QWidget* root, const QString& name)
 
 } // namespace
 
-Frame::Frame(AppServices& services, UiStoreAdapter& ui, Navigator& navigator, QWidget* parent)
+Frame::Frame(AppServices& services, Session& session, UiStore& ui, Navigator& navigator, QWidget* parent)
     : QWidget(parent)
     , m_services(services)
+    , m_session(session)
     , m_ui(ui)
     , m_navigator(navigator)
 {
     setAccessibleName(QStringLiteral("Kestrine"));
     setAttribute(Qt::WA_OpaquePaintEvent); // the canvas covers the window
     m_rail = new Rail(this);
-    m_topBar = new TopBar(*services.actions, this, this);
-    m_notices = new NoticeArea(*services.notices, this);
+    m_topBar = new TopBar(session.actions, this, this);
+    m_notices = new NoticeArea(services.notices, this);
     m_main = makeScrollBody(this);
     m_main->setAccessibleName(QStringLiteral("Main view"));
     m_inspectorHandle = new ResizeHandle(Qt::Vertical, QStringLiteral("Resize inspector panel"), this);
@@ -108,13 +110,20 @@ Frame::Frame(AppServices& services, UiStoreAdapter& ui, Navigator& navigator, QW
     connect(m_rail, &Rail::themeCycleRequested, this, &Frame::cycleTheme);
     connect(&m_navigator, &Navigator::routeChanged, this, &Frame::showView);
     connect(m_notices, &NoticeArea::heightChanged, this, &Frame::layoutChildren);
-    connect(&m_ui, &UiStoreAdapter::panelSizesChanged, this, &Frame::layoutChildren);
-    connect(&m_ui, &UiStoreAdapter::themeModeChanged, this, [this] { m_rail->setThemeMode(m_ui.state().themeMode); });
+    m_uiSubscription = m_ui.subscribe([this](const UiState& now, const UiState& before) {
+        if (now.themeMode != before.themeMode) {
+            m_rail->setThemeMode(now.themeMode);
+        }
+        if (now.inspectorWidth != before.inspectorWidth || now.drawerHeight != before.drawerHeight
+            || now.drawerCollapsed != before.drawerCollapsed) {
+            layoutChildren();
+        }
+    });
     connect(m_inspectorHandle, &ResizeHandle::moved, this,
-            [this](int distance) { m_ui.store().setInspectorWidth(m_ui.state().inspectorWidth - distance); });
+            [this](int distance) { m_ui.setInspectorWidth(m_ui.state().inspectorWidth - distance); });
     connect(m_drawerHandle, &ResizeHandle::moved, this,
-            [this](int distance) { m_ui.store().setDrawerHeight(m_ui.state().drawerHeight - distance); });
-    connect(m_drawer, &ResultsDrawer::toggleRequested, this, [this] { m_ui.store().toggleDrawerCollapsed(); });
+            [this](int distance) { m_ui.setDrawerHeight(m_ui.state().drawerHeight - distance); });
+    connect(m_drawer, &ResultsDrawer::toggleRequested, this, [this] { m_ui.toggleDrawerCollapsed(); });
     connect(&Theme::instance(), &Theme::changed, this, qOverload<>(&QWidget::update));
 
     CommandHooks hooks;
@@ -123,7 +132,7 @@ Frame::Frame(AppServices& services, UiStoreAdapter& ui, Navigator& navigator, QW
     hooks.setPaletteOpen = [this](bool open) { setPaletteOpen(open); };
     hooks.paletteOpen = [this] { return paletteOpen(); };
     hooks.openShortcuts = [this] { openShortcuts(); };
-    hooks.actions = services.actions;
+    hooks.actions = &session.actions;
     hooks.printReport = [this] {
         m_navigator.navigateTo(ViewId::Report);
         pressWhenReady(m_mainContent, QStringLiteral("Print / Save PDF"));
@@ -141,25 +150,25 @@ Frame::Frame(AppServices& services, UiStoreAdapter& ui, Navigator& navigator, QW
             model->openList();
         }
     };
-    hooks.undo = [this] { m_services.workbooks->undoLayout(); };
-    hooks.redo = [this] { m_services.workbooks->redoLayout(); };
+    hooks.undo = [this] { m_session.workbooks.undoLayout(); };
+    hooks.redo = [this] { m_session.workbooks.redoLayout(); };
     hooks.quit = [this] { window()->close(); };
     hooks.plateNames = [this] {
         std::vector<QString> names;
-        if (m_services.workbooks->state().workbook) {
-            for (const Plate& plate : m_services.workbooks->state().workbook->plates) {
+        if (m_session.workbooks.state().workbook) {
+            for (const Plate& plate : m_session.workbooks.state().workbook->plates) {
                 names.push_back(QString::fromStdString(plate.name));
             }
         }
         return names;
     };
     hooks.openPlate = [this](int index) {
-        if (!m_services.workbooks->state().workbook) {
+        if (!m_session.workbooks.state().workbook) {
             return;
         }
-        const auto& plates = m_services.workbooks->state().workbook->plates;
+        const auto& plates = m_session.workbooks.state().workbook->plates;
         if (index >= 0 && index < static_cast<int>(plates.size())) {
-            m_services.workbooks->setActivePlate(plates[static_cast<std::size_t>(index)].id);
+            m_session.workbooks.setActivePlate(plates[static_cast<std::size_t>(index)].id);
         }
     };
     m_commands = std::make_unique<CommandRegistry>(buildCommands(hooks), [hooks] { return buildPlateCommands(hooks); });
@@ -214,7 +223,7 @@ void Frame::openShortcuts()
 
 void Frame::cycleTheme()
 {
-    m_ui.store().setThemeMode(nextThemeMode(m_ui.state().themeMode));
+    m_ui.setThemeMode(nextThemeMode(m_ui.state().themeMode));
 }
 
 bool Frame::modalOpen() const
@@ -224,11 +233,11 @@ bool Frame::modalOpen() const
 
 QWidget* Frame::buildSlot(ViewId view, Slot slot)
 {
-    const ViewFactory factory = m_services.views->get(view, slot);
+    const ViewFactory factory = m_services.views.get(view, slot);
     if (!factory) {
         return nullptr;
     }
-    ViewContext context{m_services, m_navigator};
+    ViewContext context{m_services, m_session, m_navigator};
     return factory(context);
 }
 

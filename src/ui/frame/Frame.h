@@ -5,6 +5,7 @@
 
 #include "ui/app/AppServices.h"
 #include "ui/app/Route.h"
+#include "util/Observable.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -12,6 +13,10 @@
 #include <memory>
 
 class QScrollArea;
+
+namespace kestrine {
+class UiStore;
+}
 
 namespace kestrine::ui {
 
@@ -26,12 +31,14 @@ class ResizeHandle;
 class ResultsDrawer;
 class ShortcutsOverlay;
 class TopBar;
-class UiStoreAdapter;
+struct Session;
 
 class Frame : public QWidget {
     Q_OBJECT
 public:
-    Frame(AppServices& services, UiStoreAdapter& ui, Navigator& navigator, QWidget* parent = nullptr);
+    /// Every argument must outlive the frame; a Reload builds a new frame
+    /// over the new session.
+    Frame(AppServices& services, Session& session, UiStore& ui, Navigator& navigator, QWidget* parent = nullptr);
     ~Frame() override;
 
     ViewId currentView() const { return m_view; }
@@ -71,7 +78,9 @@ private:
     void layoutChildren();
 
     AppServices& m_services;
-    UiStoreAdapter& m_ui;
+    Session& m_session;
+    UiStore& m_ui;
+    Subscription m_uiSubscription;
     Navigator& m_navigator;
     ViewId m_view = ViewId::Library;
 

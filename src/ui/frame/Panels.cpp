@@ -23,7 +23,12 @@ QScrollArea* makeScrollBody(QWidget* parent)
 void setScrollContent(QScrollArea* area, QWidget* content)
 {
     if (QWidget* old = area->takeWidget()) {
+        // Deleted later, as the change may come from inside it (a click),
+        // and at the latest with the area: a retired view never outlives the
+        // frame, and so never the stores it was built over.
+        old->hide();
         old->deleteLater();
+        QObject::connect(area, &QObject::destroyed, old, [old] { delete old; });
     }
     if (content) {
         area->setWidget(content);

@@ -6,8 +6,9 @@
 #include "persistence/LibraryRecovery.h"
 #include "store/WorkbookStore.h"
 #include "ui/app/AppActions.h"
-#include "ui/app/FileManager.h"
-#include "ui/app/QtFileDialogs.h"
+#include "persistence/FileDialogs.h"
+#include "ui/app/Desktop.h"
+#include "ui/app/Route.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
 #include "ui/controls/IconButton.h"
@@ -29,20 +30,13 @@
 
 namespace kestrine::ui {
 
-namespace {
-
-/// The plain chooser: one file ending in .kestrine or of JSON type.
-std::optional<QString> chooseWithQtDialog(QWidget* parent)
-{
-    return chooseFileToOpen(parent, QStringLiteral("Choose a workbook file"),
-                            QStringLiteral("Kestrine workbook (*.kestrine *.json)"));
-}
-
-} // namespace
-
-LibraryView::LibraryView(ViewContext& context, QWidget* parent)
+LibraryView::LibraryView(AppServices& services, AppActions& actions, const WorkbookStore& workbooks,
+                         Navigator& navigator, QWidget* parent)
     : QWidget(parent)
-    , m_context(context)
+    , m_services(services)
+    , m_actions(actions)
+    , m_workbooks(workbooks)
+    , m_navigator(navigator)
     , m_model(new LibraryListModel(this))
 {
     setAccessibleName(QStringLiteral("Library"));
@@ -78,7 +72,7 @@ LibraryView::LibraryView(ViewContext& context, QWidget* parent)
     connect(readBack, &QAbstractButton::clicked, this, &LibraryView::readKeptFileBack);
     connect(openFolder, &QAbstractButton::clicked, this, &LibraryView::openKeptFileFolder);
     connect(dismissKept, &QAbstractButton::clicked, this, [this] {
-        if (LibraryDatabase* library = m_context.services.library) {
+        if (LibraryDatabase* library = m_services.library) {
             library->dismissNotice();
         }
     });
@@ -114,13 +108,12 @@ LibraryView::LibraryView(ViewContext& context, QWidget* parent)
     addCard(IconName::FolderOpen, QStringLiteral("Open .kestrine"), QStringLiteral("A saved workbook"),
             [this] { openFromDialog(); });
     addCard(IconName::Upload, QStringLiteral("Import a reader file"),
-            QStringLiteral("CSV, TSV, XLSX from your instrument"),
-            [this] { m_context.navigator.navigateTo(ViewId::Import); });
+            QStringLiteral("CSV, TSV, XLSX from your instrument"), [this] { m_navigator.navigateTo(ViewId::Import); });
     column->addLayout(m_cards);
     column->addStretch(1);
 
     connect(m_openNow->openButton(), &QAbstractButton::clicked, this,
-            [this] { m_context.navigator.navigateTo(ViewId::Analyze); });
+            [this] { m_navigator.navigateTo(ViewId::Analyze); });
     connect(m_openNow->saveButton(), &QAbstractButton::clicked, this, &LibraryView::save);
     connect(m_list, &LibraryList::openRequested, this, &LibraryView::openEntry);
     connect(m_list, &LibraryList::deleteRequested, this, &LibraryView::askToDelete);
@@ -129,11 +122,11 @@ LibraryView::LibraryView(ViewContext& context, QWidget* parent)
 
     // The list is read again whenever the open workbook changes and whenever
     // a write into the library completes (an autosave lands 400 ms later).
-    connect(m_context.services.actions, &AppActions::workbookChanged, this, [this] {
+    connect(&m_actions, &AppActions::workbookChanged, this, [this] {
         refreshOpenNow();
         scheduleRead();
     });
-    if (LibraryDatabase* library = m_context.services.library) {
+    if (LibraryDatabase* library = m_services.library) {
         m_libraryChanges = library->health().changes;
         m_libraryHealth = library->subscribeHealth([this](const LibraryHealth& now, const LibraryHealth&) {
             if (now.changes != m_libraryChanges) {
@@ -174,17 +167,16 @@ void LibraryView::readList()
     m_readScheduled = false;
     std::string failure;
     m_records.clear();
-    if (LibraryDatabase* library = m_context.services.library) {
+    if (LibraryDatabase* library = m_services.library) {
         try {
             m_records = library->listWorkbookRecords();
         } catch (const std::exception& error) {
             failure = error.what();
         }
     }
-    const WorkbookStore& workbooks = *m_context.services.workbooks;
     std::optional<std::string> openId;
-    if (workbooks.state().workbook) {
-        openId = workbooks.state().workbook->id;
+    if (m_workbooks.state().workbook) {
+        openId = m_workbooks.state().workbook->id;
     }
     m_model->setEntries(libraryEntries(m_records, openId));
     m_read = true;
@@ -197,7 +189,7 @@ void LibraryView::readList()
 
 void LibraryView::showKeptFile()
 {
-    const LibraryDatabase* library = m_context.services.library;
+    const LibraryDatabase* library = m_services.library;
     const auto& kept = library ? library->health().keptFile : std::nullopt;
     m_kept->setVisible(kept.has_value());
     if (!kept) {
@@ -219,7 +211,7 @@ void LibraryView::showKeptFile()
 
 void LibraryView::readKeptFileBack()
 {
-    LibraryDatabase* library = m_context.services.library;
+    LibraryDatabase* library = m_services.library;
     if (!library || !library->health().keptFile) {
         return;
     }
@@ -240,14 +232,12 @@ void LibraryView::readKeptFileBack()
 
 void LibraryView::openKeptFileFolder()
 {
-    const LibraryDatabase* library = m_context.services.library;
+    const LibraryDatabase* library = m_services.library;
     if (!library || !library->health().keptFile) {
         return;
     }
     const QString folder = QString::fromStdU16String(library->health().keptFile->parent_path().u16string());
-    if (m_context.services.showFolder) {
-        m_context.services.showFolder(folder);
-    } else if (!showFolderInFileManager(folder)) {
+    if (!m_services.desktop.showFolder(folder)) {
         showMessage(Tone::Warn,
                     QStringLiteral("The folder %1 could not be shown.").arg(QDir::toNativeSeparators(folder)));
     }
@@ -263,7 +253,7 @@ void LibraryView::showListState()
 
 void LibraryView::refreshOpenNow()
 {
-    const std::shared_ptr<const Workbook> open = m_context.services.workbooks->state().workbook;
+    const std::shared_ptr<const Workbook> open = m_workbooks.state().workbook;
     m_openNow->setVisible(open != nullptr);
     if (open) {
         m_openNow->setWorkbook(QString::fromStdString(open->name), QString::fromStdString(workbookSummaryLine(*open)));
@@ -295,22 +285,25 @@ void LibraryView::clearMessage()
 
 void LibraryView::openDemo(DemoId demo)
 {
-    if (m_context.services.actions->openDemo(demo)) {
-        m_context.navigator.navigateTo(ViewId::Analyze);
+    if (m_actions.openDemo(demo)) {
+        m_navigator.navigateTo(ViewId::Analyze);
     }
 }
 
 void LibraryView::openFromDialog()
 {
     clearMessage();
-    AppActions* actions = m_context.services.actions;
     QPointer<LibraryView> self(this);
-    const OpenResult result = actions->openWorkbookFromDialog(FailureReport::Caller);
+    const OpenResult result = m_actions.openWorkbookFromDialog(FailureReport::Caller);
     if (!self) {
         return;
     }
     if (result.kind == OpenResult::Kind::NothingChosen) {
-        openFromChooser();
+        // A cancelled dialog ends it; the plain chooser stands in only for
+        // a host without an open dialog, never as a second dialog.
+        if (!m_services.dialogs.hasOpenDialog()) {
+            openFromChooser();
+        }
         return;
     }
     finishOpen(result);
@@ -318,14 +311,12 @@ void LibraryView::openFromDialog()
 
 void LibraryView::openFromChooser()
 {
-    AppActions* actions = m_context.services.actions;
     QPointer<LibraryView> self(this);
-    const std::optional<QString> file = m_context.services.chooseWorkbookFile ? m_context.services.chooseWorkbookFile()
-                                                                              : chooseWithQtDialog(window());
-    if (!self || !file || !actions) {
+    const std::optional<QString> file = m_services.desktop.chooseWorkbookFile(window());
+    if (!self || !file) {
         return;
     }
-    const OpenResult result = actions->openWorkbookFile(*file, FailureReport::Caller);
+    const OpenResult result = m_actions.openWorkbookFile(*file, FailureReport::Caller);
     if (self) {
         finishOpen(result);
     }
@@ -335,7 +326,7 @@ void LibraryView::finishOpen(const OpenResult& result)
 {
     if (result.opened()) {
         // Integrity warnings are the window's notice, which Analyse shows too.
-        m_context.navigator.navigateTo(ViewId::Analyze);
+        m_navigator.navigateTo(ViewId::Analyze);
     } else if (result.kind == OpenResult::Kind::Failed) {
         showMessage(Tone::Warn,
                     result.failure.isEmpty() ? QStringLiteral("Could not open that file.") : result.failure);
@@ -349,8 +340,8 @@ void LibraryView::openEntry(int row)
     }
     const std::string& id = m_model->entry(row).id;
     auto record = std::find_if(m_records.begin(), m_records.end(), [&](const Workbook& w) { return w.id == id; });
-    if (record != m_records.end() && m_context.services.actions->openStoredWorkbook(*record)) {
-        m_context.navigator.navigateTo(ViewId::Analyze);
+    if (record != m_records.end() && m_actions.openStoredWorkbook(*record)) {
+        m_navigator.navigateTo(ViewId::Analyze);
     }
 }
 
@@ -381,12 +372,12 @@ void LibraryView::deleteEntry(int row)
     }
     const std::string id = m_model->entry(row).id;
     m_model->setConfirming(std::nullopt);
-    LibraryDatabase* library = m_context.services.library;
+    LibraryDatabase* library = m_services.library;
     try {
         if (!library) {
             throw std::runtime_error("no library");
         }
-        deleteWorkbookFromLibrary(*library, *m_context.services.autosave, id);
+        deleteWorkbookFromLibrary(*library, m_services.autosave, id);
     } catch (const Error& error) {
         // The library's own sentence says why.
         showMessage(Tone::Warn,
@@ -402,9 +393,8 @@ void LibraryView::deleteEntry(int row)
 
 void LibraryView::save()
 {
-    AppActions* actions = m_context.services.actions;
     QPointer<LibraryView> self(this);
-    const SaveResult result = actions->saveWorkbook(false);
+    const SaveResult result = m_actions.saveWorkbook(false);
     if (!self) {
         return;
     }

@@ -16,8 +16,13 @@
 
 class QGridLayout;
 
+namespace kestrine {
+class WorkbookStore;
+}
+
 namespace kestrine::ui {
 
+class AppActions;
 class Callout;
 class LibraryList;
 class LibraryListModel;
@@ -29,7 +34,9 @@ struct OpenResult;
 class LibraryView : public QWidget {
     Q_OBJECT
 public:
-    explicit LibraryView(ViewContext& context, QWidget* parent = nullptr);
+    /// Every argument must outlive the view.
+    LibraryView(AppServices& services, AppActions& actions, const WorkbookStore& workbooks, Navigator& navigator,
+                QWidget* parent = nullptr);
     ~LibraryView() override;
 
     LibraryListModel& model() const { return *m_model; }
@@ -70,7 +77,10 @@ private:
     void withdrawConfirmation(int row);
     void save();
 
-    ViewContext m_context; // a copy: the one handed to the factory is gone after it returns
+    AppServices& m_services;
+    AppActions& m_actions;
+    const WorkbookStore& m_workbooks;
+    Navigator& m_navigator;
     LibraryListModel* m_model;
     std::vector<Workbook> m_records; // as last read, in the library's order
     bool m_read = false;

@@ -5,7 +5,7 @@
 #include "fit/Weighting.h"
 #include "model/Units.h"
 #include "store/QuantConfigStore.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
+#include "store/ActivePlateAnalysis.h"
 #include "ui/controls/Checkbox.h"
 #include "ui/controls/Field.h"
 #include "ui/controls/QtText.h"
@@ -59,8 +59,7 @@ TextLabel* sectionHeading(const QString& text, QWidget* parent)
 
 } // namespace
 
-AnalysisSettingsPanel::AnalysisSettingsPanel(ActivePlateAnalysisAdapter& analysis, QuantConfigStore& config,
-                                             QWidget* parent)
+AnalysisSettingsPanel::AnalysisSettingsPanel(ActivePlateAnalysis& analysis, QuantConfigStore& config, QWidget* parent)
     : QWidget(parent)
     , m_analysis(analysis)
     , m_config(config)
@@ -113,7 +112,7 @@ AnalysisSettingsPanel::AnalysisSettingsPanel(ActivePlateAnalysisAdapter& analysi
         patch.extrapolationAllowed = on;
         write(patch);
     });
-    connect(&analysis, &ActivePlateAnalysisAdapter::outcomeChanged, this, &AnalysisSettingsPanel::refresh);
+    m_analysisSubscription = analysis.subscribe([this](const auto&, const auto&) { refresh(); });
     refresh();
 }
 

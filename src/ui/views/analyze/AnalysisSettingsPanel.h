@@ -4,6 +4,8 @@
 // the changed field only; the panel stays usable while the analysis fails.
 
 #include <QString>
+#include "util/Observable.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -11,13 +13,13 @@
 #include <vector>
 
 namespace kestrine {
+class ActivePlateAnalysis;
 class QuantConfigStore;
 struct QuantConfigPatch;
 } // namespace kestrine
 
 namespace kestrine::ui {
 
-class ActivePlateAnalysisAdapter;
 class Checkbox;
 class EmptyState;
 class Select;
@@ -25,7 +27,7 @@ class Select;
 class AnalysisSettingsPanel : public QWidget {
     Q_OBJECT
 public:
-    AnalysisSettingsPanel(ActivePlateAnalysisAdapter& analysis, QuantConfigStore& config, QWidget* parent = nullptr);
+    AnalysisSettingsPanel(ActivePlateAnalysis& analysis, QuantConfigStore& config, QWidget* parent = nullptr);
 
     Select* signalRead() const { return m_primary; }
     Select* referenceRead() const { return m_reference; }
@@ -41,7 +43,8 @@ private:
     void onChoice(Select* select, const std::function<void(QuantConfigPatch&, const QString&)>& field);
     void write(const QuantConfigPatch& patch);
 
-    ActivePlateAnalysisAdapter& m_analysis;
+    ActivePlateAnalysis& m_analysis;
+    Subscription m_analysisSubscription;
     QuantConfigStore& m_config;
     QWidget* m_noPlate;
     QWidget* m_sections;

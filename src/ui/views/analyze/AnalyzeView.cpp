@@ -4,7 +4,7 @@
 #include "analysis/ResultCells.h"
 #include "store/LayoutEditor.h"
 #include "store/WorkbookStore.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
+#include "store/ActivePlateAnalysis.h"
 #include "ui/app/ErrorGuard.h"
 #include "ui/chart/CalibrationChart.h"
 #include "ui/controls/Button.h"
@@ -54,7 +54,7 @@ QString notEnoughToFitText(const QString& error)
                             "parameters.");
 }
 
-AnalyzeView::AnalyzeView(ActivePlateAnalysisAdapter& analysis, WorkbookStore& workbooks, QWidget* parent)
+AnalyzeView::AnalyzeView(ActivePlateAnalysis& analysis, WorkbookStore& workbooks, QWidget* parent)
     : QWidget(parent)
     , m_analysis(analysis)
     , m_workbooks(workbooks)
@@ -142,7 +142,7 @@ AnalyzeView::AnalyzeView(ActivePlateAnalysisAdapter& analysis, WorkbookStore& wo
     setScrollContent(m_scroll, m_blocks);
     column->addWidget(m_scroll);
 
-    connect(&analysis, &ActivePlateAnalysisAdapter::outcomeChanged, this, &AnalyzeView::refresh);
+    m_analysisSubscription = analysis.subscribe([this](const auto&, const auto&) { refresh(); });
     refresh();
 }
 

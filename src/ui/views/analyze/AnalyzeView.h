@@ -8,6 +8,7 @@
 
 #include "analysis/Quantitation.h"
 #include "store/SelectionStore.h"
+#include "util/Observable.h"
 
 #include <QWidget>
 
@@ -20,12 +21,12 @@ class QGridLayout;
 class QScrollArea;
 
 namespace kestrine {
+class ActivePlateAnalysis;
 class WorkbookStore;
-}
+} // namespace kestrine
 
 namespace kestrine::ui {
 
-class ActivePlateAnalysisAdapter;
 class Button;
 class CalibrationChart;
 class Callout;
@@ -37,7 +38,7 @@ class AnalyzeView : public QWidget {
     Q_OBJECT
 public:
     /// A diagnosis's offered exclusion is written into `workbooks`.
-    AnalyzeView(ActivePlateAnalysisAdapter& analysis, WorkbookStore& workbooks, QWidget* parent = nullptr);
+    AnalyzeView(ActivePlateAnalysis& analysis, WorkbookStore& workbooks, QWidget* parent = nullptr);
 
     PlateMap* heatMap() const { return m_map; }
     CalibrationChart* chart() const { return m_chart; }
@@ -59,7 +60,8 @@ private:
     /// Side by side or stacked, whichever the view's width allows.
     void fitBlocks();
 
-    ActivePlateAnalysisAdapter& m_analysis;
+    ActivePlateAnalysis& m_analysis;
+    Subscription m_analysisSubscription;
     // The heat map selects nothing here; a store of its own keeps it apart
     // from the Layout view's selection.
     SelectionStore m_selection;

@@ -1,7 +1,6 @@
 #include "ui/views/import/DropZone.h"
 
 #include "ui/app/ErrorGuard.h"
-#include "ui/app/QtFileDialogs.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Icon.h"
 #include "ui/controls/TextLabel.h"
@@ -43,7 +42,7 @@ DropZone::DropZone(ChooseFile choose, QWidget* parent)
         Qt::AlignHCenter);
     auto* chooseButton = new Button(QStringLiteral("Choose a file"), m_zone, ButtonVariant::Secondary);
     connect(chooseButton, &QAbstractButton::clicked, this, [this] {
-        if (std::optional<QString> path = m_choose ? m_choose() : chooseWithDialog(this)) {
+        if (std::optional<QString> path = m_choose()) {
             emit fileChosen(*path);
         }
     });
@@ -55,13 +54,6 @@ DropZone::DropZone(ChooseFile choose, QWidget* parent)
     outer->addStretch(1);
     outer->addWidget(m_zone, 0, Qt::AlignHCenter);
     outer->addStretch(1);
-}
-
-std::optional<QString> DropZone::chooseWithDialog(QWidget* parent)
-{
-    return chooseFileToOpen(
-        parent, QStringLiteral("Choose a plate-reader file"),
-        QStringLiteral("Plate-reader exports (*.csv *.tsv *.txt *.xlsx *.xls *.CSV *.TSV *.TXT *.XLSX *.XLS)"));
 }
 
 std::optional<QString> DropZone::firstDroppedFile(const QList<QUrl>& urls)

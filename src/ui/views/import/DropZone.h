@@ -25,8 +25,6 @@ public:
     /// The dashed zone itself (it takes the focus and the paste).
     QWidget* zone() const { return m_zone; }
 
-    /// The file chooser of the platform, restricted to reader exports.
-    static std::optional<QString> chooseWithDialog(QWidget* parent);
     /// The first local, regular file among dropped URLs, if any.
     static std::optional<QString> firstDroppedFile(const QList<QUrl>& urls);
 

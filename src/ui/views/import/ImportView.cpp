@@ -1,6 +1,7 @@
 #include "ui/views/import/ImportView.h"
 
 #include "import/FileIntake.h"
+#include "ui/app/Desktop.h"
 #include "ui/app/QtFileDialogs.h"
 #include "store/ImportTexts.h"
 #include "ui/app/AppNotices.h"
@@ -43,11 +44,11 @@ QWidget* centred(QWidget* content, int width)
 
 } // namespace
 
-ImportView::ImportView(ViewContext& context, QWidget* parent)
+ImportView::ImportView(AppServices& services, ImportSession& session, Navigator& navigator, QWidget* parent)
     : QWidget(parent)
-    , m_services(context.services)
-    , m_navigator(context.navigator)
-    , m_session(*context.services.imports)
+    , m_services(services)
+    , m_navigator(navigator)
+    , m_session(session)
 {
     setAccessibleName(QStringLiteral("Import"));
     auto* column = new QVBoxLayout(this);
@@ -109,8 +110,7 @@ bool ImportView::mayLeave(const QString& fragment)
 void ImportView::chooseAnotherFile()
 {
     m_session.store().reset();
-    const std::optional<QString> path = m_services.chooseImportFile ? m_services.chooseImportFile()
-                                                                    : DropZone::chooseWithDialog(this);
+    const std::optional<QString> path = m_services.desktop.chooseReaderFile(this);
     if (path) {
         m_session.startFile(*path);
     }
@@ -157,10 +157,7 @@ QWidget* ImportView::buildPage(const ImportState& state)
 {
     switch (state.kind) {
     case ImportKind::Idle: {
-        DropZone::ChooseFile choose = m_services.chooseImportFile
-                                          ? m_services.chooseImportFile
-                                          : DropZone::ChooseFile([this] { return DropZone::chooseWithDialog(this); });
-        auto* zone = new DropZone(std::move(choose), this);
+        auto* zone = new DropZone([this] { return m_services.desktop.chooseReaderFile(this); }, this);
         connect(zone, &DropZone::fileChosen, this, [this](const QString& path) { m_session.startFile(path); });
         connect(zone, &DropZone::textPasted, this,
                 [this](const QString& text, bool* taken) { *taken = m_session.startPaste(text); });
@@ -222,13 +219,13 @@ QWidget* ImportView::buildPage(const ImportState& state)
 
 void ImportView::saveRedactedCopy()
 {
-    auto notify = [this](const Notice& notice) { m_services.notices->showNotice(notice); };
+    auto notify = [this](const Notice& notice) { m_services.notices.showNotice(notice); };
     const ImportState& state = m_session.state();
     if (!state.raw) {
         return;
     }
     try {
-        const QString folder = m_services.downloadFolder ? m_services.downloadFolder() : QString();
+        const QString folder = m_services.desktop.downloadFolder();
         const std::filesystem::path written = saveDownload(redactedCopyName(state.fileName), redactGrid(*state.raw),
                                                            folder);
         notify({Tone::Ok, QStringLiteral("Redacted copy saved"),

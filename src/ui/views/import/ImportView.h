@@ -22,7 +22,8 @@ class ProposalPage;
 class ImportView : public QWidget {
     Q_OBJECT
 public:
-    ImportView(ViewContext& context, QWidget* parent = nullptr);
+    /// Every argument must outlive the view.
+    ImportView(AppServices& services, ImportSession& session, Navigator& navigator, QWidget* parent = nullptr);
     ~ImportView() override;
 
     /// The page on show (for tests).

@@ -44,10 +44,13 @@ TextLabel* hintPiece(const QString& text, QWidget* parent, bool emphasised = fal
 
 } // namespace
 
-LayoutCanvas::LayoutCanvas(ViewContext& context, QWidget* parent)
+LayoutCanvas::LayoutCanvas(WorkbookStore& workbooks, SelectionStore& selection, LayoutBrushStore& brush,
+                           QWidget* parent)
     : QWidget(parent)
-    , m_services(context.services)
-    , m_editor(*context.services.workbooks, *context.services.selection)
+    , m_workbooks(workbooks)
+    , m_selection(selection)
+    , m_brush(brush)
+    , m_editor(workbooks, selection)
 {
     setAccessibleName(QStringLiteral("Layout"));
     m_stack = new QStackedLayout(this);
@@ -63,8 +66,8 @@ LayoutCanvas::LayoutCanvas(ViewContext& context, QWidget* parent)
     toolbar->setSpacing(4);
     m_undo = new IconButton(IconName::Undo, QStringLiteral("Undo"), m_content);
     m_redo = new IconButton(IconName::Redo, QStringLiteral("Redo"), m_content);
-    connect(m_undo, &QAbstractButton::clicked, this, [this] { m_services.workbooks->undoLayout(); });
-    connect(m_redo, &QAbstractButton::clicked, this, [this] { m_services.workbooks->redoLayout(); });
+    connect(m_undo, &QAbstractButton::clicked, this, [this] { m_workbooks.undoLayout(); });
+    connect(m_redo, &QAbstractButton::clicked, this, [this] { m_workbooks.redoLayout(); });
     toolbar->addWidget(m_undo);
     toolbar->addWidget(m_redo);
     toolbar->addSpacing(8);
@@ -85,7 +88,7 @@ LayoutCanvas::LayoutCanvas(ViewContext& context, QWidget* parent)
     m_scroll->setWidgetResizable(false);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_map = new PlateMap(*m_services.selection);
+    m_map = new PlateMap(m_selection);
     m_map->setMode(PlateMapMode::Role);
     m_map->setOverlay([this](QPainter& p, const PlateGeometry& g) { paintOverlay(p, g); });
     m_map->installEventFilter(this);
@@ -99,9 +102,8 @@ LayoutCanvas::LayoutCanvas(ViewContext& context, QWidget* parent)
     column->addWidget(m_scroll, 1);
     m_stack->addWidget(m_content);
 
-    m_workbookSub =
-        m_services.workbooks->subscribe([this](const WorkbookState&, const WorkbookState&) { syncWorkbook(); });
-    m_brushSub = m_services.layoutBrush->subscribe([this](const LayoutBrushState& now, const LayoutBrushState& before) {
+    m_workbookSub = m_workbooks.subscribe([this](const WorkbookState&, const WorkbookState&) { syncWorkbook(); });
+    m_brushSub = m_brush.subscribe([this](const LayoutBrushState& now, const LayoutBrushState& before) {
         if (now.brush != before.brush) {
             syncHint();
         }
@@ -117,7 +119,7 @@ LayoutCanvas::~LayoutCanvas() = default;
 
 void LayoutCanvas::syncWorkbook()
 {
-    const WorkbookState& state = m_services.workbooks->state();
+    const WorkbookState& state = m_workbooks.state();
     const Plate* plate = activePlate(state);
     m_undo->setEnabled(canUndo(state));
     m_redo->setEnabled(canRedo(state));
@@ -142,7 +144,7 @@ void LayoutCanvas::syncWorkbook()
 
 void LayoutCanvas::syncHint()
 {
-    const std::optional<std::string>& brush = m_services.layoutBrush->state().brush;
+    const std::optional<std::string>& brush = m_brush.state().brush;
     if (m_hintBrush && *m_hintBrush == brush) {
         return;
     }
@@ -188,7 +190,7 @@ void LayoutCanvas::syncHint()
 
 void LayoutCanvas::paintOverlay(QPainter& p, const PlateGeometry& g) const
 {
-    if (const Plate* plate = activePlate(m_services.workbooks->state())) {
+    if (const Plate* plate = activePlate(m_workbooks.state())) {
         paintExclusionMarks(p, g, plate->layout);
     }
     const double r = g.wellRadius;
@@ -206,7 +208,7 @@ void LayoutCanvas::paintOverlay(QPainter& p, const PlateGeometry& g) const
             p.drawRoundedRect(box, r, r);
         }
     }
-    const std::vector<int>& rings = m_services.layoutBrush->state().highlightedWells;
+    const std::vector<int>& rings = m_brush.state().highlightedWells;
     if (!rings.empty()) {
         p.setPen(QPen(tok(Token::Warn), 2));
         p.setBrush(Qt::NoBrush);
@@ -227,18 +229,18 @@ bool LayoutCanvas::handleLayoutKey(QKeyEvent* e)
     }
     const QString& id = command->id;
     if (id == QStringLiteral("undo")) {
-        m_services.workbooks->undoLayout();
+        m_workbooks.undoLayout();
     } else if (id == QStringLiteral("redo")) {
-        m_services.workbooks->redoLayout();
+        m_workbooks.redoLayout();
     } else if (id == QStringLiteral("duplicate")) {
         m_editor.duplicateToNextColumns();
     } else if (id == QStringLiteral("exclude")) {
         toggleExclusion();
     } else if (id == QStringLiteral("clear-brush")) {
-        if (!m_services.layoutBrush->state().brush) {
+        if (!m_brush.state().brush) {
             return false;
         }
-        m_services.layoutBrush->setBrush(std::nullopt);
+        m_brush.setBrush(std::nullopt);
     } else if (id.startsWith(QStringLiteral("role-"))) {
         m_editor.setSelectionRole(id.mid(5).toStdString());
     } else {
@@ -249,8 +251,8 @@ bool LayoutCanvas::handleLayoutKey(QKeyEvent* e)
 
 bool LayoutCanvas::selectionExcluded() const
 {
-    const Plate* plate = activePlate(m_services.workbooks->state());
-    return plate != nullptr && allExcluded(plate->layout, m_services.selection->state().selected);
+    const Plate* plate = activePlate(m_workbooks.state());
+    return plate != nullptr && allExcluded(plate->layout, m_selection.state().selected);
 }
 
 void LayoutCanvas::toggleExclusion()
@@ -259,8 +261,8 @@ void LayoutCanvas::toggleExclusion()
         m_editor.setSelectionProperty(WellField::Excluded, WellFieldValue());
         return;
     }
-    const Plate* plate = activePlate(m_services.workbooks->state());
-    const SelectionState& selection = m_services.selection->state();
+    const Plate* plate = activePlate(m_workbooks.state());
+    const SelectionState& selection = m_selection.state();
     if (plate == nullptr || selection.format != plate->format) {
         return;
     }
@@ -269,7 +271,7 @@ void LayoutCanvas::toggleExclusion()
 
 void LayoutCanvas::showWellMenu(const QPoint& globalPos)
 {
-    const bool any = !m_services.selection->state().selected.empty();
+    const bool any = !m_selection.state().selected.empty();
     QMenu menu(this);
     menu.setAccessibleName(QStringLiteral("Well actions"));
     const bool excluded = any && selectionExcluded();
@@ -312,8 +314,7 @@ void LayoutCanvas::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (!m_painter) {
-        m_painter = std::make_unique<BrushPainter>(*m_services.workbooks, *m_services.selection,
-                                                   *m_services.layoutBrush);
+        m_painter = std::make_unique<BrushPainter>(m_workbooks, m_selection, m_brush);
     }
 }
 

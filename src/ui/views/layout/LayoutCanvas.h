@@ -6,7 +6,6 @@
 
 #include "layout/SampleGroupOutlines.h"
 #include "store/LayoutEditor.h"
-#include "ui/app/AppServices.h"
 #include "ui/platemap/PlateGeometry.h"
 
 #include <QWidget>
@@ -26,7 +25,9 @@ class PlateMap;
 class LayoutCanvas : public QWidget {
     Q_OBJECT
 public:
-    explicit LayoutCanvas(ViewContext& context, QWidget* parent = nullptr);
+    /// The stores must outlive the view.
+    LayoutCanvas(WorkbookStore& workbooks, SelectionStore& selection, LayoutBrushStore& brush,
+                 QWidget* parent = nullptr);
     ~LayoutCanvas() override;
 
     PlateMap* plateMap() const { return m_map; }
@@ -55,7 +56,9 @@ private:
     void syncHint();
     void paintOverlay(QPainter& painter, const PlateGeometry& geometry) const;
 
-    AppServices& m_services;
+    WorkbookStore& m_workbooks;
+    SelectionStore& m_selection;
+    LayoutBrushStore& m_brush;
     LayoutEditor m_editor;
     std::unique_ptr<BrushPainter> m_painter; // only while the view is shown
 

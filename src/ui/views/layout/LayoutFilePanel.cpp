@@ -28,10 +28,11 @@ void clearLayout(QLayout* layout)
 
 } // namespace
 
-LayoutFilePanel::LayoutFilePanel(AppServices& services, LayoutEditor& editor, QWidget* owner, QVBoxLayout* into,
-                                 QObject* parent)
+LayoutFilePanel::LayoutFilePanel(FileDialogs& dialogs, AppNotices& notices, LayoutEditor& editor, QWidget* owner,
+                                 QVBoxLayout* into, QObject* parent)
     : QObject(parent)
-    , m_services(services)
+    , m_dialogs(dialogs)
+    , m_notices(notices)
     , m_editor(editor)
 {
     auto* row = new QHBoxLayout;
@@ -48,11 +49,8 @@ LayoutFilePanel::LayoutFilePanel(AppServices& services, LayoutEditor& editor, QW
     into->addWidget(m_skipped);
     connect(exportButton, &QAbstractButton::clicked, this, &LayoutFilePanel::exportLayoutFile);
     connect(importButton, &QAbstractButton::clicked, this, [this] {
-        if (m_services.dialogs == nullptr) {
-            return;
-        }
         // A fresh chooser each time, so the same file can be chosen again.
-        if (auto path = m_services.dialogs->showOpenDialog(kLayoutFileType)) {
+        if (auto path = m_dialogs.showOpenDialog(kLayoutFileType)) {
             importLayoutFile(*path);
         }
     });
@@ -78,17 +76,12 @@ void LayoutFilePanel::exportLayoutFile()
     try {
         written = saveDownload(*name, *csv);
     } catch (const std::exception& error) {
-        if (m_services.notices) {
-            m_services.notices->showNotice(
-                {Tone::Danger, QStringLiteral("Could not export the layout"), QString::fromUtf8(error.what())});
-        }
+        m_notices.showNotice(
+            {Tone::Danger, QStringLiteral("Could not export the layout"), QString::fromUtf8(error.what())});
         return;
     }
-    if (m_services.notices) {
-        m_services.notices->showNotice(
-            {Tone::Ok, QStringLiteral("Layout exported"),
-             QStringLiteral("Saved to %1").arg(QString::fromStdU16String(written.u16string()))});
-    }
+    m_notices.showNotice({Tone::Ok, QStringLiteral("Layout exported"),
+                          QStringLiteral("Saved to %1").arg(QString::fromStdU16String(written.u16string()))});
 }
 
 void LayoutFilePanel::syncSkipped()

@@ -3,7 +3,6 @@
 // Import CSV through the file chooser, and the rows an import skipped.
 
 #include "store/LayoutEditor.h"
-#include "ui/app/AppServices.h"
 
 #include <QObject>
 
@@ -14,13 +13,20 @@
 class QVBoxLayout;
 class QWidget;
 
+namespace kestrine {
+class FileDialogs;
+} // namespace kestrine
+
 namespace kestrine::ui {
+
+class AppNotices;
 
 class LayoutFilePanel : public QObject {
     Q_OBJECT
 public:
     /// Its controls go into `into`, parented to `owner`.
-    LayoutFilePanel(AppServices& services, LayoutEditor& editor, QWidget* owner, QVBoxLayout* into, QObject* parent);
+    LayoutFilePanel(FileDialogs& dialogs, AppNotices& notices, LayoutEditor& editor, QWidget* owner, QVBoxLayout* into,
+                    QObject* parent);
 
     /// Imports a layout file as the Import CSV button does after the chooser.
     void importLayoutFile(const std::filesystem::path& path);
@@ -30,7 +36,8 @@ public:
 private:
     void syncSkipped();
 
-    AppServices& m_services;
+    FileDialogs& m_dialogs;
+    AppNotices& m_notices;
     LayoutEditor& m_editor;
     QWidget* m_skipped;
     std::vector<std::string> m_importErrors;

@@ -58,9 +58,9 @@ private:
 
 } // namespace
 
-LayoutFindings::LayoutFindings(AppServices& services, QWidget* owner, QVBoxLayout* into, QObject* parent)
+LayoutFindings::LayoutFindings(LayoutBrushStore& brush, QWidget* owner, QVBoxLayout* into, QObject* parent)
     : QObject(parent)
-    , m_services(services)
+    , m_brush(brush)
     , m_owner(owner)
     , m_findings(new QVBoxLayout)
 {
@@ -82,15 +82,15 @@ void LayoutFindings::sync(const Plate& plate)
     m_shownOnce = true;
     m_shown = std::move(findings);
     clearLayout(m_findings);
-    if (!m_services.layoutBrush->state().highlightedWells.empty()) {
-        m_services.layoutBrush->setHighlighted({});
+    if (!m_brush.state().highlightedWells.empty()) {
+        m_brush.setHighlighted({});
     }
     if (m_shown.empty()) {
         m_findings->addWidget(new TextLabel(QStringLiteral("No layout problems."), m_owner, TextSize::Xs, Token::Ok));
         return;
     }
     for (const LayoutIssue& issue : m_shown) {
-        m_findings->addWidget(new FindingCallout(issue, *m_services.layoutBrush, m_owner));
+        m_findings->addWidget(new FindingCallout(issue, m_brush, m_owner));
     }
 }
 

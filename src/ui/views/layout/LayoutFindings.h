@@ -4,7 +4,6 @@
 // its plate's reading changed.
 
 #include "layout/LayoutValidation.h"
-#include "ui/app/AppServices.h"
 
 #include <QObject>
 
@@ -13,13 +12,17 @@
 class QVBoxLayout;
 class QWidget;
 
+namespace kestrine {
+class LayoutBrushStore;
+} // namespace kestrine
+
 namespace kestrine::ui {
 
 class LayoutFindings : public QObject {
     Q_OBJECT
 public:
     /// Its findings go into `into`, parented to `owner`.
-    LayoutFindings(AppServices& services, QWidget* owner, QVBoxLayout* into, QObject* parent);
+    LayoutFindings(LayoutBrushStore& brush, QWidget* owner, QVBoxLayout* into, QObject* parent);
 
     /// The layout or the plate's reading changed: the next sync validates.
     void markStale() { m_stale = true; }
@@ -29,7 +32,7 @@ public:
     std::size_t validationRuns() const { return m_validationRuns; }
 
 private:
-    AppServices& m_services;
+    LayoutBrushStore& m_brush;
     QWidget* m_owner;
     QVBoxLayout* m_findings;
     std::vector<LayoutIssue> m_shown;

@@ -11,10 +11,10 @@ namespace {
 constexpr std::size_t kHistoryShown = 5;
 }
 
-LayoutHistoryPanel::LayoutHistoryPanel(AppServices& services, QWidget* section, QWidget* owner, QVBoxLayout* into,
-                                       QObject* parent)
+LayoutHistoryPanel::LayoutHistoryPanel(const WorkbookStore& workbooks, QWidget* section, QWidget* owner,
+                                       QVBoxLayout* into, QObject* parent)
     : QObject(parent)
-    , m_services(services)
+    , m_workbooks(workbooks)
     , m_section(section)
     , m_owner(owner)
     , m_history(new QVBoxLayout)
@@ -25,7 +25,7 @@ LayoutHistoryPanel::LayoutHistoryPanel(AppServices& services, QWidget* section, 
 
 void LayoutHistoryPanel::sync()
 {
-    const auto& undo = m_services.workbooks->state().undoStack;
+    const auto& undo = m_workbooks.state().undoStack;
     m_section->setVisible(!undo.empty());
     QStringList labels;
     for (std::size_t i = 0; i < undo.size() && i < kHistoryShown; ++i) {

@@ -2,12 +2,14 @@
 // The Layout inspector's History: the last steps of the undo stack, newest
 // first; the section hides while there are none.
 
-#include "ui/app/AppServices.h"
-
 #include <QObject>
 
 class QVBoxLayout;
 class QWidget;
+
+namespace kestrine {
+class WorkbookStore;
+} // namespace kestrine
 
 namespace kestrine::ui {
 
@@ -16,12 +18,13 @@ class LayoutHistoryPanel : public QObject {
 public:
     /// Its entries go into `into`, parented to `owner`; `section` is the
     /// section shown while there is history.
-    LayoutHistoryPanel(AppServices& services, QWidget* section, QWidget* owner, QVBoxLayout* into, QObject* parent);
+    LayoutHistoryPanel(const WorkbookStore& workbooks, QWidget* section, QWidget* owner, QVBoxLayout* into,
+                       QObject* parent);
 
     void sync();
 
 private:
-    AppServices& m_services;
+    const WorkbookStore& m_workbooks;
     QWidget* m_section;
     QWidget* m_owner;
     QVBoxLayout* m_history;

@@ -19,10 +19,10 @@
 
 namespace kestrine::ui {
 
-LayoutInspector::LayoutInspector(ViewContext& context, QWidget* parent)
+LayoutInspector::LayoutInspector(const Stores& stores, FileDialogs& dialogs, AppNotices& notices, QWidget* parent)
     : QWidget(parent)
-    , m_services(context.services)
-    , m_editor(*context.services.workbooks, *context.services.selection)
+    , m_stores(stores)
+    , m_editor(stores.workbooks, stores.selection)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 4, 16, 16);
@@ -38,31 +38,32 @@ LayoutInspector::LayoutInspector(ViewContext& context, QWidget* parent)
     outer->addWidget(m_sections);
     outer->addStretch(1);
 
-    m_roles = new RoleButtons(m_services, m_editor, m_sections,
+    m_roles = new RoleButtons(m_stores.brush, m_editor, m_sections,
                               static_cast<QVBoxLayout*>(addSection(QStringLiteral("Roles"), true)->layout()), this);
 
     m_propertiesSection = addSection(QStringLiteral("Properties"));
     m_properties = new LayoutProperties(m_editor, m_propertiesSection);
     m_propertiesSection->layout()->addWidget(m_properties);
 
-    m_findings = new LayoutFindings(
-        m_services, m_sections, static_cast<QVBoxLayout*>(addSection(QStringLiteral("Validation"))->layout()), this);
+    m_findings = new LayoutFindings(m_stores.brush, m_sections,
+                                    static_cast<QVBoxLayout*>(addSection(QStringLiteral("Validation"))->layout()),
+                                    this);
 
-    m_templates = new TemplatesPanel(m_services, m_editor, m_sections,
+    m_templates = new TemplatesPanel(m_stores.workbooks, m_stores.templates, m_editor, m_sections,
                                      static_cast<QVBoxLayout*>(addSection(QStringLiteral("Templates"))->layout()),
                                      this);
-    m_layoutFile = new LayoutFilePanel(m_services, m_editor, m_sections,
+    m_layoutFile = new LayoutFilePanel(dialogs, notices, m_editor, m_sections,
                                        static_cast<QVBoxLayout*>(addSection(QStringLiteral("Layout file"))->layout()),
                                        this);
 
     QWidget* history = addSection(QStringLiteral("History"));
-    m_history = new LayoutHistoryPanel(m_services, history, m_sections, static_cast<QVBoxLayout*>(history->layout()),
-                                       this);
+    m_history = new LayoutHistoryPanel(m_stores.workbooks, history, m_sections,
+                                       static_cast<QVBoxLayout*>(history->layout()), this);
 
     // One action can publish to several stores (a brush move changes the
     // selection, whose preview then edits the layout): the inspector syncs
     // once, after the last of them.
-    m_workbookSub = m_services.workbooks->subscribe([this](const WorkbookState& now, const WorkbookState& before) {
+    m_workbookSub = m_stores.workbooks.subscribe([this](const WorkbookState& now, const WorkbookState& before) {
         const Plate* plate = activePlate(now);
         const Plate* was = activePlate(before);
         if (plate == nullptr || was == nullptr || !sameValidationInputs(*plate, *was)) {
@@ -70,12 +71,12 @@ LayoutInspector::LayoutInspector(ViewContext& context, QWidget* parent)
         }
         requestSync();
     });
-    m_selectionSub = m_services.selection->subscribe([this](const SelectionState& now, const SelectionState& before) {
+    m_selectionSub = m_stores.selection.subscribe([this](const SelectionState& now, const SelectionState& before) {
         if (now.selected != before.selected || now.format != before.format) {
             requestSync();
         }
     });
-    m_templateSub = m_services.templates->subscribe([this](const TemplateState&, const TemplateState&) {
+    m_templateSub = m_stores.templates.subscribe([this](const TemplateState&, const TemplateState&) {
         m_templates->markStale();
         requestSync();
     });
@@ -85,8 +86,8 @@ LayoutInspector::LayoutInspector(ViewContext& context, QWidget* parent)
 LayoutInspector::~LayoutInspector()
 {
     // Leaving the view drops a highlight its findings left.
-    if (!m_services.layoutBrush->state().highlightedWells.empty()) {
-        m_services.layoutBrush->setHighlighted({});
+    if (!m_stores.brush.state().highlightedWells.empty()) {
+        m_stores.brush.setHighlighted({});
     }
 }
 
@@ -144,14 +145,14 @@ void LayoutInspector::requestSync()
 void LayoutInspector::sync()
 {
     ++m_syncRuns;
-    const WorkbookState& state = m_services.workbooks->state();
+    const WorkbookState& state = m_stores.workbooks.state();
     const Plate* plate = activePlate(state);
     m_noPlate->setVisible(plate == nullptr);
     m_sections->setVisible(plate != nullptr);
     if (plate == nullptr) {
         return;
     }
-    const SelectionState& selection = m_services.selection->state();
+    const SelectionState& selection = m_stores.selection.state();
     const std::vector<int> selected = selection.format == plate->format ? selection.selected : std::vector<int>{};
     m_roles->sync();
     m_roles->showSelectionCount(selected.size());

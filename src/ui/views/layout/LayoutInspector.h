@@ -5,7 +5,6 @@
 
 #include "layout/LayoutValidation.h"
 #include "store/LayoutEditor.h"
-#include "ui/app/AppServices.h"
 
 #include <QWidget>
 
@@ -15,8 +14,15 @@
 
 class QVBoxLayout;
 
+namespace kestrine {
+class FileDialogs;
+class LayoutBrushStore;
+class TemplateStore;
+} // namespace kestrine
+
 namespace kestrine::ui {
 
+class AppNotices;
 class LayoutFilePanel;
 class LayoutFindings;
 class LayoutHistoryPanel;
@@ -28,7 +34,17 @@ class TextLabel;
 class LayoutInspector : public QWidget {
     Q_OBJECT
 public:
-    explicit LayoutInspector(ViewContext& context, QWidget* parent = nullptr);
+    /// The stores the inspector reads and edits; each must outlive it.
+    struct Stores {
+        WorkbookStore& workbooks;
+        SelectionStore& selection;
+        LayoutBrushStore& brush;
+        TemplateStore& templates;
+    };
+
+    /// Layout files are chosen through `dialogs`; an export says where it
+    /// went in `notices`. Both must outlive the inspector.
+    LayoutInspector(const Stores& stores, FileDialogs& dialogs, AppNotices& notices, QWidget* parent = nullptr);
     ~LayoutInspector() override;
 
     /// Imports a layout file as the Import CSV button does after the chooser.
@@ -48,7 +64,7 @@ private:
     void requestSync();
     void sync();
 
-    AppServices& m_services;
+    Stores m_stores;
     LayoutEditor m_editor;
 
     TextLabel* m_noPlate;

@@ -101,10 +101,10 @@ private:
 
 } // namespace
 
-RoleButtons::RoleButtons(AppServices& services, LayoutEditor& editor, QWidget* owner, QVBoxLayout* into,
+RoleButtons::RoleButtons(LayoutBrushStore& brush, LayoutEditor& editor, QWidget* owner, QVBoxLayout* into,
                          QObject* parent)
     : QObject(parent)
-    , m_services(services)
+    , m_brush(brush)
     , m_editor(editor)
 {
     auto* grid = new QGridLayout;
@@ -119,8 +119,8 @@ RoleButtons::RoleButtons(AppServices& services, LayoutEditor& editor, QWidget* o
         // stops painting).
         auto press = [this, role] {
             m_paintRole = role;
-            if (m_services.layoutBrush->state().brush) {
-                m_services.layoutBrush->setBrush(role);
+            if (m_brush.state().brush) {
+                m_brush.setBrush(role);
             } else {
                 m_editor.setSelectionRole(role);
             }
@@ -143,10 +143,10 @@ RoleButtons::RoleButtons(AppServices& services, LayoutEditor& editor, QWidget* o
     m_paint->setAccessibleName(QStringLiteral("Paint by dragging"));
     into->addWidget(m_paint);
     connect(m_paint, &QAbstractButton::toggled, this, [this](bool on) {
-        m_services.layoutBrush->setBrush(on ? std::optional<std::string>(m_paintRole) : std::nullopt);
+        m_brush.setBrush(on ? std::optional<std::string>(m_paintRole) : std::nullopt);
         sync();
     });
-    m_brushSub = m_services.layoutBrush->subscribe([this](const LayoutBrushState& now, const LayoutBrushState& before) {
+    m_brushSub = m_brush.subscribe([this](const LayoutBrushState& now, const LayoutBrushState& before) {
         if (now.brush != before.brush) {
             sync();
         }
@@ -160,7 +160,7 @@ void RoleButtons::showSelectionCount(std::size_t count)
 
 void RoleButtons::sync()
 {
-    const auto& brush = m_services.layoutBrush->state().brush;
+    const auto& brush = m_brush.state().brush;
     if (brush) {
         m_paintRole = *brush;
     }

@@ -3,7 +3,6 @@
 // brush), the selection count and the "Paint by dragging" switch.
 
 #include "store/LayoutEditor.h"
-#include "ui/app/AppServices.h"
 
 #include <QObject>
 
@@ -14,6 +13,10 @@ class QAbstractButton;
 class QVBoxLayout;
 class QWidget;
 
+namespace kestrine {
+class LayoutBrushStore;
+} // namespace kestrine
+
 namespace kestrine::ui {
 
 class Checkbox;
@@ -23,7 +26,7 @@ class RoleButtons : public QObject {
     Q_OBJECT
 public:
     /// Its controls go into `into`, parented to `owner`.
-    RoleButtons(AppServices& services, LayoutEditor& editor, QWidget* owner, QVBoxLayout* into, QObject* parent);
+    RoleButtons(LayoutBrushStore& brush, LayoutEditor& editor, QWidget* owner, QVBoxLayout* into, QObject* parent);
 
     /// The buttons and the switch as the brush stands.
     void sync();
@@ -31,7 +34,7 @@ public:
     void showSelectionCount(std::size_t count);
 
 private:
-    AppServices& m_services;
+    LayoutBrushStore& m_brush;
     LayoutEditor& m_editor;
     std::vector<QAbstractButton*> m_roleButtons;
     TextLabel* m_selectionCount;

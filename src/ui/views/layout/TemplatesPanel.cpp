@@ -34,10 +34,11 @@ void clearLayout(QLayout* layout)
 
 } // namespace
 
-TemplatesPanel::TemplatesPanel(AppServices& services, LayoutEditor& editor, QWidget* owner, QVBoxLayout* into,
-                               QObject* parent)
+TemplatesPanel::TemplatesPanel(const WorkbookStore& workbooks, TemplateStore& templates, LayoutEditor& editor,
+                               QWidget* owner, QVBoxLayout* into, QObject* parent)
     : QObject(parent)
-    , m_services(services)
+    , m_workbooks(workbooks)
+    , m_templates(templates)
     , m_editor(editor)
     , m_owner(owner)
 {
@@ -57,7 +58,7 @@ TemplatesPanel::TemplatesPanel(AppServices& services, LayoutEditor& editor, QWid
     row->addWidget(m_saveTemplate);
     into->addLayout(row);
     connect(m_templateName, &QLineEdit::textChanged, this, [this] {
-        if (const Plate* plate = activePlate(m_services.workbooks->state())) {
+        if (const Plate* plate = activePlate(m_workbooks.state())) {
             syncSave(*plate);
         }
     });
@@ -66,7 +67,7 @@ TemplatesPanel::TemplatesPanel(AppServices& services, LayoutEditor& editor, QWid
         if (name.isEmpty()) {
             return;
         }
-        m_editor.saveActiveLayoutAsTemplate(*m_services.templates, name.toStdString());
+        m_editor.saveActiveLayoutAsTemplate(m_templates, name.toStdString());
         m_templateName->clear();
     });
 }
@@ -84,7 +85,7 @@ void TemplatesPanel::sync(const Plate& plate)
             m_builtIns->addWidget(b);
         }
         clearLayout(m_userTemplates);
-        for (const LayoutTemplate& t : m_services.templates->state().templates) {
+        for (const LayoutTemplate& t : m_templates.state().templates) {
             if (t.format != plate.format) {
                 continue;
             }
@@ -100,14 +101,14 @@ void TemplatesPanel::sync(const Plate& plate)
             line->addWidget(remove);
             const std::string id = t.id;
             connect(apply, &QAbstractButton::clicked, this, [this, id] {
-                for (const LayoutTemplate& stored : m_services.templates->state().templates) {
+                for (const LayoutTemplate& stored : m_templates.state().templates) {
                     if (stored.id == id) {
                         m_editor.applyUserTemplate(stored);
                         return;
                     }
                 }
             });
-            connect(remove, &QAbstractButton::clicked, this, [this, id] { m_services.templates->deleteTemplate(id); });
+            connect(remove, &QAbstractButton::clicked, this, [this, id] { m_templates.deleteTemplate(id); });
             m_userTemplates->addWidget(row);
         }
     }

@@ -4,12 +4,16 @@
 // buttons, and saving the current layout under a new name.
 
 #include "store/LayoutEditor.h"
-#include "ui/app/AppServices.h"
 
 #include <QObject>
 
 class QVBoxLayout;
 class QWidget;
+
+namespace kestrine {
+class TemplateStore;
+class WorkbookStore;
+} // namespace kestrine
 
 namespace kestrine::ui {
 
@@ -20,7 +24,8 @@ class TemplatesPanel : public QObject {
     Q_OBJECT
 public:
     /// Its controls go into `into`, parented to `owner`.
-    TemplatesPanel(AppServices& services, LayoutEditor& editor, QWidget* owner, QVBoxLayout* into, QObject* parent);
+    TemplatesPanel(const WorkbookStore& workbooks, TemplateStore& templates, LayoutEditor& editor, QWidget* owner,
+                   QVBoxLayout* into, QObject* parent);
 
     /// The saved templates changed: the next sync lists them again.
     void markStale() { m_listedFormat = 0; }
@@ -29,7 +34,8 @@ public:
 private:
     void syncSave(const Plate& plate);
 
-    AppServices& m_services;
+    const WorkbookStore& m_workbooks;
+    TemplateStore& m_templates;
     LayoutEditor& m_editor;
     QWidget* m_owner;
     QVBoxLayout* m_builtIns;

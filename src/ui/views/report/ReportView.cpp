@@ -1,9 +1,8 @@
 #include "ui/views/report/ReportView.h"
 
 #include "store/ActivePlateAnalysis.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
 #include "ui/app/AppNotices.h"
-#include "ui/app/AppServices.h"
+#include "store/WorkbookStore.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
 #include "ui/report/ReportPainter.h"
@@ -23,9 +22,10 @@ constexpr const char* kNoPlateText = "Open and analyse a workbook to generate it
 
 } // namespace
 
-ReportView::ReportView(ViewContext& context, QWidget* parent)
+ReportView::ReportView(ActivePlateAnalysis& analysis, WorkbookStore& workbooks, AppNotices& notices, QWidget* parent)
     : QWidget(parent)
-    , m_services(context.services)
+    , m_analysis(analysis)
+    , m_notices(notices)
     , m_empty(new EmptyState(QString::fromUtf8(kNoPlateText), this))
     , m_callout(new Callout(Tone::Warn, {}, nullptr, QStringLiteral("No result to report yet")))
     , m_calloutBox(new QWidget(this))
@@ -68,9 +68,8 @@ ReportView::ReportView(ViewContext& context, QWidget* parent)
     // The app-wide outcome, the one the Analyse view and the drawer show.
     // The workbook is followed too: its name and date are in the header,
     // and a rename gives no new outcome.
-    AppServices& services = context.services;
-    connect(services.analysis, &ActivePlateAnalysisAdapter::outcomeChanged, this, &ReportView::refresh);
-    m_workbookSubscription = services.workbooks->subscribe([this](const auto&, const auto&) { refresh(); });
+    m_analysisSubscription = analysis.subscribe([this](const auto&, const auto&) { refresh(); });
+    m_workbookSubscription = workbooks.subscribe([this](const auto&, const auto&) { refresh(); });
     refresh();
 }
 
@@ -78,7 +77,7 @@ ReportView::~ReportView() = default;
 
 void ReportView::refresh()
 {
-    const ActivePlateOutcome& current = m_services.analysis->state();
+    const ActivePlateOutcome& current = m_analysis.state();
     const Plate* plate = current.plate;
     // One change can arrive both as a new outcome and as a new workbook:
     // the page is composed once for each state.
@@ -130,8 +129,7 @@ void ReportView::print()
     try {
         printTo(printer);
     } catch (const std::exception& e) {
-        m_services.notices->showNotice(
-            {Tone::Danger, QStringLiteral("The report was not printed"), QString::fromUtf8(e.what())});
+        m_notices.showNotice({Tone::Danger, QStringLiteral("The report was not printed"), QString::fromUtf8(e.what())});
     }
 }
 

@@ -17,19 +17,23 @@
 class QPagedPaintDevice;
 class QScrollArea;
 
+namespace kestrine {
+class WorkbookStore;
+}
+
 namespace kestrine::ui {
 
 class Button;
 class Callout;
 class EmptyState;
 class ReportPage;
-struct AppServices;
-struct ViewContext;
+class AppNotices;
 
 class ReportView : public QWidget {
     Q_OBJECT
 public:
-    explicit ReportView(ViewContext& context, QWidget* parent = nullptr);
+    /// Every argument must outlive the view.
+    ReportView(ActivePlateAnalysis& analysis, WorkbookStore& workbooks, AppNotices& notices, QWidget* parent = nullptr);
     ~ReportView() override;
 
     enum class State { NoPlate, NoResult, Report };
@@ -45,7 +49,9 @@ public:
 private:
     void refresh();
 
-    AppServices& m_services; // the context itself lives only while the view is built
+    ActivePlateAnalysis& m_analysis;
+    AppNotices& m_notices;
+    Subscription m_analysisSubscription;
     Subscription m_workbookSubscription;
     State m_state = State::NoPlate;
     std::shared_ptr<const Workbook> m_shownWorkbook;

@@ -3,7 +3,7 @@
 #include "analysis/ResultCells.h"
 #include "analysis/ResultText.h"
 #include "analysis/UnknownsTsv.h"
-#include "ui/app/ActivePlateAnalysisAdapter.h"
+#include "store/ActivePlateAnalysis.h"
 #include "ui/app/ErrorGuard.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
@@ -21,7 +21,7 @@
 
 namespace kestrine::ui {
 
-ResultsPanel::ResultsPanel(ActivePlateAnalysisAdapter& analysis, QWidget* parent)
+ResultsPanel::ResultsPanel(ActivePlateAnalysis& analysis, QWidget* parent)
     : QWidget(parent)
     , m_analysis(analysis)
 {
@@ -68,7 +68,7 @@ ResultsPanel::ResultsPanel(ActivePlateAnalysisAdapter& analysis, QWidget* parent
     column->addWidget(m_content);
     column->addStretch(1);
 
-    connect(&analysis, &ActivePlateAnalysisAdapter::outcomeChanged, this, &ResultsPanel::refresh);
+    m_analysisSubscription = analysis.subscribe([this](const auto&, const auto&) { refresh(); });
     connect(&Theme::instance(), &Theme::changed, this, [this] {
         if (m_outcome && m_outcome->result) {
             VisibilityBatch batch(m_checks);

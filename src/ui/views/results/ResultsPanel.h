@@ -5,6 +5,7 @@
 // one analysis outcome. An analysis error is the panel's only text.
 
 #include "analysis/Quantitation.h"
+#include "util/Observable.h"
 
 #include <QWidget>
 
@@ -13,9 +14,12 @@
 
 class QVBoxLayout;
 
+namespace kestrine {
+class ActivePlateAnalysis;
+}
+
 namespace kestrine::ui {
 
-class ActivePlateAnalysisAdapter;
 class Button;
 class Callout;
 class CheckLine;
@@ -26,9 +30,9 @@ class VisibilityBatch;
 class ResultsPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit ResultsPanel(ActivePlateAnalysisAdapter& analysis, QWidget* parent = nullptr);
+    explicit ResultsPanel(ActivePlateAnalysis& analysis, QWidget* parent = nullptr);
 
-    /// Shows an outcome (the panel follows the adapter on its own).
+    /// Shows an outcome (the panel follows the analysis on its own).
     void setOutcome(std::shared_ptr<const QuantOutcome> outcome);
     /// Writes the unknowns as tab-separated text to the system clipboard; a
     /// number the formatters refuse leaves the clipboard unchanged.
@@ -41,7 +45,8 @@ private:
     void showResult(const QuantResult& result);
     void showChecks(const QcResult& qc, VisibilityBatch& batch);
 
-    ActivePlateAnalysisAdapter& m_analysis;
+    ActivePlateAnalysis& m_analysis;
+    Subscription m_analysisSubscription;
     std::shared_ptr<const QuantOutcome> m_outcome;
     TextLabel* m_message;
     QWidget* m_content;
