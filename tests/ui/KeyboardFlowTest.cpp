@@ -42,7 +42,7 @@ struct KeyboardDay : ::testing::Test {
 
     void SetUp() override
     {
-        session.services.chooseImportFile = answersFrom(chosen);
+        session.app.desktop.readerFiles = answersFrom(chosen);
         session.showWindow(QStringLiteral("#/library"), QSize(1280, 800), true);
         QApplication::setActiveWindow(session.window.get());
         QApplication::processEvents();
