@@ -8,6 +8,7 @@
 
 #include "store/ImportTexts.h"
 #include "store/WorkbookStore.h"
+#include "store/uiStore.h"
 #include "support/TestSupport.h"
 #include "ui/app/Route.h"
 #include "ui/controls/Callout.h"
@@ -17,6 +18,7 @@
 #include "ui/views/layout/ExclusionReasonDialog.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
@@ -74,7 +76,10 @@ struct KeyboardDay : ::testing::Test {
         QApplication::processEvents();
     }
     void space() { press(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" ")); }
-    void waitForParse() { ASSERT_TRUE(QTest::qWaitFor([this] { return imports.runningParses() == 0; }, 20000)); }
+    void waitForParse()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return imports.runningParses() == 0; }, 20000));
+    }
     bool inMainView(QWidget* w) const
     {
         return w && w->isVisible() && frame()->mainView() && frame()->mainView()->isAncestorOf(w);
@@ -106,6 +111,25 @@ struct KeyboardDay : ::testing::Test {
         space();
         ASSERT_EQ(imports.state().kind, ImportKind::Imported);
     }
+    /// Saves the window at 1280 × 800 in both themes as NAME-light.png and
+    /// NAME-dark.png when KESTRINE_SHOTS_DIR names a folder; the focus stays.
+    void shoot(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("KESTRINE_SHOTS_DIR");
+        if (folder.isEmpty()) {
+            return;
+        }
+        QDir().mkpath(folder);
+        for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
+            session.window->uiStore().setThemeMode(mode);
+            QApplication::processEvents();
+            session.window->grab().save(
+                folder + QLatin1Char('/') + name
+                + (mode == ThemeMode::Light ? QStringLiteral("-light.png") : QStringLiteral("-dark.png")));
+        }
+        session.window->uiStore().setThemeMode(ThemeMode::Light);
+        QApplication::processEvents();
+    }
     QLabel* inspectorLabel(const QString& text) const
     {
         for (QLabel* label : frame()->findChildren<QLabel*>()) {
@@ -128,6 +152,7 @@ TEST_F(KeyboardDay, FromAnEmptyLibraryAnExportIsImportedConfirmedAndLaidOutWitho
     EXPECT_EQ(focusName().toStdString(), "Drop zone");
     // The inspector says what it will show, true with or without a plate.
     EXPECT_TRUE(inspectorLabel(QString::fromUtf8(importSummaryPlaceholder)));
+    shoot(QStringLiteral("keys-import-idle"));
 
     chosen.push_back(QString::fromStdString(kestrine::test::fixturePath(kMultiPlate).string()));
     tabTo(QStringLiteral("Choose a file"));
@@ -162,11 +187,13 @@ TEST_F(KeyboardDay, FromAnEmptyLibraryAnExportIsImportedConfirmedAndLaidOutWitho
     EXPECT_EQ(focusName().toStdString(), "Continue to layout");
     EXPECT_TRUE(inspectorLabel(QString::fromUtf8(importSummaryPlaceholder)));
     ASSERT_TRUE(activePlate(session.workbooks.state()));
+    shoot(QStringLiteral("keys-imported"));
 
     space();
     QApplication::processEvents();
     ASSERT_EQ(frame()->currentView(), ViewId::Layout);
     EXPECT_TRUE(inMainView(focus())) << focusName().toStdString();
+    shoot(QStringLiteral("keys-layout-templates"));
 }
 
 TEST_F(KeyboardDay, EveryTabStopOfEachViewHasANameOnTheBus)
@@ -187,9 +214,8 @@ TEST_F(KeyboardDay, EveryTabStopOfEachViewHasANameOnTheBus)
             }
             first = first ? first : focus();
             ASSERT_TRUE(focus());
-            EXPECT_FALSE(busName(focus()).isEmpty())
-                << viewIdText(view) << ": a " << focus()->metaObject()->className() << " under "
-                << busName(focus()->parentWidget()).toStdString();
+            EXPECT_FALSE(busName(focus()).isEmpty()) << viewIdText(view) << ": a " << focus()->metaObject()->className()
+                                                     << " under " << busName(focus()->parentWidget()).toStdString();
         }
     }
 }
@@ -215,6 +241,7 @@ TEST_F(KeyboardDay, AnEmptyLayoutIsPaintedExcludedWithAReasonAndUndoneByKeys)
     EXPECT_TRUE((*note)->message().contains(QStringLiteral("turn on Paint by dragging")));
     EXPECT_FALSE((*note)->message().contains(QStringLiteral("pick a role and drag across wells, or")));
     EXPECT_TRUE(hasNamed(frame(), QStringLiteral("Paint by dragging")));
+    shoot(QStringLiteral("keys-layout-first-use"));
 
     auto* map = frame()->mainView()->findChild<PlateMap*>();
     ASSERT_TRUE(map);
@@ -235,6 +262,7 @@ TEST_F(KeyboardDay, AnEmptyLayoutIsPaintedExcludedWithAReasonAndUndoneByKeys)
         asks = asks || label->text().startsWith(QStringLiteral("Why are 2 wells left out of the analysis?"));
     }
     EXPECT_TRUE(asks);
+    shoot(QStringLiteral("keys-exclusion-question"));
     QTest::keyClicks(focus(), QStringLiteral("bubble"));
     press(Qt::Key_Return);
     EXPECT_EQ(focus(), map); // back where the key was pressed
