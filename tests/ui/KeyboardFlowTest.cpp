@@ -206,17 +206,32 @@ TEST_F(KeyboardDay, EveryTabStopOfEachViewHasANameOnTheBus)
         session.window->navigator().navigateTo(view);
         QApplication::processEvents();
         frame()->setFocus(Qt::TabFocusReason);
+        // One whole cycle: no stop keeps Tab to itself (a table's cells, a
+        // panel), and every stop is named.
         QWidget* first = nullptr;
-        for (int i = 0; i < 400; ++i) {
+        bool cycled = false;
+        QStringList seen;
+        for (int i = 0; i < 400 && !cycled; ++i) {
             press(Qt::Key_Tab);
-            if (focus() == first) {
-                break;
-            }
-            first = first ? first : focus();
             ASSERT_TRUE(focus());
+            cycled = focus() == first;
+            first = first ? first : focus();
+            seen << busName(focus());
             EXPECT_FALSE(busName(focus()).isEmpty()) << viewIdText(view) << ": a " << focus()->metaObject()->className()
                                                      << " under " << busName(focus()->parentWidget()).toStdString();
         }
+        EXPECT_TRUE(cycled) << viewIdText(view) << ": " << seen.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(seen.contains(QStringLiteral("Library"))) << viewIdText(view);
+    }
+    // The resize bars are separators a reader can name, with their keys.
+    session.window->navigator().navigateTo(ViewId::Analyze);
+    QApplication::processEvents();
+    for (const char* name : {"Resize inspector panel", "Resize results drawer"}) {
+        QWidget* bar = findNamed(frame(), QString::fromUtf8(name));
+        ASSERT_TRUE(bar) << name;
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(bar);
+        EXPECT_EQ(face->role(), QAccessible::Separator) << name;
+        EXPECT_TRUE(face->text(QAccessible::Description).contains(QStringLiteral("arrows move it"))) << name;
     }
 }
 
