@@ -10,6 +10,7 @@
 #include "store/WorkbookStore.h"
 #include "store/uiStore.h"
 #include "support/TestSupport.h"
+#include "ui/app/QtFileDialogs.h"
 #include "ui/app/Route.h"
 #include "ui/controls/Callout.h"
 #include "ui/frame/Frame.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 
 namespace kestrine::ui::test {
 namespace {
@@ -302,6 +304,24 @@ TEST_F(KeyboardDay, AnEmptyLayoutIsPaintedExcludedWithAReasonAndUndoneByKeys)
     EXPECT_FALSE(activePlate(session.workbooks.state())->layout.assignments.begin()->second.excluded);
     press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(activePlate(session.workbooks.state())->layout.assignments.begin()->second.excluded);
+}
+
+TEST_F(KeyboardDay, AFileChooserClosedWithEscapeGivesTheKeyboardBackToTheWindow)
+{
+    tabTo(QStringLiteral("Import a reader file"));
+    QWidget* button = focus();
+    bool escaped = false;
+    QTimer::singleShot(50, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_TRUE(dialog);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        escaped = true;
+    });
+    EXPECT_FALSE(chooseFileToOpen(session.window.get(), QStringLiteral("Choose a plate-reader file"), QString()));
+    EXPECT_TRUE(escaped);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), session.window.get());
+    EXPECT_EQ(focus(), button);
 }
 
 } // namespace

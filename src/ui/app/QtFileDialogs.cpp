@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 
 namespace kestrine::ui {
@@ -26,6 +27,28 @@ std::filesystem::path toPath(const QString& file)
     return localPath(file);
 }
 
+/// Gives the keyboard back to the window a dialog was opened over once it
+/// closes: without a window manager (a test desktop, some kiosks) nothing
+/// else does, and keys would go nowhere.
+class WindowBack {
+public:
+    explicit WindowBack(QWidget* over)
+        : m_window(over ? over->window() : nullptr)
+    {
+    }
+    ~WindowBack()
+    {
+        if (m_window && m_window->isVisible()) {
+            m_window->activateWindow();
+        }
+    }
+    WindowBack(const WindowBack&) = delete;
+    WindowBack& operator=(const WindowBack&) = delete;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
 } // namespace
 
 QString existingStartFolder()
@@ -40,6 +63,7 @@ QString existingStartFolder()
 
 std::optional<QString> chooseFileToOpen(QWidget* parent, const QString& title, const QString& filter)
 {
+    const WindowBack back(parent);
     const QString file = QFileDialog::getOpenFileName(parent, title, existingStartFolder(), filter);
     return file.isEmpty() ? std::nullopt : std::optional<QString>(file);
 }
@@ -86,6 +110,7 @@ std::optional<std::filesystem::path> QtFileDialogs::showSaveDialog(const std::st
                                                                    const FileType& type)
 {
     const QString suggested = QDir(existingStartFolder()).filePath(QString::fromStdString(suggestedName));
+    const WindowBack back(dialogParent());
     QString file = QFileDialog::getSaveFileName(dialogParent(), fileDialogTitle(true, type), suggested,
                                                 filterFor(type));
     if (file.isEmpty()) {
