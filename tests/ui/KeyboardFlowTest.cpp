@@ -270,6 +270,26 @@ TEST_F(KeyboardDay, AnEmptyLayoutIsPaintedExcludedWithAReasonAndUndoneByKeys)
     ASSERT_EQ(plate->layout.assignments.size(), 2u);
     EXPECT_FALSE((*note)->isVisible()); // gone once painted
 
+    // The number fields of the selection show their stepper chevrons, drawn
+    // in the middle of each small button, not cut off at its corner.
+    int steppers = 0;
+    for (QWidget* stepper : frame()->findChildren<QWidget*>()) {
+        if (stepper->isVisible() && stepper->accessibleName() == QStringLiteral("Increase")) {
+            ++steppers;
+            const QImage drawn = stepper->grab().toImage();
+            const QRect middle = QRect(QPoint(0, 0), drawn.size()).adjusted(4, 3, -4, -3);
+            const QRgb ground = drawn.pixel(0, 0);
+            int ink = 0;
+            for (int y = middle.top(); y <= middle.bottom(); ++y) {
+                for (int x = middle.left(); x <= middle.right(); ++x) {
+                    ink += qAbs(qGray(drawn.pixel(x, y)) - qGray(ground)) > 40 ? 1 : 0;
+                }
+            }
+            EXPECT_GE(ink, 6) << "an Increase button of " << stepper->width() << "×" << stepper->height();
+        }
+    }
+    EXPECT_GE(steppers, 2); // concentration and dilution factor
+
     // X asks why; the question counts the wells as a sentence does.
     press(Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
     auto* dialog = session.window->findChild<ExclusionReasonDialog*>();
