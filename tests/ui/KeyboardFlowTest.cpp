@@ -324,6 +324,32 @@ TEST_F(KeyboardDay, AnEmptyLayoutIsPaintedExcludedWithAReasonAndUndoneByKeys)
     EXPECT_FALSE(activePlate(session.workbooks.state())->layout.assignments.begin()->second.excluded);
     press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_TRUE(activePlate(session.workbooks.state())->layout.assignments.begin()->second.excluded);
+
+    // The serial dilution's preview is drawn in the dark theme's colours too,
+    // and Escape gives the keyboard back to the button that opened it.
+    tabTo(QString::fromUtf8("Serial dilution…"));
+    QWidget* opener = focus();
+    space();
+    QWidget* preview = findNamed(session.window.get(), QStringLiteral("Dilution preview"));
+    ASSERT_TRUE(preview);
+    auto meanGray = [](const QImage& image) {
+        long long sum = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                sum += qGray(image.pixel(x, y));
+            }
+        }
+        return sum / std::max(1LL, static_cast<long long>(image.width()) * image.height());
+    };
+    session.window->uiStore().setThemeMode(ThemeMode::Dark);
+    QApplication::processEvents();
+    EXPECT_LT(meanGray(preview->grab().toImage()), 100);
+    session.window->uiStore().setThemeMode(ThemeMode::Light);
+    QApplication::processEvents();
+    EXPECT_GT(meanGray(preview->grab().toImage()), 180);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(preview->isVisible());
+    EXPECT_EQ(focus(), opener);
 }
 
 TEST_F(KeyboardDay, AFileChooserClosedWithEscapeGivesTheKeyboardBackToTheWindow)
