@@ -19,6 +19,7 @@
 #include "ui/views/layout/ExclusionReasonDialog.h"
 
 #include <QAccessible>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
 #include <QScrollArea>
@@ -350,6 +351,33 @@ TEST_F(KeyboardDay, AnEmptyLayoutIsPaintedExcludedWithAReasonAndUndoneByKeys)
     press(Qt::Key_Escape);
     EXPECT_FALSE(preview->isVisible());
     EXPECT_EQ(focus(), opener);
+
+    // The well menu, opened with the Menu key on the map, is dark in the
+    // dark theme too, and Escape closes it with the focus left on the map.
+    session.window->uiStore().setThemeMode(ThemeMode::Dark);
+    QApplication::processEvents();
+    tabTo(QStringLiteral("Plate, 96 wells"));
+    long long menuGray = -1;
+    QString menuName;
+    QTimer::singleShot(50, [&] {
+        if (QWidget* menu = QApplication::activePopupWidget()) {
+            menuName = menu->accessibleName();
+            menuGray = meanGray(menu->grab().toImage());
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+    });
+    // The Menu key reaches a widget as the keyboard's context-menu event
+    // (the desktop's platform makes it; the offscreen one does not).
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, map->rect().center(),
+                              map->mapToGlobal(map->rect().center()));
+    QApplication::sendEvent(map, &menuKey);
+    QApplication::processEvents();
+    EXPECT_EQ(menuName.toStdString(), "Well actions");
+    EXPECT_GE(menuGray, 0);
+    EXPECT_LT(menuGray, 100);
+    EXPECT_EQ(focus(), map);
+    session.window->uiStore().setThemeMode(ThemeMode::Light);
+    QApplication::processEvents();
 }
 
 TEST_F(KeyboardDay, AFileChooserClosedWithEscapeGivesTheKeyboardBackToTheWindow)
