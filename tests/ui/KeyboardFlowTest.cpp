@@ -18,6 +18,7 @@
 #include "ui/views/import/ImportSession.h"
 #include "ui/views/layout/ExclusionReasonDialog.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -378,6 +379,45 @@ TEST_F(KeyboardDay, AnEmptyLayoutIsPaintedExcludedWithAReasonAndUndoneByKeys)
     EXPECT_EQ(focus(), map);
     session.window->uiStore().setThemeMode(ThemeMode::Light);
     QApplication::processEvents();
+}
+
+TEST_F(KeyboardDay, TheRawTableTakesAPlateRegionFromTheKeyboard)
+{
+    tabTo(QStringLiteral("Import a reader file"));
+    space();
+    QApplication::processEvents();
+    chosen.push_back(QString::fromStdString(kestrine::test::fixturePath(kSinglePlate).string()));
+    tabTo(QStringLiteral("Choose a file"));
+    space();
+    waitForParse();
+    QApplication::processEvents();
+    ASSERT_EQ(imports.state().kind, ImportKind::Proposal);
+    const std::size_t blocks = imports.state().proposal->blocks.size();
+    tabTo(QStringLiteral("Raw data"));
+    auto* table = qobject_cast<QAbstractItemView*>(focus());
+    ASSERT_TRUE(table);
+    EXPECT_TRUE(table->accessibleDescription().contains(QStringLiteral("Shift with the arrow keys")));
+
+    // Shift and the arrows draw from the current cell; Escape drops it.
+    press(Qt::Key_Down);
+    const QModelIndex start = table->currentIndex();
+    ASSERT_TRUE(start.isValid());
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    press(Qt::Key_Escape);
+    EXPECT_EQ(imports.state().proposal->blocks.size(), blocks);
+
+    // Drawn again and handed on with Enter: a read of that region.
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    press(Qt::Key_Down, Qt::ShiftModifier);
+    press(Qt::Key_Right, Qt::ShiftModifier);
+    shoot(QStringLiteral("keys-raw-region"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(imports.state().proposal->blocks.size(), blocks + 1);
+    ASSERT_TRUE(imports.state().manualRegion);
+    const Region drawn = *imports.state().manualRegion;
+    EXPECT_EQ(drawn.r0, table->currentIndex().row() - 2);
+    EXPECT_EQ(drawn.r1, table->currentIndex().row());
+    EXPECT_EQ(drawn.c1 - drawn.c0, 1);
 }
 
 TEST_F(KeyboardDay, AFileChooserClosedWithEscapeGivesTheKeyboardBackToTheWindow)
