@@ -260,6 +260,9 @@ TEST_F(KeyboardDay, AnEmptyLayoutIsPaintedExcludedWithAReasonAndUndoneByKeys)
     EXPECT_TRUE((*note)->message().contains(QStringLiteral("turn on Paint by dragging")));
     EXPECT_FALSE((*note)->message().contains(QStringLiteral("pick a role and drag across wells, or")));
     EXPECT_TRUE(hasNamed(frame(), QStringLiteral("Paint by dragging")));
+    // The role buttons' drawn letters are on the bus with them.
+    EXPECT_EQ(findNamed(frame(), QStringLiteral("Standard"))->accessibleDescription(), QStringLiteral("Key S"));
+    EXPECT_EQ(findNamed(frame(), QStringLiteral("Reference"))->accessibleDescription(), QString());
     shoot(QStringLiteral("keys-layout-first-use"));
 
     auto* map = frame()->mainView()->findChild<PlateMap*>();
