@@ -138,17 +138,23 @@ std::string embeddedLayoutNotice(const Plate& plate)
     for (const auto& [well, spec] : plate.layout.assignments) {
         ++roles[spec.role];
     }
-    const std::pair<const char*, const char*> names[] = {{"standard", "standards"},
-                                                         {"unknown", "unknowns"},
-                                                         {"blank", "blanks"},
-                                                         {"positiveControl", "positive controls"},
-                                                         {"negativeControl", "negative controls"},
-                                                         {"vehicle", "vehicle wells"},
-                                                         {"reference", "reference wells"}};
+    struct RoleWords {
+        const char* role;
+        const char* one;
+        const char* many;
+    };
+    const RoleWords names[] = {{"standard", "standard", "standards"},
+                               {"unknown", "unknown", "unknowns"},
+                               {"blank", "blank", "blanks"},
+                               {"positiveControl", "positive control", "positive controls"},
+                               {"negativeControl", "negative control", "negative controls"},
+                               {"vehicle", "vehicle well", "vehicle wells"},
+                               {"reference", "reference well", "reference wells"}};
     std::string counts;
-    for (const auto& [role, plural] : names) {
-        if (auto it = roles.find(role); it != roles.end()) {
-            counts += (counts.empty() ? ": " : ", ") + std::to_string(it->second) + " " + plural;
+    for (const RoleWords& words : names) {
+        if (auto it = roles.find(words.role); it != roles.end()) {
+            counts += (counts.empty() ? ": " : ", ") + std::to_string(it->second) + " "
+                      + (it->second == 1 ? words.one : words.many);
         }
     }
     const size_t wells = plate.layout.assignments.size();

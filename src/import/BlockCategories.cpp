@@ -56,6 +56,15 @@ bool namesResult(std::string_view raw, std::string_view name)
     if (text::startsWith(text::trimView(raw), "[")) {
         return true; // Gen5's "[Concentration]", "[Conc]"
     }
+    // QuantStudio's "R(superscript 2)" of the standard curve, whose qualifier
+    // coreName drops; "Tm1" to "Tm3", the melting temperatures it found.
+    if (text::toLower(raw).find("(superscript") != std::string::npos) {
+        return true;
+    }
+    if (name.size() >= 3 && text::startsWith(name, "tm")
+        && std::all_of(name.begin() + 2, name.end(), [](char c) { return text::isDigit(c); })) {
+        return true;
+    }
     if (isAny(name, {"mean",
                      "meanvalue",
                      "meanresult",
@@ -89,6 +98,10 @@ bool namesResult(std::string_view raw, std::string_view name)
                      "amp status"})) {
         return true;
     }
+    // The confidence of a Cq call, also per allele: "Allele1 Cq Conf".
+    if (text::endsWith(name, "cq conf") || text::endsWith(name, "ct conf") || text::endsWith(name, "crt conf")) {
+        return true;
+    }
     return containsAny(name, {" mean", "mean ", " sd", " std. dev", " std dev", "standard deviation", "avg",
                               "threshold", "baseline", "intercept", "superscript", "amp score", "delta ct",
                               "delta delta", "delta crt", "back calc", "fitting", "curve fit"});
@@ -97,14 +110,39 @@ bool namesResult(std::string_view raw, std::string_view name)
 // Descriptions of the wells rather than readings of them.
 bool namesLayout(std::string_view name)
 {
-    if (isAny(name, {"conc/dil",       "well id",       "well",         "wells",
-                     "well position",  "dilution",      "dilutions",    "dilution factor",
-                     "conc",           "concentration", "standard",     "standards",
-                     "standard value", "sample",        "samples",      "sample name",
-                     "sample id",      "replicate",     "replicates",   "omit",
-                     "color",          "colour",        "task",         "content",
-                     "group",          "set point",     "stage number", "step number",
-                     "cycle number",   "geometry",      "kinetic_step", "kinetic_sec"})) {
+    if (isAny(name, {"conc/dil",
+                     "well id",
+                     "well",
+                     "wells",
+                     "well position",
+                     "dilution",
+                     "dilutions",
+                     "dilution factor",
+                     "conc",
+                     "concentration",
+                     "standard",
+                     "standards",
+                     "standard value",
+                     "sample",
+                     "samples",
+                     "sample name",
+                     "sample id",
+                     "replicate",
+                     "replicates",
+                     "omit",
+                     "color",
+                     "colour",
+                     "task",
+                     "content",
+                     "group",
+                     "set point",
+                     "stage number",
+                     "step number",
+                     "cycle number",
+                     "geometry",
+                     "kinetic_step",
+                     "kinetic_sec",
+                     "time"})) {
         return true;
     }
     return startsWithAny(name, {"standard conc", "standard value", "time ", "time[", "temperature", "temp."})
@@ -221,6 +259,27 @@ std::optional<BlockCategory> titleCategory(const RawGrid& grid, int r0)
     return std::nullopt;
 }
 
+/// A SoftMax Pro group's concentration column is the standards' given values
+/// in a standards group and the concentrations the instrument interpolated
+/// in any other ("Group: UnknownsNoDiln", "Conc" = InterpX(…)).
+bool isInterpolatedGroupConcentration(const RawGrid& grid, int r0, std::string_view label)
+{
+    const std::string name = coreName(label);
+    if (name != "conc" && name != "concentration" && !text::startsWith(name, "concentration ")) {
+        return false;
+    }
+    for (int r = r0; r >= 0 && r >= r0 - 3; --r) {
+        if (static_cast<size_t>(r) >= grid.size() || grid[static_cast<size_t>(r)].empty()) {
+            continue;
+        }
+        const std::string first = text::toLower(text::trimView(grid[static_cast<size_t>(r)][0]));
+        if (text::startsWith(first, "group:")) {
+            return first.find("standard") == std::string::npos;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 BlockCategory categoryOfLabel(std::string_view label, SectionKind section)
@@ -235,7 +294,8 @@ BlockCategory categoryOfLabel(std::string_view label, SectionKind section)
     if (name.empty()) {
         return BlockCategory::Measurement;
     }
-    if (namesDerived(name)) {
+    // SoftMax Pro's reduced data, named so on detection: "Plate1 (reduced)".
+    if (namesDerived(name) || text::endsWith(text::toLower(text::trimView(label)), "(reduced)")) {
         return BlockCategory::Derived;
     }
     if (namesResult(label, name)) {
@@ -267,6 +327,10 @@ void classifyBlocks(std::vector<DetectedBlock>& blocks, const RawGrid& grid)
             it = memo.emplace(label, categoryOfLabel(label, section)).first;
         }
         block.category = it->second;
+        if (section == SectionKind::Group && block.category == BlockCategory::Layout
+            && isInterpolatedGroupConcentration(grid, block.region.r0, label)) {
+            block.category = BlockCategory::Result;
+        }
     }
 }
 

@@ -391,8 +391,10 @@ bool isReaderNoReadingToken(std::string_view s)
 {
     switch (s.size()) {
     case 4: return text::equalsIgnoreCase(s, "n.a.") || text::equalsIgnoreCase(s, "none");
-    case 5: return s == "?????" || text::equalsIgnoreCase(s, "nofit");
-    case 6: return text::equalsIgnoreCase(s, "missed");
+    // SoftMax Pro writes "Path?" where the path check failed and "Range?"
+    // where the reading left the instrument's range.
+    case 5: return s == "?????" || text::equalsIgnoreCase(s, "nofit") || text::equalsIgnoreCase(s, "path?");
+    case 6: return text::equalsIgnoreCase(s, "missed") || text::equalsIgnoreCase(s, "range?");
     default: return false;
     }
 }

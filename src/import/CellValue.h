@@ -39,8 +39,8 @@ bool isValueCell(std::string_view text, CellParseOptions options = {});
 bool detectDecimalComma(const std::vector<std::string_view>& cells);
 bool detectDecimalComma(const std::vector<std::string>& cells);
 /// Words readers write for a well without a reading, beyond the standard
-/// token sets: MISSED, ?????, NoFit, n.a., None (any case), on trimmed text.
-/// They read as non-numeric wells.
+/// token sets: MISSED, ?????, NoFit, n.a., None, SoftMax Pro's Path? and Range? (any
+/// case), on trimmed text. They read as non-numeric wells.
 bool isReaderNoReadingToken(std::string_view trimmed);
 /// Seconds of a time label ("0:30", "1:00:00", "30 s", "Time 45"), or none.
 std::optional<double> parseTimeLabel(std::string_view text);

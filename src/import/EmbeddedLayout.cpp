@@ -211,7 +211,9 @@ std::string softMaxGroupName(const RawGrid& grid, const Region& region, int head
         for (int c = region.c0; c <= std::min(region.c1, region.c0 + 2); ++c) {
             std::string_view t = et::cell(grid, r, c);
             if (text::startsWith(text::toLower(t), "group:")) {
-                return text::trim(t.substr(6));
+                // "Group: Standards", or "Group:" with the name in the next cell.
+                const std::string name = text::trim(t.substr(6));
+                return name.empty() ? std::string(et::cell(grid, r, c + 1)) : name;
             }
         }
     }
@@ -340,7 +342,9 @@ namespace {
 
 std::optional<std::string> qpcrRole(std::string_view task)
 {
-    const std::string t = text::toLower(task);
+    // Design and Analysis writes its tasks with underscores: "POSITIVE_CONTROL".
+    std::string t = text::toLower(task);
+    std::replace(t.begin(), t.end(), '_', ' ');
     if (t == "standard" || t == "std" || text::startsWith(t, "std-") || text::startsWith(t, "std ")) {
         return "standard";
     }

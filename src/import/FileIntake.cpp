@@ -127,6 +127,7 @@ ImportProposal buildProposal(RawGrid grid)
     proposal.parserVersion = profiled.profile->version;
     proposal.blocks = std::move(profiled.blocks);
     nameReadsByMeasurement(proposal.blocks, grid);
+    nameReadsBySection(proposal.blocks, grid);
     classifyBlocks(proposal.blocks, grid);
     proposal.suggestedPlateFormat = suggestPlateFormat(proposal.blocks);
     proposal.plates = proposePlates(grid, proposal.blocks);

@@ -87,12 +87,13 @@ std::optional<InstrumentResults> softMaxResultsFromTable(const RawGrid& grid, co
                                                          const std::optional<std::string>& plateName)
 {
     const Region region = et::clip(grid, regionIn);
-    auto headings = et::findHeadings(grid, region, {{"Wells", "Well"}, {"BackCalcConc", "Conc"}});
+    // "Result" is the column protocols name InterpX(...) of the unknowns.
+    auto headings = et::findHeadings(grid, region, {{"Wells", "Well"}, {"BackCalcConc", "Conc", "Result", "Results"}});
     if (!headings) {
         return std::nullopt;
     }
     const int wellsCol = *headings->find({"Wells", "Well"});
-    const int valueCol = *headings->find({"BackCalcConc", "Conc"});
+    const int valueCol = *headings->find({"BackCalcConc", "Conc", "Result", "Results"});
     const auto plateCol = headings->find({"WellPlateName", "Plate Name", "Plate"});
     std::optional<std::string> plate = plateName;
     Collector collector(format);

@@ -2,7 +2,7 @@
 // The concentrations an instrument's own software computed, read from an
 // export so that the analysis can compare its numbers with them: Gen5's
 // "[Concentration]" rows of a Results matrix, SoftMax Pro's group columns
-// "BackCalcConc" and "Conc", and a qPCR table's "Quantity" ("Starting
+// "BackCalcConc", "Conc" and "Result", and a qPCR table's "Quantity" ("Starting
 // Quantity (SQ)" in CFX) of its unknowns. Values are per well, as the
 // instrument computed them for what is in the well (before any dilution
 // correction). They are kept with the plate, never as a read.
@@ -22,7 +22,7 @@ namespace kestrine {
 std::optional<InstrumentResults> gen5ResultsFromTable(const RawGrid& grid, const Region& region, PlateFormat format,
                                                       const std::string& label = "[Concentration]");
 
-/// SoftMax Pro: a group table's "BackCalcConc" or "Conc" column by its
+/// SoftMax Pro: a group table's "BackCalcConc", "Conc" or "Result" column by its
 /// "Wells" column; with a "WellPlateName" column, the rows of `plateName`
 /// (of the first plate the table names when no name is given).
 std::optional<InstrumentResults> softMaxResultsFromTable(const RawGrid& grid, const Region& region, PlateFormat format,

@@ -366,6 +366,77 @@ void cfxRefinement(std::vector<DetectedBlock>& blocks, const RawGrid& grid, cons
     }
 }
 
+// The plate the run's block holds: "* Block Type = 384-Well Block" in a text
+// export, a "Block Type" cell beside its value in a workbook.
+std::optional<PlateFormat> quantStudioBlockFormat(const RawGrid& grid)
+{
+    const size_t rows = std::min<size_t>(grid.size(), 80);
+    for (size_t r = 0; r < rows; ++r) {
+        const std::string_view first = text::trimView(cellAt(grid, static_cast<long long>(r), 0));
+        std::string_view value;
+        if (text::startsWith(first, "* Block Type")) {
+            const size_t equals = first.find('=');
+            value = equals == std::string_view::npos ? std::string_view() : first.substr(equals + 1);
+        } else if (first == "Block Type") {
+            value = text::trimView(cellAt(grid, static_cast<long long>(r), 1));
+        } else {
+            continue;
+        }
+        // The first whole number that is a plate: "Fast 96-Well Block (0.1mL)".
+        for (size_t i = 0; i < value.size();) {
+            if (!text::isDigit(value[i])) {
+                ++i;
+                continue;
+            }
+            size_t j = i;
+            long long n = 0;
+            while (j < value.size() && text::isDigit(value[j]) && n < 100000) {
+                n = n * 10 + (value[j++] - '0');
+            }
+            const bool whole = (i == 0 || value[i - 1] != '.') && (j == value.size() || value[j] != '.');
+            if (whole && isPlateFormat(n)) {
+                return static_cast<PlateFormat>(n);
+            }
+            i = j;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Blocks whose wells all lie in the first rows and columns (a run that used
+// A1 to A8 of a 384-well block) read as the smallest plate holding them: the
+// block type the export names is the plate.
+void quantStudioRefinement(std::vector<DetectedBlock>& blocks, const RawGrid& grid, const Signatures&)
+{
+    const std::optional<PlateFormat> plate = quantStudioBlockFormat(grid);
+    if (!plate) {
+        return;
+    }
+    const PlateDimensions to = plateDimensions(*plate);
+    for (DetectedBlock& block : blocks) {
+        if (block.format == *plate || !isPlateFormat(block.format)) {
+            continue;
+        }
+        const PlateDimensions from = plateDimensions(block.format);
+        if (from.rows > to.rows || from.cols > to.cols) {
+            continue;
+        }
+        auto moved = [&](int well) { return rowColToIndex(well / from.cols, well % from.cols, *plate); };
+        std::vector<std::optional<double>> values(static_cast<size_t>(wellCount(*plate)));
+        for (size_t w = 0; w < block.values.size(); ++w) {
+            values[static_cast<size_t>(moved(static_cast<int>(w)))] = block.values[w];
+        }
+        for (CellFlag& flag : block.flags) {
+            flag.well = moved(flag.well);
+        }
+        block.notes.push_back("The export names a " + std::to_string(*plate) + "-well block: the wells read as a "
+                              + std::to_string(*plate) + "-well plate.");
+        block.values = std::move(values);
+        block.format = *plate;
+    }
+}
+
 int count(std::initializer_list<bool> hits)
 {
     return static_cast<int>(std::count(hits.begin(), hits.end(), true));
@@ -413,7 +484,7 @@ std::vector<ParserProfile> buildProfiles()
          [](const Signatures& f) {
              return count({f.has(BlockType), f.has(ResultsSection), f.has(CTWord) || f.has(CqWord)}) >= 2;
          },
-         noRefinement});
+         quantStudioRefinement});
     profiles.push_back({"generic", v, [](const Signatures&) { return true; }, noRefinement});
     return profiles;
 }

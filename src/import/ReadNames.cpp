@@ -1,11 +1,14 @@
 #include "import/ReadNames.h"
 
+#include "import/CellValue.h"
+
 #include "util/NumberText.h"
 #include "util/Text.h"
 
 #include <charconv>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace kestrine {
 
@@ -119,6 +122,92 @@ void nameReadsByMeasurement(std::vector<DetectedBlock>& blocks, const RawGrid& g
         }
         block.notes.push_back("Read named by its measurement: \"" + *block.label + "\" (the export heads it \""
                               + labelText + "\", read at " + old + ").");
+    }
+}
+
+void nameReadsBySection(std::vector<DetectedBlock>& blocks, const RawGrid& grid)
+{
+    for (DetectedBlock& block : blocks) {
+        const bool valueList = block.label && block.shape == "long"
+                               && text::equalsIgnoreCase(text::trimView(*block.label), "Value");
+        const bool bareMatrix = !block.label && block.shape == "matrix"
+                                && text::trimView(cellAt(grid, block.region.r0, block.region.c0)) == "<>";
+        if (!valueList && !bareMatrix) {
+            continue;
+        }
+        std::optional<std::string> name;
+        std::optional<double> temperature;
+        std::optional<double> wavelength;
+        for (int r = block.region.r0 - 1; r >= std::max(0, block.region.r0 - 60); --r) {
+            const std::string_view first = text::trimView(cellAt(grid, r, 0));
+            if (first == "End Time" || first == "<>") {
+                break; // the section before
+            }
+            if (first == "Temperature" && !temperature) {
+                temperature = parseNumberText(text::trimView(cellAt(grid, r, 4)));
+            }
+            // "Measurement wavelength  600  nm", "Measurement wavelength [nm]  570".
+            if (text::startsWith(first, "Measurement wavelength") && !wavelength) {
+                const auto nm = parseNumberText(text::trimView(cellAt(grid, r, 4)));
+                if (nm && *nm >= 200 && *nm <= 1000) {
+                    wavelength = nm;
+                }
+            }
+            if (first == "Name") {
+                if (const std::string_view named = text::trimView(cellAt(grid, r, 1)); !named.empty()) {
+                    name = std::string(named);
+                }
+                break;
+            }
+            if (first == "Mode") {
+                break;
+            }
+        }
+        if (!name) {
+            continue;
+        }
+        block.notes.push_back("Read named by its section: \"" + *name + "\""
+                              + (block.label ? " (the export heads the column \"" + *block.label + "\")." : "."));
+        block.label = *name;
+        if (!block.temperatureC && temperature) {
+            block.temperatureC = temperature;
+        }
+        if (!block.wavelengthNm && wavelength) {
+            block.wavelengthNm = wavelength;
+        }
+    }
+    // Reads named elsewhere ("OD600" over a kinetic table) take the
+    // measurement wavelength of the section of that name.
+    std::unordered_map<std::string, double> wavelengthOfName;
+    for (int r = 0; r < static_cast<int>(grid.size()); ++r) {
+        const std::string_view named = text::trimView(cellAt(grid, r, 1));
+        if (text::trimView(cellAt(grid, r, 0)) != "Name" || named.empty()) {
+            continue;
+        }
+        for (int s = r + 1; s < static_cast<int>(grid.size()) && s <= r + 12; ++s) {
+            const std::string_view first = text::trimView(cellAt(grid, s, 0));
+            if (first == "Mode" || first == "Name") {
+                break;
+            }
+            if (text::startsWith(first, "Measurement wavelength")) {
+                if (const auto nm = parseNumberText(text::trimView(cellAt(grid, s, 4)));
+                    nm && *nm >= 200 && *nm <= 1000) {
+                    wavelengthOfName.emplace(std::string(named), *nm);
+                }
+                break;
+            }
+        }
+    }
+    if (wavelengthOfName.empty()) {
+        return;
+    }
+    for (DetectedBlock& block : blocks) {
+        if (!block.label || block.wavelengthNm) {
+            continue;
+        }
+        if (auto it = wavelengthOfName.find(std::string(text::trimView(*block.label))); it != wavelengthOfName.end()) {
+            block.wavelengthNm = it->second;
+        }
     }
 }
 

@@ -16,4 +16,10 @@ namespace kestrine {
 /// wavelength; the temperature moves to `temperatureC`.
 void nameReadsByMeasurement(std::vector<DetectedBlock>& blocks, const RawGrid& grid);
 
+/// Tecan Spark writes a section per read ("Mode", "Name  OD600", its
+/// settings, "Temperature  28.5 °C") above a list headed "<>  Value" or a
+/// matrix headed "<>  1 2 3 …": every such "Value" block and unnamed matrix
+/// takes its section's name, temperature and measurement wavelength.
+void nameReadsBySection(std::vector<DetectedBlock>& blocks, const RawGrid& grid);
+
 } // namespace kestrine

@@ -494,6 +494,23 @@ const double kGen5Concentrations[3][8][9] = {
     },
 };
 
+TEST(Cli, TheLayoutNoticeCountsEachRoleInWordsForOneOrMany)
+{
+    fs::path dir = test::makeTempDir("cli-qpcr");
+    fs::path out = dir / "run.kestrine";
+    CliRun imported = cli(
+        {"import",
+         test::fixturePath("exports/quantstudio/appbio_quantstudio_designandanalysis_Diomni_v4.3_Presence_Absence.xlsx")
+             .string(),
+         "--out", out.string()});
+    ASSERT_EQ(imported.exitCode, 0) << imported.err;
+    EXPECT_NE(
+        imported.err.find("the layout written in the export was applied (4 wells: 2 unknowns, 1 positive control, "
+                          "1 negative control); give --layout FILE to use another."),
+        std::string::npos)
+        << imported.err;
+}
+
 TEST(Cli, AGen5ExportOfThreePlatesAgreesWithTheInstrumentWithNothingButTheFile)
 {
     fs::path dir = test::makeTempDir("cli-gen5");

@@ -215,6 +215,19 @@ TEST(EmbeddedLayout, QpcrSampleTablesGiveTasksSamplesAndQuantities)
         EXPECT_EQ(at(layout, "B10").role, "negativeControl");
     }
     {
+        // Design and Analysis writes its tasks with underscores, one line per
+        // target of each well.
+        const ImportProposal proposal = parseFile(readImportFile(test::fixturePath(
+            "exports/quantstudio/appbio_quantstudio_designandanalysis_Diomni_v4.3_Presence_Absence.xlsx")));
+        ASSERT_EQ(proposal.plates.size(), 1u);
+        ASSERT_TRUE(proposal.plates[0].layout);
+        const Layout& layout = *proposal.plates[0].layout;
+        EXPECT_EQ(layout.assignments.size(), 4u);
+        EXPECT_EQ(at(layout, "A1", 384).role, "unknown");
+        EXPECT_EQ(at(layout, "C3", 384).role, "negativeControl");
+        EXPECT_EQ(at(layout, "O23", 384).role, "positiveControl");
+    }
+    {
         // Three runs' results in one list: every well is listed three times,
         // as a standard and as two samples.
         const RawGrid grid = exportGrid("cfx/raw data.csv");
@@ -299,6 +312,57 @@ TEST(EmbeddedLayout, Gen5PlatesAnalysedFromTheFileAloneAgreeWithTheInstrument)
     EXPECT_EQ(first.unknowns[1].sampleId, "SPL2:1");
     EXPECT_NEAR(first.instrumentAgreement->samples[0].instrumentConcentration, (1230.953 + 1209.038 + 1217.546) / 3,
                 1e-9);
+}
+
+TEST(EmbeddedLayout, SoftMaxPlateAnalysedFromTheFileAloneAgreesWithTheInstrument)
+{
+    // The Samples group's "Result" column is InterpX of its 4-parameter
+    // standard curve: the plate's layout and the instrument's numbers both
+    // come from the groups, and a 4PL fit of the same standards gives them back.
+    const ImportProposal proposal =
+        parseFile(readImportFile(test::fixturePath("exports/softmax/softmaxpro_example_reduced.txt")));
+    ASSERT_EQ(proposal.plates.size(), 1u);
+    const ProposedPlate& proposed = proposal.plates[0];
+    ASSERT_TRUE(proposed.layout);
+    ASSERT_TRUE(proposed.instrumentResults);
+    EXPECT_EQ(proposed.instrumentResults->label, "Result");
+    EXPECT_EQ(proposed.instrumentResults->values[static_cast<size_t>(labelToIndex("B3", 96))], 113.062);
+    EXPECT_EQ(proposed.instrumentResults->values[static_cast<size_t>(labelToIndex("H8", 96))], 1.601);
+    Plate p;
+    p.id = "p";
+    p.name = "Plate1";
+    Read read;
+    read.id = "r";
+    read.label = "Plate1";
+    read.values = proposal.blocks[0].values;
+    p.reads = {read};
+    p.layout = *proposed.layout;
+    p.instrumentResults = proposed.instrumentResults;
+    QuantConfig config;
+    config.modelId = "fourPL";
+    const QuantResult result = analyzeQuant(p, config);
+    ASSERT_TRUE(result.instrumentAgreement);
+    const InstrumentAgreement& agreement = *result.instrumentAgreement;
+    // The Samples group's 30 and the two spike groups', each named with its
+    // group: the spikes' "01" is not the samples' "01".
+    EXPECT_EQ(agreement.samples.size(), 32u);
+    EXPECT_LT(agreement.medianRelativeDifference, 0.0005);
+    EXPECT_LT(agreement.worstRelativeDifference, 0.005);
+    auto sample = [&](const std::string& id) {
+        auto it = std::find_if(agreement.samples.begin(), agreement.samples.end(),
+                               [&](const auto& s) { return s.sampleId == id; });
+        EXPECT_NE(it, agreement.samples.end()) << id;
+        return it == agreement.samples.end() ? agreement.samples.front() : *it;
+    };
+    // Sample 08, wells A5 and A6: 19.769 and 19.002 as the instrument has them.
+    EXPECT_NEAR(sample("08").instrumentConcentration, (19.769 + 19.002) / 2, 1e-9);
+    EXPECT_NEAR(sample("08").concentration, 19.385, 0.005);
+    EXPECT_NEAR(sample("Matrix_Spike_1 01").instrumentConcentration, (41.958 + 41.876) / 2, 1e-9);
+    EXPECT_NEAR(sample("Matrix_Spike_2 01").instrumentConcentration, (5.292 + 5.116) / 2, 1e-9);
+    EXPECT_EQ(at(p.layout, "B3").sampleId, "01");
+    // The two wells of the Control group, which makes no block of its own.
+    EXPECT_EQ(at(p.layout, "G1").role, "positiveControl");
+    EXPECT_EQ(at(p.layout, "G2").sampleId, "Control 01");
 }
 
 TEST(EmbeddedLayout, OneNameOverFourDilutionsIsPooledWithAWarningNamingIt)

@@ -111,27 +111,27 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"generic/example-1.csv", "generic", "2M", 1, 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 100}, {95, 0}},
         {"generic/nivo_output.csv", "generic", "17M", 1, 17, 8, 96, "kinetic", std::nullopt, std::nullopt, 14168.5, std::nullopt, {0, 0.06}, {95, 0.059}},
         {"generic/victorx3_output.txt", "generic", "51M", 1, 51, 25, 96, "long", "Absorbance @ 600 (A) (Repeat 9)", std::nullopt, std::nullopt, std::nullopt, {0, 0.142}, {95, 0.039}},
-        {"magellan/191219_calibration_membrane.csv", "magellan", "22M", 1, 22, 11, 96, "long", "Time [ms]", std::nullopt, std::nullopt, std::nullopt, {0, 0}, {95, 56321}},
+        {"magellan/191219_calibration_membrane.csv", "magellan", "MLMLMLMLMLMLMLMLMLMLML", 1, 22, 11, 96, "long", "Time [ms]", std::nullopt, std::nullopt, std::nullopt, {0, 0}, {95, 56321}},
         {"magellan/200228_example_data.csv", "magellan", "192M", 1, 192, 96, 96, "kinetic", "GFP", std::nullopt, 0, 35.5, {24, 7984}, {59, 6756}},
         {"magellan/SLA01P01_ELISA.xlsx", "magellan", "2M", 1, 2, 0, 384, "long", "485 nm", 485, std::nullopt, 24.8, {0, 0.0557}, {383, 0.0356}},
         {"magellan/SLA01P01_OD.xlsx", "magellan", "M", 1, 1, 0, 96, "long", "Raw data", std::nullopt, std::nullopt, std::nullopt, {0, 0.1462}, {95, 0.0461}},
         {"magellan/SLA01P01_assay.xlsx", "magellan", "2M", 1, 2, 0, 384, "long", "535 nm", 535, std::nullopt, 24.8, {0, 0.4002}, {383, 0.1144}},
         {"magellan/Sunrise_180515_0916.xlsx", "magellan", "M", 1, 1, 0, 96, "matrix", std::nullopt, 600, std::nullopt, std::nullopt, {0, 0.133}, {95, 0.099}},
         {"magellan/Tecan_280715.xlsx", "magellan", "312M", 8, 312, 156, 96, "kinetic", "Red", std::nullopt, 1677.2, 30.1, {0, 8158}, {95, 6978}},
-        {"magellan/magellan.xlsx", "magellan", "2L", 1, 2, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {3, 0.5}, {95, 0}},
-        {"magellan/tecan1.xlsx", "magellan", "M", 1, 1, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 0.3183}, {95, 0.6329}},
-        {"magellan/tecanON1.csv", "magellan", "240M", 1, 240, 120, 96, "kinetic", std::nullopt, std::nullopt, 0, 37.6, {0, -4}, {95, 4}},
-        {"magellan/tekan_spark.xlsx", "magellan", "61M", 1, 61, 30, 96, "kinetic", std::nullopt, 420, 899.871, 24.7, {0, 1.0463}, {47, 0.7835}},
-        {"magellan/tekan_spark_endpoint.xlsx", "magellan", "M", 1, 1, 0, 384, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {58, 47088}, {85, 95432}},
-        {"quantstudio/2019-04-25_124559-GAPDH.csv", "quantstudio", "2LM6RM7RM", 1, 18, 9, 96, "long", "R(superscript 2)", std::nullopt, std::nullopt, std::nullopt, {0, 0.998}, {95, 0.998}},
-        {"quantstudio/RELATIVE_example.csv", "quantstudio", "L3RM9RM", 1, 15, 7, 384, "long", "Delta Ct Mean", std::nullopt, std::nullopt, std::nullopt, {9, 5.497}, {179, 6.351}},
-        {"quantstudio/appbio_quantstudio_designandanalysis_Diomni_v4.3_Presence_Absence.xlsx", "quantstudio", "M3RLMD3L2M3L11M", 1, 26, 13, 384, "long", "Step Number", std::nullopt, std::nullopt, std::nullopt, {0, 2}, {358, 2}},
+        {"magellan/magellan.xlsx", "magellan", "7M2L", 1, 9, 7, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {3, 0.5}, {95, 0}},
+        {"magellan/tecan1.xlsx", "magellan", "M", 1, 1, 0, 96, "matrix", "Label 1", 570, std::nullopt, std::nullopt, {0, 0.3183}, {95, 0.6329}},
+        {"magellan/tecanON1.csv", "magellan", "240M", 1, 240, 120, 96, "kinetic", "LUMI:Lum", std::nullopt, 0, 37.6, {0, -4}, {95, 4}},
+        {"magellan/tekan_spark.xlsx", "magellan", "61M", 1, 61, 30, 96, "kinetic", "Label 1", 420, 899.871, 24.7, {0, 1.0463}, {47, 0.7835}},
+        {"magellan/tekan_spark_endpoint.xlsx", "magellan", "M", 1, 1, 0, 384, "matrix", "Label 1", std::nullopt, std::nullopt, 25.5, {58, 47088}, {85, 95432}},
+        {"quantstudio/2019-04-25_124559-GAPDH.csv", "quantstudio", "2LM15R", 1, 18, 9, 96, "long", "R(superscript 2)", std::nullopt, std::nullopt, std::nullopt, {0, 0.998}, {95, 0.998}},
+        {"quantstudio/RELATIVE_example.csv", "quantstudio", "L3RM10R", 1, 15, 7, 384, "long", "Delta Ct Mean", std::nullopt, std::nullopt, std::nullopt, {9, 5.497}, {179, 6.351}},
+        {"quantstudio/appbio_quantstudio_designandanalysis_Diomni_v4.3_Presence_Absence.xlsx", "quantstudio", "2M6RLMD3L2M3L12M", 1, 31, 17, 384, "long", "Step Number", std::nullopt, std::nullopt, std::nullopt, {0, 2}, {358, 2}},
         {"quantstudio/appbio_quantstudio_designandanalysis_QS7Pro_Primary_Analysis_example18.xlsx", "quantstudio", "M3R", 1, 4, 2, 96, "long", "Baseline Start", std::nullopt, std::nullopt, std::nullopt, {0, 3}, {95, 3}},
-        {"quantstudio/appbio_quantstudio_example01.txt", "quantstudio", "4L15MLMRM3R", 1, 26, 13, 96, "kinetic", "x4-m4 (Cycle 1)", std::nullopt, std::nullopt, std::nullopt, {0, 56089.96}, {7, 62326.496}},
-        {"quantstudio/appbio_quantstudio_example02.txt", "quantstudio", "5L15M2L2M12R2M2R2M", 1, 42, 21, 96, "long", "Well (Target Name TGFb)", std::nullopt, std::nullopt, std::nullopt, {0, 1}, {47, 48}},
-        {"quantstudio/appbio_quantstudio_example03.txt", "quantstudio", "2L2D8R2M2R2M", 1, 18, 9, 96, "long", "Allele2 Ct Threshold", std::nullopt, std::nullopt, std::nullopt, {0, 0.132}, {95, 0.132}},
-        {"quantstudio/appbio_quantstudio_example08.xlsx", "quantstudio", "4L2M11R2M", 1, 19, 9, 96, "long", "Crt Threshold (Reporter VIC)", std::nullopt, std::nullopt, std::nullopt, {0, 0.2}, {29, 0.2}},
-        {"quantstudio/example_quantsudio_results_only.txt", "quantstudio", "2LM9RM3RM", 1, 17, 8, 96, "long", "Ct Threshold", std::nullopt, std::nullopt, std::nullopt, {0, 0.137}, {23, 0.137}},
+        {"quantstudio/appbio_quantstudio_example01.txt", "quantstudio", "4L15MLM5R", 1, 26, 13, 384, "kinetic", "x4-m4 (Cycle 1)", std::nullopt, std::nullopt, std::nullopt, {0, 56089.96}, {7, 62326.496}},
+        {"quantstudio/appbio_quantstudio_example02.txt", "quantstudio", "5L15M2L2M12R2M4R", 1, 42, 21, 96, "long", "Well (Target Name TGFb)", std::nullopt, std::nullopt, std::nullopt, {0, 1}, {47, 48}},
+        {"quantstudio/appbio_quantstudio_example03.txt", "quantstudio", "2L2D8R2M4R", 1, 18, 9, 96, "long", "Allele2 Ct Threshold", std::nullopt, std::nullopt, std::nullopt, {0, 0.132}, {95, 0.132}},
+        {"quantstudio/appbio_quantstudio_example08.xlsx", "quantstudio", "4L2M13R", 1, 19, 9, 96, "long", "Crt Threshold (Reporter VIC)", std::nullopt, std::nullopt, std::nullopt, {0, 0.2}, {29, 0.2}},
+        {"quantstudio/example_quantsudio_results_only.txt", "quantstudio", "2LM14R", 1, 17, 8, 96, "long", "Ct Threshold", std::nullopt, std::nullopt, std::nullopt, {0, 0.137}, {23, 0.137}},
         {"skanit/ABTS_EnzymeML_340nm_420nm_2.5x_pH3_25deg.txt", "skanit", "62M", 1, 62, 31, 96, "matrix", "Iteration: 1", 420, std::nullopt, std::nullopt, {0, 0.0579323098015396}, {69, 0.0458322326586289}},
         {"skanit/Multiskan Sky.xlsx", "skanit", "101M", 1, 101, 50, 96, "kinetic", "Reading 50", std::nullopt, std::nullopt, std::nullopt, {1, 1.068}, {73, 0.1089}},
         {"skanit/luciferase_assay_example.xlsx", "skanit", "M", 1, 1, 0, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 105.4}, {95, 1043}},
@@ -139,11 +139,11 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
         {"skanit/skanit.csv", "skanit", "10M", 1, 10, 5, 96, "matrix", std::nullopt, 570, std::nullopt, std::nullopt, {0, 1.7936}, {95, 1.8961}},
         {"skanit/skanit_data.xlsx", "skanit", "5M", 1, 5, 2, 96, "matrix", std::nullopt, std::nullopt, std::nullopt, std::nullopt, {0, 1.655}, {95, 0.01223}},
         {"skanit/skanit_different_plate_pattern.xlsx", "skanit", "22M", 1, 22, 11, 96, "matrix", std::nullopt, 320, std::nullopt, std::nullopt, {1, 0.0007121}, {1, 0.0007121}},
-        {"softmax/MD_SMP_absorbance_endpoint_example01.txt", "softmax", "4M2R6L", 2, 12, 6, 96, "long", "OD (WellPlateName Plate01)", std::nullopt, std::nullopt, std::nullopt, {0, 3.418}, {74, 0.004}},
-        {"softmax/MD_SMP_luminescence_endpoint_example03.txt", "softmax", "4M", 2, 4, 2, 96, "matrix", "c123455_3", std::nullopt, std::nullopt, 24, {0, 1497823}, {47, 98}},
-        {"softmax/Spectramax190 molecular Devices.txt", "softmax", "10M", 1, 10, 5, 96, "kinetic", std::nullopt, std::nullopt, 75, 21.6, {0, 0.0376}, {95, 0.0402}},
-        {"softmax/abs_endpoint_plates.txt", "softmax", "3M", 1, 3, 1, 96, "matrix", "Plate1 (section 3)", std::nullopt, std::nullopt, 35, {0, 0.03}, {95, 2.88}},
-        {"softmax/fl_kinetic_plates.txt", "softmax", "9M", 1, 9, 4, 6, "kinetic", "Plate1", std::nullopt, 180, 35, {0, 75.11719}, {5, 21.40594}},
+        {"softmax/MD_SMP_absorbance_endpoint_example01.txt", "softmax", "MDMD2R4L2R", 2, 12, 6, 96, "long", "OD (WellPlateName Plate01)", std::nullopt, std::nullopt, std::nullopt, {0, 3.418}, {74, 0.004}},
+        {"softmax/MD_SMP_luminescence_endpoint_example03.txt", "softmax", "MDMD", 2, 4, 2, 96, "matrix", "c123455_3", std::nullopt, std::nullopt, 24, {0, 1497823}, {47, 98}},
+        {"softmax/Spectramax190 molecular Devices.txt", "softmax", "9MD", 1, 10, 5, 96, "kinetic", "Plate1", 500, 75, 21.6, {0, 0.0376}, {95, 0.0402}},
+        {"softmax/abs_endpoint_plates.txt", "softmax", "3MD", 1, 4, 2, 96, "matrix", "Plate1 (wavelength 3: 426 nm)", 426, std::nullopt, 35, {0, 0.03}, {95, 2.88}},
+        {"softmax/fl_kinetic_plates.txt", "softmax", "8MD", 1, 9, 4, 6, "kinetic", "Plate1 (wavelength 1: Ex 485 nm, Em 525 nm)", std::nullopt, 180, 35, {0, 75.11719}, {5, 21.40594}},
         {"softmax/partial_plate.txt", "softmax", "21M", 1, 21, 10, 384, "spectrum", "Plate1", 545, std::nullopt, 26.3, {0, 0.1028}, {375, 0.042}},
         {"softmax/softmaxpro_example_reduced.txt", "softmax", "M3L3R2L4R", 1, 13, 6, 96, "long", "CVs", std::nullopt, std::nullopt, std::nullopt, {0, 0.7}, {60, 3.9}},
         {"softmax/spectra_max_190.txt", "softmax", "721M", 1, 721, 360, 96, "kinetic", "Plate#1", 412, 7200, 37.1, {0, 0.038}, {95, 0.0395}},
@@ -179,6 +179,131 @@ TEST(RealWorldImport, EveryExportYieldsItsPlates)
             EXPECT_DOUBLE_EQ(*b.values[static_cast<size_t>(last)], pin.last.value);
         }
     }
+}
+
+TEST(RealWorldImport, ReadsNamedAndReadAsTheInstrumentWroteThem)
+{
+    // Facts of single wells and reads of real files: the name each read gets,
+    // what it is, and the numbers the file writes for a few of its wells.
+    struct Case {
+        const char* path;
+        size_t index;
+        const char* label;
+        BlockCategory category;
+        std::optional<double> wavelengthNm;
+        std::optional<double> temperatureC;
+        std::vector<std::pair<int, std::optional<double>>> wells;
+    };
+    const auto M = BlockCategory::Measurement;
+    const auto D = BlockCategory::Derived;
+    const auto L = BlockCategory::Layout;
+    const auto R = BlockCategory::Result;
+    const Case cases[] = {
+        // The first of three wavelengths, whose cells mix "0,02" with "0.03"
+        // and hold SoftMax Pro's "Path?" (B1): no longer lost, nor read as 2 and 3.
+        {"softmax/abs_endpoint_plates.txt",
+         0,
+         "Plate1 (wavelength 1: 426 nm)",
+         M,
+         426,
+         35,
+         {{0, 0.01}, {1, 0.02}, {2, 0.03}, {12, std::nullopt}, {13, 0.14}, {26, 0.27}, {95, 0.96}}},
+        // The table after the readings is the instrument's reduced data.
+        {"softmax/abs_endpoint_plates.txt", 3, "Plate1 (reduced)", D, std::nullopt, std::nullopt, {{1, 0.02}}},
+        {"softmax/MD_SMP_absorbance_endpoint_example01.txt",
+         1,
+         "Plate01 (reduced)",
+         D,
+         450,
+         std::nullopt,
+         {{0, 3.4179766666666667}}},
+        {"softmax/MD_SMP_luminescence_endpoint_example03.txt",
+         1,
+         "c12345_2 (reduced)",
+         D,
+         std::nullopt,
+         std::nullopt,
+         {{0, 1011329}, {47, 3633}, {48, std::nullopt}}},
+        // The unknowns group's "Conc" is what the instrument interpolated;
+        // the standards group's concentrations are the layout's.
+        {"softmax/MD_SMP_absorbance_endpoint_example01.txt",
+         10,
+         "Conc (WellPlateName Plate01)",
+         R,
+         std::nullopt,
+         std::nullopt,
+         {{3, 254.952}, {95, 271.128}}},
+        {"softmax/softmaxpro_example_reduced.txt", 2, "Concentration ng/mL", L, std::nullopt, std::nullopt, {{0, 100}}},
+        // A kinetic plate's reduced read (the rates), at the plate's 500 nm.
+        {"softmax/Spectramax190 molecular Devices.txt",
+         9,
+         "Plate1 (reduced)",
+         D,
+         500,
+         std::nullopt,
+         {{0, -0.086666666666675218}, {1, -55.886666666666628}}},
+        // An export of reduced data alone (450 − 650 nm): one read, no wavelength.
+        {"softmax/softmaxpro_example_reduced.txt", 0, "Plate1", M, std::nullopt, std::nullopt, {{0, 1.8566}}},
+        // Tecan Spark names each read on its "Name" line; the time column is none.
+        {"magellan/191219_calibration_membrane.csv", 0, "OD600", M, 600, 28.5, {{0, 0.0921}, {95, 0.1005}}},
+        {"magellan/191219_calibration_membrane.csv", 1, "Time [ms]", L, 600, std::nullopt, {{1, 204}}},
+        {"magellan/191219_calibration_membrane.csv", 10, "GFP 70", M, std::nullopt, 28, {{0, std::nullopt}}},
+        // A kinetic table titled by the read's name takes its section's wavelength.
+        {"magellan/200228_example_data.csv", 0, "OD600", M, 600, 35.6, {{0, std::nullopt}, {24, 0.1074}}},
+        // The standard curve's R² and a melting temperature are results.
+        {"quantstudio/2019-04-25_124559-GAPDH.csv", 9, "R(superscript 2)", R, std::nullopt, std::nullopt, {{0, 0.998}}},
+        {"quantstudio/appbio_quantstudio_example01.txt", 22, "Tm1", R, std::nullopt, std::nullopt, {{0, 78.122}}},
+        // Two targets per well: each its own read, the one that never
+        // amplified kept with its "UNDETERMINED" wells.
+        {"quantstudio/appbio_quantstudio_designandanalysis_Diomni_v4.3_Presence_Absence.xlsx",
+         0,
+         "Cq (Target Globin)",
+         M,
+         std::nullopt,
+         std::nullopt,
+         {{0, std::nullopt}}},
+        {"quantstudio/appbio_quantstudio_designandanalysis_Diomni_v4.3_Presence_Absence.xlsx",
+         1,
+         "Cq (Target T4)",
+         M,
+         std::nullopt,
+         std::nullopt,
+         {{0, 39.54}, {1, std::nullopt}}},
+        // A1 to A8 of the "384-Well Block" the file names, not of a 96-well plate.
+        {"quantstudio/appbio_quantstudio_example01.txt",
+         4,
+         "x1-m1 (Cycle 1)",
+         M,
+         std::nullopt,
+         std::nullopt,
+         {{0, 36431.13}, {7, 36526.44}, {12, std::nullopt}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " block " + std::to_string(c.index));
+        const ImportProposal p = parseFile(readImportFile(test::fixturePath(std::string("exports/") + c.path)));
+        ASSERT_LT(c.index, p.blocks.size());
+        const DetectedBlock& b = p.blocks[c.index];
+        EXPECT_EQ(b.label, std::optional<std::string>(c.label));
+        EXPECT_EQ(b.category, c.category);
+        EXPECT_EQ(b.wavelengthNm, c.wavelengthNm);
+        EXPECT_EQ(b.temperatureC, c.temperatureC);
+        for (const auto& [well, value] : c.wells) {
+            SCOPED_TRACE(well);
+            ASSERT_LT(static_cast<size_t>(well), b.values.size());
+            if (value) {
+                ASSERT_TRUE(b.values[static_cast<size_t>(well)]);
+                EXPECT_DOUBLE_EQ(*b.values[static_cast<size_t>(well)], *value);
+            } else {
+                EXPECT_FALSE(b.values[static_cast<size_t>(well)]);
+            }
+        }
+    }
+    const ImportProposal mixed =
+        parseFile(readImportFile(test::fixturePath("exports/softmax/abs_endpoint_plates.txt")));
+    EXPECT_EQ(mixed.blocks[0].flags, (std::vector<CellFlag>{{12, "nonNumeric", "Path?"}}));
+    const ImportProposal qs =
+        parseFile(readImportFile(test::fixturePath("exports/quantstudio/appbio_quantstudio_example01.txt")));
+    EXPECT_EQ(qs.suggestedPlateFormat, 384);
 }
 
 TEST(RealWorldImport, Utf16TextWithAByteOrderMark)
@@ -225,10 +350,10 @@ TEST(RealWorldImport, Utf16TextWithAByteOrderMark)
 
 TEST(RealWorldImport, ReaderWordsForAMissingReading)
 {
-    for (const char* token : {"MISSED", "missed", "?????", "NoFit", "n.a.", "N.A.", "None"}) {
+    for (const char* token : {"MISSED", "missed", "?????", "NoFit", "n.a.", "N.A.", "None", "Path?", "Range?"}) {
         EXPECT_TRUE(isReaderNoReadingToken(token)) << token;
     }
-    for (const char* text : {"????", "Miss", "n.a", "NA", "", "0.5"}) {
+    for (const char* text : {"????", "Miss", "n.a", "NA", "", "0.5", "Path", "Range"}) {
         EXPECT_FALSE(isReaderNoReadingToken(text)) << text;
     }
     // A matrix the standard reader cuts at row C reads to the end, with the
@@ -614,12 +739,44 @@ TEST(RealWorldImport, AReadIsNamedByItsMeasurementBeforeItsTemperature)
     EXPECT_EQ(bare.blocks[0].label, "24.8 \u00B0C");
 }
 
+TEST(RealWorldImport, AKineticRunWrittenWellByWellAlongTheLinesGivesOneFramePerTimeLine)
+{
+    // Magellan: seven time lines ("… / 900 sec / 37.2°C"), then lines of
+    // groups, a well and its seven readings, beside the user's own tables
+    // of substrate concentrations.
+    ImportProposal p = parseFile(readImportFile(test::fixturePath("exports/magellan/magellan.xlsx")));
+    ASSERT_EQ(p.blocks.size(), 9u);
+    const double seconds[] = {0, 900, 1802, 2700, 3600, 4502, 5400};
+    const double temperatures[] = {37.1, 37.2, 37.1, 37.2, 36.9, 37.3, 37.2};
+    for (size_t j = 0; j < 7; ++j) {
+        SCOPED_TRACE(j);
+        const DetectedBlock& frame = p.blocks[j];
+        EXPECT_EQ(frame.shape, "kinetic");
+        EXPECT_EQ(frame.format, 96);
+        EXPECT_EQ(frame.timeSeconds, seconds[j]);
+        EXPECT_EQ(frame.temperatureC, temperatures[j]);
+        EXPECT_EQ(std::count_if(frame.values.begin(), frame.values.end(), [](const auto& v) { return v.has_value(); }),
+                  62);
+        EXPECT_FALSE(frame.values[0]); // A1 is not in the run
+    }
+    // A4, the first group, and E8, a later line's first: the first and last readings.
+    EXPECT_EQ(p.blocks[0].values[3], 2.7409);
+    EXPECT_EQ(p.blocks[6].values[3], 2.7063);
+    EXPECT_EQ(p.blocks[0].values[4 * 12 + 7], 2.6871);
+    EXPECT_EQ(p.blocks[6].values[4 * 12 + 7], 2.6673);
+    EXPECT_FALSE(becomesRead(p.blocks[7]));
+    EXPECT_TRUE(p.fileIssues.empty());
+}
+
 TEST(RealWorldImport, WhatCannotBecomeAReadIsSaidInTheProposal)
 {
-    // Magellan's kinetic run written well by well along the lines, beside
-    // the user's own tables of substrate concentrations.
-    ImportProposal p = parseFile(readImportFile(test::fixturePath("exports/magellan/magellan.xlsx")));
-    ASSERT_EQ(p.blocks.size(), 2u);
+    // Readings written well by well along the lines, without the time lines
+    // that would make frames of them, beside a table of concentrations.
+    const std::string text = "Substrate concentrations [mM]\n" + test::matrixText(12, "ABCDEFGH")
+                             + "\nA4,1.1,1.2,1.3,A5,2.1,2.2,2.3\nB4,1.1,1.2,1.3,B5,2.1,2.2,2.3\n"
+                               "C4,1.1,1.2,1.3,C5,2.1,2.2,2.3\nD4,1.1,1.2,1.3,D5,2.1,2.2,2.3\n";
+    ImportProposal p = parsePastedText(text);
+    ASSERT_EQ(p.blocks.size(), 1u);
     EXPECT_FALSE(becomesRead(p.blocks[0]));
     std::vector<std::string> remarks;
     for (const ImportIssue& issue : p.fileIssues) {
@@ -632,6 +789,18 @@ TEST(RealWorldImport, WhatCannotBecomeAReadIsSaidInTheProposal)
                            "readings), which does not read as plates."}));
     // The remarks follow the block issues.
     EXPECT_EQ(p.warnings.back().message, remarks.back());
+
+    // QuantStudio's amplification and multicomponent data, by well number.
+    const ImportProposal qs =
+        parseFile(readImportFile(test::fixturePath("exports/quantstudio/appbio_quantstudio_example02.txt")));
+    std::vector<std::string> said;
+    for (const ImportIssue& issue : qs.fileIssues) {
+        EXPECT_EQ(issue.severity, "info");
+        said.push_back(issue.message);
+    }
+    const std::string tail = " lists its wells by number, one line per well and cycle (amplification or "
+                             "multicomponent data); it is not read as plates.";
+    EXPECT_EQ(said, (std::vector<std::string>{"The table at row 378" + tail, "The table at row 620" + tail}));
 }
 
 } // namespace

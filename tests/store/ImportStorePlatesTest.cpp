@@ -101,9 +101,9 @@ TEST(ImportStorePlates, ASoftMaxExportOfTwoPlatesTakesItsStandardsGroup)
     for (int p = 0; p < 2; ++p) {
         const Plate& plate = workbook.plates[static_cast<size_t>(p)];
         EXPECT_EQ(plate.name, names[p]);
-        ASSERT_EQ(plate.reads.size(), 2u); // the section and its repeat, named apart
+        ASSERT_EQ(plate.reads.size(), 2u); // the readings and the instrument's reduced data
         EXPECT_EQ(plate.reads[0].label, names[p]);
-        EXPECT_EQ(plate.reads[1].label, std::string(names[p]) + " (2)");
+        EXPECT_EQ(plate.reads[1].label, std::string(names[p]) + " (reduced)");
         EXPECT_EQ(roleCounts(plate.layout)["standard"], 21);
         const WellSpec& a1 = plate.layout.assignments.at(0);
         EXPECT_EQ(a1.concentration, 320);

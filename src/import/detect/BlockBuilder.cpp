@@ -2,6 +2,7 @@
 
 #include "import/CellValue.h"
 #include "import/GridDetection.h"
+#include "util/Text.h"
 
 #include <algorithm>
 
@@ -29,6 +30,32 @@ constexpr Weights titleWeights{0.6, 0.0, 0.0, 0.25};
 // A bare rectangle of numbers could be anything: at most 0.5, below the
 // low-confidence threshold, so that the user always checks it.
 constexpr Weights bareWeights{0.15, 0.0, 0.0, 0.35};
+
+// A point that no thousands grouping explains: "0.03", "1.5", "7.6E-05" (a
+// thousands point is followed by exactly three digits).
+bool writesDecimalPoint(std::string_view text)
+{
+    if (text.find(',') != std::string_view::npos || !parseNumberText(text)) {
+        return false; // flag words such as "<0.01" say nothing of the separator
+    }
+    const size_t point = text.rfind('.');
+    if (point == std::string_view::npos) {
+        return false;
+    }
+    size_t digits = 0;
+    while (point + 1 + digits < text.size() && text[point + 1 + digits] >= '0' && text[point + 1 + digits] <= '9') {
+        ++digits;
+    }
+    return digits > 0 && digits != 3;
+}
+
+// A cell that writes its own decimal comma: one comma and no point.
+bool writesDecimalComma(std::string_view text)
+{
+    const size_t comma = text.find(',');
+    return comma != std::string_view::npos && text.find(',', comma + 1) == std::string_view::npos
+           && text.find('.') == std::string_view::npos;
+}
 
 const Weights& weightsOf(Anchor anchor)
 {
@@ -90,6 +117,7 @@ BlockBuilder& BlockBuilder::note(std::string text)
 DetectedBlock BlockBuilder::build(const Evidence& evidence)
 {
     comma_ = false;
+    bool mixed = false;
     const bool anyComma = std::any_of(cells_.begin(), cells_.end(), [&](const Placement& p) {
         return grid_.text(p.row, p.column).find(',') != std::string::npos;
     });
@@ -100,6 +128,13 @@ DetectedBlock BlockBuilder::build(const Evidence& evidence)
             texts.push_back(grid_.text(p.row, p.column));
         }
         comma_ = detectDecimalComma(texts);
+        // Commas win the vote, yet other cells write decimal points that no
+        // thousands grouping explains: reading the points as thousands would
+        // turn 0.03 into 3, so each cell keeps the separator it writes.
+        mixed = comma_ && std::any_of(texts.begin(), texts.end(), [](std::string_view t) {
+                    return writesDecimalPoint(text::trimView(t));
+                });
+        comma_ = comma_ && !mixed;
     }
     DetectedBlock block;
     block.format = format_;
@@ -107,7 +142,8 @@ DetectedBlock BlockBuilder::build(const Evidence& evidence)
     block.values.assign(static_cast<size_t>(wellCount(format_)), std::nullopt);
     bool readerWordSeen = false;
     for (const Placement& p : cells_) {
-        ParsedCell parsed = grid_.reading(p.row, p.column, comma_);
+        const bool comma = comma_ || (mixed && writesDecimalComma(text::trimView(grid_.text(p.row, p.column))));
+        ParsedCell parsed = grid_.reading(p.row, p.column, comma);
         block.values[static_cast<size_t>(p.well)] = parsed.value;
         if (parsed.flagKind) {
             block.flags.push_back({p.well, std::move(*parsed.flagKind), grid_.text(p.row, p.column)});
@@ -116,6 +152,8 @@ DetectedBlock BlockBuilder::build(const Evidence& evidence)
     }
     if (comma_) {
         block.notes.push_back(decimalCommaNote);
+    } else if (mixed) {
+        block.notes.push_back(mixedSeparatorsNote);
     }
     block.notes.insert(block.notes.end(), notes_.begin(), notes_.end());
     if (readerWordSeen) {

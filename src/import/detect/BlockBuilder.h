@@ -14,6 +14,8 @@
 namespace kestrine::detect {
 
 inline constexpr const char* decimalCommaNote = "Decimal comma detected in this block.";
+inline constexpr const char* mixedSeparatorsNote =
+    "Decimal commas and decimal points are mixed in this block: each cell was read with the separator it writes.";
 inline constexpr const char* readerWordsNote =
     "Reader words for a missing reading (such as MISSED, ?????, NoFit, n.a. or None) were read as non-numeric wells.";
 inline constexpr const char* bareIslandNote =

@@ -23,6 +23,7 @@ std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid)
     extendNamedRowTables(cells, across, blocks);
     extendIterationBlocks(cells, blocks);
     extendWellRowKinetics(cells, down, blocks);
+    extendWellSeriesGroups(cells, blocks);
     extendRepeatedLongLists(cells, down, blocks);
     extendWavelengths(cells, blocks);
     sortByPosition(blocks);

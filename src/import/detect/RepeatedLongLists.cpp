@@ -103,7 +103,11 @@ void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDo
         if (k < 2) {
             continue;
         }
-        if (static_cast<int>(multiplicity.size()) < minimumRun) {
+        // A few wells each listed once per target or dye named in a column
+        // are sets all the same (a qPCR run of four wells with two targets).
+        const int keyColumn = keyColumnOf(cells, run, labels, k);
+        if (static_cast<int>(multiplicity.size()) < minimumRun
+            && (keyColumn < 0 || numbersDown(cells, keyColumn, run.first, run.last))) {
             noteFewWells(blocks, run, multiplicity, k);
             continue;
         }
@@ -118,7 +122,6 @@ void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDo
         if (longs.empty()) {
             continue;
         }
-        const int keyColumn = keyColumnOf(cells, run, labels, k);
         const std::string keyHeader =
             keyColumn >= 0 && run.first > 0 ? std::string(cells.trimmed(run.first - 1, keyColumn)) : std::string();
         // Group of each line: its key value in order of appearance, else the
@@ -180,8 +183,14 @@ void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDo
                 }
                 const double coverage = clamp01(static_cast<double>(lineIndices.size()) / wellCount(original.format));
                 DetectedBlock block = builder.build({Anchor::Labels, 1, 1, coverage});
-                if (std::none_of(block.values.begin(), block.values.end(),
-                                 [](const auto& v) { return v.has_value(); })) {
+                // A set without a reading is kept when the instrument wrote
+                // why ("Undetermined": the target did not amplify), not where
+                // the column does not apply to it (blank, "NaN").
+                if (std::none_of(block.values.begin(), block.values.end(), [](const auto& v) { return v.has_value(); })
+                    && std::all_of(block.flags.begin(), block.flags.end(), [](const CellFlag& f) {
+                           const std::string_view raw = text::trimView(f.raw);
+                           return raw.empty() || text::equalsIgnoreCase(raw, "NaN");
+                       })) {
                     continue;
                 }
                 block.region = original.region;

@@ -39,6 +39,9 @@ void extendIterationBlocks(const CellGrid& cells, std::vector<DetectedBlock>& bl
 /// One line per well and one column per time point.
 void extendWellRowKinetics(const CellGrid& cells, const std::vector<LabelRunDown>& runs,
                            std::vector<DetectedBlock>& blocks);
+/// Magellan kinetic runs written well by well along the lines under their
+/// time lines.
+void extendWellSeriesGroups(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
 /// Long lists holding each well more than once, split into one block per set.
 void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDown>& runs,
                              std::vector<DetectedBlock>& blocks);
@@ -70,6 +73,23 @@ bool overlapsAny(const std::vector<DetectedBlock>& blocks, const Region& region)
 /// The SoftMax Pro "Plate:" line governing a header: the nearest such line
 /// above it, with no end marker in between.
 std::optional<int> softmaxPlateLine(const CellGrid& cells, int headerRow);
+/// What a SoftMax Pro "Plate:" line says of its plate: its name, its read type
+/// in lower case ("endpoint", "kinetic", "spectrum") and the wavelength of
+/// each section side by side (the emission ones of a fluorescence read, with
+/// their excitations; none when the line names no wavelength).
+struct SoftMaxPlate {
+    std::string name;
+    std::string readType;
+    std::vector<double> wavelengths;
+    std::vector<double> excitations;
+    bool reducedOnly = false; ///< the export holds the reduced data alone
+};
+SoftMaxPlate softmaxPlate(const CellGrid& cells, int plateLine);
+/// The read name of section `section` (from 1): the plate's name, with the
+/// section's wavelength when the plate was read at several.
+std::string softmaxSectionLabel(const SoftMaxPlate& plate, int section);
+/// The wavelength of an absorbance or luminescence section, if the line names it.
+std::optional<double> softmaxSectionWavelength(const SoftMaxPlate& plate, int section);
 /// SoftMax Pro plate sections without row letters under `h`.
 std::vector<DetectedBlock> softmaxSections(const CellGrid& cells, const MatrixHeader& h, int plateLine);
 

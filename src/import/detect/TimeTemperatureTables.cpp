@@ -23,6 +23,30 @@ std::string_view readNameOf(std::string_view leadHeader)
                                                            : std::string_view();
 }
 
+// Tecan titles each kinetic table on the line above its "Cycle Nr." header:
+// i-control "label:measurement" ("LUMI:Lum", "OD600:600"), Spark the read's
+// name ("Label 1"); the whole title names the read.
+std::string iControlTitle(const CellGrid& cells, int headerRow)
+{
+    const int r = headerRow - 1;
+    if (r < 0) {
+        return {};
+    }
+    const int n = static_cast<int>(cells.grid()[static_cast<size_t>(r)].storedSize());
+    int filled = 0;
+    for (int c = 0; c < n; ++c) {
+        filled += cells.isBlank(r, c) ? 0 : 1;
+    }
+    const std::string_view title = cells.trimmed(r, 0);
+    const size_t colon = title.find(':');
+    const bool colonForm = colon != std::string_view::npos && colon > 0 && colon + 1 < title.size();
+    const bool cycleHeader = text::startsWith(text::toLower(cells.trimmed(headerRow, 0)), "cycle nr");
+    if (filled != 1 || title.empty() || !(colonForm || cycleHeader)) {
+        return {};
+    }
+    return std::string(title);
+}
+
 } // namespace
 
 namespace {
@@ -153,6 +177,11 @@ void extendTimeTemperatureTables(const CellGrid& cells, const std::vector<LabelR
         findLabelAbove(above.front(), cells.grid());
         extendWavelengths(cells, above);
         const std::string_view readName = readNameOf(first.leadHeader);
+        // A SoftMax Pro plate line above names the read and its wavelength.
+        std::optional<SoftMaxPlate> softmax;
+        if (const auto plateLine = softmaxPlateLine(cells, r)) {
+            softmax = softmaxPlate(cells, *plateLine);
+        }
         for (size_t k = 0; k < first.frames.size(); ++k) {
             if (blocks.size() >= maxDetectedBlocks) {
                 return;
@@ -186,6 +215,19 @@ void extendTimeTemperatureTables(const CellGrid& cells, const std::vector<LabelR
             block.label = above.front().label;
             block.wavelengthNm = above.front().wavelengthNm;
             block.notes.insert(block.notes.end(), above.front().notes.begin(), above.front().notes.end());
+            if (softmax) {
+                if (!block.label && !softmax->name.empty()) {
+                    block.label = softmax->name;
+                }
+                if (!block.wavelengthNm && softmax->wavelengths.size() == 1) {
+                    block.wavelengthNm = softmax->wavelengths.front();
+                }
+            }
+            if (!block.label) {
+                if (std::string title = iControlTitle(cells, r); !title.empty()) {
+                    block.label = std::move(title);
+                }
+            }
             if (!block.label && !readName.empty()) {
                 block.label = std::string(readName);
             }
