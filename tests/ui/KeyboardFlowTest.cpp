@@ -198,6 +198,18 @@ TEST_F(KeyboardDay, FromAnEmptyLibraryAnExportIsImportedConfirmedAndLaidOutWitho
     ASSERT_EQ(frame()->currentView(), ViewId::Layout);
     EXPECT_TRUE(inMainView(focus())) << focusName().toStdString();
     shoot(QStringLiteral("keys-layout-templates"));
+
+    // A number key pressed in the inspector brings the keyboard along into
+    // the next view too, not back to the rail.
+    tabTo(QStringLiteral("Export CSV"));
+    press(Qt::Key_2, Qt::NoModifier, QStringLiteral("2"));
+    QApplication::processEvents();
+    ASSERT_EQ(frame()->currentView(), ViewId::Import);
+    EXPECT_EQ(focusName().toStdString(), "Drop zone");
+    press(Qt::Key_4, Qt::NoModifier, QStringLiteral("4"));
+    QApplication::processEvents();
+    ASSERT_EQ(frame()->currentView(), ViewId::Analyze);
+    EXPECT_TRUE(inMainView(focus())) << focusName().toStdString();
 }
 
 TEST_F(KeyboardDay, EveryTabStopOfEachViewHasANameOnTheBus)
