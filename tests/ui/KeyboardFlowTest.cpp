@@ -43,7 +43,10 @@ QString busName(QWidget* w)
 struct KeyboardDay : ::testing::Test {
     std::filesystem::path dir = kestrine::test::makeTempDir("keyboard-day");
     std::deque<QString> chosen;
-    SessionWindow session{SessionWindow::Actions::Session, {.libraryFile = dir / "kestrine.db"}};
+    SessionWindow session{
+        SessionWindow::Actions::Session,
+        {.libraryFile = dir / "kestrine.db",
+         .hooks = {.dialogHost = [this]() -> QWidget* { return session.window ? session.window->frame() : nullptr; }}}};
     ImportSession& imports = session.app.session().imports;
 
     void SetUp() override
@@ -394,6 +397,44 @@ TEST_F(KeyboardDay, AnEmptyLayoutIsPaintedExcludedWithAReasonAndUndoneByKeys)
     EXPECT_EQ(focus(), map);
     session.window->uiStore().setThemeMode(ThemeMode::Light);
     QApplication::processEvents();
+}
+
+TEST_F(KeyboardDay, ASecondExportJoinsTheOpenWorkbookAndEscapeOnTheQuestionKeepsTheKeyboardOnConfirm)
+{
+    tabTo(QStringLiteral("Import a reader file"));
+    space();
+    QApplication::processEvents();
+    importAndConfirm(kMultiPlate);
+    tabTo(QStringLiteral("Import another file"));
+    space();
+    EXPECT_EQ(focusName().toStdString(), "Drop zone");
+    chosen.push_back(QString::fromStdString(kestrine::test::fixturePath(kSinglePlate).string()));
+    tabTo(QStringLiteral("Choose a file"));
+    space();
+    waitForParse();
+    QApplication::processEvents();
+    ASSERT_EQ(imports.state().kind, ImportKind::Proposal);
+    EXPECT_EQ(focusName().toStdString(), "Plate name"); // the new page's first control
+
+    // The question where the plate goes runs its own loop: answered from
+    // inside it, by keys.
+    auto answerWith = [this](Qt::Key key) {
+        QString asked;
+        tabTo(QStringLiteral("Confirm and create plate"));
+        QTimer::singleShot(0, [&asked, key] {
+            asked = busName(QApplication::focusWidget());
+            pressKey(key);
+        });
+        space();
+        return asked.toStdString();
+    };
+    EXPECT_EQ(answerWith(Qt::Key_Escape), "Add to this workbook");
+    EXPECT_EQ(imports.state().kind, ImportKind::Proposal);
+    EXPECT_EQ(focusName().toStdString(), "Confirm and create plate");
+    EXPECT_EQ(answerWith(Qt::Key_Return), "Add to this workbook");
+    ASSERT_EQ(imports.state().kind, ImportKind::Imported);
+    EXPECT_EQ(focusName().toStdString(), "Continue to layout");
+    EXPECT_EQ(session.workbooks.state().workbook->plates.size(), 4u);
 }
 
 TEST_F(KeyboardDay, TheRawTableTakesAPlateRegionFromTheKeyboard)

@@ -130,9 +130,15 @@ ProposalPage::ProposalPage(ImportStore& store, QWidget* parent)
     connect(m_noticesToggle, &QAbstractButton::toggled, this, &ProposalPage::foldNotices);
     connect(m_confirm, &QAbstractButton::clicked, this, [this] {
         // Disabled at once: a second click cannot create a second plate.
+        const bool keyboard = m_confirm->hasFocus();
         m_confirm->setEnabled(false);
         if (!m_store.confirm()) {
             setState(m_store.state());
+            // Declined (the question where the plate goes was cancelled):
+            // the keyboard is back where it pressed.
+            if (keyboard && m_confirm->isEnabled()) {
+                m_confirm->setFocus(Qt::OtherFocusReason);
+            }
         }
     });
     connect(m_reads, &ReadList::toggled, this, [this](int index) {
