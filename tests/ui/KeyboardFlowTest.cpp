@@ -14,6 +14,7 @@
 #include "ui/app/Route.h"
 #include "ui/controls/Callout.h"
 #include "ui/frame/Frame.h"
+#include "ui/platemap/PlateGeometry.h"
 #include "ui/platemap/PlateMap.h"
 #include "ui/views/import/ImportSession.h"
 #include "ui/views/layout/ExclusionReasonDialog.h"
@@ -169,6 +170,11 @@ TEST_F(KeyboardDay, FromAnEmptyLibraryAnExportIsImportedConfirmedAndLaidOutWitho
     ASSERT_EQ(imports.state().kind, ImportKind::Proposal);
     EXPECT_FALSE(inspectorLabel(QString::fromUtf8(importSummaryPlaceholder)));
     EXPECT_TRUE(inspectorLabel(QStringLiteral("BioTek Gen5")));
+    // The plate-name field is off for several plates, and says why.
+    auto* plateName = findNamed(frame(), QStringLiteral("Plate name"));
+    ASSERT_TRUE(plateName);
+    EXPECT_FALSE(plateName->isEnabled());
+    EXPECT_EQ(plateName->accessibleDescription(), QString::fromUtf8(severalPlatesNameNote));
 
     // Tab reads the page as it is laid out: the top row, the raw table, then
     // the preview column from its top, each panel as one block.
@@ -378,9 +384,11 @@ TEST_F(KeyboardDay, AnEmptyLayoutIsPaintedExcludedWithAReasonAndUndoneByKeys)
     tabTo(QStringLiteral("Plate, 96 wells"));
     long long menuGray = -1;
     QString menuName;
+    QPoint menuAt;
     QTimer::singleShot(50, [&] {
         if (QWidget* menu = QApplication::activePopupWidget()) {
             menuName = menu->accessibleName();
+            menuAt = menu->pos();
             menuGray = meanGray(menu->grab().toImage());
             QTest::keyClick(menu, Qt::Key_Escape);
         }
@@ -395,6 +403,10 @@ TEST_F(KeyboardDay, AnEmptyLayoutIsPaintedExcludedWithAReasonAndUndoneByKeys)
     EXPECT_GE(menuGray, 0);
     EXPECT_LT(menuGray, 100);
     EXPECT_EQ(focus(), map);
+    // It opens at the focused well, not in the middle of the plate.
+    const QPoint wellAt =
+        map->mapToGlobal(wellCenter(session.app.session().selection.state().focused, map->plate()).toPoint());
+    EXPECT_LE((menuAt - wellAt).manhattanLength(), 2) << menuAt.x() << "," << menuAt.y();
     session.window->uiStore().setThemeMode(ThemeMode::Light);
     QApplication::processEvents();
 }

@@ -187,8 +187,10 @@ void ProposalPage::setState(const ImportState& state)
         m_summary->setText(breakableText(summary));
         m_summary->setAccessibleName(summary);
     }
-    // The export names each of its plates; the field names a single plate.
+    // The export names each of its plates; the field names a single plate,
+    // and says why it is off.
     m_plateName->setEnabled(!several);
+    m_plateName->setAccessibleDescription(several ? QString::fromUtf8(severalPlatesNameNote) : QString());
     if (m_plateName->text().toStdString() != state.plateNameText) {
         const QSignalBlocker quiet(m_plateName);
         m_plateName->setText(qs(state.plateNameText));

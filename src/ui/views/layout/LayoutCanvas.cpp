@@ -17,6 +17,7 @@
 #include "ui/views/EmptyState.h"
 #include "ui/views/layout/ExclusionReasonDialog.h"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -303,6 +304,16 @@ bool LayoutCanvas::eventFilter(QObject* watched, QEvent* event)
             return false; // the map clears the selection and passes it on
         }
         return handleLayoutKey(e);
+    }
+    // The Menu key opens the well menu at the focused well, where the eye is,
+    // not in the middle of the plate.
+    if (watched == m_map && event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        const int well = m_selection.state().focused;
+        if (well >= 0 && well < wellCount(m_map->plate().format)) {
+            showWellMenu(m_map->mapToGlobal(wellCenter(well, m_map->plate()).toPoint()));
+            return true;
+        }
     }
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
         m_map->fitTo(m_scroll->viewport()->size());
