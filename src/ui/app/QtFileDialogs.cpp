@@ -3,13 +3,13 @@
 #include "persistence/Downloads.h"
 #include "persistence/WorkbookFile.h"
 #include "ui/app/LocalPaths.h"
+#include "ui/app/WindowBack.h"
 #include "util/Error.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
 #include <QStandardPaths>
 
 namespace kestrine::ui {
@@ -26,28 +26,6 @@ std::filesystem::path toPath(const QString& file)
 {
     return localPath(file);
 }
-
-/// Gives the keyboard back to the window a dialog was opened over once it
-/// closes: without a window manager (a test desktop, some kiosks) nothing
-/// else does, and keys would go nowhere.
-class WindowBack {
-public:
-    explicit WindowBack(QWidget* over)
-        : m_window(over ? over->window() : nullptr)
-    {
-    }
-    ~WindowBack()
-    {
-        if (m_window && m_window->isVisible()) {
-            m_window->activateWindow();
-        }
-    }
-    WindowBack(const WindowBack&) = delete;
-    WindowBack& operator=(const WindowBack&) = delete;
-
-private:
-    QPointer<QWidget> m_window;
-};
 
 } // namespace
 
