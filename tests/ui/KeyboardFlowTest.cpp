@@ -449,6 +449,42 @@ TEST_F(KeyboardDay, ASecondExportJoinsTheOpenWorkbookAndEscapeOnTheQuestionKeeps
     EXPECT_EQ(session.workbooks.state().workbook->plates.size(), 4u);
 }
 
+TEST_F(KeyboardDay, TheResultsTableIsOneStopBesideItsArithmeticButtonsAndTheTraceOpensByKeys)
+{
+    tabTo(QStringLiteral("Import a reader file"));
+    space();
+    QApplication::processEvents();
+    importAndConfirm(kMultiPlate);
+    press(Qt::Key_4, Qt::NoModifier, QStringLiteral("4"));
+    ASSERT_EQ(frame()->currentView(), ViewId::Analyze);
+    tabTo(QStringLiteral("Copy TSV"));
+    QStringList after;
+    for (int i = 0; i < 80; ++i) {
+        press(Qt::Key_Tab);
+        if (focusName() == QStringLiteral("Library")) {
+            break;
+        }
+        after << focusName();
+    }
+    // The row buttons are read together, then the table: the table does not
+    // cut their column in two.
+    const qsizetype table = after.indexOf(QStringLiteral("Unknown samples"));
+    ASSERT_GE(table, 0) << after.join(QStringLiteral(" | ")).toStdString();
+    const QStringList buttons = after.filter(QStringLiteral("Show the arithmetic for "));
+    ASSERT_GE(buttons.size(), 3);
+    EXPECT_EQ(after.mid(0, buttons.size()), buttons) << after.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(table, buttons.size());
+
+    // A trace opens and closes from its button, and says so by its name.
+    const QString first = buttons.front();
+    tabTo(first);
+    space();
+    const QString opened = QString(first).replace(QStringLiteral("Show"), QStringLiteral("Hide"));
+    EXPECT_EQ(focusName().toStdString(), opened.toStdString());
+    space();
+    EXPECT_EQ(focusName().toStdString(), first.toStdString());
+}
+
 TEST_F(KeyboardDay, TheRawTableTakesAPlateRegionFromTheKeyboard)
 {
     tabTo(QStringLiteral("Import a reader file"));

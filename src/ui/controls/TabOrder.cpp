@@ -64,29 +64,43 @@ void sortByRows(std::vector<QWidget*>& widgets, const QWidget* region)
     }
 }
 
-/// Appends `stops` (all inside `within`) to `out`: those with no other stop
-/// around them row by row, each followed at once by the stops inside it,
-/// ordered the same way within it. A scrolling panel or a region that takes
-/// Tab itself is so read as one block where it lies, not split by the rows
-/// its own size spans.
-void orderWithin(const std::vector<QWidget*>& stops, const QWidget* within, std::vector<QWidget*>& out)
+/// The block `w` is read in within `within`: its outermost ancestor below
+/// `within` that is itself a stop or is marked as a group of stops, else `w`.
+QWidget* blockOf(QWidget* w, const QWidget* within, const std::vector<QWidget*>& stops)
 {
-    std::vector<QWidget*> outer;
-    for (QWidget* w : stops) {
-        const bool inside = std::any_of(stops.begin(), stops.end(),
-                                        [w](const QWidget* other) { return other != w && other->isAncestorOf(w); });
-        if (!inside) {
-            outer.push_back(w);
+    QWidget* block = w;
+    for (QWidget* p = w->parentWidget(); p && p != within; p = p->parentWidget()) {
+        if (p->property(kTabGroupProperty).toBool() || std::find(stops.begin(), stops.end(), p) != stops.end()) {
+            block = p;
         }
     }
-    sortByRows(outer, within);
-    for (QWidget* w : outer) {
-        out.push_back(w);
+    return block;
+}
+
+/// Appends `stops` (all inside `within`) to `out`: block by block, row by
+/// row, each block followed at once by the stops inside it, ordered the
+/// same way within it. A scrolling panel, a region that takes Tab itself or
+/// a marked group (a column of row buttons beside a table) is so read as
+/// one block where it lies, not split by the rows its own size spans.
+void orderWithin(const std::vector<QWidget*>& stops, const QWidget* within, std::vector<QWidget*>& out)
+{
+    std::vector<QWidget*> blocks;
+    for (QWidget* w : stops) {
+        QWidget* block = blockOf(w, within, stops);
+        if (std::find(blocks.begin(), blocks.end(), block) == blocks.end()) {
+            blocks.push_back(block);
+        }
+    }
+    sortByRows(blocks, within);
+    for (QWidget* block : blocks) {
+        if (std::find(stops.begin(), stops.end(), block) != stops.end()) {
+            out.push_back(block);
+        }
         std::vector<QWidget*> nested;
         std::copy_if(stops.begin(), stops.end(), std::back_inserter(nested),
-                     [w](const QWidget* other) { return other != w && w->isAncestorOf(other); });
+                     [block](const QWidget* other) { return other != block && block->isAncestorOf(other); });
         if (!nested.empty()) {
-            orderWithin(nested, w, out);
+            orderWithin(nested, block, out);
         }
     }
 }

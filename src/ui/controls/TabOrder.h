@@ -13,6 +13,10 @@
 
 namespace kestrine::ui {
 
+/// A widget with this property true is read as one block by Tab, though it
+/// takes no Tab itself (a column of row buttons beside a table).
+inline constexpr const char* kTabGroupProperty = "kestrineTabGroup";
+
 /// The controls Tab stops at, in order: every region, or descendant of one,
 /// that is shown in the frame's window, enabled, takes Tab focus and has no
 /// focus proxy (an open drop-down list is a window of its own, left out).
