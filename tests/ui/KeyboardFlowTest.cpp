@@ -24,6 +24,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
@@ -427,6 +428,8 @@ TEST_F(KeyboardDay, ASecondExportJoinsTheOpenWorkbookAndEscapeOnTheQuestionKeeps
     QApplication::processEvents();
     ASSERT_EQ(imports.state().kind, ImportKind::Proposal);
     EXPECT_EQ(focusName().toStdString(), "Plate name"); // the new page's first control
+    // The file's long name shows from its start in the field.
+    EXPECT_EQ(qobject_cast<QLineEdit*>(focus())->cursorPosition(), 0);
 
     // The question where the plate goes runs its own loop: answered from
     // inside it, by keys.

@@ -194,6 +194,7 @@ void ProposalPage::setState(const ImportState& state)
     if (m_plateName->text().toStdString() != state.plateNameText) {
         const QSignalBlocker quiet(m_plateName);
         m_plateName->setText(qs(state.plateNameText));
+        m_plateName->setCursorPosition(0); // a long name shows its start, not its end
     }
     m_confirm->setEnabled(!plateHandovers(state, std::string()).empty());
     // A file without a plate grid offers another file beside the idle confirm.
