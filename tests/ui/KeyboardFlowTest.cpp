@@ -245,6 +245,15 @@ TEST_F(KeyboardDay, EveryTabStopOfEachViewHasANameOnTheBus)
             seen << busName(focus());
             EXPECT_FALSE(busName(focus()).isEmpty()) << viewIdText(view) << ": a " << focus()->metaObject()->className()
                                                      << " under " << busName(focus()->parentWidget()).toStdString();
+            // A panel that takes Tab to scroll shows that it has it.
+            if (auto* panel = qobject_cast<QScrollArea*>(focus())) {
+                auto* ring = panel->findChild<QWidget*>(QStringLiteral("scrollFocusRing"), Qt::FindDirectChildrenOnly);
+                EXPECT_TRUE(ring && ring->isVisible() && ring->geometry() == panel->rect())
+                    << viewIdText(view) << ": " << busName(panel).toStdString();
+                if (view == ViewId::Layout && busName(panel) == QStringLiteral("Inspector content")) {
+                    shoot(QStringLiteral("keys-inspector-ring"));
+                }
+            }
         }
         EXPECT_TRUE(cycled) << viewIdText(view) << ": " << seen.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(seen.contains(QStringLiteral("Library"))) << viewIdText(view);

@@ -1,6 +1,7 @@
 #include "ui/frame/Panels.h"
 
 #include "ui/controls/IconButton.h"
+#include "ui/controls/ScrollFocusRing.h"
 #include "ui/controls/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@ QScrollArea* makeScrollBody(QWidget* parent)
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->viewport()->setAutoFillBackground(false);
     area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    showFocusRingOn(area);
     return area;
 }
 

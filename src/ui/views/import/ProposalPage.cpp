@@ -6,6 +6,7 @@
 #include "ui/controls/Callout.h"
 #include "ui/controls/Field.h"
 #include "ui/controls/QtText.h"
+#include "ui/controls/ScrollFocusRing.h"
 #include "ui/controls/TextInput.h"
 #include "ui/controls/TextLabel.h"
 #include "ui/platemap/PlateMap.h"
@@ -82,6 +83,7 @@ ProposalPage::ProposalPage(ImportStore& store, QWidget* parent)
     m_issuesArea->setWidgetResizable(true);
     m_issuesArea->setFrameShape(QFrame::NoFrame);
     m_issuesArea->setAccessibleName(QStringLiteral("Import issues"));
+    showFocusRingOn(m_issuesArea);
     auto* issuesBody = new QWidget(m_issuesArea);
     m_issues = new QVBoxLayout(issuesBody);
     m_issues->setContentsMargins(0, 0, 0, 0);
@@ -104,6 +106,7 @@ ProposalPage::ProposalPage(ImportStore& store, QWidget* parent)
     side->setWidgetResizable(true);
     side->setFrameShape(QFrame::NoFrame);
     side->setAccessibleName(QStringLiteral("Preview and reads"));
+    showFocusRingOn(side);
     auto* sideBody = new QWidget(side);
     auto* sideColumn = new QVBoxLayout(sideBody);
     sideColumn->setContentsMargins(0, 0, 0, 0);

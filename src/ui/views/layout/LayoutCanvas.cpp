@@ -10,6 +10,7 @@
 #include "ui/controls/Callout.h"
 #include "ui/controls/IconButton.h"
 #include "ui/controls/Kbd.h"
+#include "ui/controls/ScrollFocusRing.h"
 #include "ui/controls/TextLabel.h"
 #include "ui/platemap/ExclusionMarks.h"
 #include "ui/platemap/PlateMap.h"
@@ -86,6 +87,7 @@ LayoutCanvas::LayoutCanvas(WorkbookStore& workbooks, SelectionStore& selection, 
     m_scroll = new QScrollArea(m_content);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setAccessibleName(QStringLiteral("Plate map area"));
+    showFocusRingOn(m_scroll);
     m_scroll->setWidgetResizable(false);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->viewport()->setAutoFillBackground(false);
