@@ -446,13 +446,23 @@ TEST(Cli, ReportWritesAPdfWithoutADisplay)
     EXPECT_EQ(run.err, "Wrote " + pdf.string() + " (2 pages).\n");
     const std::string bytes = test::readFileBytes(pdf);
     EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
-    EXPECT_NE(bytes.find("/FontFile2"), std::string::npos); // fonts embedded
+    EXPECT_NE(bytes.find("/FontFile2"), std::string::npos);                            // fonts embedded
+    EXPECT_NE(bytes.find("/MediaBox [0 0 595.000000 842.000000]"), std::string::npos); // A4 unless told
+
+    // Letter paper, shorter than A4: the exclusions and the signatures go
+    // over to a third page.
+    fs::path letter = dir / "elisa-letter.pdf";
+    run = cli({"report", file.string(), "--paper", "letter", "--pdf", letter.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "Wrote " + letter.string() + " (3 pages).\n");
+    EXPECT_NE(test::readFileBytes(letter).find("/MediaBox [0 0 612.000000 792.000000]"), std::string::npos);
 
     const Case cases[] = {
         {{"report", file.string()}, 2},
         {{"report", file.string(), "--pdf", (dir / "missing" / "x.pdf").string()}, 1},
         {{"report", (dir / "missing.kestrine").string(), "--pdf", pdf.string()}, 3},
         {{"report", file.string(), "--model", "fivePL", "--unit", "nM", "--pdf", pdf.string()}, 1},
+        {{"report", file.string(), "--paper", "a5", "--pdf", pdf.string()}, 2},
         {{"report", "--help"}, 0},
     };
     for (const auto& c : cases) {
