@@ -27,8 +27,6 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace kestrine::ui {
 
 namespace {
@@ -108,24 +106,6 @@ LayoutCanvas::LayoutCanvas(WorkbookStore& workbooks, SelectionStore& selection, 
     m_stack->addWidget(m_content);
 
     m_workbookSub = m_workbooks.subscribe([this](const WorkbookState&, const WorkbookState&) { syncWorkbook(); });
-    // The arrows move the focused well; on a plate larger than the room the
-    // view scrolls with it, so it never goes out of sight.
-    m_focusSub = m_selection.subscribe([this](const SelectionState& now, const SelectionState& before) {
-        if (now.focused != before.focused && now.format == m_map->format() && now.focused >= 0
-            && now.focused < wellCount(now.format)) {
-            const QPoint centre = wellCenter(now.focused, m_map->plate()).toPoint();
-            const int margin = static_cast<int>(std::ceil(m_map->plate().wellRadius)) + 8;
-            // The map's own area first, then any around it (the frame's main
-            // view, when the window is too small for the whole canvas).
-            for (QWidget* p = m_map->parentWidget(); p; p = p->parentWidget()) {
-                auto* area = qobject_cast<QScrollArea*>(p);
-                if (area && area->widget() && area->widget()->isAncestorOf(m_map)) {
-                    const QPoint at = m_map->mapTo(area->widget(), centre);
-                    area->ensureVisible(at.x(), at.y(), margin, margin);
-                }
-            }
-        }
-    });
     m_brushSub = m_brush.subscribe([this](const LayoutBrushState& now, const LayoutBrushState& before) {
         if (now.brush != before.brush) {
             syncHint();

@@ -82,7 +82,6 @@ private:
 
     Subscription m_workbookSub;
     Subscription m_brushSub;
-    Subscription m_focusSub; ///< keeps the focused well in sight on a plate that scrolls
 };
 
 } // namespace kestrine::ui
