@@ -99,7 +99,8 @@ const std::vector<Command>& commands()
          runLayout},
         {"demo", "demo bca|elisa --out FILE.kestrine", "write a demo workbook file",
          "  --out FILE     the workbook file to write\n", runDemo},
-        {"verify", "verify FILE.kestrine", "check the integrity of a workbook file's raw data", "", runVerify},
+        {"verify", "verify FILE.kestrine", "check a workbook file's data and settings against its digests", "",
+         runVerify},
         {"report",
          "report INPUT [--plate ID|NAME] [--layout LAYOUT.csv] [analyze's settings options] [--paper a4|letter] "
          "--pdf OUT.pdf",
