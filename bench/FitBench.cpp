@@ -128,6 +128,20 @@ void BM_FitFourPLNoStartConverges(benchmark::State& state)
 }
 BENCHMARK(BM_FitFourPLNoStartConverges)->Unit(benchmark::kMicrosecond);
 
+// The slowest path through the drivers: 1536 standards (768 levels in
+// duplicate) on a straight line, fitted with the 5PL under 1/yhat2. Nothing
+// converges; the further starts stop at the solver work they are given.
+void BM_FitFivePL1536StandardsNoStartConverges(benchmark::State& state)
+{
+    std::vector<DataPoint> points;
+    for (int i = 1; i <= 768; ++i) {
+        points.push_back({0.1 * i, 0.00101 * i});
+        points.push_back({0.1 * i, 0.00099 * i});
+    }
+    runPoints(state, points, "1/yhat2");
+}
+BENCHMARK(BM_FitFivePL1536StandardsNoStartConverges)->Unit(benchmark::kMillisecond);
+
 void BM_FitLinear(benchmark::State& state)
 {
     runFit(state, fitLinear, linearModel(), {0.002, 0.05}, "none");

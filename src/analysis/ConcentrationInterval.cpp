@@ -44,7 +44,7 @@ CalibrationBand::CalibrationBand(const CalibrationModel& model, const FitResult&
     , m_range(range)
     , m_log(isLogistic(model.id))
 {
-    m_dof = static_cast<int>(fit.xs.size()) - static_cast<int>(fit.params.size());
+    m_dof = residualDegreesOfFreedom(fit);
     if (!fit.converged) {
         m_unavailable = "No interval: the fit did not converge.";
     } else if (m_dof <= 0) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kestrine {
 
@@ -132,7 +133,14 @@ void outlier(const QuantResult& result, PlateFormat format, std::vector<FitDiagn
     const FitResult& fit = result.fit;
     const ModelRegistryEntry* entry = findModel(result.modelId);
     const std::size_t m = fit.xs.size();
-    const std::size_t n = fit.params.size();
+    // The leverages of the parameters the fit estimated: one held on a bound is fixed.
+    std::vector<std::size_t> free;
+    for (std::size_t a = 0; a < fit.params.size(); ++a) {
+        if (!isHeldOnABound(fit, a)) {
+            free.push_back(a);
+        }
+    }
+    const std::size_t n = free.size();
     if (!entry || !fit.converged || m < n + 2 || fit.residuals.size() != m || fit.weights.size() != m) {
         return;
     }
@@ -147,7 +155,12 @@ void outlier(const QuantResult& result, PlateFormat format, std::vector<FitDiagn
     Matrix normal(n);
     std::vector<Vector> rows;
     for (std::size_t i = 0; i < m; ++i) {
-        rows.push_back(model.jacobian(fit.xs[i], fit.params));
+        const Vector full = model.jacobian(fit.xs[i], fit.params);
+        Vector row(n);
+        for (std::size_t a = 0; a < n; ++a) {
+            row[a] = full.at(free[a]);
+        }
+        rows.push_back(std::move(row));
         for (std::size_t a = 0; a < n; ++a) {
             for (std::size_t b = 0; b < n; ++b) {
                 normal.at(a, b) += fit.weights[i] * rows[i][a] * rows[i][b];

@@ -30,11 +30,16 @@ constexpr double kAbsorbanceScaleMax = 10;
 // largest plate they must stay finite.
 constexpr double kLargestAnalysedMagnitude = 1e150;
 
-/// Fails, naming the well, when a number the analysis uses is too large for
-/// its arithmetic to stay finite, so that no Infinity or NaN reaches a result.
+/// Fails, naming the well, when a number the analysis uses is not a number
+/// or too large for its arithmetic to stay finite, so that no Infinity or
+/// NaN reaches a result.
 void requireAnalysableMagnitudes(const Plate& plate, const SignalReader& signals)
 {
     auto check = [&](int well, const char* what, std::optional<double> value) {
+        if (value && std::isnan(*value)) {
+            fail(std::string("The ") + what + " of well " + indexToLabel(well, plate.format)
+                 + " is not a number; exclude the well or correct it to analyse the plate.");
+        }
         if (value && !(std::fabs(*value) <= kLargestAnalysedMagnitude)) {
             const std::string shown = std::isfinite(*value) ? " (" + plainNumber(*value) + ")" : std::string();
             fail(std::string("The ") + what + " of well " + indexToLabel(well, plate.format) + shown
@@ -320,6 +325,14 @@ std::vector<LevelDraft> countedStandardLevels(const QuantInputs& in, QuantResult
     if (levels.size() < minLevels) {
         fail("Need at least " + std::to_string(minLevels) + " standard levels for the " + in.entry.label
              + " model (have " + std::to_string(levels.size()) + ").");
+    }
+    if (in.entry.logConcentration) {
+        for (const LevelDraft& level : levels) {
+            if (level.result.concentration < 0) {
+                fail("The " + in.entry.label + " model takes no negative concentration: standard " + level.result.level
+                     + " is at " + plainNumber(level.result.concentration) + " " + result.assayUnit + ".");
+            }
+        }
     }
     return levels;
 }

@@ -67,7 +67,11 @@ std::string modelConvention(const QuantResult& result)
     text += "; y is the blank-corrected signal and x the concentration in " + result.assayUnit + ".";
     std::vector<std::string> values;
     for (std::size_t i = 0; i < result.fit.params.size() && i < result.fit.paramNames.size(); ++i) {
-        values.push_back(result.fit.paramNames[i] + " = " + numberOrDash(result.fit.params[i], 4));
+        std::string value = result.fit.paramNames[i] + " = " + numberOrDash(result.fit.params[i], 4);
+        if (const std::optional<std::string> held = heldParameterText(result.fit, i)) {
+            value += " " + *held;
+        }
+        values.push_back(std::move(value));
     }
     if (!values.empty()) {
         text += " Fitted: " + joined(values, ", ") + ".";

@@ -23,7 +23,9 @@ std::vector<FitSummaryRow> fitSummary(const QuantResult& result)
     rows.push_back({"Weighting", weightingLabel(result.fit.weightingScheme)});
     for (std::size_t i = 0; i < result.fit.paramNames.size() && i < result.fit.params.size(); ++i) {
         std::string value = formatSigFigs(result.fit.params[i], 4);
-        if (i < result.confidence.parameterSE.size() && result.confidence.parameterSE[i]) {
+        if (const std::optional<std::string> held = heldParameterText(result.fit, i)) {
+            value += " " + *held;
+        } else if (i < result.confidence.parameterSE.size() && result.confidence.parameterSE[i]) {
             value += " \u00B1 " + formatSigFigs(*result.confidence.parameterSE[i], 2);
         }
         rows.push_back({result.fit.paramNames[i], value});
@@ -56,6 +58,16 @@ std::vector<FitSummaryRow> fitSummary(const QuantResult& result)
         rows.push_back({kDiagnosisLabel, diagnosis.sentence});
     }
     return rows;
+}
+
+std::optional<std::string> heldParameterText(const FitResult& fit, std::size_t index)
+{
+    for (const BoundHit& hit : fit.atBounds) {
+        if (hit.index == index) {
+            return std::string("(at its ") + (hit.upper ? "upper" : "lower") + " bound)";
+        }
+    }
+    return std::nullopt;
 }
 
 std::string boundsText(const FitResult& fit)

@@ -4,6 +4,7 @@
 
 #include "analysis/QuantResult.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,12 +28,16 @@ inline constexpr const char* kFitNoteLabel = "Fit note";
 inline constexpr const char* kDiagnosisLabel = "Diagnosis";
 
 /// Model (with " (did not converge)"), R², weighting label, each parameter with
-/// its standard error, AICc, residual trend, LLOQ–ULOQ and, when known, the
+/// its standard error (one held on a bound with heldParameterText instead), AICc, residual trend, LLOQ–ULOQ and, when known, the
 /// detection limits (in the signal's unit from blanks, the assay unit from
 /// the calibration), the precision profile's range and the agreement with
 /// the instrument's own concentrations, in that order; then the parameters
 /// held on a bound, the fit's notes and each diagnosis.
 std::vector<FitSummaryRow> fitSummary(const QuantResult& result);
+
+/// "(at its upper bound)" after the value of a parameter the fit holds on a
+/// bound, which has no standard error; nothing for a free parameter.
+std::optional<std::string> heldParameterText(const FitResult& fit, std::size_t index);
 
 /// "g at its upper bound 10", several joined with "; ".
 std::string boundsText(const FitResult& fit);

@@ -215,6 +215,16 @@ bool onSomeBound(const Vector& params, const std::optional<ParamBounds>& bounds)
     return false;
 }
 
+std::vector<std::size_t> heldIndices(const std::vector<BoundHit>& held)
+{
+    std::vector<std::size_t> indices;
+    indices.reserve(held.size());
+    for (const BoundHit& hit : held) {
+        indices.push_back(hit.index);
+    }
+    return indices;
+}
+
 std::string boundHitText(const BoundHit& hit, const std::vector<std::string>& paramNames)
 {
     const std::string name = hit.index < paramNames.size() ? paramNames[hit.index] : std::to_string(hit.index);
@@ -325,7 +335,8 @@ RefineResult refineWithBounds(const LmProblem& problem, const Vector& start, con
 
     RefineResult out;
     out.fit.covariance = computeCovariance(
-        problem.xs, evaluator.weights, [&](double x) { return evaluator.jacobian(x, p); }, lin.chiSquare, n);
+        problem.xs, evaluator.weights, [&](double x) { return evaluator.jacobian(x, p); }, lin.chiSquare, n,
+        heldIndices(held));
     out.fit.params = std::move(p);
     out.fit.converged = converged;
     out.fit.iterations = iterations;

@@ -52,7 +52,8 @@ struct RefineResult {
 double projectedGradientCosine(const LmProblem& problem, const Vector& params, std::vector<BoundHit>* held = nullptr);
 
 /// Refines from `start` (in the problem's own parameter space), the problem's
-/// bounds applied; the covariance is computed at the end as the solver does.
+/// bounds applied; the covariance is computed at the end as the solver does,
+/// with the parameters held on a bound fixed (their rows and columns zero).
 RefineResult refineWithBounds(const LmProblem& problem, const Vector& start, const RefineOptions& options = {});
 
 /// Central differences with a step of 1e-6·|pₐ| (1e-8 for a zero
@@ -61,6 +62,9 @@ Vector relativeStepGradient(const ModelFunction& fn, double x, const Vector& par
 
 /// Whether some parameter of `params` equals one of its bounds.
 bool onSomeBound(const Vector& params, const std::optional<ParamBounds>& bounds);
+
+/// The parameter indices of the hits, in their order.
+std::vector<std::size_t> heldIndices(const std::vector<BoundHit>& held);
 
 /// "g at its upper bound 10": the parameter's name, the side and the bound.
 std::string boundHitText(const BoundHit& hit, const std::vector<std::string>& paramNames);

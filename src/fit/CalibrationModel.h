@@ -95,11 +95,13 @@ struct FitResult {
     std::vector<ExcludedPoint> excludedPoints; ///< weighting warnings; index = position in the driver's input
     Vector residuals;                          ///< yᵢ − f(xᵢ) at the fitted points, unweighted
     double chiSquare = 0;                      ///< Σ wᵢ·residualᵢ²
-    std::optional<Matrix> covariance;          ///< parameter covariance, natural scale
-    std::string weightingScheme;               ///< the scheme requested
+    /// Parameter covariance, natural scale; with parameters held on a bound,
+    /// that of the free ones with the held ones fixed (their rows and columns zero).
+    std::optional<Matrix> covariance;
+    std::string weightingScheme; ///< the scheme requested
     /// Parameters on a bound at the end of a logistic fit with the gradient
-    /// pushing them out of the box (the fit is the best within the bounds);
-    /// left empty where the first run converged by itself, which stands as it is.
+    /// pushing them out of the box (the fit is the best within the bounds),
+    /// whether the solver ended there by itself or was continued with them held.
     std::vector<BoundHit> atBounds;
     /// How the fit got where it is when the first run did not converge: the
     /// continuation with bounds held, the start that won; empty otherwise.
@@ -109,6 +111,9 @@ struct FitResult {
 
 /// Reason reported by every closed-form fit.
 inline constexpr const char* kClosedFormReason = "Closed-form solution.";
+/// Reason of a fit whose weighted RSS is past the range of a double.
+inline constexpr const char* kOverflowReason =
+    "The fit overflowed: the concentrations and signals are too far apart in size to fit a curve to.";
 
 /// Weighted least-squares line.
 struct LinearCoefficients {

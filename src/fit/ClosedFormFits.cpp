@@ -3,6 +3,7 @@
 #include "fit/CalibrationModel.h"
 
 #include "fit/CheckedAccess.h"
+#include "fit/FitInputs.h"
 #include "util/Error.h"
 
 #include <cmath>
@@ -85,9 +86,10 @@ IncludedPoints keepIncluded(const std::vector<DataPoint>& points, const WeightSe
 }
 
 FitResult fitClosedForm(const CalibrationModel& model, const std::vector<DataPoint>& points, const FitOptions& options,
-                        void (*requirePoints)(std::size_t), Regression regression)
+                        void (*requirePoints)(std::size_t), const char* fitName, Regression regression)
 {
     requirePoints(points.size());
+    requireFinitePoints(points);
     Vector xs;
     Vector ys;
     for (const DataPoint& point : points) {
@@ -108,11 +110,13 @@ FitResult fitClosedForm(const CalibrationModel& model, const std::vector<DataPoi
                 yHat[i] = model.fn(xs[i], params);
             }
             weightSet = computeWeights(options.weighting, xs, ys, yHat);
+            requireWeightedPoints(weightSet, options.weighting, kMinClosedFormPoints, fitName);
             fitted = keepIncluded(points, weightSet);
             params = regression(fitted.points, fitted.weights);
         }
     } else {
         weightSet = computeWeights(options.weighting, xs, ys, std::nullopt, options.replicateSd);
+        requireWeightedPoints(weightSet, options.weighting, kMinClosedFormPoints, fitName);
         fitted = keepIncluded(points, weightSet);
         const bool weighted = options.weighting != weightingScheme::none;
         params = regression(fitted.points, weighted ? std::optional<Vector>(fitted.weights) : std::nullopt);
@@ -139,6 +143,12 @@ FitResult fitClosedForm(const CalibrationModel& model, const std::vector<DataPoi
         result.xs, result.weights, [&](double x) { return model.jacobian(x, params); }, result.chiSquare,
         model.paramNames.size());
     result.params = std::move(params);
+    if (!std::isfinite(result.chiSquare)) {
+        // Sums of squares past the range of a double: nothing here is a number to show.
+        result.converged = false;
+        result.reason = kOverflowReason;
+        result.covariance.reset();
+    }
     return result;
 }
 
@@ -204,12 +214,13 @@ QuadraticCoefficients quadraticRegression(const std::vector<DataPoint>& points, 
 
 FitResult fitLinear(const std::vector<DataPoint>& points, const FitOptions& options)
 {
-    return fitClosedForm(linearModel(), points, options, requireLinearPoints, linearParams);
+    return fitClosedForm(linearModel(), points, options, requireLinearPoints, "Linear regression", linearParams);
 }
 
 FitResult fitQuadratic(const std::vector<DataPoint>& points, const FitOptions& options)
 {
-    return fitClosedForm(quadraticModel(), points, options, requireQuadraticPoints, quadraticParams);
+    return fitClosedForm(quadraticModel(), points, options, requireQuadraticPoints, "Quadratic regression",
+                         quadraticParams);
 }
 
 } // namespace kestrine

@@ -27,16 +27,27 @@ std::vector<FitStart> logisticFallbackStarts(const std::vector<DataPoint>& point
     const double lowMean = meanOf(byConcentration.begin()->second);
     const double highMean = meanOf(byConcentration.rbegin()->second);
     const bool five = modelId == "fivePL";
+    // The positive concentrations strictly inside, at most kMaxStartConcentrations
+    // of them spread evenly by rank: a plate of many levels tries as many
+    // starts as one of a dozen.
+    std::vector<double> inner;
+    for (auto it = std::next(byConcentration.begin()); it != std::prev(byConcentration.end()); ++it) {
+        if (it->first > 0) {
+            inner.push_back(it->first);
+        }
+    }
+    if (inner.size() > kMaxStartConcentrations) {
+        std::vector<double> spread;
+        const double step = static_cast<double>(inner.size() - 1) / (kMaxStartConcentrations - 1);
+        for (std::size_t j = 0; j < kMaxStartConcentrations; ++j) {
+            spread.push_back(inner[static_cast<std::size_t>(std::lround(static_cast<double>(j) * step))]);
+        }
+        inner = std::move(spread);
+    }
     for (const bool swapped : {false, true}) {
         const double a = swapped ? highMean : lowMean;
         const double d = swapped ? lowMean : highMean;
-        auto it = std::next(byConcentration.begin());
-        const auto last = std::prev(byConcentration.end());
-        for (; it != last; ++it) {
-            const double c = it->first;
-            if (!(c > 0)) {
-                continue;
-            }
+        for (const double c : inner) {
             FitStart start;
             start.params = {a, 1.0, c, d};
             if (five) {

@@ -15,9 +15,14 @@ struct FitStart {
     std::string description; ///< "c at 3.125, a from the lowest standard"
 };
 
+/// Concentrations at most that the further starts place c at.
+inline constexpr std::size_t kMaxStartConcentrations = 10;
+
 /// The starts tried after the first, in this order: for each distinct
 /// positive concentration strictly between the lowest and the highest (in
-/// ascending order), c at that concentration with the plateaus taken from the
+/// ascending order; where there are more than kMaxStartConcentrations, that
+/// many spread evenly by rank, the first and last of them included), c at
+/// that concentration with the plateaus taken from the
 /// mean signals of the lowest and highest concentration (a from the lowest,
 /// d from the highest, slope 1, g 1); then the same list with the plateaus
 /// swapped, the curve's other orientation. Empty with fewer than three

@@ -53,19 +53,34 @@ std::optional<Matrix> computeCovariance(const Vector& xs, const std::optional<Ve
                                         const std::function<Vector(double)>& jacobianAt, double chiSquare,
                                         std::size_t paramCount)
 {
+    return computeCovariance(xs, weights, jacobianAt, chiSquare, paramCount, {});
+}
+
+std::optional<Matrix> computeCovariance(const Vector& xs, const std::optional<Vector>& weights,
+                                        const std::function<Vector(double)>& jacobianAt, double chiSquare,
+                                        std::size_t paramCount, const std::vector<std::size_t>& held)
+{
+    // The free parameters in index order: all of them unless some are held.
+    std::vector<std::size_t> free;
+    for (std::size_t a = 0; a < paramCount; ++a) {
+        if (std::find(held.begin(), held.end(), a) == held.end()) {
+            free.push_back(a);
+        }
+    }
+    const std::size_t f = free.size();
     const std::size_t m = xs.size();
-    const double dof = static_cast<double>(m) - static_cast<double>(paramCount);
+    const double dof = static_cast<double>(m) - static_cast<double>(f);
     if (dof <= 0) {
         return std::nullopt;
     }
-    Matrix normal(paramCount);
+    Matrix normal(f);
     for (std::size_t i = 0; i < m; ++i) {
         const double x = checkedAt(xs, i);
         const double w = weights ? checkedAt(*weights, i) : 1.0;
         const Vector g = jacobianAt(x);
-        for (std::size_t a = 0; a < paramCount; ++a) {
-            for (std::size_t b = 0; b < paramCount; ++b) {
-                normal.at(a, b) += w * checkedAt(g, a) * checkedAt(g, b);
+        for (std::size_t a = 0; a < f; ++a) {
+            for (std::size_t b = 0; b < f; ++b) {
+                normal.at(a, b) += w * checkedAt(g, free[a]) * checkedAt(g, free[b]);
             }
         }
     }
@@ -74,12 +89,17 @@ std::optional<Matrix> computeCovariance(const Vector& xs, const std::optional<Ve
         return std::nullopt;
     }
     const double scale = chiSquare / dof;
-    for (std::size_t a = 0; a < paramCount; ++a) {
-        for (std::size_t b = 0; b < paramCount; ++b) {
-            inverse->at(a, b) *= scale;
+    Matrix out(paramCount);
+    for (std::size_t a = 0; a < f; ++a) {
+        for (std::size_t b = 0; b < f; ++b) {
+            const double value = inverse->at(a, b) * scale;
+            if (!std::isfinite(value)) {
+                return std::nullopt; // an overflow or a NaN Jacobian: not computable
+            }
+            out.at(free[a], free[b]) = value;
         }
     }
-    return inverse;
+    return out;
 }
 
 Vector clampToBounds(const Vector& params, const std::optional<ParamBounds>& bounds)
@@ -307,6 +327,9 @@ std::optional<Matrix> LogParameterTransform::covarianceToNatural(const std::opti
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = 0; j < n; ++j) {
             natural.at(i, j) = fittingCovariance->at(i, j) * scale[i] * scale[j];
+            if (!std::isfinite(natural.at(i, j))) {
+                return std::nullopt; // a logged parameter past the range of a double
+            }
         }
     }
     return natural;

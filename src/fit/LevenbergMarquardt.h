@@ -69,10 +69,19 @@ inline constexpr const char* singular =
 inline constexpr const char* lambdaUnbounded = "Lambda grew without bound: no step improves the fit from here.";
 } // namespace lmReason
 
-/// Covariance (Σ wᵢ·gᵢ·gᵢᵀ)⁻¹ · χ²/(m − p), or nothing when m ≤ p or the normal matrix is singular.
+/// Covariance (Σ wᵢ·gᵢ·gᵢᵀ)⁻¹ · χ²/(m − p), or nothing when m ≤ p, the normal
+/// matrix is singular or an entry is not a finite number.
 std::optional<Matrix> computeCovariance(const Vector& xs, const std::optional<Vector>& weights,
                                         const std::function<Vector(double)>& jacobianAt, double chiSquare,
                                         std::size_t paramCount);
+
+/// The covariance with the parameters at `held` fixed where they are: that
+/// of the others alone, (Σ wᵢ·gᵢ·gᵢᵀ over their columns)⁻¹ · χ²/(m − free),
+/// with the held parameters' rows and columns zero. Nothing when m ≤ free or
+/// the free normal matrix is singular; with no parameter held, computeCovariance.
+std::optional<Matrix> computeCovariance(const Vector& xs, const std::optional<Vector>& weights,
+                                        const std::function<Vector(double)>& jacobianAt, double chiSquare,
+                                        std::size_t paramCount, const std::vector<std::size_t>& held);
 
 /// Copy of params with each present lower, then upper bound applied.
 Vector clampToBounds(const Vector& params, const std::optional<ParamBounds>& bounds);
@@ -98,7 +107,8 @@ public:
     ModelFunction fittingFunction(ModelFunction natural) const;
     /// The natural Jacobian seen from the fitting space (∂f/∂ln θ = θ·∂f/∂θ).
     JacobianFunction fittingJacobian(JacobianFunction natural) const;
-    /// First-order propagation of a fitting-space covariance to natural scale.
+    /// First-order propagation of a fitting-space covariance to natural scale;
+    /// nothing where an entry would not be a finite number.
     std::optional<Matrix> covarianceToNatural(const std::optional<Matrix>& fittingCovariance,
                                               const Vector& fitted) const;
 

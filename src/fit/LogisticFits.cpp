@@ -4,6 +4,7 @@
 #include "fit/CalibrationModel.h"
 
 #include "fit/CheckedAccess.h"
+#include "fit/FitInputs.h"
 #include "fit/FitStarts.h"
 #include "util/Error.h"
 
@@ -18,10 +19,22 @@ constexpr std::size_t kInflectionIndex = 2;
 // Iterations a stopped run is continued for at most: a bounded optimum is
 // reached in tens, and a fit that finds none gives way to the next start.
 constexpr int kContinuationIterations = 200;
+// Solver iterations times the points they read, across the first start and
+// the further ones, past which no further start is tried: a fit to 40
+// points that converges nowhere (21 starts of up to 400 iterations in each
+// of three reweighting passes) tries every start within it. About a quarter
+// of a second of solver work.
+constexpr double kStartsWorkBudget = 1e6;
 
 bool allFinite(const Vector& values)
 {
     return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+// "4PL" or "5PL", as the drivers' sentences name the model.
+std::string shortNameOf(const CalibrationModel& model)
+{
+    return model.paramNames.size() == 5 ? "5PL" : "4PL";
 }
 
 struct LogisticSpec {
@@ -79,7 +92,10 @@ SolverRun runSolver(const CalibrationModel& model, const Vector& xs, const Vecto
             run.result = std::move(refined.fit);
             run.held = std::move(refined.held);
         }
-    } else if (continueStopped && onSomeBound(run.result.params, problem.options.bounds)) {
+    }
+    if (run.held.empty() && onSomeBound(run.result.params, problem.options.bounds)) {
+        // A run that ended on a bound by itself holds the parameters the
+        // gradient pushes out of the box there all the same.
         projectedGradientCosine(problem, run.result.params, &run.held);
     }
     run.result.covariance = transform.covarianceToNatural(run.result.covariance, run.result.params);
@@ -149,11 +165,19 @@ FitResult flatResult(const LogisticSpec& spec, const Vector& xs, const Vector& y
 // The whole fit from one natural start: one run, or the three reweighting
 // passes of 1/yhat2 (the first unweighted from the start, each later one
 // weighted by 1/ŷ² from the previous curve and started from it).
+// What one fitFrom took: whether a run was continued, and its solver
+// iterations times the points each iteration read.
+struct FitEffort {
+    bool continued = false;
+    double pointIterations = 0;
+};
+
 FitResult fitFrom(const CalibrationModel& model, const std::vector<DataPoint>& points, const Vector& xs,
                   const Vector& ys, const FitOptions& options, const std::optional<Vector>& start, bool continueStopped,
-                  bool* continued = nullptr)
+                  FitEffort* effort = nullptr)
 {
     bool anyContinued = false;
+    double pointIterations = 0;
     const std::size_t m = points.size();
     WeightSet weightSet;
     IncludedData fitted;
@@ -162,25 +186,31 @@ FitResult fitFrom(const CalibrationModel& model, const std::vector<DataPoint>& p
         solved = runSolver(model, xs, ys, Vector(m, 1.0), start ? *start : logisticInitialGuess(points, model.id),
                            continueStopped);
         anyContinued = solved.continuedAfter > 0;
+        pointIterations += static_cast<double>(solved.result.iterations) * static_cast<double>(m);
         for (int pass = 2; pass <= 3; ++pass) {
             Vector yHat(m);
             for (std::size_t i = 0; i < m; ++i) {
                 yHat[i] = model.fn(xs[i], solved.result.params);
             }
             weightSet = computeWeights(options.weighting, xs, ys, yHat);
+            requireWeightedPoints(weightSet, options.weighting, model.paramNames.size() + 1, shortNameOf(model));
             fitted = keepIncluded(points, weightSet);
             solved = runSolver(model, fitted.xs, fitted.ys, fitted.weights, solved.result.params, continueStopped);
             anyContinued = anyContinued || solved.continuedAfter > 0;
+            pointIterations += static_cast<double>(solved.result.iterations) * static_cast<double>(fitted.xs.size());
         }
     } else {
         weightSet = computeWeights(options.weighting, xs, ys, std::nullopt, options.replicateSd);
+        requireWeightedPoints(weightSet, options.weighting, model.paramNames.size() + 1, shortNameOf(model));
         fitted = keepIncluded(points, weightSet);
         solved = runSolver(model, fitted.xs, fitted.ys, fitted.weights,
                            start ? *start : logisticInitialGuess(fitted.points, model.id), continueStopped);
         anyContinued = solved.continuedAfter > 0;
+        pointIterations = static_cast<double>(solved.result.iterations) * static_cast<double>(fitted.xs.size());
     }
-    if (continued) {
-        *continued = anyContinued;
+    if (effort) {
+        effort->continued = anyContinued;
+        effort->pointIterations = pointIterations;
     }
 
     FitResult result;
@@ -213,7 +243,26 @@ FitResult fitFrom(const CalibrationModel& model, const std::vector<DataPoint>& p
     return result;
 }
 
-FitResult fitLogistic(const LogisticSpec& spec, const std::vector<DataPoint>& points, const FitOptions& options)
+// A fit whose weighted RSS and parameters are all numbers.
+bool isUsable(const FitResult& fit)
+{
+    return std::isfinite(fit.chiSquare) && allFinite(fit.params);
+}
+
+// fitFrom for a further start: nothing where its weighting leaves too few points.
+std::optional<FitResult> tryFitFrom(const CalibrationModel& model, const std::vector<DataPoint>& points,
+                                    const Vector& xs, const Vector& ys, const FitOptions& options,
+                                    const std::optional<Vector>& start, bool continueStopped,
+                                    FitEffort* effort = nullptr)
+{
+    try {
+        return fitFrom(model, points, xs, ys, options, start, continueStopped, effort);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+FitResult searchLogistic(const LogisticSpec& spec, const std::vector<DataPoint>& points, const FitOptions& options)
 {
     const CalibrationModel& model = spec.model;
     const std::size_t k = model.paramNames.size();
@@ -222,6 +271,8 @@ FitResult fitLogistic(const LogisticSpec& spec, const std::vector<DataPoint>& po
         fail(std::string(spec.shortName) + " needs at least " + std::to_string(k + 1) + " points for "
              + std::to_string(k) + " parameters (got " + std::to_string(m) + ").");
     }
+    requireFinitePoints(points);
+    requireNonNegativeConcentrations(points, spec.shortName);
     Vector xs;
     Vector ys;
     for (const DataPoint& point : points) {
@@ -234,53 +285,100 @@ FitResult fitLogistic(const LogisticSpec& spec, const std::vector<DataPoint>& po
 
     // The first start, each solver run that stops short continued from where
     // it stopped with the parameters on a bound held. Where no run needed
-    // that, this is the plain fit, to the last bit.
-    bool continued = false;
-    FitResult best = fitFrom(model, points, xs, ys, options, std::nullopt, true, &continued);
-    if (!continued) {
-        if (best.converged) {
-            best.atBounds.clear(); // the plain fit, word for word
+    // that, this is the plain fit, to the last bit (its covariance aside,
+    // where it ended with a parameter on a bound).
+    FitEffort first;
+    FitResult best = fitFrom(model, points, xs, ys, options, std::nullopt, true, &first);
+    if (!first.continued) {
+        if (best.converged && isUsable(best)) {
             return best;
         }
     } else if (options.weighting == weightingScheme::inverseYHat2) {
         // A reweighting pass continued before the last: where the plain
         // passes converge in the end, they are the fit.
-        FitResult plain = fitFrom(model, points, xs, ys, options, std::nullopt, false);
-        if (plain.converged) {
-            return plain;
+        std::optional<FitResult> plain = tryFitFrom(model, points, xs, ys, options, std::nullopt, false);
+        if (plain && plain->converged && isUsable(*plain)) {
+            return std::move(*plain);
         }
     }
-    if (best.converged) {
+    if (best.converged && isUsable(best)) {
         return best;
     }
     // Then the further starts; the lowest weighted RSS that converged wins.
+    // A start whose weighting leaves too few points is passed over.
+    // A fit to many points stops trying once the starts have taken the
+    // solver work of a plate of a few dozen levels through every start.
     const std::vector<FitStart> starts = logisticFallbackStarts(points, model.id);
     std::optional<std::size_t> winner;
     FitResult lowest = std::move(best);
     bool lowestConverged = false;
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        FitResult candidate = fitFrom(model, points, xs, ys, options, starts[i].params, true);
-        const bool better = std::isfinite(candidate.chiSquare)
-                            && (candidate.converged ? !lowestConverged || candidate.chiSquare < lowest.chiSquare
-                                                    : !lowestConverged && candidate.chiSquare < lowest.chiSquare);
+    bool lowestUsable = isUsable(lowest);
+    double work = first.pointIterations;
+    std::size_t tried = 0;
+    for (std::size_t i = 0; i < starts.size() && work < kStartsWorkBudget; ++i) {
+        ++tried;
+        FitEffort effort;
+        std::optional<FitResult> candidate = tryFitFrom(model, points, xs, ys, options, starts[i].params, true,
+                                                        &effort);
+        work += effort.pointIterations;
+        if (!candidate || !isUsable(*candidate)) {
+            continue;
+        }
+        const bool better = !lowestUsable
+                            || (candidate->converged ? !lowestConverged || candidate->chiSquare < lowest.chiSquare
+                                                     : !lowestConverged && candidate->chiSquare < lowest.chiSquare);
         if (better) {
-            lowestConverged = candidate.converged;
-            lowest = std::move(candidate);
+            lowestConverged = candidate->converged;
+            lowestUsable = true;
+            lowest = std::move(*candidate);
             winner = i;
         }
     }
-    lowest.startsTried = static_cast<int>(starts.size()) + 1;
-    const std::string tried = std::to_string(lowest.startsTried);
+    lowest.startsTried = static_cast<int>(tried) + 1;
+    const std::string count = std::to_string(lowest.startsTried);
+    if (!lowestUsable) {
+        fail("No start of " + count + " gave a " + spec.shortName
+             + " curve with finite parameters: these standards follow no curve of that shape.");
+    }
     if (lowestConverged && winner) {
-        lowest.notes.push_back("Start " + std::to_string(*winner + 2) + " of " + tried
+        lowest.notes.push_back("Start " + std::to_string(*winner + 2) + " of " + count
                                + " gave the lowest weighted RSS that converged (" + starts[*winner].description + ").");
     } else {
         lowest.notes.push_back(
-            "No start of " + tried + " converged; the curve shown has the lowest weighted RSS found"
+            "No start of " + count + " converged; the curve shown has the lowest weighted RSS found"
             + (winner ? " (start " + std::to_string(*winner + 2) + ": " + starts[*winner].description + ")."
                       : " (the first start)."));
     }
+    if (tried < starts.size()) {
+        const std::string of = " of the " + std::to_string(starts.size() + 1) + " starts ";
+        lowest.notes.push_back((tried == 0 ? "Only the first" + of + "was" : count + of + "were")
+                               + " tried, as many as a fit to " + std::to_string(points.size())
+                               + " points has time for.");
+    }
     return lowest;
+}
+
+// The covariance of a fit with parameters held on a bound: that of the free
+// parameters with the held ones fixed, computed where the solver works (ln c)
+// and carried to natural scale.
+std::optional<Matrix> heldCovariance(const CalibrationModel& model, const FitResult& fit)
+{
+    const LogParameterTransform transform = logParameterTransform({kInflectionIndex});
+    const JacobianFunction jacobian = transform.fittingJacobian(model.jacobian);
+    const Vector fitted = transform.toFitting(fit.params);
+    const std::optional<Matrix> covariance = computeCovariance(
+        fit.xs, fit.weights, [&](double x) { return jacobian(x, fitted); }, fit.chiSquare, fitted.size(),
+        heldIndices(fit.atBounds));
+    return transform.covarianceToNatural(covariance, fitted);
+}
+
+FitResult fitLogistic(const LogisticSpec& spec, const std::vector<DataPoint>& points, const FitOptions& options)
+{
+    FitResult fit = searchLogistic(spec, points, options);
+    if (!fit.atBounds.empty()) {
+        fit.covariance = heldCovariance(spec.model, fit);
+    }
+    return fit;
 }
 
 } // namespace

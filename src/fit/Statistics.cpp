@@ -3,6 +3,7 @@
 #include "fit/CheckedAccess.h"
 #include "util/Error.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -205,6 +206,26 @@ RunsTestResult runsTest(const std::vector<double>& residuals)
     return result;
 }
 
+bool isHeldOnABound(const FitResult& fit, std::size_t index)
+{
+    return std::any_of(fit.atBounds.begin(), fit.atBounds.end(),
+                       [index](const BoundHit& hit) { return hit.index == index; });
+}
+
+int freeParameterCount(const FitResult& fit)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < fit.params.size(); ++i) {
+        count += isHeldOnABound(fit, i) ? 0 : 1;
+    }
+    return count;
+}
+
+int residualDegreesOfFreedom(const FitResult& fit)
+{
+    return static_cast<int>(fit.xs.size()) - freeParameterCount(fit);
+}
+
 std::optional<double> computeAicc(double chiSquare, int pointCount, int paramCount)
 {
     const int spare = pointCount - paramCount - 1;
@@ -219,8 +240,10 @@ std::optional<double> computeAicc(double chiSquare, int pointCount, int paramCou
 FitConfidence summarizeFit(const FitResult& fit)
 {
     const int n = static_cast<int>(fit.xs.size());
+    // R², its adjustment and AICc count every parameter of the model; the
+    // residual variance and the covariance only those the fit estimated.
     const int p = static_cast<int>(fit.params.size());
-    const int dof = n - p;
+    const int dof = residualDegreesOfFreedom(fit);
 
     double sumW = 0;
     double sumWy = 0;
@@ -250,7 +273,7 @@ FitConfidence summarizeFit(const FitResult& fit)
     }
     for (int i = 0; i < p; ++i) {
         std::optional<double> variance;
-        if (fit.covariance) {
+        if (fit.covariance && !isHeldOnABound(fit, static_cast<std::size_t>(i))) {
             variance = fit.covariance->at(i, i);
         }
         if (!variance || !tStar || !(*variance >= 0)) {
@@ -271,7 +294,7 @@ FitConfidence summarizeFit(const FitResult& fit)
 std::optional<std::vector<BandPoint>> predictionBand(const FitResult& fit, const ModelFunction& fn,
                                                      const JacobianFunction& jacobian, const std::vector<double>& xs)
 {
-    const int dof = static_cast<int>(fit.xs.size()) - static_cast<int>(fit.params.size());
+    const int dof = residualDegreesOfFreedom(fit);
     if (!fit.covariance || dof <= 0) {
         return std::nullopt;
     }

@@ -41,8 +41,8 @@ struct FitConfidence {
     double rSquared = 0;                                        ///< weighted R²
     std::optional<double> adjustedRSquared;                     ///< absent when N − p − 1 ≤ 0
     double residualStandardError = 0;                           ///< √(χ²/ν), 0 when ν ≤ 0
-    int degreesOfFreedom = 0;                                   ///< ν = N − p, may be ≤ 0
-    std::vector<std::optional<double>> parameterSE;             ///< per parameter, absent when not computable
+    int degreesOfFreedom = 0;                                   ///< ν = N − free parameters, may be ≤ 0
+    std::vector<std::optional<double>> parameterSE;             ///< per parameter, absent when not computable or held
     std::vector<std::optional<ConfidenceInterval>> parameterCI; ///< per parameter 95 % interval
     std::optional<double> aicc;                                 ///< small-sample Akaike criterion
     RunsTestResult runsTest;                                    ///< runs test of the residuals
@@ -55,6 +55,14 @@ struct BandPoint {
     double lower = 0; ///< lower 95 % limit for a new observation
     double upper = 0; ///< upper 95 % limit
 };
+
+/// Whether the fit holds parameter `index` on a bound.
+bool isHeldOnABound(const FitResult& fit, std::size_t index);
+/// The parameters the fit estimated: all but those held on a bound.
+int freeParameterCount(const FitResult& fit);
+/// ν = N − the free parameters: the degrees of freedom of the residual
+/// variance, the covariance and every t quantile drawn from them.
+int residualDegreesOfFreedom(const FitResult& fit);
 
 /// ln Γ(x) by the Lanczos approximation (g = 7, nine coefficients), with reflection below 0.5.
 double logGamma(double x);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -184,6 +185,62 @@ TEST(FitDiagnosis, DnaseLikeFivePLConvergesOnItsBoundAndSaysSo)
 
     const std::vector<std::string> report = exclusionLines(plateOf(dnaseLike(3)), r);
     EXPECT_EQ(report, (std::vector<std::string>{r.diagnoses[0].sentence, r.diagnoses[1].sentence}));
+}
+
+TEST(FitDiagnosis, AHeldParameterHasNoStandardErrorAndTheOthersAreConditionalOnIt)
+{
+    // g is held on its upper bound 10; a, b, c and d are fitted with g fixed,
+    // on 8 − 4 = 4 degrees of freedom. Reference: R's nlsLM on the eight level
+    // means, y ~ d + (a − d)·(1 + (x/c)^b)^(−10), ftol = ptol = 1e-15, and the
+    // band f(x) ± t·√(s²/2 + ∇fᵀ·vcov·∇f) solved with uniroot at U1's signal.
+    // (With the full Jacobian, as if g were free, c read ± 550 and g ± 82.)
+    const QuantResult r = analysed(dnaseLike(3), "fivePL", "none");
+    ASSERT_EQ(r.fit.atBounds.size(), 1U);
+    const Vector se{0.0105731, 0.0265932, 8.2582191, 0.0621670};
+    EXPECT_EQ(r.confidence.degreesOfFreedom, 4);
+    EXPECT_NEAR(r.confidence.residualStandardError, 0.007288190812, 1e-11);
+    for (std::size_t p = 0; p < 4; ++p) {
+        ASSERT_TRUE(r.confidence.parameterSE[p]);
+        EXPECT_NEAR(*r.confidence.parameterSE[p], se[p], 2e-6 * se[p]) << r.fit.paramNames[p];
+    }
+    EXPECT_FALSE(r.confidence.parameterSE[4]);
+
+    const std::vector<FitSummaryRow> rows = fitSummary(r);
+    const auto row = [&](const std::string& label) {
+        const auto it = std::find_if(rows.begin(), rows.end(),
+                                     [&](const FitSummaryRow& x) { return x.label == label; });
+        return it == rows.end() ? std::string("(none)") : it->value;
+    };
+    EXPECT_EQ(row("c"), "53.91 \u00B1 8.3");
+    EXPECT_EQ(row("g"), "10.00 (at its upper bound)");
+    EXPECT_EQ(row("At a bound"), "g at its upper bound 10");
+
+    // The unknown's interval reads the conditional covariance and t(0.975, 4).
+    const InterpolationResult& u1 = r.unknowns.at(0).interp;
+    ASSERT_TRUE(u1.interval95 && u1.interval95->lower && u1.interval95->upper);
+    EXPECT_NEAR(*u1.finalConcentration, 0.816025063294, 1e-8);
+    EXPECT_NEAR(*u1.interval95->lower, 0.774818379865, 1e-8);
+    EXPECT_NEAR(*u1.interval95->upper, 0.857989540128, 1e-8);
+    EXPECT_NE(u1.trace.back().substituted.find("t = 2.776, s\u00B2 = 0.00005312"), std::string::npos)
+        << u1.trace.back().substituted;
+
+    // JSON keeps its shape: the held parameter's SE and interval are null,
+    // its covariance row and column zero.
+    const Json json = toJson(r);
+    ASSERT_EQ(json["confidence"]["parameterSE"].size(), 5U);
+    EXPECT_TRUE(json["confidence"]["parameterSE"][4].is_null());
+    EXPECT_TRUE(json["confidence"]["parameterCI"][4].is_null());
+    EXPECT_TRUE(json["confidence"]["parameterSE"][2].is_number());
+    EXPECT_EQ(json["confidence"]["degreesOfFreedom"], 4);
+    for (std::size_t p = 0; p < 5; ++p) {
+        EXPECT_EQ(json["fit"]["covariance"][4][p], 0.0);
+        EXPECT_EQ(json["fit"]["covariance"][p][4], 0.0);
+    }
+
+    // The report's fitted values say the same.
+    const std::vector<std::string> conventions = conventionLines(r, QuantConfig{"fivePL", "none"});
+    ASSERT_FALSE(conventions.empty());
+    EXPECT_NE(conventions[0].find("d = 2.047, g = 10.00 (at its upper bound)."), std::string::npos) << conventions[0];
 }
 
 TEST(FitDiagnosis, EachCauseInOneSentence)

@@ -132,6 +132,106 @@ TEST(BoundedFits, DnaseLikeFivePLReachesTheBoundedOptimum)
     EXPECT_GE(atBound, 12);
 }
 
+// The lower part of the same sigmoid without noise, each level in duplicate
+// with a fixed scatter of +3 %/−2.1 % or −2 %/+1.4 %.
+std::vector<DataPoint> dnaseLikeScattered()
+{
+    const Vector truth{0.0, 0.8, 90, 2.05, 14};
+    std::vector<DataPoint> points;
+    for (int level = 0; level < 8; ++level) {
+        const double x = 0.048828125 * std::pow(2.0, level);
+        const double y = fivePLModel().fn(x, truth);
+        const double scatter = level % 3 == 0 ? 0.03 : -0.02;
+        points.push_back({x, y * (1 + scatter)});
+        points.push_back({x, y * (1 - 0.7 * scatter)});
+    }
+    return points;
+}
+
+TEST(BoundedFits, AHeldParameterIsFixedInTheCovariance)
+{
+    // Each fit holds g on its upper bound 10: the covariance is that of a, b,
+    // c and d with g fixed, on 16 − 4 = 12 degrees of freedom. Reference: R's
+    // nlsLM on y ~ d + (a − d)·(1 + (x/c)^b)^(−10) with the fit's final
+    // weights, ftol = ptol = 1e-15 (summary() and vcov()). The 1/yhat2 fit
+    // ends on the bound by itself and stops by its change test a little short
+    // of R's optimum along the flat direction of c, hence its tolerance.
+    struct Case {
+        const char* name;
+        std::vector<DataPoint> points;
+        const char* weighting;
+        bool continued;
+        Vector se;           // a, b, c, d
+        double covarianceBC; // cov(b, c)
+        double residualStandardError;
+        double tolerance; // relative
+    };
+    const Case cases[] = {
+        {"run 3",
+         dnaseLike(3),
+         "none",
+         true,
+         {0.01058401, 0.02662064, 8.26673685, 0.06223113},
+         -0.2155988514,
+         0.01031769678,
+         5e-5},
+        {"run 3",
+         dnaseLike(3),
+         "1/y2",
+         true,
+         {0.007097331, 0.031049811, 30.840461210, 0.218773035},
+         -0.9314380146,
+         0.02849568752,
+         5e-5},
+        {"scattered",
+         dnaseLikeScattered(),
+         "1/yhat2",
+         false,
+         {0.005027358, 0.024730918, 11.676171360, 0.115670639},
+         std::nan(""),
+         0.02407542025,
+         1e-4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + c.weighting);
+        const FitResult fit = fitFivePL(c.points, {c.weighting});
+        ASSERT_TRUE(fit.converged) << fit.reason;
+        EXPECT_EQ(fit.notes.empty(), !c.continued);
+        ASSERT_EQ(fit.atBounds.size(), 1U);
+        EXPECT_EQ(boundHitText(fit.atBounds[0], fit.paramNames), "g at its upper bound 10");
+        ASSERT_TRUE(fit.covariance);
+        for (std::size_t p = 0; p < 5; ++p) {
+            EXPECT_EQ(fit.covariance->at(4, p), 0);
+            EXPECT_EQ(fit.covariance->at(p, 4), 0);
+        }
+        if (!std::isnan(c.covarianceBC)) {
+            EXPECT_NEAR(fit.covariance->at(1, 2), c.covarianceBC, c.tolerance * std::fabs(c.covarianceBC));
+        }
+        const FitConfidence confidence = summarizeFit(fit);
+        EXPECT_EQ(confidence.degreesOfFreedom, 12);
+        EXPECT_NEAR(confidence.residualStandardError, c.residualStandardError, 1e-8 * c.residualStandardError);
+        for (std::size_t p = 0; p < 4; ++p) {
+            ASSERT_TRUE(confidence.parameterSE[p]) << fit.paramNames[p];
+            EXPECT_NEAR(*confidence.parameterSE[p], c.se[p], c.tolerance * c.se[p]) << fit.paramNames[p];
+            ASSERT_TRUE(confidence.parameterCI[p]);
+            const double halfWidth = 2.178812830 * c.se[p]; // t(0.975, 12)
+            EXPECT_NEAR(confidence.parameterCI[p]->upper - fit.params[p], halfWidth, c.tolerance * halfWidth);
+        }
+        // The held parameter has no standard error and no interval.
+        EXPECT_FALSE(confidence.parameterSE[4]);
+        EXPECT_FALSE(confidence.parameterCI[4]);
+        // AICc still counts the model's five parameters.
+        EXPECT_EQ(confidence.aicc, computeAicc(fit.chiSquare, 16, 5));
+    }
+
+    // A fit that converged by itself inside the bounds holds nothing and
+    // keeps the full covariance.
+    const FitResult free = fitFivePL(dnaseLike(1), {"none"});
+    EXPECT_TRUE(free.notes.empty());
+    EXPECT_TRUE(free.atBounds.empty());
+    EXPECT_EQ(summarizeFit(free).degreesOfFreedom, 11);
+}
+
 TEST(BoundedFits, FurtherStartsWhenTheFirstDoesNotConverge)
 {
     // The lower part of a sigmoid with a dip at the fourth level: neither the
@@ -146,6 +246,17 @@ TEST(BoundedFits, FurtherStartsWhenTheFirstDoesNotConverge)
     EXPECT_EQ(starts[11].description, "c at 4, a from the highest concentration and d from the lowest");
     EXPECT_EQ(logisticFallbackStarts(points, "fourPL")[0].params, (Vector{0.0646, 1, 0.125, 0.9482}));
     EXPECT_TRUE(logisticFallbackStarts({{1, 1}, {1, 2}, {2, 3}}, "fourPL").empty());
+    // Thirty levels: c at ten of the 28 inside, spread evenly by rank from the first to the last.
+    std::vector<DataPoint> thirty;
+    for (int i = 1; i <= 30; ++i) {
+        thirty.push_back({static_cast<double>(i), 0.1 * i});
+    }
+    const std::vector<FitStart> spread = logisticFallbackStarts(thirty, "fourPL");
+    ASSERT_EQ(spread.size(), 20U);
+    for (std::size_t j = 0; j < 10; ++j) {
+        EXPECT_EQ(spread[j].params[2], 2.0 + 3.0 * static_cast<double>(j));
+        EXPECT_EQ(spread[j + 10].params[2], spread[j].params[2]);
+    }
 
     const FitResult fit = fitFivePL(points, {"1/y2"});
     EXPECT_TRUE(fit.converged) << fit.reason;
