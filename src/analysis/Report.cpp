@@ -4,6 +4,7 @@
 #include "analysis/ExclusionText.h"
 #include "analysis/NumberFormat.h"
 #include "analysis/PrecisionProfile.h"
+#include "analysis/Qpcr.h"
 #include "analysis/ReportMethods.h"
 #include "analysis/ResultCells.h"
 #include "analysis/ResultText.h"
@@ -75,6 +76,10 @@ std::string modelConvention(const QuantResult& result)
     }
     if (!values.empty()) {
         text += " Fitted: " + joined(values, ", ") + ".";
+    }
+    if (result.amplificationEfficiencyPercent) {
+        // Of the Ct/Cq read's straight line in log quantity: E = 10^(−1/m) − 1.
+        text += " " + amplificationEfficiencyLine(*result.amplificationEfficiencyPercent);
     }
     return text;
 }
