@@ -510,9 +510,20 @@ void judgeQc(const QuantInputs& in, const Blanks& blanks, const std::vector<int>
 {
     QcInput qc = qcInputOf(result, in.entry.assayClass, unknownReplicates);
     qc.structural.saturatedWells = saturatedWells(in.primary, in.signals, in.wells);
+    // One signal per concentration: levels at the same concentration (the
+    // wells of a qPCR export's standards are a level each) are their mean,
+    // so replicates in any order are not a break in the curve.
     std::vector<double> corrected;
-    for (const StandardLevelResult& standard : result.standards) {
-        corrected.push_back(standard.blankCorrectedSignal);
+    const std::vector<StandardLevelResult>& standards = result.standards;
+    for (std::size_t i = 0; i < standards.size();) {
+        std::size_t end = i + 1;
+        double sum = standards[i].blankCorrectedSignal;
+        while (end < standards.size() && standards[end].concentration == standards[i].concentration) {
+            sum += standards[end].blankCorrectedSignal;
+            ++end;
+        }
+        corrected.push_back(sum / static_cast<double>(end - i));
+        i = end;
     }
     qc.structural.nonMonotonic = !isMonotonic(corrected);
     qc.structural.emptyWithSignalWells = emptyWellsWithSignal(in.plate, in.signals, blanks.readings, result.blankMean,

@@ -156,6 +156,12 @@ TEST(Qpcr, TheLogLinearAnalysisOfACtRead)
     EXPECT_EQ(r.calibratedRange.high, 100000);
     EXPECT_EQ(r.lloq, 10);
     EXPECT_FALSE(r.standards.front().recoveryPercent);
+    // Each well is a level of its own; the duplicates at one quantity, one
+    // above and one below the line, are one point of the curve's course.
+    const auto monotonic = std::find_if(r.qc.checks.begin(), r.qc.checks.end(),
+                                        [](const QcCheck& c) { return c.id == "monotonicity"; });
+    ASSERT_NE(monotonic, r.qc.checks.end());
+    EXPECT_EQ(monotonic->level, qcLevel::pass);
 
     // U1: mean CT 25.05, log₁₀ x = (25.05 − 35)/m = 2.99525, x = 989.12.
     ASSERT_EQ(r.unknowns.size(), 1U);
