@@ -12,12 +12,12 @@ void requireFinitePoints(const std::vector<DataPoint>& points)
 {
     for (std::size_t i = 0; i < points.size(); ++i) {
         const DataPoint& point = points[i];
-        const std::string which = "Point " + std::to_string(i + 1);
         if (!std::isfinite(point.x)) {
-            fail(which + " has a concentration that is not a finite number; a curve is fitted to finite values only.");
+            fail("Point " + std::to_string(i + 1)
+                 + " has a concentration that is not a finite number; a curve is fitted to finite values only.");
         }
         if (!std::isfinite(point.y)) {
-            fail(which + " (x=" + plainNumber(point.x)
+            fail("Point " + std::to_string(i + 1) + " (x=" + plainNumber(point.x)
                  + ") has a signal that is not a finite number; a curve is fitted to finite values only.");
         }
     }

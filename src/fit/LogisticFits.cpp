@@ -25,6 +25,8 @@ constexpr int kContinuationIterations = 200;
 // of three reweighting passes) tries every start within it. About a quarter
 // of a second of solver work.
 constexpr double kStartsWorkBudget = 1e6;
+// Below this weighted mean square signal the solver runs on rescaled signals.
+constexpr double kSmallSignalScale = 1e-6;
 
 bool allFinite(const Vector& values)
 {
@@ -68,17 +70,76 @@ struct SolverRun {
     int continuedAfter = 0;     // the first run's iterations when it was continued
 };
 
+// The factor the signals are divided by while the solver runs: 1, unless
+// their weighted mean square Σwᵢyᵢ²/m is below kSmallSignalScale, where the
+// solver's absolute gradient test would pass at any start (signals of 1e-12,
+// or 1/x² weights of concentrations near 1e12); then its square root, so that
+// the solver sees signals of unit size. The curve is linear in a and d, so
+// only they, the residuals and the chi-square scale back.
+double signalScaleOf(const Vector& ys, const Vector& weights)
+{
+    double sum = 0;
+    for (std::size_t i = 0; i < ys.size(); ++i) {
+        sum += checkedAt(weights, i) * ys[i] * ys[i];
+    }
+    const double meanSquare = ys.empty() ? 0 : sum / static_cast<double>(ys.size());
+    return meanSquare > 0 && meanSquare < kSmallSignalScale ? std::sqrt(meanSquare) : 1.0;
+}
+
+// Scales the plateaus a and d of a parameter vector by `factor`.
+Vector withPlateausScaled(Vector params, double factor)
+{
+    checkedAt(params, 0) *= factor;
+    checkedAt(params, 3) *= factor;
+    return params;
+}
+
+// A covariance on signals divided by `scale` back to the signals as they are.
+void unscaleCovariance(std::optional<Matrix>& covariance, double scale)
+{
+    if (!covariance || scale == 1) {
+        return;
+    }
+    Matrix& c = *covariance;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        for (std::size_t j = 0; j < c.size(); ++j) {
+            c.at(i, j) *= (i == 0 || i == 3 ? scale : 1) * (j == 0 || j == 3 ? scale : 1);
+        }
+    }
+}
+
+// Takes a run on signals divided by `scale` back to the signals as they are.
+void unscaleRun(LmResult& result, double scale)
+{
+    if (scale == 1) {
+        return;
+    }
+    result.params = withPlateausScaled(std::move(result.params), scale);
+    result.chiSquare *= scale * scale;
+    for (double& r : result.residuals) {
+        r *= scale;
+    }
+    unscaleCovariance(result.covariance, scale);
+}
+
 SolverRun runSolver(const CalibrationModel& model, const Vector& xs, const Vector& ys, const Vector& weights,
                     const Vector& naturalStart, bool continueStopped = false)
 {
     const LogParameterTransform transform = logParameterTransform({kInflectionIndex});
+    const double scale = signalScaleOf(ys, weights);
     LmProblem problem;
     problem.xs = xs;
     problem.ys = ys;
+    if (scale != 1) {
+        for (double& y : problem.ys) {
+            y /= scale;
+        }
+    }
     problem.weights = weights;
     problem.fn = transform.fittingFunction(model.fn);
     problem.jacobian = transform.fittingJacobian(model.jacobian);
-    problem.initialParams = transform.toFitting(naturalStart);
+    problem.initialParams = transform.toFitting(scale == 1 ? naturalStart
+                                                           : withPlateausScaled(naturalStart, 1 / scale));
     problem.options.bounds = model.bounds;
     SolverRun run;
     run.result = levenbergMarquardt(problem);
@@ -98,6 +159,7 @@ SolverRun runSolver(const CalibrationModel& model, const Vector& xs, const Vecto
         // gradient pushes out of the box there all the same.
         projectedGradientCosine(problem, run.result.params, &run.held);
     }
+    unscaleRun(run.result, scale);
     run.result.covariance = transform.covarianceToNatural(run.result.covariance, run.result.params);
     run.result.params = transform.toNatural(run.result.params);
     return run;
@@ -365,11 +427,14 @@ std::optional<Matrix> heldCovariance(const CalibrationModel& model, const FitRes
 {
     const LogParameterTransform transform = logParameterTransform({kInflectionIndex});
     const JacobianFunction jacobian = transform.fittingJacobian(model.jacobian);
-    const Vector fitted = transform.toFitting(fit.params);
-    const std::optional<Matrix> covariance = computeCovariance(
-        fit.xs, fit.weights, [&](double x) { return jacobian(x, fitted); }, fit.chiSquare, fitted.size(),
-        heldIndices(fit.atBounds));
-    return transform.covarianceToNatural(covariance, fitted);
+    // On the signals the solver saw, as its own covariance was.
+    const double scale = signalScaleOf(fit.ys, fit.weights);
+    const Vector fitted = transform.toFitting(scale == 1 ? fit.params : withPlateausScaled(fit.params, 1 / scale));
+    std::optional<Matrix> covariance = computeCovariance(
+        fit.xs, fit.weights, [&](double x) { return jacobian(x, fitted); }, fit.chiSquare / (scale * scale),
+        fitted.size(), heldIndices(fit.atBounds));
+    unscaleCovariance(covariance, scale);
+    return transform.covarianceToNatural(covariance, transform.toFitting(fit.params));
 }
 
 FitResult fitLogistic(const LogisticSpec& spec, const std::vector<DataPoint>& points, const FitOptions& options)

@@ -76,6 +76,8 @@ bool namesResult(std::string_view raw, std::string_view name)
                      "cv",
                      "cvs",
                      "%cv",
+                     "cv%",
+                     "conc.", // SkanIt's "Conc. [microg/ml]" of a standard curve
                      "count",
                      "backcalcconc",
                      "quantity",
@@ -149,6 +151,16 @@ bool namesLayout(std::string_view name)
            || containsAny(name, {"wavelength", "temperature"}) || text::endsWith(name, "_nm");
 }
 
+// Steps BMG MARS and SkanIt name after what they computed: "Maxpoint" (the
+// highest reading of each well's kinetic), "Purity (A260/A280)", "Standard
+// Curve 1" (the signal a curve was fitted to), "Concentration mg/mL" (by a
+// formula), "Dilution Factor 1" (concentrations times each well's dilution);
+// EnVision's formulas ("Calc 1: Crosstalk = ...").
+bool isInstrumentStep(std::string_view name)
+{
+    return startsWithAny(name, {"maxpoint", "purity", "standard curve", "concentration ", "dilution factor ", "calc "});
+}
+
 // Reads the instrument computed from a measurement.
 bool namesDerived(std::string_view name)
 {
@@ -174,7 +186,8 @@ bool namesDerived(std::string_view name)
                                 "delta od",
                                 "drn",
                                 "area under"})
-           || containsAny(name, {"delta rn", "blank corrected", "blank-corrected", "blank subtracted"});
+           || containsAny(name, {"delta rn", "blank corrected", "blank-corrected", "blank subtracted"})
+           || isInstrumentStep(name);
 }
 
 /// What a title line makes of the table below it, if the line is a title.

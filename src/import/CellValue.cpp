@@ -342,13 +342,35 @@ std::optional<double> parseTimeLabel(std::string_view textIn)
                 }
                 return v;
             };
+            // Seconds may carry up to three decimals (Gen5's "0:01.890" for a
+            // fast kinetic read).
+            auto fraction = [&](size_t at) -> std::optional<double> {
+                if (at == s.size()) {
+                    return 0.0;
+                }
+                const size_t digits = s.size() - at - 1;
+                if (s[at] != '.' || digits < 1 || digits > 3) {
+                    return std::nullopt;
+                }
+                for (size_t k = at + 1; k < s.size(); ++k) {
+                    if (!isDigit(s[k])) {
+                        return std::nullopt;
+                    }
+                }
+                return number(at + 1, digits) / (digits == 1 ? 10.0 : digits == 2 ? 100.0 : 1000.0);
+            };
+            // Whole and fractional seconds summed in milliseconds, so that
+            // "0:01.890" is 1.89 exactly as written.
+            auto exact = [](double whole, double part) { return (whole * 1000 + std::round(part * 1000)) / 1000; };
             size_t lead = i;
             if (twoDigits(lead + 1)) {
-                if (lead + 3 == s.size()) {
-                    return number(0, lead) * 60 + number(lead + 1, 2);
+                if (auto f = fraction(lead + 3)) {
+                    return exact(number(0, lead) * 60 + number(lead + 1, 2), *f);
                 }
-                if (lead + 6 == s.size() && s[lead + 3] == ':' && twoDigits(lead + 4)) {
-                    return number(0, lead) * 3600 + number(lead + 1, 2) * 60 + number(lead + 4, 2);
+                if (lead + 6 <= s.size() && s[lead + 3] == ':' && twoDigits(lead + 4)) {
+                    if (auto f = fraction(lead + 6)) {
+                        return exact(number(0, lead) * 3600 + number(lead + 1, 2) * 60 + number(lead + 4, 2), *f);
+                    }
                 }
             }
         }

@@ -96,6 +96,64 @@ std::optional<WellSpec> gen5Spec(std::string_view id)
     return spec;
 }
 
+// The Conc/Dil value of a well: a standard's or control's concentration, an
+// unknown's fraction of neat strength (0.5 → dilution factor 2).
+void applyConcDil(WellSpec& spec, std::string_view valueText, int well, PlateFormat format)
+{
+    if (spec.role == "unknown") {
+        if (auto fraction = concentrationCell(valueText, well, format, "dilution")) {
+            if (*fraction <= 0) {
+                fail("The layout table gives " + quoteText(valueText) + " as the dilution of well "
+                     + indexToLabel(well, format) + ", which is not a fraction above 0.");
+            }
+            spec.dilutionFactor = 1.0 / *fraction;
+        }
+    } else if (spec.role != "blank") {
+        spec.concentration = concentrationCell(valueText, well, format, "concentration");
+    }
+}
+
+// Gen5's results as a list, one line per well under "Well ID", "Well" and
+// "Conc/Dil" headings; the id stands on the first well of its replicates
+// only, the lines after it belonging to the same id.
+std::optional<Layout> gen5ListLayout(const RawGrid& grid, const Region& region, PlateFormat format)
+{
+    size_t width = 0;
+    for (int r = region.r0; r <= region.r1; ++r) {
+        width = std::max(width, grid[static_cast<size_t>(r)].size());
+    }
+    const Region wide{region.r0, region.r1, 0, static_cast<int>(width) - 1};
+    auto headings = et::findHeadings(grid, wide, {{"Well ID"}, {"Well"}, {"Conc/Dil"}});
+    if (!headings) {
+        return std::nullopt;
+    }
+    const int idCol = *headings->find({"Well ID"});
+    const int wellCol = *headings->find({"Well"});
+    const int concCol = *headings->find({"Conc/Dil"});
+    Layout layout;
+    std::string id;
+    for (int r = headings->row + 1; r <= region.r1; ++r) {
+        const std::string_view wellText = et::cell(grid, r, wellCol);
+        const auto well = et::wellIndex(wellText, format);
+        if (!well) {
+            if (et::looksLikeWellLabel(wellText)) {
+                fail(offPlate(wellText, format));
+            }
+            break;
+        }
+        if (std::string_view named = et::cell(grid, r, idCol); !named.empty()) {
+            id = std::string(named);
+        }
+        auto spec = gen5Spec(id);
+        if (!spec) {
+            continue;
+        }
+        applyConcDil(*spec, et::cell(grid, r, concCol), *well, format);
+        assign(layout, *well, std::move(*spec), format);
+    }
+    return layout;
+}
+
 } // namespace
 
 Layout gen5LayoutFromTable(const RawGrid& grid, const Region& regionIn, PlateFormat format)
@@ -103,6 +161,12 @@ Layout gen5LayoutFromTable(const RawGrid& grid, const Region& regionIn, PlateFor
     const Region region = et::clip(grid, regionIn);
     if (region.r0 > region.r1 || region.c0 > region.c1) {
         fail("The layout table is empty.");
+    }
+    if (std::optional<Layout> list = gen5ListLayout(grid, region, format)) {
+        if (list->assignments.empty()) {
+            throw NothingAssigned("The layout table holds no well ids.");
+        }
+        return *list;
     }
     const PlateDimensions dims = plateDimensions(format);
     // The matrix's columns: after the column numbers when there are any,
@@ -165,18 +229,7 @@ Layout gen5LayoutFromTable(const RawGrid& grid, const Region& regionIn, PlateFor
                     }
                     continue;
                 }
-                WellSpec& spec = found->second;
-                if (spec.role == "unknown") {
-                    if (auto fraction = concentrationCell(valueText, well, format, "dilution")) {
-                        if (*fraction <= 0) {
-                            fail("The layout table gives " + quoteText(valueText) + " as the dilution of well "
-                                 + indexToLabel(well, format) + ", which is not a fraction above 0.");
-                        }
-                        spec.dilutionFactor = 1.0 / *fraction;
-                    }
-                } else if (spec.role != "blank") {
-                    spec.concentration = concentrationCell(valueText, well, format, "concentration");
-                }
+                applyConcDil(found->second, valueText, well, format);
             }
             currentRow = -1; // one Conc/Dil row per row of ids
         }
@@ -423,8 +476,111 @@ Layout qpcrLayoutFromTable(const RawGrid& grid, const Region& regionIn, PlateFor
     return layout;
 }
 
+// ---- BMG LABTECH ----------------------------------------------------------
+
+namespace {
+
+// The "Well" row of a BMG table: the nearest line at or above the region's
+// first whose first cell is "Well" and whose next cell is a well label, with
+// a "Content" line right under it.
+std::optional<int> bmgWellRow(const RawGrid& grid, const Region& region)
+{
+    for (int r = std::min(region.r1, static_cast<int>(grid.size()) - 1); r >= 0 && r >= region.r0 - 3; --r) {
+        if (text::equalsIgnoreCase(et::cell(grid, r, 0), "Well") && et::looksLikeWellLabel(et::cell(grid, r, 1))
+            && text::equalsIgnoreCase(et::cell(grid, r + 1, 0), "Content")) {
+            return r;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+Layout bmgTableLayoutFromTable(const RawGrid& grid, const Region& region, PlateFormat format)
+{
+    const std::optional<int> wellRow = bmgWellRow(grid, region);
+    if (!wellRow) {
+        fail("The table has no Well and Content rows.");
+    }
+    const int contentRow = *wellRow + 1;
+    std::optional<int> concRow;
+    std::optional<int> dilutionRow;
+    std::optional<std::string> unit;
+    for (int r = contentRow + 1; r < static_cast<int>(grid.size()) && r <= contentRow + 12; ++r) {
+        const std::string_view title = et::cell(grid, r, 0);
+        if (title.empty()) {
+            break;
+        }
+        if (text::startsWith(text::toLower(title), "standard concentration")) {
+            concRow = r;
+            if (const size_t open = title.find('['), close = title.rfind(']');
+                open != std::string_view::npos && close != std::string_view::npos && close > open + 1) {
+                unit = std::string(title.substr(open + 1, close - open - 1));
+            }
+        } else if (text::equalsIgnoreCase(title, "Dilutions") || text::equalsIgnoreCase(title, "Dilution")) {
+            dilutionRow = r;
+        }
+    }
+    Layout layout;
+    const int width = static_cast<int>(grid[static_cast<size_t>(*wellRow)].size());
+    for (int c = 1; c < width; ++c) {
+        const std::string_view wellText = et::cell(grid, *wellRow, c);
+        if (wellText.empty()) {
+            continue;
+        }
+        const auto well = et::wellIndex(wellText, format);
+        if (!well) {
+            if (et::looksLikeWellLabel(wellText)) {
+                fail(offPlate(wellText, format));
+            }
+            continue;
+        }
+        const std::string_view content = et::cell(grid, contentRow, c);
+        const size_t space = content.find(' ');
+        const std::string kind = text::toLower(content.substr(0, space));
+        const std::string name = space == std::string_view::npos ? std::string()
+                                                                 : std::string(text::trimView(content.substr(space)));
+        WellSpec spec;
+        if (kind == "standard") {
+            spec.role = "standard";
+            spec.sampleId = name;
+            spec.concentration =
+                concRow ? concentrationCell(et::cell(grid, *concRow, c), *well, format, "concentration") : std::nullopt;
+            spec.unit = unit;
+        } else if (kind == "sample") {
+            spec.role = "unknown";
+            spec.sampleId = name;
+        } else if (kind == "blank") {
+            spec.role = "blank";
+        } else if (kind == "control") {
+            spec.role = "positiveControl";
+            spec.sampleId = name;
+        } else {
+            continue;
+        }
+        if (dilutionRow && spec.role != "blank") {
+            if (auto factor = concentrationCell(et::cell(grid, *dilutionRow, c), *well, format, "dilution");
+                factor && *factor != 1) {
+                if (*factor <= 0) {
+                    fail("The layout table gives " + quoteText(et::cell(grid, *dilutionRow, c))
+                         + " as the dilution of well " + indexToLabel(*well, format) + ", which is not above 0.");
+                }
+                spec.dilutionFactor = *factor;
+            }
+        }
+        assign(layout, *well, std::move(spec), format);
+    }
+    if (layout.assignments.empty()) {
+        throw NothingAssigned("The table assigns no well.");
+    }
+    return layout;
+}
+
 std::optional<EmbeddedLayoutKind> embeddedLayoutKind(const RawGrid& grid, const Region& region)
 {
+    if (bmgWellRow(grid, region)) {
+        return EmbeddedLayoutKind::BmgTable;
+    }
     if (et::findHeadings(grid, region, {{"Well Position", "Well"}, {"Task", "Content"}})) {
         return EmbeddedLayoutKind::Qpcr;
     }
@@ -459,6 +615,7 @@ std::optional<Layout> embeddedLayoutFromTable(const RawGrid& grid, const Region&
         case EmbeddedLayoutKind::Gen5: return gen5LayoutFromTable(grid, region, format);
         case EmbeddedLayoutKind::SoftMaxGroup: return softMaxGroupLayoutFromTable(grid, region, format, plateName);
         case EmbeddedLayoutKind::Qpcr: return qpcrLayoutFromTable(grid, region, format);
+        case EmbeddedLayoutKind::BmgTable: return bmgTableLayoutFromTable(grid, region, format);
         }
     } catch (const NothingAssigned&) {
         return std::nullopt;

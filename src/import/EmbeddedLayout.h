@@ -23,7 +23,7 @@
 namespace kestrine {
 
 /// Which export family a layout table comes from.
-enum class EmbeddedLayoutKind { Gen5, SoftMaxGroup, Qpcr };
+enum class EmbeddedLayoutKind { Gen5, SoftMaxGroup, Qpcr, BmgTable };
 
 /// Every reader fails with the sentence for a well label that is not on the
 /// plate ("P24" on a 96-well plate) and for a table that assigns no well.
@@ -51,6 +51,13 @@ Layout softMaxGroupLayoutFromTable(const RawGrid& grid, const Region& region, Pl
 /// its sample; NTC → negative control. Rows of one well that agree (one per
 /// target or dye) are one assignment.
 Layout qpcrLayoutFromTable(const RawGrid& grid, const Region& region, PlateFormat format);
+
+/// BMG LABTECH's table of a run, one column per well: a "Well" row (A01,
+/// A02, …), a "Content" row ("Standard S1", "Sample X1", "Blank B",
+/// "Control C1"), and the "Standard Concentrations [ng/mL]" and "Dilutions"
+/// rows under it (a dilution is the factor: 500 for 1:500). The rows are
+/// read from the "Well" row at or above the region down to the table's end.
+Layout bmgTableLayoutFromTable(const RawGrid& grid, const Region& region, PlateFormat format);
 
 /// Which reader a table's headings call for, or none when it is not a layout
 /// table this file knows.

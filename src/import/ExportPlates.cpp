@@ -201,6 +201,65 @@ std::vector<PlateMarker> stackerPlateMarkers(const RawGrid& grid, const std::vec
 
 } // namespace
 
+namespace {
+
+bool blankLine(const RawGrid& grid, size_t r)
+{
+    if (r >= grid.size()) {
+        return false;
+    }
+    for (const std::string& cell : grid[r].stored()) {
+        if (!text::trimView(cell).empty()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+/// Thermo SkanIt ("Measurement results" on the first line) names each plate
+/// on a line of its own, between blank lines, right above the plate's matrix
+/// ("Abs", 1, 2, 3, …): "Plate 1", "M12", "Sample Plate". A plate is written
+/// again on each result sheet under the same name.
+std::vector<PlateMarker> skanitPlateMarkers(const RawGrid& grid)
+{
+    std::vector<PlateMarker> markers;
+    if (grid.empty() || text::trimView(cellAt(grid, 0, 0)) != "Measurement results") {
+        return markers;
+    }
+    for (size_t r = 1; r + 2 < grid.size(); ++r) {
+        const std::string_view name = text::trimView(cellAt(grid, static_cast<long long>(r), 0));
+        if (name.empty() || !valueAfterTitle(grid[r]).empty() || !blankLine(grid, r - 1) || !blankLine(grid, r + 1)) {
+            continue;
+        }
+        const long long header = static_cast<long long>(r) + 2;
+        if (text::trimView(cellAt(grid, header, 1)) != "1" || text::trimView(cellAt(grid, header, 2)) != "2") {
+            continue;
+        }
+        markers.push_back({static_cast<int>(r), std::string(name), true});
+    }
+    return markers;
+}
+
+/// PerkinElmer EnVision opens each read with "Plate information" and a table
+/// whose first column is the plate's number; reads of one number are one plate.
+std::vector<PlateMarker> envisionPlateMarkers(const RawGrid& grid)
+{
+    std::vector<PlateMarker> markers;
+    for (size_t r = 0; r + 2 < grid.size(); ++r) {
+        if (text::trimView(cellAt(grid, static_cast<long long>(r), 0)) != "Plate information"
+            || text::trimView(cellAt(grid, static_cast<long long>(r) + 1, 0)) != "Plate") {
+            continue;
+        }
+        const std::string_view number = text::trimView(cellAt(grid, static_cast<long long>(r) + 2, 0));
+        if (!number.empty()) {
+            markers.push_back({static_cast<int>(r), "Plate " + std::string(number), true});
+        }
+    }
+    return markers;
+}
+
+} // namespace
+
 bool startsWithLetterAfterSpaces(std::string_view cell, char lower)
 {
     for (char c : cell) {
@@ -264,6 +323,14 @@ std::vector<PlateMarker> plateMarkers(const RawGrid& grid)
             return runs;
         }
     }
+    if (markers.size() < 2) {
+        if (std::vector<PlateMarker> named = skanitPlateMarkers(grid); named.size() >= 2) {
+            return named;
+        }
+        if (std::vector<PlateMarker> numbered = envisionPlateMarkers(grid); numbered.size() >= 2) {
+            return numbered;
+        }
+    }
     return markers;
 }
 
@@ -309,9 +376,22 @@ std::vector<ProposedPlate> proposePlates(const RawGrid& grid, const std::vector<
     std::vector<ProposedPlate> plates;
     plates.reserve(markers.size());
     std::unordered_map<std::string_view, int> seen;
+    std::unordered_map<std::string_view, size_t> plateOfName; // for markers of one plate per name
     for (size_t m = 0; m < sections.size(); ++m) {
+        if (markers[m].sameNameSamePlate) {
+            // A later sheet of the plate joins it, results and all.
+            if (auto it = plateOfName.find(markers[m].name); it != plateOfName.end()) {
+                auto& into = plates[it->second].blocks;
+                into.insert(into.end(), sections[m].begin(), sections[m].end());
+                std::sort(into.begin(), into.end());
+                continue;
+            }
+        }
         if (!reads[m]) {
             continue;
+        }
+        if (markers[m].sameNameSamePlate) {
+            plateOfName.emplace(markers[m].name, plates.size());
         }
         ProposedPlate plate;
         plate.name = markers[m].name;

@@ -5,7 +5,8 @@
 // (MARS) one run after another, each under its "ID1:" plate ids, Tecan
 // i-control with a stacker one run after another, each under its
 // "Plate-ID (Stacker)" line (a workbook's sheets follow one another in the
-// table read). Each block belongs to the plate whose section it sits in.
+// table read), Thermo SkanIt each plate under its name, on every result sheet.
+// Each block belongs to the plate whose section it sits in.
 
 #include "model/ImportRecords.h"
 
@@ -19,6 +20,9 @@ namespace kestrine {
 struct PlateMarker {
     int row;
     std::string name;
+    /// Sections of one name are one plate (SkanIt writes each plate once per
+    /// result sheet: the raw read, the blank subtraction, the concentrations).
+    bool sameNameSamePlate = false;
 };
 
 /// Whether the cell's first character after spaces is the letter, in either

@@ -5,6 +5,7 @@
 #include "analysis/Quantitation.h"
 #include "analysis/Report.h"
 #include "analysis/ResultCells.h"
+#include "model/DemoWorkbooks.h"
 
 #include "support/TestSupport.h"
 
@@ -241,6 +242,31 @@ TEST(FitDiagnosis, AHeldParameterHasNoStandardErrorAndTheOthersAreConditionalOnI
     const std::vector<std::string> conventions = conventionLines(r, QuantConfig{"fivePL", "none"});
     ASSERT_FALSE(conventions.empty());
     EXPECT_NE(conventions[0].find("d = 2.047, g = 10.00 (at its upper bound)."), std::string::npos) << conventions[0];
+}
+
+TEST(FitDiagnosis, TheOutlierTestOfAHeldFitCountsTheFreeParameters)
+{
+    // The ELISA demo under the 5PL holds g on its lower bound 0.1. Reference:
+    // R's nlsLM with g fixed at 0.1 on the eight level means, the hat matrix
+    // of its gradient and the deleted residual variance on 8 − 4 − 1 = 3
+    // degrees of freedom: D1's level at 125 ng/mL reads 9.676 against the
+    // Bonferroni critical t(1 − 0.05/16, 3) = 6.895.
+    QuantConfig config = buildDemoWorkbooks().elisa.analyses.at(0).config;
+    config.modelId = "fivePL";
+    config.weighting = "none";
+    const QuantResult r = analyzeQuant(buildDemoWorkbooks().elisa.plates.at(0), config);
+    ASSERT_EQ(r.fit.atBounds.size(), 1U);
+    EXPECT_EQ(boundsText(r.fit), "g at its lower bound 0.1");
+    const Vector se{0.1164593, 1.0761575, 8.8763939, 1.6471465};
+    for (std::size_t p = 0; p < 4; ++p) {
+        ASSERT_TRUE(r.confidence.parameterSE[p]);
+        EXPECT_NEAR(*r.confidence.parameterSE[p], se[p], 1e-5 * se[p]) << r.fit.paramNames[p];
+    }
+    const auto outlier = std::find_if(r.diagnoses.begin(), r.diagnoses.end(),
+                                      [](const FitDiagnosis& d) { return d.kind == diagnosisKind::outlier; });
+    ASSERT_NE(outlier, r.diagnoses.end());
+    EXPECT_NE(outlier->sentence.find("(studentized residual 9.7, beyond \u00B16.9 for 8 levels)"), std::string::npos)
+        << outlier->sentence;
 }
 
 TEST(FitDiagnosis, EachCauseInOneSentence)

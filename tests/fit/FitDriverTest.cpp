@@ -265,6 +265,45 @@ TEST(LogisticFits, RecoverGeneratingParametersUnderEveryWeighting)
     }
 }
 
+TEST(LogisticFits, TheSameCurveAtAnyScale)
+{
+    // The same standards with concentrations and signals multiplied by
+    // 1e±12 give the same curve, scaled: a solver test that passed on the
+    // size of the numbers would stop at the start for the tiny signals (or
+    // the 1/x² weights of huge concentrations) and call that converged.
+    const Vector truth{0.05, 1.2, 50, 2.5};
+    const auto standardsAt = [&](double xScale, double yScale) {
+        std::vector<DataPoint> points;
+        for (int i = 0; i < 8; ++i) {
+            const double x = 1.5625 * std::pow(2.0, i);
+            const double y = fourPLModel().fn(x, truth);
+            points.push_back({x * xScale, y * 1.01 * yScale});
+            points.push_back({x * xScale, y * 0.99 * yScale});
+        }
+        return points;
+    };
+    for (const FitDriver driver : {fitFourPL, fitFivePL}) {
+        for (const char* scheme : {"none", "1/y2", "1/yhat2", "1/x2"}) {
+            const FitResult unit = driver(standardsAt(1, 1), {scheme});
+            ASSERT_TRUE(unit.converged) << unit.reason;
+            for (const double xScale : {1e-12, 1.0, 1e12}) {
+                for (const double yScale : {1e-12, 1.0, 1e12}) {
+                    SCOPED_TRACE(unit.modelId + ", " + scheme + ", x × " + std::to_string(xScale) + ", y × "
+                                 + std::to_string(yScale));
+                    const FitResult fit = driver(standardsAt(xScale, yScale), {scheme});
+                    EXPECT_TRUE(fit.converged) << fit.reason;
+                    for (std::size_t p = 0; p < unit.params.size(); ++p) {
+                        const double factor = p == 0 || p == 3 ? yScale : p == 2 ? xScale : 1;
+                        EXPECT_NEAR(fit.params[p] / factor, unit.params[p], 1e-4 * std::fabs(unit.params[p]))
+                            << fit.paramNames[p];
+                    }
+                    EXPECT_NEAR(summarizeFit(fit).rSquared, summarizeFit(unit).rSquared, 1e-7);
+                }
+            }
+        }
+    }
+}
+
 TEST(LogisticFits, FlatSignal)
 {
     const std::vector<DataPoint> six{{1, 0.4}, {2, 0.4}, {3, 0.4}, {5, 0.4}, {8, 0.4}, {13, 0.4}};

@@ -120,6 +120,12 @@ TEST(CellValue, TimeLabels)
         {"12:05", 725},
         {"1:00:00", 3600},
         {"0:30:15", 1815},
+        {"0:01.890", 1.89}, // Gen5's fast kinetic reads: seconds with decimals
+        {"0:00.210", 0.21},
+        {"1:00:00.5", 3600.5},
+        {"0:01.", std::nullopt},
+        {"0:01.8901", std::nullopt},
+        {"0:01.8x", std::nullopt},
         {"0:3", std::nullopt},
         {"1234:00", std::nullopt},
         {"30", std::nullopt},

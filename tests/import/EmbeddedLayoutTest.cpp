@@ -236,6 +236,51 @@ TEST(EmbeddedLayout, QpcrSampleTablesGiveTasksSamplesAndQuantities)
     }
 }
 
+TEST(EmbeddedLayout, Gen5ResultsListGivesEachWellItsIdAndConcDil)
+{
+    // One line per well; the id stands on the first of its replicates only.
+    // The detected layout block holds the Well and Conc/Dil columns alone:
+    // the ids are read from the same heading row.
+    for (const char* file : {"gen5/picogreen_dest_plate1.txt", "gen5/picogreen1.xlsx"}) {
+        SCOPED_TRACE(file);
+        const RawGrid grid = exportGrid(file);
+        auto layout = embeddedLayoutFromTable(grid, Region{0, 96, 2, 3}, 96);
+        ASSERT_TRUE(layout);
+        EXPECT_EQ(layout->assignments.size(), 96u);
+        EXPECT_EQ(at(*layout, "A1").role, "standard");
+        EXPECT_EQ(at(*layout, "A2").sampleId, "STD1");
+        EXPECT_EQ(at(*layout, "A2").concentration, 100);
+        EXPECT_EQ(at(*layout, "H2").concentration, 0);
+        EXPECT_EQ(at(*layout, "A4").role, "unknown");
+        EXPECT_EQ(at(*layout, "A4").sampleId, "SPL1");
+        EXPECT_EQ(at(*layout, "A4").dilutionFactor, 0.01); // Conc/Dil 100: a fraction of neat strength
+    }
+}
+
+TEST(EmbeddedLayout, BmgTableGivesStandardsSamplesBlanksAndDilutionFactors)
+{
+    // SMART Control's "Table End point" sheet: one column per well, the
+    // Content, Standard Concentrations [ng/mL] and Dilutions rows under Well.
+    // Either layout block found in it (the concentrations or the dilutions)
+    // gives the whole layout.
+    const ImportProposal p =
+        parseFile(readImportFile(test::fixturePath("exports/clariostar/fluorescence_endpoint_example2.xlsx")));
+    ASSERT_EQ(p.plates.size(), 1u);
+    ASSERT_TRUE(p.plates[0].layout);
+    const Layout& layout = *p.plates[0].layout;
+    EXPECT_EQ(layout.assignments.size(), 96u);
+    EXPECT_EQ(at(layout, "A1").role, "standard");
+    EXPECT_EQ(at(layout, "A1").sampleId, "S1");
+    EXPECT_EQ(at(layout, "A1").concentration, 1000);
+    EXPECT_EQ(at(layout, "A1").unit, "ng/mL");
+    EXPECT_EQ(at(layout, "H3").concentration, 0.06);
+    EXPECT_EQ(at(layout, "B4").role, "unknown");
+    EXPECT_EQ(at(layout, "B4").sampleId, "X2");
+    EXPECT_EQ(at(layout, "B4").dilutionFactor, 1000); // a factor, not a fraction
+    EXPECT_EQ(at(layout, "A10").dilutionFactor, std::nullopt);
+    EXPECT_EQ(at(layout, "H12").role, "blank");
+}
+
 TEST(EmbeddedLayout, TheLayoutCsvWrittenFromAnEmbeddedLayoutReadsBackTheSame)
 {
     struct Case {

@@ -145,5 +145,46 @@ TEST(ExportPlates, ABmgWorkbookOfTwoRunsIsTwoPlates)
     EXPECT_DOUBLE_EQ(*proposal.blocks[42].values[0], 124366);
 }
 
+// SkanIt names each plate on its own line above the plate's matrix, and
+// writes it again on every result sheet: ten plates of one sheet are ten
+// plates, a blank and a sample plate on six sheets are two.
+TEST(ExportPlates, SkanItPlatesAreNamedAboveTheirMatricesAndJoinAcrossSheets)
+{
+    const ImportProposal ten = parseFile(readImportFile(test::fixturePath("exports/skanit/skanit.csv")));
+    std::vector<std::string> named;
+    for (const ProposedPlate& plate : ten.plates) {
+        named.push_back(plate.name);
+        EXPECT_EQ(plate.blocks.size(), 1u);
+    }
+    EXPECT_EQ(named, (std::vector<std::string>{"M12", "M16", "M17", "M18", "M19", "M20", "M21", "M22", "M23", "M1"}));
+    EXPECT_DOUBLE_EQ(*ten.blocks[static_cast<size_t>(ten.plates[1].blocks[0])].values[0], 1.5789); // M16, A1
+
+    const ImportProposal two =
+        parseFile(readImportFile(test::fixturePath("exports/skanit/skanit_different_plate_pattern.xlsx")));
+    ASSERT_EQ(two.plates.size(), 2u);
+    EXPECT_EQ(two.plates[0].name, "Blank plate");
+    EXPECT_EQ(two.plates[1].name, "Sample Plate");
+    // The 260 nm reads of each plate, well A2: 0.0499 blank, 0.058 sample.
+    EXPECT_DOUBLE_EQ(*two.blocks[static_cast<size_t>(two.plates[0].blocks[0])].values[1], 0.0499);
+    EXPECT_DOUBLE_EQ(*two.blocks[static_cast<size_t>(two.plates[1].blocks[0])].values[1], 0.058);
+    // A plate of one sheet only is still one plate.
+    EXPECT_EQ(parseFile(readImportFile(test::fixturePath("exports/skanit/skanit_data.xlsx"))).plates.size(), 1u);
+}
+
+// EnVision heads each read with the plate's number: a crosstalk correction
+// and the screen it corrects, both under plate 2, are one plate.
+TEST(ExportPlates, EnVisionReadsOfOnePlateNumberAreOnePlate)
+{
+    const ImportProposal p =
+        parseFile(readImportFile(test::fixturePath("exports/generic/PE_Envision_absorbance_example01.csv")));
+    ASSERT_EQ(p.plates.size(), 2u);
+    EXPECT_EQ(p.plates[0].name, "Plate 1");
+    EXPECT_EQ(p.plates[0].blocks, std::vector<int>{0});
+    EXPECT_EQ(p.plates[1].name, "Plate 2");
+    EXPECT_EQ(p.plates[1].blocks, (std::vector<int>{1, 2}));
+    EXPECT_EQ(p.blocks[2].label, "Screen 384 OptiPlate(1)");
+    EXPECT_DOUBLE_EQ(*p.blocks[2].values[0], 8); // A1 of the screen
+}
+
 } // namespace
 } // namespace kestrine

@@ -95,7 +95,7 @@ TEST(RealExports, PinnedBlocksPerFamily)
          96,
          "matrix",
          {8, 16, 0, 12},
-         std::nullopt,
+         "Raw Data (450 1)",
          450,
          0.073,
          0.207,
@@ -107,7 +107,7 @@ TEST(RealExports, PinnedBlocksPerFamily)
          384,
          "matrix",
          {8, 24, 0, 24},
-         "ABS 384",
+         "Raw Data (484)",
          484,
          0.031,
          0.032,
@@ -119,22 +119,61 @@ TEST(RealExports, PinnedBlocksPerFamily)
          1536,
          "matrix",
          {8, 14, 0, 48},
-         std::nullopt,
+         "Raw Data (No filter)",
          std::nullopt,
          985,
          std::nullopt,
          0},
         {"gen5/Synergy instrument datafile (Fibrillation data) - TXT format.txt",
          "gen5",
-         1678,
+         1682,
          0,
          96,
          "matrix",
          {78, 86, 0, 12},
-         "Read 1:450",
+         "Read 1:450,490",
          450,
          214,
          202,
+         0},
+        // Two reads of one excitation keep both wavelengths in their names,
+        // and a results matrix is named by the column ending its rows.
+        {"gen5/Synergy instrument datafile (Fibrillation data) - TXT format.txt",
+         "gen5",
+         1682,
+         2,
+         96,
+         "matrix",
+         {108, 116, 0, 12},
+         "Read 1:295,335",
+         295,
+         18373,
+         18241,
+         0},
+        {"gen5/Synergy instrument datafile (Fibrillation data) - TXT format.txt",
+         "gen5",
+         1682,
+         1672,
+         96,
+         "matrix",
+         {1862, 1870, 0, 12},
+         "Max V [Read 2:450,490]",
+         450,
+         -530,
+         -460,
+         0},
+        // Gen5's times at Max V, h:mm:ss read as seconds: A1 0:27:31, H12 0:47:31.
+        {"gen5/Synergy instrument datafile (Fibrillation data) - TXT format.txt",
+         "gen5",
+         1682,
+         1674,
+         96,
+         "matrix",
+         {1884, 1892, 0, 12},
+         "t at Max V [Read 2:450,490]",
+         450,
+         1651,
+         2851,
          0},
         {"gen5/240411_172731_BNCH2345883_abs450_96well_non_numeric_values.txt",
          "gen5",
@@ -143,7 +182,7 @@ TEST(RealExports, PinnedBlocksPerFamily)
          96,
          "matrix",
          {29, 37, 0, 12},
-         "abs450",
+         "abs450:450",
          450,
          2.1,
          2.5,
@@ -185,8 +224,8 @@ TEST(RealExports, PinnedBlocksPerFamily)
          21.697,
          35.421,
          0},
-        {"skanit/skanit_data.xlsx", "skanit", 5, 0, 96, "matrix", {9, 17, 0, 12}, std::nullopt, 450, 1.7455, 0.1032, 0},
-        {"generic/example-1.csv", "generic", 2, 1, 96, "matrix", {30, 38, 0, 12}, std::nullopt, std::nullopt, 98, 0.5, 0},
+        {"skanit/skanit_data.xlsx", "skanit", 5, 0, 96, "matrix", {9, 17, 0, 12}, "Absorbance 1", 450, 1.7455, 0.1032, 0},
+        {"generic/example-1.csv", "generic", 2, 1, 96, "matrix", {30, 38, 0, 12}, "Killing", std::nullopt, 98, 0.5, 0},
         {"softmax/fl_kinetic_plates.txt",
          "softmax",
          9,
@@ -215,6 +254,22 @@ TEST(RealExports, PinnedBlocksPerFamily)
         EXPECT_EQ(b.values.back(), pin.last);
         EXPECT_EQ(b.flags.size(), pin.flags);
     }
+}
+
+// A Gen5 workbook writes a time as a date two days after the epoch: under a
+// day the date is hidden, past a day it shows. The frames and the results
+// read the time the instrument measured.
+TEST(RealExports, Gen5WorkbookTimesLoseTheDaysTheWorkbookAdded)
+{
+    const ImportProposal p = parseFile(readImportFile(test::fixturePath("exports/gen5/BioTek_Epoch2.xlsx")));
+    ASSERT_EQ(p.blocks.size(), 358u);
+    EXPECT_EQ(p.blocks[95].timeSeconds, 85500);   // 23:45:00
+    EXPECT_EQ(p.blocks[96].timeSeconds, 86400);   // written 72:00:00
+    EXPECT_EQ(p.blocks[353].timeSeconds, 317700); // the last frame, 88:15:00
+    const DetectedBlock& tMax = p.blocks[356];
+    EXPECT_EQ(tMax.label, "t at Max V [630]");
+    EXPECT_EQ(tMax.values[0], 31050);  // A1, written 8:37:30
+    EXPECT_EQ(tMax.values[7], 157050); // A8, written 91:37:30: 43:37:30
 }
 
 TEST(RealExports, RecognisedFamiliesSelectTheirProfile)

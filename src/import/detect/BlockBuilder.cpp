@@ -102,6 +102,12 @@ BlockBuilder& BlockBuilder::acceptReaderWords()
     return *this;
 }
 
+BlockBuilder& BlockBuilder::acceptTimes()
+{
+    times_ = true;
+    return *this;
+}
+
 BlockBuilder& BlockBuilder::pointOnly()
 {
     vote_ = false;
@@ -141,9 +147,16 @@ DetectedBlock BlockBuilder::build(const Evidence& evidence)
     block.shape = shape_;
     block.values.assign(static_cast<size_t>(wellCount(format_)), std::nullopt);
     bool readerWordSeen = false;
+    bool timeSeen = false;
     for (const Placement& p : cells_) {
         const bool comma = comma_ || (mixed && writesDecimalComma(text::trimView(grid_.text(p.row, p.column))));
         ParsedCell parsed = grid_.reading(p.row, p.column, comma);
+        if (times_ && !parsed.value) {
+            if (const std::optional<double> seconds = grid_.seconds(p.row, p.column)) {
+                parsed = {seconds, std::nullopt};
+                timeSeen = true;
+            }
+        }
         block.values[static_cast<size_t>(p.well)] = parsed.value;
         if (parsed.flagKind) {
             block.flags.push_back({p.well, std::move(*parsed.flagKind), grid_.text(p.row, p.column)});
@@ -159,8 +172,25 @@ DetectedBlock BlockBuilder::build(const Evidence& evidence)
     if (readerWordSeen) {
         block.notes.push_back(readerWordsNote);
     }
+    if (timeSeen) {
+        block.notes.push_back(timesAsSecondsNote);
+    }
     block.confidence = blockConfidence(evidence, filledOf(block.values));
     return block;
+}
+
+void dropBlocksWithoutReadings(std::vector<DetectedBlock>& blocks)
+{
+    // A well the instrument wrote a word for ("Undetermined": the target did
+    // not amplify; "OVRFLW") says something; a blank, a dash or NaN does not.
+    const auto saysNothing = [](const CellFlag& f) {
+        const std::string_view raw = text::trimView(f.raw);
+        return f.kind == "nonNumeric" && (raw.empty() || raw == "-" || text::equalsIgnoreCase(raw, "NaN"));
+    };
+    std::erase_if(blocks, [&](const DetectedBlock& b) {
+        return std::none_of(b.values.begin(), b.values.end(), [](const auto& v) { return v.has_value(); })
+               && std::all_of(b.flags.begin(), b.flags.end(), saysNothing) && !hasNote(b, manualRegionNote);
+    });
 }
 
 } // namespace kestrine::detect

@@ -22,6 +22,7 @@ inline constexpr const char* bareIslandNote =
     "Detected as a bare numeric island: no row/column labels were found, so this is a lower-confidence guess.";
 inline constexpr const char* manualRegionNote = "Manually selected region — the automatic detector was overridden.";
 inline constexpr std::string_view wavelengthAboveNotePrefix = "Wavelength found above the block: ";
+inline constexpr const char* timesAsSecondsNote = "Times written as h:mm:ss were read as seconds.";
 
 bool hasNote(const DetectedBlock& block, std::string_view note);
 
@@ -59,6 +60,9 @@ public:
     /// Counts the reader's own words for a missing reading ("MISSED") as
     /// non-numeric wells with a note, as the real-world rules do.
     BlockBuilder& acceptReaderWords();
+    /// Reads a time label ("0:27:31", Gen5's "t at Max V" and "Lagtime")
+    /// as its seconds, with a note.
+    BlockBuilder& acceptTimes();
     /// Reads every cell under the decimal point, without a vote.
     BlockBuilder& pointOnly();
     /// A note of the rule, written after the decimal-comma note.
@@ -84,6 +88,7 @@ private:
     std::vector<Placement> cells_;
     std::vector<std::string> notes_;
     bool readerWords_ = false;
+    bool times_ = false;
     bool vote_ = true;
     bool comma_ = false;
 };

@@ -17,6 +17,7 @@ std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid)
     const std::vector<LabelRunAcross> across = wellLabelRunsAcross(cells);
     const std::vector<LabelRunDown> down = wellLabelRunsDown(cells);
     extendMatrices(cells, blocks);
+    nameMatricesByNameColumn(cells, blocks);
     extendSingleFrames(cells, across, blocks);
     extendTimeTemperatureTables(cells, across, blocks);
     relabelKineticFrames(cells, blocks);
@@ -25,7 +26,15 @@ std::vector<DetectedBlock> detectBlocksForImport(const RawGrid& grid)
     extendWellRowKinetics(cells, down, blocks);
     extendWellSeriesGroups(cells, blocks);
     extendRepeatedLongLists(cells, down, blocks);
+    extendTidyTimeCourses(cells, down, blocks);
     extendWavelengths(cells, blocks);
+    nameSkanItTables(cells, blocks);
+    timeSkanItReadings(cells, blocks);
+    nameEnVisionTables(cells, blocks);
+    nameKaleidoResults(cells, blocks);
+    nameMatricesByCorner(cells, blocks);
+    mendResultDays(blocks);
+    dropBlocksWithoutReadings(blocks);
     sortByPosition(blocks);
     return blocks;
 }

@@ -57,6 +57,17 @@ int rowIndexOfLetter(std::string_view s, int previous, int plateRows)
     return upper.size() == 1 ? upper[0] - 'A' : 26 + (upper[1] - 'A');
 }
 
+// Gen5 writes a kinetic read's "t at Max V" and "Lagtime" as h:mm:ss.
+bool lineHoldsReadingsOrTimes(const CellGrid& cells, int r, const MatrixHeader& h)
+{
+    for (int q = 0; q < h.width; ++q) {
+        if (!cells.isReading(r, h.first + q) && !cells.seconds(r, h.first + q)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::string upperTrim(const CellGrid& cells, int r, int c)
 {
     return text::toUpper(cells.trimmed(r, c));
@@ -135,7 +146,7 @@ MatrixRead readLettered(const CellGrid& cells, const MatrixHeader& h, int letter
         bool anyOpen = false;
         for (int j = 0; j < k; ++j) {
             auto& set = out.sets[static_cast<size_t>(j)];
-            if (open[static_cast<size_t>(j)] && lineHoldsReadings(cells, start + j, h)) {
+            if (open[static_cast<size_t>(j)] && lineHoldsReadingsOrTimes(cells, start + j, h)) {
                 set.lines.push_back(start + j);
                 set.plateRows.push_back(p);
             } else {
@@ -356,7 +367,7 @@ BlockBuilder matrixOfLines(const CellGrid& cells, const MatrixHeader& h, const s
     const PlateFormat format = formatOfHeaderWidth(h.width);
     const PlateDimensions dims = plateDimensions(format);
     BlockBuilder builder(cells, format, "matrix");
-    builder.acceptReaderWords();
+    builder.acceptReaderWords().acceptTimes();
     for (size_t i = 0; i < lines.size(); ++i) {
         const int p = plateRows[i];
         if (p < 0 || p >= dims.rows) {

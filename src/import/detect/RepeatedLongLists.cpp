@@ -81,6 +81,21 @@ void noteFewWells(std::vector<DetectedBlock>& blocks, const LabelRunDown& run, c
     }
 }
 
+// The time column nearest left of a value column, headed "Time..." on the
+// header row, with no other reading column between; -1 when there is none.
+int timeColumnBefore(const CellGrid& cells, int headerRow, int valueColumn, int keyColumn)
+{
+    for (int c = valueColumn - 1; c >= 0 && c != keyColumn; --c) {
+        if (text::startsWith(text::toLower(cells.trimmed(headerRow, c)), "time")) {
+            return c;
+        }
+        if (cells.isNumber(headerRow + 1, c)) {
+            return -1;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDown>& runs,
@@ -153,6 +168,10 @@ void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDo
         // amplification run: each cycle is a kinetic frame without a time.
         const bool cycles = keyColumn >= 0 && text::startsWith(text::toLower(keyHeader), "cycle")
                             && numbersDown(cells, keyColumn, run.first, run.last);
+        // Sets told apart by a repeat number are the frames of a kinetic run
+        // (a Victor's "Repeat" column), timed by a time column of their own.
+        const bool repeats = keyColumn >= 0 && text::startsWith(text::toLower(keyHeader), "repeat")
+                             && numbersDown(cells, keyColumn, run.first, run.last);
         std::vector<std::vector<int>> members(groupNames.size());
         for (int i = 0; i < n; ++i) {
             members[static_cast<size_t>(group[static_cast<size_t>(i)])].push_back(i);
@@ -164,10 +183,18 @@ void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDo
             if (valueColumn == keyColumn) {
                 continue; // the column that names the sets is no reading
             }
+            if (run.first > 0 && text::equalsIgnoreCase(cells.trimmed(run.first - 1, valueColumn), "Plate")) {
+                continue; // the plate number of every line
+            }
+            const int timeColumn = repeats ? timeColumnBefore(cells, run.first - 1, valueColumn, keyColumn) : -1;
             for (int g = 0; g < static_cast<int>(groupNames.size()); ++g) {
                 const std::vector<int>& lineIndices = members[static_cast<size_t>(g)];
                 const std::string& name = groupNames[static_cast<size_t>(g)];
-                BlockBuilder builder(cells, original.format, cycles ? "kinetic" : "long");
+                const std::optional<double> time = timeColumn >= 0 && !lineIndices.empty()
+                                                       ? timeOfCell(cells, run.first + lineIndices.front(), timeColumn,
+                                                                    cells.trimmed(run.first - 1, timeColumn))
+                                                       : std::nullopt;
+                BlockBuilder builder(cells, original.format, cycles || time ? "kinetic" : "long");
                 builder.acceptReaderWords().note(
                     "Repeated well labels: the list holds each well up to " + std::to_string(k)
                     + " times; this block is "
@@ -175,6 +202,11 @@ void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDo
                 if (cycles) {
                     builder.note("Amplification table: each cycle under the \"" + keyHeader
                                  + "\" column is read as a kinetic frame without a time.");
+                }
+                if (time) {
+                    builder.note("Kinetic list: each repeat under the \"" + keyHeader
+                                 + "\" column is a kinetic frame, timed by its first well in the \""
+                                 + std::string(cells.trimmed(run.first - 1, timeColumn)) + "\" column.");
                 }
                 for (int i : lineIndices) {
                     if (int well = wellOfLabel(parts[static_cast<size_t>(i)], original.format); well >= 0) {
@@ -194,7 +226,12 @@ void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDo
                     continue;
                 }
                 block.region = original.region;
-                block.label = (original.label ? *original.label + " " : std::string()) + "(" + name + ")";
+                if (time) {
+                    block.timeSeconds = time; // frames of one read share its name
+                    block.label = original.label;
+                } else {
+                    block.label = (original.label ? *original.label + " " : std::string()) + "(" + name + ")";
+                }
                 for (const auto& note : original.notes) {
                     if (text::startsWith(note, "Label found above")
                         || text::startsWith(note, wavelengthAboveNotePrefix)) {

@@ -23,6 +23,8 @@ namespace kestrine::detect {
 /// Lettered matrices the standard reader misses or cuts short: small plates,
 /// stacked data sets, sparse row lists, SoftMax Pro sections without letters.
 void extendMatrices(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
+/// Lettered matrices named by the data set's name at the end of every row.
+void nameMatricesByNameColumn(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
 /// SoftMax Pro sections with one line of readings under well labels.
 void extendSingleFrames(const CellGrid& cells, const std::vector<LabelRunAcross>& runs,
                         std::vector<DetectedBlock>& blocks);
@@ -45,9 +47,28 @@ void extendWellSeriesGroups(const CellGrid& cells, std::vector<DetectedBlock>& b
 /// Long lists holding each well more than once, split into one block per set.
 void extendRepeatedLongLists(const CellGrid& cells, const std::vector<LabelRunDown>& runs,
                              std::vector<DetectedBlock>& blocks);
+/// A tidy table of a few wells with a column of seconds, read as kinetic frames.
+void extendTidyTimeCourses(const CellGrid& cells, const std::vector<LabelRunDown>& runs,
+                           std::vector<DetectedBlock>& blocks);
 /// The wavelength above each block, judged more strictly than the standard
 /// search does.
 void extendWavelengths(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
+/// SkanIt matrices named by the step of their sheet and their corner cell.
+void nameSkanItTables(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
+/// SkanIt kinetic readings timed from the raw data sheet.
+void timeSkanItReadings(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
+/// Kaleido plates named by their "Results for" line, with their measurement's
+/// wavelength.
+void nameKaleidoResults(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
+/// EnVision's bare matrices named by the label of their "Plate information".
+void nameEnVisionTables(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
+/// Lettered matrices still unnamed, named by a word in their corner cell.
+void nameMatricesByCorner(const CellGrid& cells, std::vector<DetectedBlock>& blocks);
+/// Leaves out the tables that hold no reading at all: every well blank, a
+/// dash or NaN (a Kaleido "Platemap" of dashes, a SkanIt SD of single wells).
+/// A table of wells the instrument wrote a word for (saturated, underflowing,
+/// "Undetermined") stays.
+void dropBlocksWithoutReadings(std::vector<DetectedBlock>& blocks);
 
 // ---- Shared by the rules ----------------------------------------------------
 
@@ -100,6 +121,12 @@ bool mentionsTemperature(std::string_view header);
 /// Seconds of a time column's cell: a time label, "1 h 3 min 20 s", or a
 /// number in the unit the column header names ("Time [s]", "Time [min]").
 std::optional<double> timeOfCell(const CellGrid& cells, int r, int c, std::string_view header);
+/// How the note of a kinetic table whose workbook added whole days to its
+/// later frames begins ("Frame times jump by 2 days ...").
+inline constexpr std::string_view dayJumpNotePrefix = "Frame times jump by ";
+/// Durations of the instrument's results written by such a workbook carry
+/// the same days once they pass a day: they lose them again.
+void mendResultDays(std::vector<DetectedBlock>& blocks);
 /// How the time-temperature tables' notes begin: later rules know their
 /// frames by it.
 inline constexpr std::string_view timeTemperatureNotePrefix = "Kinetic table: the frame time is read from the \"";

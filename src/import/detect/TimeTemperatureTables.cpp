@@ -5,9 +5,12 @@
 #include "import/detect/Rules.h"
 #include "import/CellValue.h"
 #include "import/GridDetection.h"
+#include "util/NumberText.h"
 #include "util/Text.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 namespace kestrine::detect {
 
@@ -59,7 +62,46 @@ struct TimeTable {
     std::string leadHeader;
     std::vector<int> frames;
     std::vector<double> times;
+    std::optional<std::string> timeNote; // how the times were mended, if they were
 };
+
+// Whole days a workbook added to the later frames of a regular series: Gen5
+// workbooks write times under a day as "h:mm:ss" of a date two days after
+// the epoch (the date part is not shown) and the later ones as "[h]:mm:ss"
+// of the same date, so that 23:45:00 is followed by 72:00:00 where the
+// instrument read 24:00:00. A step that exceeds the usual step by whole days
+// is taken as such an offset and the days are removed from that frame on.
+std::optional<std::string> mendDayJumps(std::vector<double>& times)
+{
+    constexpr double day = 86400;
+    if (times.size() < 3) {
+        return std::nullopt;
+    }
+    std::vector<double> steps;
+    for (size_t k = 1; k < times.size(); ++k) {
+        steps.push_back(times[k] - times[k - 1]);
+    }
+    std::vector<double> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + static_cast<long>(sorted.size() / 2), sorted.end());
+    const double usual = sorted[sorted.size() / 2];
+    if (!(usual > 0 && usual < day)) {
+        return std::nullopt;
+    }
+    std::optional<std::string> note;
+    double removed = 0;
+    for (size_t k = 1; k < times.size(); ++k) {
+        const double extra = steps[k - 1] - usual;
+        const double days = std::round(extra / day);
+        if (days >= 1 && std::abs(extra - days * day) <= std::max(1.0, 0.01 * usual)) {
+            removed += days * day;
+            note = std::string(dayJumpNotePrefix) + plainNumber(days) + (days == 1 ? " day" : " days")
+                   + " beyond the table's step of " + plainNumber(usual) + " s after " + plainNumber(times[k - 1])
+                   + " s: the days are the workbook's date, not time read, and are removed from the later frames.";
+        }
+        times[k] -= removed;
+    }
+    return note;
+}
 
 std::optional<TimeTable> readTimeTable(const CellGrid& cells, const LabelRunAcross& run)
 {
@@ -89,6 +131,7 @@ std::optional<TimeTable> readTimeTable(const CellGrid& cells, const LabelRunAcro
     if (table.frames.size() < 2) {
         return std::nullopt;
     }
+    table.timeNote = mendDayJumps(table.times);
     return table;
 }
 
@@ -197,6 +240,9 @@ void extendTimeTemperatureTables(const CellGrid& cells, const std::vector<LabelR
             builder.acceptReaderWords().note(std::string(timeTemperatureNotePrefix) + first.timeHeader
                                              + "\" column and the temperature from the \"" + first.leadHeader
                                              + "\" column beside it.");
+            if (first.timeNote) {
+                builder.note(*first.timeNote);
+            }
             if (parts.size() > 1) {
                 builder.note("Table written in " + std::to_string(parts.size()) + " parts one below the other, "
                              + "rows " + rowLetters(labels.front().row) + " to " + rowLetters(labels.back().row)
@@ -238,6 +284,40 @@ void extendTimeTemperatureTables(const CellGrid& cells, const std::vector<LabelR
                 }
             }
             blocks.push_back(std::move(block));
+        }
+    }
+}
+
+void mendResultDays(std::vector<DetectedBlock>& blocks)
+{
+    constexpr double day = 86400;
+    double days = 0;
+    for (const DetectedBlock& b : blocks) {
+        for (const std::string& n : b.notes) {
+            if (text::startsWith(n, dayJumpNotePrefix)) {
+                days = std::max(days, std::atof(n.c_str() + dayJumpNotePrefix.size()));
+            }
+        }
+    }
+    if (days < 1) {
+        return;
+    }
+    // A duration under a day is written without its days; one past a day
+    // shows them, the workbook's added ones too.
+    for (DetectedBlock& b : blocks) {
+        if (!hasNote(b, timesAsSecondsNote)) {
+            continue;
+        }
+        bool mended = false;
+        for (auto& v : b.values) {
+            if (v && *v >= (days + 1) * day) {
+                *v -= days * day;
+                mended = true;
+            }
+        }
+        if (mended) {
+            b.notes.push_back("Durations past " + plainNumber((days + 1) * 24) + " h lose the " + plainNumber(days)
+                              + (days == 1 ? " day" : " days") + " the workbook added to its kinetic times.");
         }
     }
 }

@@ -23,9 +23,9 @@ bool isWordChar(char c)
 // A key before a colon that names something other than a wavelength.
 bool keyNamesOtherThanWavelength(std::string_view key)
 {
-    static constexpr std::string_view words[] = {"delay", "integration", "time",    "run",  "number",
-                                                 "no.",   "serial",      "version", "test", "cycle",
-                                                 "id",    "settl",       "flash",   "gain", "height"};
+    static constexpr std::string_view words[] = {
+        "delay", "integration", "time",  "run",  "number", "no.",    "serial",   "version",   "test", "cycle",
+        "id",    "settl",       "flash", "gain", "height", "volume", "diameter", "thickness", "index"};
     for (std::string_view w : words) {
         size_t at = key.find(w);
         while (at != std::string_view::npos) {
@@ -114,10 +114,19 @@ std::optional<WavelengthFind> wavelengthInRow(const std::string& joined)
         }
         return WavelengthFind{static_cast<double>(valueAt(i)), text::trim(joined.substr(keyStart, i + 3 - keyStart))};
     }
-    static const std::string rawData = "raw data (";
-    if (size_t at = lower.find(rawData);
-        at != std::string::npos && threeDigitsAt(at + rawData.size()) && inRange(valueAt(at + rawData.size()))) {
-        const size_t i = at + rawData.size();
+    // "Raw Data (450 1)", "Raw Data  (450)": any white space before the bracket.
+    static const std::string rawData = "raw data";
+    size_t open = std::string::npos;
+    const size_t at = lower.find(rawData);
+    if (at != std::string::npos) {
+        open = at + rawData.size();
+        while (open < n && (lower[open] == ' ' || lower[open] == '\t')) {
+            ++open;
+        }
+        open = open < n && lower[open] == '(' ? open + 1 : std::string::npos;
+    }
+    if (open != std::string::npos && threeDigitsAt(open) && inRange(valueAt(open))) {
+        const size_t i = open;
         const size_t close = lower.find(')', i);
         const size_t end = close != std::string::npos && close - i < 40 ? close + 1 : i + 3;
         return WavelengthFind{static_cast<double>(valueAt(i)), text::trim(joined.substr(at, end - at))};
@@ -145,11 +154,16 @@ void extendWavelengths(const CellGrid& cells, std::vector<DetectedBlock>& blocks
         return it->second;
     };
     for (auto& b : blocks) {
-        // Spectra carry their own wavelengths; whole kinetic tables were judged
-        // once above their first frame.
-        if (b.shape == "spectrum" || std::any_of(b.notes.begin(), b.notes.end(), [](const std::string& n) {
-                return text::startsWith(n, timeTemperatureNotePrefix);
-            })) {
+        // Spectra carry their own wavelengths (a number above is none of
+        // theirs); whole kinetic tables were judged once above their first frame.
+        if (b.shape == "spectrum") {
+            if (const std::optional<double> above = wavelengthFromNote(b); above && above != b.wavelengthNm) {
+                removeWavelengthNotes(b);
+            }
+            continue;
+        }
+        if (std::any_of(b.notes.begin(), b.notes.end(),
+                        [](const std::string& n) { return text::startsWith(n, timeTemperatureNotePrefix); })) {
             continue;
         }
         const std::optional<double> fromAbove = wavelengthFromNote(b);

@@ -132,6 +132,13 @@ void extendWellRowKinetics(const CellGrid& cells, const std::vector<LabelRunDown
             }
             if (!label.empty() && !isValueCell(label) && !mentionsTemperature(label)) {
                 block.label = label;
+            } else if (timeRow > 0) {
+                // BMG names each column of its table above the time: "Raw Data (600)".
+                const std::string heading(cells.trimmed(timeRow - 1, c));
+                if (!heading.empty() && !isValueCell(heading) && !mentionsTemperature(heading)
+                    && !cells.isWellLabel(timeRow - 1, c)) {
+                    block.label = heading;
+                }
             }
             blocks.push_back(std::move(block));
         }

@@ -3,7 +3,8 @@
 
 Reads the JSON that `kestrine-cli analyze --format json` prints and works out,
 from the fitted points and parameters alone, each unknown's interval: the
-covariance from the weighted normal matrix, the t quantile by integrating the
+covariance from the weighted normal matrix (of the free parameters, where
+some are held on a bound), the t quantile by integrating the
 t density, and the band's crossings by a dense scan and bisection. Plain
 Python (no NumPy), so that it runs anywhere; the pinned numbers in
 ConcentrationIntervalTest.cpp were produced with it.
@@ -94,11 +95,19 @@ def main():
     p = fit["params"]
     xs, ys, ws = fit["xs"], fit["ys"], fit["weights"]
     chi2 = sum(w * (y - model_fn(model, x, p)) ** 2 for x, y, w in zip(xs, ys, ws))
-    nu = len(xs) - len(p)
+    # A parameter held on a bound is fixed: the covariance is that of the
+    # others, its row and column zero, on N − (free parameters) degrees of freedom.
+    held = {fit["paramNames"].index(hit["param"]) for hit in fit.get("atBounds", [])}
+    free = [i for i in range(len(p)) if i not in held]
+    nu = len(xs) - len(free)
     s2 = chi2 / nu
     normal = [[sum(w * gradient(model, x, p)[i] * gradient(model, x, p)[j] for x, w in zip(xs, ws))
-               for j in range(len(p))] for i in range(len(p))]
-    cov = [[s2 * v for v in row] for row in invert(normal)]
+               for j in free] for i in free]
+    inverse = invert(normal)
+    cov = [[0.0] * len(p) for _ in p]
+    for a, i in enumerate(free):
+        for b, j in enumerate(free):
+            cov[i][j] = s2 * inverse[a][b]
     t = t_quantile(0.975, nu)
     lo, hi = result["calibratedRange"]
     logistic = model in ("fourPL", "fivePL")
