@@ -32,7 +32,8 @@ int writeReport(const Args& args, const std::vector<std::string>&)
     const QuantResult result = analyzeQuant(plate, config); // its message reaches main unchanged (exit 1)
     const ReportContent content = composeReport(workbook, plate, config, result);
     const std::string out = *args.value("pdf");
-    const int pages = ui::writeReportPdf(out, content, result);
+    const bool letter = args.value("paper") == std::optional<std::string>("letter");
+    const int pages = ui::writeReportPdf(out, content, result, letter ? ui::ReportPaper::Letter : ui::ReportPaper::A4);
     std::cerr << "Wrote " << out << " (" << pages << (pages == 1 ? " page" : " pages") << ").\n";
     return ExitDone;
 }
@@ -80,7 +81,7 @@ int writeReport(const Args&, const std::vector<std::string>& argv)
 int runReport(const std::vector<std::string>& argv)
 {
     const Command& self = commands()[6];
-    Args args = Args::parse(argv, analysisOptions({"pdf"}));
+    Args args = Args::parse(argv, analysisOptions({"pdf", "paper"}));
     if (args.has("help")) {
         return printHelp(self);
     }
@@ -88,6 +89,9 @@ int runReport(const std::vector<std::string>& argv)
     const auto out = args.value("pdf");
     if (!out || out->empty()) {
         throw UsageError("option '--pdf' is required: the PDF file to write.");
+    }
+    if (const auto paper = args.value("paper"); paper && *paper != "a4" && *paper != "letter") {
+        throw UsageError("option '--paper' must be a4 or letter, not '" + *paper + "'.");
     }
     return writeReport(args, argv);
 }

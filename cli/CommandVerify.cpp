@@ -54,6 +54,25 @@ int runVerify(const std::vector<std::string>& argv)
         }
         std::cout << "\n";
     }
+    // Then everything else the record holds: layouts, settings, names.
+    const Json* workbook = jsonMember(record, "workbook");
+    const std::optional<std::string> recordNow = workbook ? recordIntegrityFailureOf(*workbook, section)
+                                                          : std::optional<std::string>();
+    const std::optional<std::string>& recordFailure = recordNow ? recordNow : opened.workbook.integrityFailure;
+    allOk = allOk && !recordFailure;
+    std::cout << (recordFailure ? "FAILED  " : "ok      ") << "layouts, settings and names";
+    if (!recordFailure) {
+        if (!jsonMember(section, "recordSha256")) {
+            std::cout << ": not checked; this file records no digest of them";
+        }
+    } else if (!recordNow) {
+        std::cout << ": failed an integrity check when the workbook was opened before";
+    } else if (*recordFailure == kDigestMissing) {
+        std::cout << ": their recorded digest is damaged";
+    } else {
+        std::cout << ": do not match their recorded digest";
+    }
+    std::cout << "\n";
     for (const auto& warning : opened.warnings) {
         std::cerr << warning << "\n";
     }

@@ -99,11 +99,15 @@ const std::vector<Command>& commands()
          runLayout},
         {"demo", "demo bca|elisa --out FILE.kestrine", "write a demo workbook file",
          "  --out FILE     the workbook file to write\n", runDemo},
-        {"verify", "verify FILE.kestrine", "check the integrity of a workbook file's raw data", "", runVerify},
-        {"report", "report INPUT [--plate ID|NAME] [--layout LAYOUT.csv] [analyze's settings options] --pdf OUT.pdf",
+        {"verify", "verify FILE.kestrine", "check a workbook file's data and settings against its digests", "",
+         runVerify},
+        {"report",
+         "report INPUT [--plate ID|NAME] [--layout LAYOUT.csv] [analyze's settings options] [--paper a4|letter] "
+         "--pdf OUT.pdf",
          "write the printed report of an analysis as a PDF",
          "  INPUT              a .kestrine workbook file, or a reader export imported on the fly\n"
-         "  --pdf FILE         the PDF file to write (A4, 15 mm margins)\n"
+         "  --pdf FILE         the PDF file to write (15 mm margins)\n"
+         "  --paper SIZE       a4 (default) or letter\n"
          "  --plate ID|NAME    the plate to report (default: the first)\n"
          "  --layout FILE      apply a layout file before analysing\n"
          "  --model, --weighting, --read, --reference, --unit, --mw, --extrapolate, --no-extrapolate\n"

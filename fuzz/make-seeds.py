@@ -7,6 +7,7 @@ Small fixture exports are copied in too (readers learn faster from small
 inputs; -max_len follows the largest seed).
 """
 import hashlib
+import json
 import io
 import os
 import shutil
@@ -180,6 +181,25 @@ def records(demo_file):
         '"integrity":{"rawSha256":{"p":"%s"},"valuesSha256":{"p":"%s"}}}' % (raw, values))
     put("workbook_file", "failure-recorded.kestrine", head % (plate % ',"integrityFailure":"valuesChanged"') +
         '"integrity":{"rawSha256":{"p":"%s"},"valuesSha256":{"p":"%s"}}}' % (raw, values))
+    # The record digest: the workbook's members sorted, without raw texts and read values.
+    def record_digest(workbook_text):
+        workbook = json.loads(workbook_text + '"integrity":{}}')["workbook"]
+        for p in workbook["plates"]:
+            del p["source"]["rawText"]
+            for r in p["reads"]:
+                del r["values"]
+        return hashlib.sha256(json.dumps(workbook, sort_keys=True, separators=(",", ":"),
+                                         ensure_ascii=False).encode()).hexdigest()
+
+    def digests(workbook_text):
+        return '"integrity":{"rawSha256":{"p":"%s"},"valuesSha256":{"p":"%s"},"recordSha256":"%s"}}' % (
+            raw, values, record_digest(workbook_text))
+    good = head % (plate % "")
+    put("workbook_file", "record-digest.kestrine", good + digests(good))
+    put("workbook_file", "record-edited.kestrine", good.replace('"name":"P"', '"name":"Q"') + digests(good))
+    failed = good.replace('"name":"n"', '"name":"n","integrityFailure":"recordChanged"')
+    put("workbook_file", "record-failure-recorded.kestrine", failed + digests(failed))
+    put("workbook_file", "plate-id-repeated.kestrine", head % (plate % "" + "," + plate % "") + digests(good))
     put("workbook_file", "digest-missing.kestrine", head % (plate % "") + '"integrity":{"rawSha256":{}}}')
     put("workbook_file", "number-out-of-range.kestrine",
         (head % (plate % "")).replace("1e-7", "1e400") + '"integrity":{"rawSha256":{}}}')
@@ -200,6 +220,7 @@ def records(demo_file):
         '"drawerCollapsed":true},"version":0}')
     put("ui_record", "odd", '{"state":{"themeMode":7,"inspectorWidth":"wide","drawerHeight":1e400},"version":3}')
     put("ui_record", "empty", "")
+    put("ui_record", "absurd-sizes", '{"state":{"inspectorWidth":-5e9,"drawerHeight":1e308},"version":0}')
 
     template = ('{"id":"t1","name":"Standards","format":96,"assignments":{"0":{"role":"standard",'
                 '"sampleId":"S1","concentration":100,"unit":"ng/mL","dilutionFactor":1},'

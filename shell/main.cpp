@@ -14,6 +14,7 @@
 #include "ui/app/AppWindow.h"
 #include "ui/app/InstanceLock.h"
 #include "ui/app/KestrineApplication.h"
+#include "ui/app/TerminationSignals.h"
 #include "ui/app/PreferencesStorage.h"
 #include "ui/app/QtFileDialogs.h"
 #include "ui/app/QtTimers.h"
@@ -106,6 +107,7 @@ int main(int argc, char** argv)
         return 0;
     }
     KestrineApplication app(argc, argv);
+    quitOnTerminationSignals();
     // Read again once Qt has taken its own options (-platform NAME …) out.
     const shell::StartOptions options = shell::parseStartOptions(shell::argumentList(argc, argv));
 

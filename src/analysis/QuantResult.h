@@ -94,6 +94,9 @@ struct FitDiagnosis {
     std::optional<std::string> action; ///< "Exclude A7 (outlier)"
 };
 
+/// How the warning of a fit that did not converge begins; the solver's reason follows.
+inline constexpr const char* kNoConvergenceWarning = "The fit did not converge: ";
+
 /// Everything the Analyze view, the results panel, the chart and the report show.
 struct QuantResult {
     std::string modelId;

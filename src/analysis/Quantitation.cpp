@@ -358,7 +358,7 @@ void fitCurve(const QuantInputs& in, const std::vector<LevelDraft>& levels, Quan
     result.fit = fitStandards(in.entry, levels, in.config);
     result.confidence = summarizeFit(result.fit);
     if (!result.fit.converged) {
-        result.warnings.push_back("The fit did not converge: " + result.fit.reason + " The curve is drawn dashed.");
+        result.warnings.push_back(kNoConvergenceWarning + result.fit.reason + " The curve is drawn dashed.");
     }
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kestrine {
 
@@ -29,9 +30,37 @@ std::string weightingPhrase(std::string_view weightingScheme);
 /// None when that read has no wavelength or the plate has no reads.
 std::optional<double> analysedWavelength(const Plate& plate, const QuantConfig& config);
 
+/// What the paragraph says beyond the result, read off the plate: the
+/// analysed read's wavelength, the reference read subtracted from it and the
+/// wells left out.
+struct MethodsPlate {
+    std::optional<double> wavelengthNm;
+    /// "570 nm", or its label when it has no wavelength or the analysed
+    /// read's; empty for none.
+    std::string referenceRead;
+    std::vector<std::string> excludedWells; ///< "D1 (outlier)", "B5 (no reason recorded)", in well order
+    /// The configured molecular weight, named when the display unit and the
+    /// standards' differ between mass and molar.
+    std::optional<double> molecularWeightGPerMol;
+};
+
+/// The plate's part of the paragraph under the configuration the result was
+/// computed with.
+MethodsPlate methodsPlate(const Plate& plate, const QuantConfig& config);
+
+/// One sentence per standard level the weighting left out of the fit:
+/// "STD6 (0.00 µg/mL) was left out of the fit: its 1/x weight is not finite."
+std::vector<std::string> weightExclusionSentences(const QuantResult& result);
+
 /// The Methods paragraph: its sentences, each present only when it applies,
 /// joined with single spaces.
 std::string methodsText(const QuantResult& result, std::string_view appVersion,
                         std::optional<double> wavelengthNm = std::nullopt);
+/// The same with the plate's part: a reference read and excluded wells each
+/// add a sentence after the signal's. Besides the sentences of the result
+/// alone, a parameter held on a bound follows the fit's sentence, and a
+/// conversion to the display unit and extrapolated samples the
+/// interpolation's.
+std::string methodsText(const QuantResult& result, std::string_view appVersion, const MethodsPlate& plate);
 
 } // namespace kestrine

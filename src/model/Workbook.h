@@ -177,6 +177,10 @@ struct Workbook {
     std::vector<Plate> plates;
     std::vector<Analysis> analyses;
     std::optional<bool> isDemo;
+    /// Set when a workbook file's check of everything beside the raw texts
+    /// and read values failed ("recordChanged" or "digestMissing"); kept like
+    /// a plate's `source.integrityFailure`. Written only when set.
+    std::optional<std::string> integrityFailure;
     Json otherMembers;
     bool operator==(const Workbook&) const = default;
 };

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <string_view>
+#include <unordered_map>
 
 namespace kestrine {
 
@@ -96,9 +97,9 @@ struct AnalysisKeys {
 struct WorkbookKeys {
     static constexpr const char *schemaVersion = "schemaVersion", *id = "id", *name = "name", *createdAt = "createdAt",
                                 *updatedAt = "updatedAt", *appVersion = "appVersion", *plates = "plates",
-                                *analyses = "analyses", *isDemo = "isDemo";
+                                *analyses = "analyses", *isDemo = "isDemo", *integrityFailure = "integrityFailure";
     static constexpr auto known = keyList(schemaVersion, id, name, createdAt, updatedAt, appVersion, plates, analyses,
-                                          isDemo);
+                                          isDemo, integrityFailure);
 };
 
 } // namespace
@@ -271,6 +272,7 @@ Json toJson(const Workbook& workbook)
     out[K::plates] = recordList(workbook.plates);
     out[K::analyses] = recordList(workbook.analyses);
     putOptional(out, K::isDemo, workbook.isDemo);
+    putOptional(out, K::integrityFailure, workbook.integrityFailure);
     putOtherMembers(out, workbook.otherMembers);
     return out;
 }
@@ -404,6 +406,21 @@ Analysis analysisFromJson(const Json& a, const std::string& path)
     return analysis;
 }
 
+// Plates and reads are found by their ids (the digests of a file, the
+// analysis's reads, the active plate), so no two of a list may share one.
+template <class Record>
+void requireDistinctIds(const std::vector<Record>& records, const std::string& path)
+{
+    std::unordered_map<std::string_view, size_t> first;
+    first.reserve(records.size());
+    for (size_t i = 0; i < records.size(); ++i) {
+        const auto [earlier, isNew] = first.emplace(records[i].id, i);
+        if (!isNew) {
+            fail(at(path, i) + ".id repeats the id of " + at(path, earlier->second) + ".");
+        }
+    }
+}
+
 } // namespace
 
 Read readFromJson(const Json& json, PlateFormat format, const std::string& path)
@@ -530,6 +547,7 @@ Plate plateFromJson(const Json& json, const std::string& path)
     for (size_t i = 0; i < reads.size(); ++i) {
         plate.reads.push_back(readFromJson(reads[i], plate.format, at(path + "." + K::reads, i)));
     }
+    requireDistinctIds(plate.reads, path + "." + K::reads);
     plate.layout = layoutFromJson(member(json, K::layout), plate.format, path + "." + K::layout);
     plate.source = sourceFromJson(member(json, K::source), path + "." + K::source);
     if (const Json* results = jsonMember(json, K::instrumentResults); results && !results->is_null()) {
@@ -558,6 +576,7 @@ Workbook workbookFromJson(const Json& json)
     for (size_t i = 0; i < plates.size(); ++i) {
         wb.plates.push_back(plateFromJson(plates[i], at(K::plates, i)));
     }
+    requireDistinctIds(wb.plates, K::plates);
     const Json& analyses = requireArray(json, path, K::analyses);
     for (size_t i = 0; i < analyses.size(); ++i) {
         wb.analyses.push_back(analysisFromJson(analyses[i], at(K::analyses, i)));
@@ -565,6 +584,7 @@ Workbook workbookFromJson(const Json& json)
     if (const Json* demo = jsonMember(json, K::isDemo); demo && demo->is_boolean()) {
         wb.isDemo = demo->get<bool>();
     }
+    wb.integrityFailure = optionalString(json, path, K::integrityFailure);
     wb.otherMembers = otherMembers(json, K::known);
     return wb;
 }

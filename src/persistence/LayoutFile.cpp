@@ -12,6 +12,11 @@ std::string readLayoutFile(const std::filesystem::path& path)
     const std::string name = path.filename().string();
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
+    // A link that loops or a folder that may not be entered is there, but
+    // cannot be opened: only a missing file is "not found".
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+        fail("The file " + name + " could not be opened (" + ec.message() + ").");
+    }
     if (ec || !fs::exists(status)) {
         fail("The file " + name + " could not be found.");
     }

@@ -5,7 +5,11 @@
 #include "util/Text.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
+
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace kestrine {
 
@@ -15,6 +19,8 @@ const char* const kCreateTable =
     "CREATE TABLE IF NOT EXISTS workbooks(id TEXT PRIMARY KEY NOT NULL, record TEXT NOT NULL)";
 
 const char* const kKeptInWindow = "; your work stays in the open window but is not being saved to the library.";
+const char* const kTriedAgain =
+    "; your work stays in the open window and goes into the library with a later change once it is free.";
 
 std::string withoutFinalPeriod(std::string text)
 {
@@ -42,12 +48,50 @@ std::u16string utf16(const std::string& s)
     return out;
 }
 
+// Below this much free space a failed write is taken for a full disk.
+constexpr unsigned long long kNearlyFullBytes = 1024 * 1024;
+
+bool diskNearlyFull(const std::filesystem::path& folder)
+{
+    struct statvfs info {};
+    return ::statvfs(folder.c_str(), &info) == 0
+           && static_cast<unsigned long long>(info.f_bavail) * info.f_frsize < kNearlyFullBytes;
+}
+
+bool folderRefusesWrites(const std::filesystem::path& folder)
+{
+    return ::access(folder.c_str(), W_OK) != 0 && (errno == EACCES || errno == EROFS || errno == EPERM);
+}
+
 bool isAscii(const std::string& s)
 {
     return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 } // namespace
+
+std::string libraryFailureReason(const std::filesystem::path& file, const std::exception& error)
+{
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    if (const auto* sqlite = dynamic_cast<const SqliteError*>(&error)) {
+        const SqliteTrouble trouble = troubleOf(*sqlite);
+        if (trouble == SqliteTrouble::Busy) {
+            return "another program is using it";
+        }
+        if ((trouble == SqliteTrouble::Full || trouble == SqliteTrouble::Io) && diskNearlyFull(folder)) {
+            return "the disk holding the folder " + folder.string() + " is full";
+        }
+        std::error_code ec;
+        if (trouble == SqliteTrouble::ReadOnly && !std::filesystem::is_directory(folder, ec)) {
+            return "the folder " + folder.string()
+                   + (std::filesystem::exists(folder, ec) ? " is not a folder" : " does not exist");
+        }
+        if ((trouble == SqliteTrouble::ReadOnly || trouble == SqliteTrouble::Io) && folderRefusesWrites(folder)) {
+            return "the folder " + folder.string() + " cannot be written";
+        }
+    }
+    return withoutFinalPeriod(error.what());
+}
 
 bool lessByUtf16(const std::string& a, const std::string& b)
 {
@@ -57,8 +101,9 @@ bool lessByUtf16(const std::string& a, const std::string& b)
     return utf16(a) < utf16(b);
 }
 
-LibraryDatabase::LibraryDatabase(std::filesystem::path file)
+LibraryDatabase::LibraryDatabase(std::filesystem::path file, std::chrono::milliseconds busyRetryPause)
     : m_file(std::move(file))
+    , m_busyRetryPause(busyRetryPause)
 {
 }
 
@@ -72,6 +117,9 @@ SqliteConnection& LibraryDatabase::connection()
     if (m_openFailure) {
         fail(*m_openFailure);
     }
+    if (m_busyFailure && std::chrono::steady_clock::now() < m_busyRetryAt) {
+        fail(*m_busyFailure);
+    }
     try {
         OpenedDatabase opened = openVersionedDatabase(m_file, kCreateTable, kLibraryVersion);
         m_connection = std::move(opened.connection);
@@ -80,15 +128,55 @@ SqliteConnection& LibraryDatabase::connection()
         } else {
             findEarlierKeptFile();
         }
+        m_busyFailure.reset();
         return *m_connection;
     } catch (const NewerDatabaseVersion&) {
         m_openFailure = std::string("The library was written by a newer version of Kestrine and is left untouched")
                         + kKeptInWindow;
+    } catch (const SqliteError& e) {
+        const std::string message = "The library could not be opened (" + libraryFailureReason(m_file, e) + ")";
+        if (troubleOf(e) == SqliteTrouble::ReadOnly && openForReadingOnly(e)) {
+            return *m_connection;
+        }
+        if (troubleOf(e) != SqliteTrouble::Busy) {
+            m_openFailure = message + kKeptInWindow;
+        } else {
+            // Another program holds the library: it is tried again later
+            // rather than given up for the run, and not at every change
+            // meanwhile, as each try waits for the lock.
+            m_busyFailure = message + kTriedAgain;
+            m_busyRetryAt = std::chrono::steady_clock::now() + m_busyRetryPause;
+            setFailure(*m_busyFailure);
+            fail(*m_busyFailure);
+        }
     } catch (const std::exception& e) {
-        m_openFailure = "The library could not be opened (" + withoutFinalPeriod(e.what()) + ")" + kKeptInWindow;
+        m_openFailure = "The library could not be opened (" + libraryFailureReason(m_file, e) + ")" + kKeptInWindow;
     }
     setFailure(*m_openFailure);
     fail(*m_openFailure);
+}
+
+bool LibraryDatabase::openForReadingOnly(const SqliteError& refusal)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(m_file, ec)) {
+        return false;
+    }
+    try {
+        m_connection = openDatabaseForReading(m_file, kLibraryVersion);
+        SqliteStatement probe(m_connection->handle(), "SELECT count(*) FROM workbooks");
+        probe.step();
+    } catch (const std::exception&) {
+        m_connection.reset();
+        return false;
+    }
+    // Its workbooks can still be listed and opened; every write fails and
+    // says why.
+    m_openFailure.reset();
+    setFailure("The library can only be read (" + libraryFailureReason(m_file, refusal)
+               + "); its workbooks can be opened, but your work stays in the open window and is not being saved "
+                 "to the library.");
+    return true;
 }
 
 void LibraryDatabase::noteSetAside(const std::string& asideName)
@@ -204,7 +292,7 @@ std::optional<Workbook> LibraryDatabase::findWorkbookRecord(const std::string& i
         }
         text = std::string(find.columnText(0));
     } catch (const std::exception& e) {
-        fail("The library could not be read (" + withoutFinalPeriod(e.what()) + ").");
+        fail("The library could not be read (" + libraryFailureReason(m_file, e) + ").");
     }
     try {
         return checkedWorkbookRecord(parseJson(text, kMaxWorkbookFileDepth));
@@ -240,7 +328,7 @@ void LibraryDatabase::putWorkbookRecord(const Workbook& workbook)
             put(connection());
         }
     } catch (const std::exception& e) {
-        failure = "The library could not be written (" + withoutFinalPeriod(e.what())
+        failure = "The library could not be written (" + libraryFailureReason(m_file, e)
                   + "); your work is only in the open window: save it as a .kestrine file to keep it.";
     }
     if (!failure.empty()) {
@@ -287,12 +375,12 @@ std::vector<Workbook> LibraryDatabase::listWorkbookRecords()
         // A damaged file is set aside: the new library is empty, and the
         // Library offers to read the old one's records back.
         if (!isUnreadableDatabase(e) || !setAsideDamagedFile()) {
-            fail("The library could not be read (" + withoutFinalPeriod(e.what()) + ").");
+            fail("The library could not be read (" + libraryFailureReason(m_file, e) + ").");
         }
         workbooks.clear();
         skipped = 0;
     } catch (const std::exception& e) {
-        fail("The library could not be read (" + withoutFinalPeriod(e.what()) + ").");
+        fail("The library could not be read (" + libraryFailureReason(m_file, e) + ").");
     }
     std::sort(workbooks.begin(), workbooks.end(),
               [](const Workbook& a, const Workbook& b) { return lessByUtf16(a.id, b.id); });
@@ -308,7 +396,7 @@ void LibraryDatabase::deleteWorkbookRecord(const std::string& id)
         remove.bind(1, id);
         remove.run();
     } catch (const std::exception& e) {
-        fail("The library entry could not be deleted (" + withoutFinalPeriod(e.what()) + ").");
+        fail("The library entry could not be deleted (" + libraryFailureReason(m_file, e) + ").");
     }
     markChanged(false);
 }

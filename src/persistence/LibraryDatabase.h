@@ -10,6 +10,7 @@
 #include "persistence/Sqlite.h"
 #include "util/Observable.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -20,6 +21,14 @@ namespace kestrine {
 
 inline constexpr int kLibraryVersion = 1;
 inline constexpr const char* kLibraryFileName = "kestrine.db";
+/// After an open that found the library held by another program, how long
+/// operations fail at once before the next try.
+inline constexpr int kBusyRetryPauseMs = 10000;
+
+/// The reason in a library failure's sentence: a full disk, a folder that
+/// cannot be written or another program holding the file named as such,
+/// else SQLite's own words.
+std::string libraryFailureReason(const std::filesystem::path& file, const std::exception& error);
 
 /// What the window shows about the library.
 struct LibraryHealth {
@@ -39,8 +48,11 @@ struct LibraryHealth {
 
 class LibraryDatabase {
 public:
-    /// The library file; nothing is opened until the first operation.
-    explicit LibraryDatabase(std::filesystem::path file);
+    /// The library file; nothing is opened until the first operation. An
+    /// open that found the file held by another program is tried again after
+    /// `busyRetryPause`; every other failed open stands for the run.
+    explicit LibraryDatabase(std::filesystem::path file,
+                             std::chrono::milliseconds busyRetryPause = std::chrono::milliseconds(kBusyRetryPauseMs));
     ~LibraryDatabase();
 
     /// Stores the workbook, replacing the record with the same id.
@@ -76,6 +88,9 @@ public:
 
 private:
     SqliteConnection& connection();
+    /// After SQLite refused to open the file for writing: opens it for
+    /// reading only when it is there and readable; false otherwise.
+    bool openForReadingOnly(const SqliteError& refusal);
     /// After SQLite found the open file damaged: sets it aside once per run
     /// and starts a new library; false when that was done already or failed.
     bool setAsideDamagedFile();
@@ -90,6 +105,9 @@ private:
     std::filesystem::path m_file;
     std::unique_ptr<SqliteConnection> m_connection;
     std::optional<std::string> m_openFailure; // remembered for the run
+    std::optional<std::string> m_busyFailure; // another program held the file
+    std::chrono::milliseconds m_busyRetryPause;
+    std::chrono::steady_clock::time_point m_busyRetryAt;
     int m_skippedRows = 0;
     bool m_setAside = false; // at most once a run
     StateCell<LibraryHealth> m_health;

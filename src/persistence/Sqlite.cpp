@@ -97,6 +97,41 @@ SqliteConnection::SqliteConnection(const fs::path& file)
     sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
 }
 
+namespace {
+
+// A file name as an SQLite URI path: the characters a URI gives a meaning.
+std::string uriPath(const fs::path& file)
+{
+    std::string out = "file:";
+    for (const char c : fs::absolute(file).string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char* const hex = "0123456789ABCDEF";
+            out += '%';
+            out += hex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+            out += hex[static_cast<unsigned char>(c) & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+SqliteConnection::SqliteConnection(const fs::path& file, ReadOnly mode)
+{
+    const std::string uri = uriPath(file) + (mode.immutable ? "?mode=ro&immutable=1" : "?mode=ro");
+    int rc = sqlite3_open_v2(uri.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
+        sqlite3_close(m_db);
+        m_db = nullptr;
+        throw SqliteError(rc, message);
+    }
+    sqlite3_extended_result_codes(m_db, 0);
+    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+}
+
 SqliteConnection::~SqliteConnection()
 {
     sqlite3_close_v2(m_db);
@@ -227,9 +262,47 @@ std::unique_ptr<SqliteConnection> openAndPrepareWaiting(const fs::path& file, co
 
 } // namespace
 
+std::unique_ptr<SqliteConnection> openDatabaseForReading(const fs::path& file, int version)
+{
+    fs::path journal = file;
+    journal += "-wal";
+    std::error_code ec;
+    const bool journalLeft = fs::exists(journal, ec) && fs::file_size(journal, ec) > 0;
+    std::unique_ptr<SqliteConnection> connection;
+    try {
+        connection = std::make_unique<SqliteConnection>(file, SqliteConnection::ReadOnly{});
+        if (connection->userVersion() > version) {
+            throw NewerDatabaseVersion("newer version");
+        }
+    } catch (const SqliteError&) {
+        if (journalLeft) {
+            throw; // reading the file alone would miss what the journal holds
+        }
+        connection = std::make_unique<SqliteConnection>(file, SqliteConnection::ReadOnly{true});
+        if (connection->userVersion() > version) {
+            throw NewerDatabaseVersion("newer version");
+        }
+    }
+    return connection;
+}
+
 bool isUnreadableDatabase(const SqliteError& error)
 {
     return error.code() == SQLITE_NOTADB || error.code() == SQLITE_CORRUPT;
+}
+
+SqliteTrouble troubleOf(const SqliteError& error)
+{
+    switch (error.code() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return SqliteTrouble::Busy;
+    case SQLITE_FULL: return SqliteTrouble::Full;
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM: return SqliteTrouble::ReadOnly;
+    case SQLITE_IOERR: return SqliteTrouble::Io;
+    default: return SqliteTrouble::Other;
+    }
 }
 
 std::string setAsideUnreadableFile(const fs::path& file)

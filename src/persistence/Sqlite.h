@@ -6,6 +6,7 @@
 #include "util/Error.h"
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +56,13 @@ class SqliteConnection {
 public:
     /// Opens (creating when missing) the file read-write.
     explicit SqliteConnection(const std::filesystem::path& file);
+    /// Opens an existing file for reading only; `immutable`: the file is
+    /// read as it is, without the lock files (which a folder that cannot be
+    /// written cannot hold).
+    struct ReadOnly {
+        bool immutable = false;
+    };
+    SqliteConnection(const std::filesystem::path& file, ReadOnly mode);
     ~SqliteConnection();
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
@@ -89,8 +97,24 @@ public:
 /// version fails with NewerDatabaseVersion and is left untouched.
 OpenedDatabase openVersionedDatabase(const std::filesystem::path& file, const char* createTableSql, int version);
 
+/// The database file opened for reading only, for a folder that cannot be
+/// written: through its lock files when they are there, else, when no
+/// journal is left to read, as it is. Fails with SqliteError, or with
+/// NewerDatabaseVersion for a file of a newer version.
+std::unique_ptr<SqliteConnection> openDatabaseForReading(const std::filesystem::path& file, int version);
+
 /// True when SQLite found the file is no database or a damaged one.
 bool isUnreadableDatabase(const SqliteError& error);
+
+/// What kind of trouble a SQLite failure is, for the sentence that names it.
+enum class SqliteTrouble {
+    Busy,     ///< another connection holds the lock
+    Full,     ///< the disk or the database is full
+    ReadOnly, ///< the file or its folder cannot be written
+    Io,       ///< reading or writing the file failed
+    Other,
+};
+SqliteTrouble troubleOf(const SqliteError& error);
 /// Renames an unreadable database file (and its journal files) aside as
 /// "NAME.unreadable-TIME" and returns the new file name; never deletes.
 std::string setAsideUnreadableFile(const std::filesystem::path& file);

@@ -7,6 +7,7 @@
 #include "util/NumberText.h"
 #include "util/Text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -224,6 +225,121 @@ std::string readValuesSha256(const Plate& plate)
     return sha256Hex(text);
 }
 
+namespace {
+
+// Where the canonical writer is in the workbook record: the members the
+// other digests cover are left out where they belong.
+enum class RecordPart { Workbook, Plates, Plate, Source, Reads, Read, Other };
+
+RecordPart partOfMember(RecordPart part, const std::string& key)
+{
+    switch (part) {
+    case RecordPart::Workbook: return key == "plates" ? RecordPart::Plates : RecordPart::Other;
+    case RecordPart::Plate:
+        return key == "source" ? RecordPart::Source : key == "reads" ? RecordPart::Reads : RecordPart::Other;
+    default: return RecordPart::Other;
+    }
+}
+
+bool isCoveredElsewhere(RecordPart part, const std::string& key)
+{
+    return (part == RecordPart::Source && key == "rawText") || (part == RecordPart::Read && key == "values");
+}
+
+// A JSON string as nlohmann's writer gives it, taken straight when nothing
+// in it needs an escape.
+void appendJsonString(std::string& out, const std::string& text)
+{
+    const bool plain = std::none_of(
+        text.begin(), text.end(), [](char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; });
+    if (plain && text::isValidUtf8(text)) {
+        out += '"';
+        out += text;
+        out += '"';
+    } else {
+        out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+}
+
+void appendCanonical(std::string& out, const Json& value, RecordPart part)
+{
+    if (value.is_object()) {
+        std::vector<std::pair<const std::string*, const Json*>> members;
+        members.reserve(value.size());
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            if (!isCoveredElsewhere(part, it.key())) {
+                members.emplace_back(&it.key(), &it.value());
+            }
+        }
+        std::sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return *a.first < *b.first; });
+        out += '{';
+        for (size_t i = 0; i < members.size(); ++i) {
+            out += i == 0 ? "" : ",";
+            appendJsonString(out, *members[i].first);
+            out += ':';
+            appendCanonical(out, *members[i].second, partOfMember(part, *members[i].first));
+        }
+        out += '}';
+    } else if (value.is_array()) {
+        const RecordPart element = part == RecordPart::Plates  ? RecordPart::Plate
+                                   : part == RecordPart::Reads ? RecordPart::Read
+                                                               : RecordPart::Other;
+        out += '[';
+        for (size_t i = 0; i < value.size(); ++i) {
+            out += i == 0 ? "" : ",";
+            appendCanonical(out, value[i], element);
+        }
+        out += ']';
+    } else if (value.is_number()) {
+        // One text per double, whether the file wrote 2 or 2.0.
+        const double number = value.get<double>();
+        if (std::isfinite(number)) {
+            appendPlainNumber(out, number);
+        } else {
+            out += "null";
+        }
+    } else if (value.is_string()) {
+        appendJsonString(out, value.get_ref<const std::string&>());
+    } else {
+        out += value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    }
+}
+
+} // namespace
+
+std::string workbookRecordSha256(const Json& workbookRecord)
+{
+    std::string text;
+    appendCanonical(text, workbookRecord, RecordPart::Workbook);
+    return sha256Hex(text);
+}
+
+std::optional<std::string> recordIntegrityFailureOf(const Json& workbookRecord, const Json& integrity)
+{
+    const Json* stored = jsonMember(integrity, "recordSha256");
+    if (!stored || stored->is_null()) {
+        return std::nullopt; // written before the record digest
+    }
+    if (!stored->is_string()) {
+        return std::string(kDigestMissing);
+    }
+    if (stored->get_ref<const std::string&>() != workbookRecordSha256(workbookRecord)) {
+        return std::string(kRecordChanged);
+    }
+    return std::nullopt;
+}
+
+std::string integrityWarning(const Workbook& workbook)
+{
+    const std::string prefix = "Integrity check failed for workbook \"" + workbook.name + "\" \xE2\x80\x94 ";
+    if (workbook.integrityFailure.value_or(std::string()) == kDigestMissing) {
+        return prefix + "the digest of its layouts and settings is damaged, so edits cannot be ruled out.";
+    }
+    return prefix
+           + "its layouts, analysis settings or other details do not match their recorded digest and may have been "
+             "edited.";
+}
+
 std::string integrityWarning(const Plate& plate)
 {
     const std::string prefix = "Integrity check failed for plate \"" + plate.name + "\" \xE2\x80\x94 ";
@@ -240,6 +356,9 @@ std::string integrityWarning(const Plate& plate)
 std::vector<std::string> integrityWarnings(const Workbook& workbook)
 {
     std::vector<std::string> warnings;
+    if (workbook.integrityFailure) {
+        warnings.push_back(integrityWarning(workbook));
+    }
     for (const auto& plate : workbook.plates) {
         if (plate.source.integrityFailure) {
             warnings.push_back(integrityWarning(plate));
@@ -266,8 +385,16 @@ std::optional<std::string> integrityFailureOf(const Plate& plate, const Json& in
         return std::string(kRawTextChanged);
     }
     // Files from before the values digest carry no valuesSha256 map at all;
-    // a map without this plate's entry means the entry was taken out.
-    if (const Json* map = jsonMember(integrity, "valuesSha256"); map && map->is_object()) {
+    // a map without this plate's entry means the entry was taken out, and so
+    // does a file with the later record digest but no values map.
+    const Json* map = jsonMember(integrity, "valuesSha256");
+    if (!map) {
+        const Json* record = jsonMember(integrity, "recordSha256");
+        if (record && !record->is_null()) {
+            return std::string(kDigestMissing);
+        }
+    }
+    if (map && map->is_object()) {
         const std::optional<bool> values = matches("valuesSha256", readValuesSha256(plate));
         if (!values) {
             return std::string(kDigestMissing);
@@ -295,6 +422,7 @@ Json serializeWorkbookFile(const Workbook& workbook)
     Json integrity = Json::object();
     integrity["rawSha256"] = std::move(hashes);
     integrity["valuesSha256"] = std::move(valueHashes);
+    integrity["recordSha256"] = workbookRecordSha256(file["workbook"]);
     file["integrity"] = std::move(integrity);
     return file;
 }
@@ -410,6 +538,9 @@ OpenedWorkbook openedWorkbook(const Json& record)
     }
     // A failure recorded when the workbook was opened before stands: saving
     // writes fresh digests, which must not turn a failed check into a pass.
+    if (!opened.workbook.integrityFailure) {
+        opened.workbook.integrityFailure = recordIntegrityFailureOf(record["workbook"], section);
+    }
     for (auto& plate : opened.workbook.plates) {
         if (!plate.source.integrityFailure) {
             plate.source.integrityFailure = integrityFailureOf(plate, section);
@@ -417,6 +548,17 @@ OpenedWorkbook openedWorkbook(const Json& record)
     }
     opened.warnings = integrityWarnings(opened.workbook);
     opened.integrityOk = opened.warnings.empty();
+    const auto absent = [&](const char* digest) {
+        const Json* member = jsonMember(section, digest);
+        return !member || member->is_null();
+    };
+    if (!opened.workbook.plates.empty() && absent("recordSha256")) {
+        opened.notes.push_back(absent("valuesSha256")
+                                   ? "This file was written before Kestrine recorded digests of read values, layouts "
+                                     "and settings, so only its raw data could be checked."
+                                   : "This file was written before Kestrine recorded a digest of layouts and "
+                                     "settings, so only its raw data and read values could be checked.");
+    }
     return opened;
 }
 
@@ -483,6 +625,11 @@ std::string readWorkbookFileText(const fs::path& path)
 {
     std::error_code ec;
     auto status = fs::status(path, ec);
+    // A link that loops or a folder that may not be entered is there, but
+    // cannot be opened: only a missing file is "not found".
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+        fail("The file " + path.filename().string() + " could not be opened (" + ec.message() + ").");
+    }
     if (ec || !fs::exists(status)) {
         fail("The file " + path.filename().string() + " could not be found.");
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The .kestrine workbook file: {"schemaVersion": 1, "workbook": {...},
-// "integrity": {"rawSha256": {plateId: hex}, "valuesSha256": {plateId: hex}}}
+// "integrity": {"rawSha256": {plateId: hex}, "valuesSha256": {plateId: hex},
+// "recordSha256": hex}}
 // in the program's JSON text form, how it is read back and checked, and safe
 // file reading and writing.
 
@@ -39,12 +40,17 @@ struct OpenedWorkbook {
     Workbook workbook;
     bool integrityOk = true;
     std::vector<std::string> warnings;
+    /// What the check could not cover, a sentence each: a file written
+    /// before the digests of read values or of the rest of the record.
+    std::vector<std::string> notes;
 };
 
 /// Integrity failures a plate can carry in `source.integrityFailure`.
 inline constexpr std::string_view kRawTextChanged = "rawTextChanged";
 inline constexpr std::string_view kValuesChanged = "valuesChanged";
 inline constexpr std::string_view kDigestMissing = "digestMissing";
+/// The failure a workbook can carry in its `integrityFailure`.
+inline constexpr std::string_view kRecordChanged = "recordChanged";
 
 /// SHA-256 of a plate's read values: the compact JSON list of each read's
 /// value list, in read order.
@@ -53,14 +59,27 @@ std::string readValuesSha256(const Plate& plate);
 /// when both digests match (a file without a valuesSha256 map, written
 /// before it existed, is checked on its raw text only).
 std::optional<std::string> integrityFailureOf(const Plate& plate, const Json& integrity);
+/// SHA-256 of the workbook's record (its JSON form) apart from what the
+/// other digests cover, each plate's `source.rawText` and each read's
+/// `values`: layouts, analysis settings, names, flags, instrument results
+/// and every other member, known or not. Written canonically (members in
+/// byte order of their names, numbers in plain number text), so a file whose
+/// members were reordered or reindented by hand still matches.
+std::string workbookRecordSha256(const Json& workbookRecord);
+/// The failure the file's integrity section shows for the workbook record,
+/// or none when it matches or the file, written before that digest, has none.
+std::optional<std::string> recordIntegrityFailureOf(const Json& workbookRecord, const Json& integrity);
 /// The sentence for a plate whose `source.integrityFailure` is set.
 std::string integrityWarning(const Plate& plate);
-/// One sentence per plate carrying an integrity failure, in plate order.
+/// The sentence for a workbook whose `integrityFailure` is set.
+std::string integrityWarning(const Workbook& workbook);
+/// One sentence for the workbook record when it carries an integrity
+/// failure, then one per plate carrying one, in plate order.
 std::vector<std::string> integrityWarnings(const Workbook& workbook);
 
-/// The file record: format version, the workbook, and for each plate, in
-/// plate order, a SHA-256 of its raw text (`rawSha256`) and of its read
-/// values (`valuesSha256`).
+/// The file record: format version, the workbook, for each plate, in plate
+/// order, a SHA-256 of its raw text (`rawSha256`) and of its read values
+/// (`valuesSha256`), and the digest of the rest of the record (`recordSha256`).
 Json serializeWorkbookFile(const Workbook& workbook);
 /// The file's text (two-space JSON, no final line feed).
 std::string workbookFileText(const Workbook& workbook);

@@ -60,12 +60,16 @@ const Json* storedState(const std::optional<std::string>& text, Json& holder)
     return state && state->is_object() ? state : nullptr;
 }
 
-void readNumber(const Json& state, std::string_view key, double& field)
+// A stored size is taken as it is, unclamped, when it could be one on some
+// screen; a negative one or one past any screen (-5e9, 1e308) counts as
+// absent, as it would hide its panel or overflow the window's geometry.
+void readSize(const Json& state, std::string_view key, double& field)
 {
+    constexpr double kLargestScreenSize = 16384;
     const Json* value = jsonMember(state, key);
     if (value && value->is_number()) {
         const double number = value->get<double>();
-        if (std::isfinite(number)) {
+        if (std::isfinite(number) && number >= 0 && number <= kLargestScreenSize) {
             field = number;
         }
     }
@@ -84,8 +88,8 @@ UiState uiStateFromRecord(const std::optional<std::string>& text)
     if (const Json* mode = jsonMember(*state, "themeMode"); mode && mode->is_string()) {
         result.themeMode = parseThemeMode(mode->get<std::string>()).value_or(ThemeMode::System);
     }
-    readNumber(*state, "inspectorWidth", result.inspectorWidth);
-    readNumber(*state, "drawerHeight", result.drawerHeight);
+    readSize(*state, "inspectorWidth", result.inspectorWidth);
+    readSize(*state, "drawerHeight", result.drawerHeight);
     if (const Json* collapsed = jsonMember(*state, "drawerCollapsed"); collapsed && collapsed->is_boolean()) {
         result.drawerCollapsed = collapsed->get<bool>();
     }

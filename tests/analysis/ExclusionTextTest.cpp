@@ -84,9 +84,10 @@ TEST_F(ExcludedDemo, TheTraceAndTheReportNameEachWellWithItsReasonAndTime)
     const std::vector<std::string> plainLines = exclusionLines(plate, plain);
     ASSERT_FALSE(plainLines.empty());
     EXPECT_EQ(plainLines.front(), "2 well(s) manually excluded from analysis.");
+    // Each is named, and said to have no reason.
     EXPECT_EQ(std::count_if(plainLines.begin(), plainLines.end(),
-                            [](const std::string& l) { return l.find(" excluded: ") != std::string::npos; }),
-              0);
+                            [](const std::string& l) { return l.ends_with(" excluded: no reason recorded."); }),
+              2);
 
     // With reasons: the same numbers, and the notes.
     plate.layout.assignments.at(standard).exclusion = WellExclusion{"pipetting error", "2027-01-05T02:51:13.000Z"};

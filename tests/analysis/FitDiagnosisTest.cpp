@@ -185,7 +185,12 @@ TEST(FitDiagnosis, DnaseLikeFivePLConvergesOnItsBoundAndSaysSo)
     EXPECT_EQ(json["diagnoses"][1]["kind"], diagnosisKind::shapeBound);
 
     const std::vector<std::string> report = exclusionLines(plateOf(dnaseLike(3)), r);
-    EXPECT_EQ(report, (std::vector<std::string>{r.diagnoses[0].sentence, r.diagnoses[1].sentence}));
+    // Nothing excluded; the warnings follow, the diagnoses last among them.
+    std::vector<std::string> expected{kNoExclusionsText};
+    expected.insert(expected.end(), r.warnings.begin(), r.warnings.end());
+    EXPECT_EQ(report, expected);
+    EXPECT_EQ(std::vector<std::string>(report.end() - 2, report.end()),
+              (std::vector<std::string>{r.diagnoses[0].sentence, r.diagnoses[1].sentence}));
 }
 
 TEST(FitDiagnosis, AHeldParameterHasNoStandardErrorAndTheOthersAreConditionalOnIt)

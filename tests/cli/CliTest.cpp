@@ -375,8 +375,13 @@ TEST(Cli, VerifyCoversValuesMissingDigestsAndEarlierFailures)
         {"saved after a failed check",
          [](Json& j) { j["workbook"]["plates"][0]["source"]["integrityFailure"] = "valuesChanged"; }, 3,
          ": failed an integrity check when the workbook was opened before; import the raw data again\n"},
-        {"written before the values digest", [](Json& j) { j["integrity"].erase("valuesSha256"); }, 0,
-         ": raw data only; this file records no digest of the read values\n"},
+        {"written before the values digest",
+         [](Json& j) {
+             j["integrity"].erase("valuesSha256");
+             j["integrity"].erase("recordSha256");
+         },
+         0, ": raw data only; this file records no digest of the read values\n"},
+        {"values map removed", [](Json& j) { j["integrity"].erase("valuesSha256"); }, 3, ": no digest recorded\n"},
     };
     for (const Tamper& c : cases) {
         SCOPED_TRACE(c.name);
@@ -394,6 +399,58 @@ TEST(Cli, VerifyCoversValuesMissingDigestsAndEarlierFailures)
         const CliRun analyzed = cli({"analyze", file.string()});
         EXPECT_EQ(analyzed.exitCode, 0) << analyzed.err;
         EXPECT_EQ(analyzed.err.find("Integrity check failed") != std::string::npos, c.code != 0) << analyzed.err;
+    }
+}
+
+TEST(Cli, VerifyCoversLayoutsAndSettings)
+{
+    fs::path dir = test::makeTempDir("cli-verify-record");
+    fs::path demo = dir / "elisa.kestrine";
+    ASSERT_EQ(cli({"demo", "elisa", "--out", demo.string()}).exitCode, 0);
+    const Json good = parseJson(test::readFileBytes(demo));
+    struct Tamper {
+        const char* name;
+        std::function<std::string(Json&)> text;
+        int code;
+        std::string line;
+    } cases[] = {
+        {"reindented", [](Json& j) { return writeJsonCompact(j); }, 0, "ok      layouts, settings and names\n"},
+        {"concentration edited",
+         [](Json& j) {
+             j["workbook"]["plates"][0]["layout"]["assignments"]["0"]["concentration"] = 2000;
+             return writeJson(j);
+         },
+         3, "FAILED  layouts, settings and names: do not match their recorded digest\n"},
+        {"model edited",
+         [](Json& j) {
+             j["workbook"]["analyses"][0]["config"]["modelId"] = "linear";
+             return writeJson(j);
+         },
+         3, "FAILED  layouts, settings and names: do not match their recorded digest\n"},
+        {"written before the record digest",
+         [](Json& j) {
+             j["integrity"].erase("recordSha256");
+             return writeJson(j);
+         },
+         0, "ok      layouts, settings and names: not checked; this file records no digest of them\n"},
+        {"saved after a failed check",
+         [](Json& j) {
+             j["workbook"]["integrityFailure"] = "recordChanged";
+             j["integrity"]["recordSha256"] = workbookRecordSha256(j["workbook"]);
+             return writeJson(j);
+         },
+         3, "FAILED  layouts, settings and names: failed an integrity check when the workbook was opened before\n"},
+    };
+    for (const Tamper& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json j = good;
+        const fs::path file = dir / "tampered.kestrine";
+        test::writeFileBytes(file, c.text(j));
+        const CliRun run = cli({"verify", file.string()});
+        EXPECT_EQ(run.exitCode, c.code) << run.out << run.err;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << run.out;
+        EXPECT_EQ(run.err.find("Integrity check failed for workbook \"Demo") != std::string::npos, c.code != 0)
+            << run.err;
     }
 }
 
@@ -446,13 +503,23 @@ TEST(Cli, ReportWritesAPdfWithoutADisplay)
     EXPECT_EQ(run.err, "Wrote " + pdf.string() + " (2 pages).\n");
     const std::string bytes = test::readFileBytes(pdf);
     EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
-    EXPECT_NE(bytes.find("/FontFile2"), std::string::npos); // fonts embedded
+    EXPECT_NE(bytes.find("/FontFile2"), std::string::npos);                            // fonts embedded
+    EXPECT_NE(bytes.find("/MediaBox [0 0 595.000000 842.000000]"), std::string::npos); // A4 unless told
+
+    // Letter paper, shorter than A4: the exclusions and the signatures go
+    // over to a third page.
+    fs::path letter = dir / "elisa-letter.pdf";
+    run = cli({"report", file.string(), "--paper", "letter", "--pdf", letter.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "Wrote " + letter.string() + " (3 pages).\n");
+    EXPECT_NE(test::readFileBytes(letter).find("/MediaBox [0 0 612.000000 792.000000]"), std::string::npos);
 
     const Case cases[] = {
         {{"report", file.string()}, 2},
         {{"report", file.string(), "--pdf", (dir / "missing" / "x.pdf").string()}, 1},
         {{"report", (dir / "missing.kestrine").string(), "--pdf", pdf.string()}, 3},
         {{"report", file.string(), "--model", "fivePL", "--unit", "nM", "--pdf", pdf.string()}, 1},
+        {{"report", file.string(), "--paper", "a5", "--pdf", pdf.string()}, 2},
         {{"report", "--help"}, 0},
     };
     for (const auto& c : cases) {

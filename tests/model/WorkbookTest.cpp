@@ -310,6 +310,7 @@ TEST(Records, DamagedRecordsFailWithTheFieldNamed)
         {"/analyses/0/config/modelId", std::string(41, 'm'),
          "analyses[0].config.modelId is not a model this version knows."},
         {"/plates/0/source/integrityFailure", 1, "plates[0].source.integrityFailure is not a string."},
+        {"/integrityFailure", 1, "workbook.integrityFailure is not a string."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pointer);
@@ -317,6 +318,13 @@ TEST(Records, DamagedRecordsFailWithTheFieldNamed)
         j[Json::json_pointer(c.pointer)] = c.value;
         EXPECT_THROW_MSG(workbookFromJson(j), c.message);
     }
+    // Plates and reads are found by id: a repeated one is refused.
+    Json twice = toJson(fullWorkbook());
+    twice["plates"].push_back(twice["plates"][0]);
+    EXPECT_THROW_MSG(workbookFromJson(twice), "plates[1].id repeats the id of plates[0].");
+    twice["plates"][1]["id"] = "another";
+    twice["plates"][1]["reads"].push_back(twice["plates"][1]["reads"][0]);
+    EXPECT_THROW_MSG(workbookFromJson(twice), "plates[1].reads[1].id repeats the id of plates[1].reads[0].");
     Json tooMany = toJson(fullWorkbook());
     tooMany["plates"][0]["reads"][0]["values"] = std::vector<double>(97, 1.0);
     EXPECT_THROW_MSG(workbookFromJson(tooMany),

@@ -8,6 +8,12 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace kestrine {
 namespace {
 
@@ -124,12 +130,133 @@ TEST(LibraryDatabase, FailedOpenIsNotRetried)
 {
     const fs::path dir = test::makeTempDir("lib");
     LibraryDatabase library(dir / "later" / "kestrine.db");
-    EXPECT_THROW_MSG(library.listWorkbookRecords(), "The library could not be opened (unable to open database file); "
-                                                    "your work stays in the open window but is not being saved to "
-                                                    "the library.");
+    EXPECT_THROW_MSG(library.listWorkbookRecords(), "The library could not be opened (the folder "
+                                                        + (dir / "later").string()
+                                                        + " does not exist); your work stays in the open window but is "
+                                                          "not being saved to the library.");
     fs::create_directories(dir / "later");
     EXPECT_THROW(library.putWorkbookRecord(sampleWorkbook()), Error);
     EXPECT_FALSE(fs::exists(dir / "later" / "kestrine.db"));
+}
+
+// A library another program holds locked is not given up for the run: the
+// failure names the cause, operations fail at once for a pause, and the
+// first one after it opens the library and writes.
+TEST(LibraryDatabase, ALockedLibraryIsTriedAgainAfterAPause)
+{
+    const fs::path file = test::makeTempDir("lib") / "kestrine.db";
+    LibraryDatabase(file).putWorkbookRecord(sampleWorkbook("before"));
+    sqlite3* holder = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &holder), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(holder, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    LibraryDatabase library(file, std::chrono::milliseconds(1500));
+    const std::string message = "The library could not be opened (another program is using it); your work stays in "
+                                "the open window and goes into the library with a later change once it is free.";
+    EXPECT_THROW_MSG(library.putWorkbookRecord(sampleWorkbook("during")), message);
+    EXPECT_EQ(library.health().failure, message);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_THROW_MSG(library.listWorkbookRecords(), message);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500)); // no second wait
+
+    sqlite3_exec(holder, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(holder);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    library.putWorkbookRecord(sampleWorkbook("after"));
+    EXPECT_FALSE(library.health().failure);
+    EXPECT_EQ(ids(library.listWorkbookRecords()), (std::vector<std::string>{"after", "before"}));
+}
+
+// The reason in the sentence: what SQLite says, unless the cause is plain.
+TEST(LibraryDatabase, FailureReasonNamesAFullDiskOrAFolderThatCannotBeWrittenOrIsNone)
+{
+    const fs::path file = fs::path("/proc/kestrine.db"); // a folder with no free space, which refuses writes
+    EXPECT_EQ(libraryFailureReason(file, SqliteError(SQLITE_FULL, "database or disk is full")),
+              "the disk holding the folder /proc is full");
+    EXPECT_EQ(libraryFailureReason(file, SqliteError(SQLITE_IOERR, "disk I/O error")),
+              "the disk holding the folder /proc is full");
+    EXPECT_EQ(libraryFailureReason(file, SqliteError(SQLITE_BUSY, "database is locked")),
+              "another program is using it");
+    const fs::path roomy = test::makeTempDir("lib") / "kestrine.db";
+    test::writeFileBytes(roomy.parent_path() / "file", "x");
+    EXPECT_EQ(libraryFailureReason(roomy.parent_path() / "file" / "kestrine.db",
+                                   SqliteError(SQLITE_CANTOPEN, "unable to open database file")),
+              "the folder " + (roomy.parent_path() / "file").string() + " is not a folder");
+    EXPECT_EQ(libraryFailureReason(roomy, SqliteError(SQLITE_IOERR, "disk I/O error.")), "disk I/O error");
+    EXPECT_EQ(libraryFailureReason(roomy, SqliteError(SQLITE_CONSTRAINT, "database or disk is full")),
+              "database or disk is full");
+    EXPECT_EQ(libraryFailureReason(roomy, Error("odd.")), "odd");
+}
+
+// In a folder that cannot be written, the library is read as it is: its
+// workbooks are listed and found, each write fails and says why, and the
+// file is unchanged. Run as an ordinary user (as root, in a child that
+// becomes one), for whom the folder's permissions hold.
+TEST(LibraryDatabase, AFolderThatCannotBeWrittenLeavesTheLibraryReadable)
+{
+    const fs::path dir = test::makeTempDir("lib-read-only");
+    const fs::path file = dir / "kestrine.db";
+    {
+        LibraryDatabase writer(file);
+        writer.putWorkbookRecord(sampleWorkbook("a"));
+        writer.putWorkbookRecord(sampleWorkbook("b"));
+    }
+    const std::string before = test::readFileBytes(file);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(dir.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+    }
+    fs::permissions(file, fs::perms::owner_read);
+    fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    // 0 when every check holds, else the number of the first that failed.
+    const auto checks = [&]() -> int {
+        LibraryDatabase library(file);
+        std::vector<Workbook> listed;
+        try {
+            listed = library.listWorkbookRecords();
+        } catch (const std::exception&) {
+            return 1;
+        }
+        if (ids(listed) != std::vector<std::string>{"a", "b"} || !library.findWorkbookRecord("b")) {
+            return 2;
+        }
+        const std::string reading = "The library can only be read (the folder " + dir.string()
+                                    + " cannot be written); its workbooks can be opened, but your work stays in "
+                                      "the open window and is not being saved to the library.";
+        if (library.health().failure != reading) {
+            return 3;
+        }
+        try {
+            library.putWorkbookRecord(sampleWorkbook("c"));
+            return 4;
+        } catch (const Error& e) {
+            const std::string writing = "The library could not be written (the folder " + dir.string()
+                                        + " cannot be written); your work is only in the open window: save it as "
+                                          "a .kestrine file to keep it.";
+            if (e.what() != writing || library.health().failure != writing) {
+                return 5;
+            }
+        }
+        return 0;
+    };
+    if (!root) {
+        EXPECT_EQ(checks(), 0);
+    } else {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            ::_exit(dropped ? checks() : 99);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    fs::permissions(dir, fs::perms::owner_all);
+    EXPECT_EQ(test::readFileBytes(file), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1); // no lock files left
 }
 
 TEST(LibraryDatabase, UnreadableFileIsSetAsideNeverDeleted)

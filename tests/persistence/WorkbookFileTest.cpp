@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace kestrine {
@@ -31,6 +33,16 @@ Workbook tinyWorkbook()
     wb.plates.push_back(plate);
     return wb;
 }
+
+// The tiny workbook's record as its digest reads it: members in byte order
+// of their names, no raw text, no read values.
+const char* const kTinyRecordCanonical =
+    R"({"analyses":[],"appVersion":"0.8.0","createdAt":"2026-01-01T00:00:00.000Z","id":"w1","name":"Tiny µ",)"
+    R"("plates":[{"format":6,"id":"p1","layout":{"assignments":{"2":{"role":"blank"}}},"name":"P",)"
+    R"("reads":[{"flags":[],"id":"r1","kind":"endpoint","label":"Read 1","wavelengthNm":450}],)"
+    R"("source":{"detectedRegion":{"endCol":2,"endRow":1,"startCol":0,"startRow":0},"fileName":"a.csv",)"
+    R"("fileSize":10,"importedAt":"t","parserId":"generic","parserVersion":"1","sha256":"ab",)"
+    R"("userCorrected":false}}],"schemaVersion":1,"updatedAt":"2026-01-01T00:00:00.000Z"})";
 
 TEST(WorkbookFile, TextFormIsExact)
 {
@@ -97,7 +109,9 @@ TEST(WorkbookFile, TextFormIsExact)
     "valuesSha256": {
       "p1": ")" + sha256Hex("[[0.5,null,1e-7]]")
                                  + R"("
-    }
+    },
+    "recordSha256": ")" + sha256Hex(kTinyRecordCanonical)
+                                 + R"("
   }
 })";
     EXPECT_EQ(workbookFileText(tinyWorkbook()), expected);
@@ -158,6 +172,7 @@ TEST(WorkbookFile, IntegrityCoversRawTextAndValues)
         Json file;
         std::optional<std::string> failure; // none: the check passes
         std::string warning;
+        bool recordToo = false; // the edit changes the rest of the record as well
     } cases[] = {
         {"untouched", file, std::nullopt, ""},
         {"raw text edited",
@@ -168,7 +183,7 @@ TEST(WorkbookFile, IntegrityCoversRawTextAndValues)
         {"value removed", with([](Json& j) { j["workbook"]["plates"][0]["reads"][0]["values"][0] = nullptr; }),
          "valuesChanged", valuesEdited},
         {"read dropped", with([](Json& j) { j["workbook"]["plates"][0]["reads"].erase(0); }), "valuesChanged",
-         valuesEdited},
+         valuesEdited, true},
         {"raw hash removed", with([&](Json& j) { j["integrity"]["rawSha256"].erase(plateId); }), "digestMissing",
          noDigest},
         {"raw hash not text", with([&](Json& j) { j["integrity"]["rawSha256"][plateId] = 1; }), "rawTextChanged",
@@ -178,22 +193,34 @@ TEST(WorkbookFile, IntegrityCoversRawTextAndValues)
         {"values map not an object", with([](Json& j) { j["integrity"]["valuesSha256"] = "x"; }), "digestMissing",
          noDigest},
         // A file written before the values digest is checked on its raw text.
-        {"older file", with([](Json& j) { j["integrity"].erase("valuesSha256"); }), std::nullopt, ""},
+        {"older file", with([](Json& j) {
+             j["integrity"].erase("valuesSha256");
+             j["integrity"].erase("recordSha256");
+         }),
+         std::nullopt, ""},
         {"older file, value edited", with([](Json& j) {
              j["integrity"].erase("valuesSha256");
+             j["integrity"].erase("recordSha256");
              j["workbook"]["plates"][0]["reads"][0]["values"][0] = 42;
          }),
          std::nullopt, ""},
-        {"failure recorded earlier",
-         with([](Json& j) { j["workbook"]["plates"][0]["source"]["integrityFailure"] = "valuesChanged"; }),
+        // What a save after a failed open writes: the failure, fresh digests.
+        {"failure recorded earlier", with([](Json& j) {
+             j["workbook"]["plates"][0]["source"]["integrityFailure"] = "valuesChanged";
+             j["integrity"]["recordSha256"] = workbookRecordSha256(j["workbook"]);
+         }),
          "valuesChanged", valuesEdited},
+        {"values map removed beside the record digest", with([](Json& j) { j["integrity"].erase("valuesSha256"); }),
+         "digestMissing", noDigest},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const OpenedWorkbook opened = parseWorkbookFile(writeJson(c.file));
         EXPECT_EQ(opened.integrityOk, !c.failure);
         EXPECT_EQ(opened.workbook.plates[0].source.integrityFailure, c.failure);
-        EXPECT_EQ(opened.warnings, c.failure ? std::vector<std::string>{c.warning} : std::vector<std::string>{});
+        EXPECT_EQ(opened.workbook.integrityFailure.has_value(), c.recordToo);
+        EXPECT_EQ(opened.warnings.size(), c.failure ? 1u + c.recordToo : 0u);
+        EXPECT_EQ(opened.warnings.empty() ? "" : opened.warnings.back(), c.warning);
         EXPECT_EQ(integrityWarnings(opened.workbook), opened.warnings);
 
         // The failure travels with the workbook: through the library record
@@ -204,6 +231,174 @@ TEST(WorkbookFile, IntegrityCoversRawTextAndValues)
         EXPECT_EQ(saved.integrityOk, !c.failure);
         EXPECT_EQ(saved.warnings, opened.warnings);
         EXPECT_EQ(saved.workbook, stored);
+    }
+}
+
+// Everything beside the raw texts and read values is covered by the record
+// digest: an edit by hand to a layout, a setting or a name is reported, while
+// the same values written in another layout, member order or number form
+// are not.
+TEST(WorkbookFile, IntegrityCoversLayoutsSettingsAndNames)
+{
+    const std::string recordEdited =
+        "Integrity check failed for workbook \"Assay \xE2\x80\x94 BCA (\xC2\xB5g/mL)\" \xE2\x80\x94 its layouts, "
+        "analysis settings or other details do not match their recorded digest and may have been edited.";
+    const std::string recordDamaged = "Integrity check failed for workbook \"Assay \xE2\x80\x94 BCA (\xC2\xB5g/mL)\" "
+                                      "\xE2\x80\x94 the digest of its layouts and settings is damaged, so edits "
+                                      "cannot be ruled out.";
+    const Json file = serializeWorkbookFile(sampleWorkbook());
+    using Edit = std::function<void(Json&)>;
+    auto well = [](Json& j, const char* index) -> Json& {
+        return j["workbook"]["plates"][0]["layout"]["assignments"][index];
+    };
+    struct Case {
+        const char* name;
+        Edit change;
+        std::optional<std::string> failure;
+    } cases[] = {
+        {"concentration", [&](Json& j) { well(j, "0")["concentration"] = 2500; }, "recordChanged"},
+        {"role", [&](Json& j) { well(j, "1")["role"] = "blank"; }, "recordChanged"},
+        {"exclusion reason",
+         [&](Json& j) {
+             well(j, "95")["exclusion"] = {{"reason", "outlier"}, {"at", "2027-01-05T00:00:00.000Z"}};
+         },
+         "recordChanged"},
+        {"well included again", [&](Json& j) { well(j, "95").erase("excluded"); }, "recordChanged"},
+        {"well removed", [](Json& j) { j["workbook"]["plates"][0]["layout"]["assignments"].erase("1"); },
+         "recordChanged"},
+        {"well added",
+         [&](Json& j) {
+             well(j, "50") = {{"role", "blank"}};
+         },
+         "recordChanged"},
+        {"model", [](Json& j) { j["workbook"]["analyses"][0]["config"]["modelId"] = "linear"; }, "recordChanged"},
+        {"weighting", [](Json& j) { j["workbook"]["analyses"][0]["config"]["weighting"] = "1/y2"; }, "recordChanged"},
+        {"plate name", [](Json& j) { j["workbook"]["plates"][0]["name"] = "Other"; }, "recordChanged"},
+        {"plate format", [](Json& j) { j["workbook"]["plates"][0]["format"] = 384; }, "recordChanged"},
+        {"flag dropped", [](Json& j) { j["workbook"]["plates"][0]["reads"][0]["flags"] = Json::array(); },
+         "recordChanged"},
+        {"updated time", [](Json& j) { j["workbook"]["updatedAt"] = "2099-01-01T00:00:00.000Z"; }, "recordChanged"},
+        {"unknown member added", [](Json& j) { j["workbook"]["plates"][0]["note"] = "x"; }, "recordChanged"},
+        {"plate's recorded failure removed",
+         [](Json& j) {
+             j["workbook"]["plates"][0]["source"]["integrityFailure"] = "rawTextChanged";
+             j["integrity"]["recordSha256"] = workbookRecordSha256(j["workbook"]);
+             j["workbook"]["plates"][0]["source"].erase("integrityFailure");
+         },
+         "recordChanged"},
+        {"digest not a text", [](Json& j) { j["integrity"]["recordSha256"] = 7; }, "digestMissing"},
+        {"digest changed", [](Json& j) { j["integrity"]["recordSha256"] = std::string(64, '0'); }, "recordChanged"},
+        // Same values, other text: no failure.
+        {"members reversed",
+         [](Json& j) {
+             Json reversed = Json::object();
+             Json& plate = j["workbook"]["plates"][0];
+             for (auto it = plate.rbegin(); it != plate.rend(); ++it) {
+                 reversed[it.key()] = it.value();
+             }
+             plate = reversed;
+         },
+         std::nullopt},
+        {"number written as 2000.0", [&](Json& j) { well(j, "0")["concentration"] = 2000.0; }, std::nullopt},
+        {"written before the record digest", [](Json& j) { j["integrity"].erase("recordSha256"); }, std::nullopt},
+        {"digest null", [](Json& j) { j["integrity"]["recordSha256"] = nullptr; }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json j = file;
+        c.change(j);
+        for (const std::string& text : {writeJson(j), writeJsonCompact(j)}) {
+            const OpenedWorkbook opened = parseWorkbookFile(text);
+            EXPECT_EQ(opened.workbook.integrityFailure, c.failure);
+            EXPECT_EQ(opened.integrityOk, !c.failure);
+            const std::string warning = c.failure == "digestMissing" ? recordDamaged : recordEdited;
+            EXPECT_EQ(opened.warnings, c.failure ? std::vector<std::string>{warning} : std::vector<std::string>{});
+            // The failure stays through the library record and a save.
+            const Workbook stored = workbookFromJson(toJson(opened.workbook));
+            const OpenedWorkbook saved = parseWorkbookFile(workbookFileText(stored));
+            EXPECT_EQ(saved.workbook.integrityFailure, c.failure);
+            EXPECT_EQ(saved.warnings, opened.warnings);
+        }
+    }
+}
+
+// No edit by hand goes unnoticed: a letter or digit changed anywhere in a
+// saved file refuses the file, fails its check or leaves every value as it
+// was (a digit past what a double holds), a file cut off at any
+// tenth of its length is not JSON, and only a change of white space between
+// the members opens as saved.
+TEST(WorkbookFile, EveryEditedCharacterIsRefusedOrReportedAndEveryCutIsRefused)
+{
+    Workbook wb = sampleWorkbook("wb", 24, 2);
+    wb.plates[0].layout.assignments[5] =
+        WellSpec{"unknown", std::string("U2"),
+                 {},        {},
+                 4.0,       {},
+                 true,      WellExclusion{"pipetting error", "2027-01-05T02:51:13.000Z"}};
+    const std::string text = workbookFileText(wb);
+    int edits = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool digit = c >= '0' && c <= '9';
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!digit && !letter) {
+            continue;
+        }
+        std::string edited = text;
+        edited[i] = digit ? (c == '9' ? '0' : static_cast<char>(c + 1)) : (c == 'z' || c == 'Z' ? 'a' : 'z');
+        ++edits;
+        try {
+            // Passing is right only for the last digit of a number written
+            // longer than its double needs: the value is the same.
+            const OpenedWorkbook opened = parseWorkbookFile(edited);
+            EXPECT_TRUE(!opened.integrityOk || opened.workbook == wb)
+                << "an edit at " << i << " passed: ..." << text.substr(i < 30 ? 0 : i - 30, 60) << "...";
+        } catch (const Error&) {
+            // refused with a sentence
+        }
+    }
+    EXPECT_GT(edits, 1000);
+    for (int tenth = 1; tenth < 10; ++tenth) {
+        EXPECT_THROW_MSG(parseWorkbookFile(text.substr(0, text.size() * tenth / 10)),
+                         "This file is not valid JSON \xE2\x80\x94 it may be corrupted or not a .kestrine file.");
+    }
+    std::string respaced = text;
+    std::replace(respaced.begin(), respaced.end(), '\n', ' ');
+    const OpenedWorkbook opened = parseWorkbookFile("\r\n\t" + respaced + "\n\n");
+    EXPECT_TRUE(opened.integrityOk);
+    EXPECT_EQ(opened.workbook, wb);
+}
+
+// A file from before a digest opens, saying what could not be checked.
+TEST(WorkbookFile, AFileWithoutTheLaterDigestsSaysWhatWasNotChecked)
+{
+    const Json file = serializeWorkbookFile(sampleWorkbook());
+    const std::string beforeValues = "This file was written before Kestrine recorded digests of read values, layouts "
+                                     "and settings, so only its raw data could be checked.";
+    const std::string beforeRecord = "This file was written before Kestrine recorded a digest of layouts and settings, "
+                                     "so only its raw data and read values could be checked.";
+    Json noRecord = file;
+    noRecord["integrity"].erase("recordSha256");
+    Json neither = noRecord;
+    neither["integrity"].erase("valuesSha256");
+    Json empty = neither;
+    empty["workbook"]["plates"] = Json::array();
+    struct Case {
+        const char* name;
+        const Json& file;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"every digest", file, {}},
+        {"no record digest", noRecord, {beforeRecord}},
+        {"no values or record digest", neither, {beforeValues}},
+        {"no plates to check", empty, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OpenedWorkbook opened = parseWorkbookFile(writeJson(c.file));
+        EXPECT_TRUE(opened.integrityOk);
+        EXPECT_EQ(opened.notes, c.notes);
+        EXPECT_TRUE(parseWorkbookFile(workbookFileText(opened.workbook)).notes.empty()); // saved with every digest
     }
 }
 
@@ -376,6 +571,10 @@ TEST(WorkbookFile, ReadingDecodesAndRefuses)
     EXPECT_EQ(decodeFileText("\xC2\xB5"), "\xC2\xB5");
 
     EXPECT_THROW_MSG(readWorkbookFileText(dir / "missing.kestrine"), "The file missing.kestrine could not be found.");
+    std::filesystem::create_symlink("loop-b.kestrine", dir / "loop-a.kestrine");
+    std::filesystem::create_symlink("loop-a.kestrine", dir / "loop-b.kestrine");
+    EXPECT_THROW_MSG(readWorkbookFileText(dir / "loop-a.kestrine"),
+                     "The file loop-a.kestrine could not be opened (Too many levels of symbolic links).");
     EXPECT_THROW_MSG(readWorkbookFileText(dir),
                      "The file " + dir.filename().string() + " is not a regular file; cannot open it.");
     // A sparse file just over the cap is refused without reading it.

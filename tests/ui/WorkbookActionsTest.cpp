@@ -238,6 +238,61 @@ TEST_F(WiredApp, AFailedIntegrityCheckComesBackOnEveryOpenAndSurvivesASave)
     EXPECT_EQ(notices.notice()->text, warning);
 }
 
+TEST(WorkbookFileOpen, AnEditedFileNeverReplacesTheLibrarysIntactCopy)
+{
+    const std::filesystem::path dir = makeTempDir("edited-over-library");
+    TestSession app{{.libraryFile = dir / "kestrine.db"}};
+    LibraryDatabase& library = *app.library;
+    WorkbookActions& actions = app.session().workbookActions;
+    const WorkbookStore& workbooks = app.session().workbooks;
+    const AppNotices& notices = app.notices;
+    ASSERT_TRUE(actions.openDemo(DemoId::Elisa));
+    actions.flushPendingWrites();
+    const Workbook original = *library.findWorkbookRecord("demo-elisa");
+    Json record = parseJson(workbookFileText(original));
+    record["workbook"]["plates"][0]["layout"]["assignments"]["0"]["concentration"] = 5000;
+    const std::filesystem::path edited = dir / "edited.kestrine";
+    writeFileBytes(edited, writeJson(record));
+
+    actions.openWorkbookFile(QString::fromStdString(edited.string()));
+    const Workbook open = *workbooks.state().workbook;
+    EXPECT_NE(open.id, original.id);
+    EXPECT_EQ(open.name, original.name + " (copy)");
+    EXPECT_EQ(open.integrityFailure, std::optional<std::string>("recordChanged"));
+    ASSERT_TRUE(notices.notice().has_value());
+    EXPECT_EQ(notices.notice()->text,
+              QStringLiteral("Integrity check failed for workbook \"Demo — ELISA (cytokine) (copy)\" — its layouts, "
+                             "analysis settings or other details do not match their recorded digest and may have been "
+                             "edited. The library's copy of this workbook, which has no such failure, was kept; the "
+                             "file opened beside it as a copy."));
+    actions.flushPendingWrites();
+    EXPECT_EQ(library.findWorkbookRecord("demo-elisa"), original);
+    EXPECT_TRUE(library.findWorkbookRecord(open.id).has_value());
+
+    // A library copy that carries the same failure is replaced as before.
+    const std::filesystem::path again = dir / "again.kestrine";
+    writeFileBytes(again, workbookFileText(open));
+    actions.openWorkbookFile(QString::fromStdString(again.string()));
+    EXPECT_EQ(workbooks.state().workbook->id, open.id);
+}
+
+TEST(WorkbookFileOpen, AFileFromBeforeTheLaterDigestsOpensWithANote)
+{
+    const std::filesystem::path dir = makeTempDir("older-file");
+    TestSession app{{.libraryFile = dir / "kestrine.db"}};
+    Json record = parseJson(workbookFileText(buildDemoWorkbooks().bca));
+    record["integrity"].erase("recordSha256");
+    const std::filesystem::path older = dir / "older.kestrine";
+    writeFileBytes(older, writeJson(record));
+    app.session().workbookActions.openWorkbookFile(QString::fromStdString(older.string()));
+    ASSERT_TRUE(app.notices.notice().has_value());
+    EXPECT_EQ(app.notices.notice()->tone, Tone::Info);
+    EXPECT_EQ(app.notices.notice()->title, QStringLiteral("Opened with a note"));
+    EXPECT_EQ(app.notices.notice()->text,
+              QStringLiteral("This file was written before Kestrine recorded a digest of layouts and settings, so "
+                             "only its raw data and read values could be checked."));
+}
+
 TEST_F(WiredApp, AFileWhoseNameIsNotUtf8OpensFromTheCommandLineAndADrop)
 {
     // "café" in windows-1252: the é is the single byte E9.

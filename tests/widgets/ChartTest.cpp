@@ -261,3 +261,59 @@ TEST(CalibrationChartWidget, PrintsAsVectorsWithRealText)
     EXPECT_EQ(bytes.find("/Subtype /Image"), std::string::npos);
     EXPECT_LT(bytes.size(), 200000u);
 }
+
+// The y-axis title keeps clear of the tick labels beside it: at 12 from the
+// left edge while they leave room, moved left (never out of the drawing)
+// when a label such as "0.500" reaches towards it.
+TEST(CalibrationChartWidget, TheYTitleKeepsClearOfTheTickLabels)
+{
+    const QFontMetricsF title(chartTitleFont());
+    const QFontMetricsF ticks(chartTickFont());
+    const auto clearance = [&](const ChartData& d) {
+        const double x = yTitleBaselineX(d);
+        const QRectF glyphs = title.tightBoundingRect(QString::fromStdString(d.yTitle));
+        const double half = title.horizontalAdvance(QString::fromStdString(d.yTitle)) / 2;
+        const double middle = (d.plotTop + d.plotBottom) / 2;
+        double gap = 1e9;
+        for (const ChartTick& t : d.yTicks) {
+            if (t.position + ticks.descent() >= middle - half && t.position - ticks.ascent() <= middle + half) {
+                const double left = d.plotLeft - 8 - ticks.horizontalAdvance(QString::fromStdString(t.label));
+                gap = std::min(gap, left - (x + glyphs.bottom()));
+            }
+        }
+        EXPECT_GE(x + glyphs.top(), -1e-9) << "out of the drawing";
+        return gap;
+    };
+    // Labels −0.500 … 3.00 in steps of 0.500, as the ELISA demo's band
+    // gives them: "0.500" stands beside the title.
+    const ChartData wide = buildChartData(resultWith("linear", {{0, -0.55}, {1000, 3.1}}, 0), 520, 320);
+    ASSERT_NE(
+        std::find_if(wide.yTicks.begin(), wide.yTicks.end(), [](const ChartTick& t) { return t.label == "0.500"; }),
+        wide.yTicks.end());
+    EXPECT_GE(clearance(wide), 2 - 1e-9);
+    EXPECT_LT(yTitleBaselineX(wide), 12);
+    // Short labels leave the title where it always stands.
+    const ChartData narrow = buildChartData(resultWith("linear", {{0, 0}, {1000, 80}}, 0), 520, 320);
+    EXPECT_EQ(yTitleBaselineX(narrow), 12);
+    EXPECT_GE(clearance(narrow), 0);
+}
+
+// A standard well left out of the analysis is drawn hollow like an excluded
+// point, named in its tooltip, and the axes reach it.
+TEST(ChartData, ExcludedWellsAreMarkedAndInRange)
+{
+    const QuantResult r = resultWith("linear", {{0, 0.05}, {100, 1.0}, {200, 2.0}}, 0);
+    const ChartData plain = buildChartData(r, 520, 320);
+    const ChartData d = buildChartData(r, 520, 320, {{"STD2", "D1", 100, 3.1}, {"STD9", "H1", -5, 1}});
+    ASSERT_EQ(d.points.size(), plain.points.size() + 2);
+    const ChartPoint& p = d.points[plain.points.size()];
+    EXPECT_TRUE(p.excluded);
+    EXPECT_TRUE(p.excludedWell);
+    EXPECT_FALSE(plain.points[1].excludedWell);
+    EXPECT_EQ(p.tooltip, "STD2 D1: 100 \u00B5g/mL (excluded)");
+    EXPECT_EQ(plain.yHi, 2.0);
+    EXPECT_EQ(d.yHi, 3.1);
+    EXPECT_GE(p.at.y, d.plotTop);
+    // A negative concentration on the linear axis widens it to the left.
+    EXPECT_EQ(d.xDomain0, -5);
+}

@@ -38,6 +38,16 @@ QString shownTime(const std::string& iso)
     return text;
 }
 
+/// The sentences on what the file's check could not cover, each after a space.
+QString notesOf(const OpenedWorkbook& opened)
+{
+    QString text;
+    for (const std::string& note : opened.notes) {
+        text += QLatin1Char(' ') + QString::fromStdString(note);
+    }
+    return text;
+}
+
 } // namespace
 
 OlderCopyChoice askAboutOlderCopy(QWidget* host, const Workbook& file, const Workbook& stored)
@@ -225,6 +235,19 @@ bool WorkbookActions::openRead(const OpenedWorkbook& opened)
             stored.reset(); // an unreadable library has nothing to lose here
         }
     }
+    // A file that fails its check never replaces a library copy that passes
+    // it: the file opens beside it as a copy.
+    if (stored && !opened.integrityOk && integrityWarnings(*stored).empty()) {
+        Workbook copy = opened.workbook;
+        copy.id = newUuid();
+        copy.name += " (copy)";
+        openWorkbook(m_workbooks, m_quantConfig, copy);
+        showIntegrity(integrityWarnings(copy),
+                      QStringLiteral("The library's copy of this workbook, which has no such failure, was kept; the "
+                                     "file opened beside it as a copy.")
+                          + notesOf(opened));
+        return true;
+    }
     if (stored && stored->updatedAt > opened.workbook.updatedAt) {
         const OlderCopyChoice choice = m_olderCopyQuestion ? m_olderCopyQuestion(opened.workbook, *stored)
                                                            : OlderCopyChoice::KeepLibrary;
@@ -246,21 +269,28 @@ bool WorkbookActions::openRead(const OpenedWorkbook& opened)
         }
     }
     openWorkbook(m_workbooks, m_quantConfig, opened.workbook);
-    showIntegrity(opened.warnings);
+    showIntegrity(opened.warnings, notesOf(opened).trimmed());
     return true;
 }
 
-void WorkbookActions::showIntegrity(const std::vector<std::string>& integrityWarnings)
+void WorkbookActions::showIntegrity(const std::vector<std::string>& integrityWarnings, const QString& afterwards)
 {
     // A plate that failed its check carries the failure, so the warning
     // comes back on every open until its raw data are imported again.
     if (integrityWarnings.empty()) {
-        m_notices.clearNotice();
+        if (afterwards.isEmpty()) {
+            m_notices.clearNotice();
+        } else {
+            m_notices.showNotice({Tone::Info, QStringLiteral("Opened with a note"), afterwards});
+        }
         return;
     }
     QStringList warnings;
     for (const std::string& warning : integrityWarnings) {
         warnings << QString::fromStdString(warning);
+    }
+    if (!afterwards.isEmpty()) {
+        warnings << afterwards;
     }
     m_notices.showNotice({Tone::Warn, QStringLiteral("Opened with a warning"), warnings.join(QLatin1Char(' '))});
 }

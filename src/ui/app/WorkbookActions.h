@@ -66,8 +66,9 @@ private:
     /// Opens the workbook read from a file and shows its integrity warnings;
     /// false when the user cancelled the question about an older copy.
     bool openRead(const OpenedWorkbook& opened);
-    /// The workbook notice for the integrity warnings of what just opened.
-    void showIntegrity(const std::vector<std::string>& integrityWarnings);
+    /// The workbook notice for the integrity warnings of what just opened,
+    /// then `afterwards`; with no warnings, `afterwards` alone as a note.
+    void showIntegrity(const std::vector<std::string>& integrityWarnings, const QString& afterwards = {});
     OpenResult openFailed(const std::exception& error, FailureReport report);
 
     AppNotices& m_notices;

@@ -46,6 +46,16 @@ struct ChartRaster {
     QHash<QString, QStaticText> titleTexts; ///< in the title font
 };
 
+/// The tick labels' and the axis titles' fonts.
+QFont chartTickFont();
+QFont chartTitleFont();
+
+/// Where the y-axis title's baseline runs: 12 from the left edge, or as far
+/// left as the drawing allows when a tick label beside the title would
+/// reach into it (a label such as "0.500" is wider than the margin keeps
+/// clear).
+double yTitleBaselineX(const ChartData& data);
+
 class CalibrationChart : public QWidget {
     Q_OBJECT
 public:

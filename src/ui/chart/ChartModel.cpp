@@ -31,7 +31,8 @@ std::string chartAccessibleName(const QuantResult& result)
     return "Standard curve, " + result.modelId + " model, R² " + (finite(r2) ? formatRSquared(r2) : std::string("—"));
 }
 
-ChartData buildChartData(const QuantResult& result, double width, double height)
+ChartData buildChartData(const QuantResult& result, double width, double height,
+                         const std::vector<ChartExcludedWell>& excludedWells)
 {
     ChartData d;
     d.width = width;
@@ -69,6 +70,21 @@ ChartData buildChartData(const QuantResult& result, double width, double height)
         if (p.excluded) {
             p.tooltip += " (excluded)";
         }
+        d.points.push_back(std::move(p));
+    }
+    for (const ChartExcludedWell& w : excludedWells) {
+        if (!onAxis(w.concentration) || !finite(w.signal)) {
+            continue;
+        }
+        ChartPoint p;
+        p.concentration = w.concentration;
+        p.signal = w.signal;
+        p.level = w.level;
+        p.excluded = true;
+        p.excludedWell = true;
+        p.tooltip = (w.level.empty() ? w.wellLabel : w.level + " " + w.wellLabel) + ": "
+                    + formatSigFigs(w.concentration, 3) + (result.assayUnit.empty() ? "" : " " + result.assayUnit)
+                    + " (excluded)";
         d.points.push_back(std::move(p));
     }
 

@@ -36,6 +36,7 @@ struct ChartPoint {
     ChartXY at; ///< drawing position
     std::string level;
     bool excluded = false;
+    bool excludedWell = false; ///< one well the user left out, drawn as a cross so a level's point shows through
     std::string tooltip;
 };
 
@@ -64,10 +65,21 @@ struct ChartData {
     std::string accessibleName;
 };
 
+/// A point the chart marks as excluded besides the result's standards: a
+/// standard well left out of the analysis.
+struct ChartExcludedWell {
+    std::string level;
+    std::string wellLabel;
+    double concentration = 0;
+    double signal = 0;
+};
+
 /// The chart of a result at a logical size. Non-finite numbers are left out
-/// rather than drawn.
+/// rather than drawn. Excluded wells follow the standards as excluded points
+/// ("STD4 D1: 125 ng/mL (excluded)") marked as crosses, and widen the axes to
+/// show them.
 ChartData buildChartData(const QuantResult& result, double width = kChartDefaultWidth,
-                         double height = kChartDefaultHeight);
+                         double height = kChartDefaultHeight, const std::vector<ChartExcludedWell>& excludedWells = {});
 
 /// "Standard curve, fourPL model, R² 0.9987".
 std::string chartAccessibleName(const QuantResult& result);

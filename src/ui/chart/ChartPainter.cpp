@@ -23,6 +23,43 @@ QFont chartFont(int pixelSize, FontFamily family)
     return f;
 }
 
+} // namespace
+
+QFont chartTickFont()
+{
+    return chartFont(10, FontFamily::Mono);
+}
+
+QFont chartTitleFont()
+{
+    return chartFont(11, FontFamily::Sans);
+}
+
+double yTitleBaselineX(const ChartData& d)
+{
+    constexpr double kTitleX = 12;
+    constexpr double kGap = 2;
+    const QFontMetricsF title(chartTitleFont());
+    const QFontMetricsF ticks(chartTickFont());
+    // Turned anticlockwise, the title's glyphs above the baseline lie left
+    // of it and those below right of it; it spans its advance along the
+    // plot's middle.
+    const QRectF glyphs = title.tightBoundingRect(qs(d.yTitle));
+    const double half = title.horizontalAdvance(qs(d.yTitle)) / 2;
+    const double middle = (d.plotTop + d.plotBottom) / 2;
+    double left = d.plotLeft;
+    for (const ChartTick& t : d.yTicks) {
+        const bool beside = t.position + ticks.descent() >= middle - half
+                            && t.position - ticks.ascent() <= middle + half;
+        if (beside) {
+            left = std::min(left, d.plotLeft - 8 - ticks.horizontalAdvance(qs(t.label)));
+        }
+    }
+    return std::max(std::min(kTitleX, left - kGap - glyphs.bottom()), -glyphs.top());
+}
+
+namespace {
+
 constexpr double kBandOpacity = 0.10;
 
 /// The band's colour: the signal at a tenth, or, over a known backdrop, the
@@ -177,7 +214,7 @@ void CalibrationChart::paint(QPainter& painter, const QRectF& target, const Char
     painter.drawLine(QPointF(d.plotLeft, d.plotTop), QPointF(d.plotLeft, d.plotBottom));
 
     // 4–5. Ticks and their labels.
-    const TextWriter ticks(painter, chartFont(10, FontFamily::Mono), raster ? &raster->tickTexts : nullptr);
+    const TextWriter ticks(painter, chartTickFont(), raster ? &raster->tickTexts : nullptr);
     for (const ChartTick& t : d.xTicks) {
         painter.setPen(QPen(colors.lineStrong, 1, Qt::SolidLine, Qt::FlatCap));
         painter.drawLine(QPointF(t.position, d.plotBottom), QPointF(t.position, d.plotBottom + 4));
@@ -197,13 +234,13 @@ void CalibrationChart::paint(QPainter& painter, const QRectF& target, const Char
     }
 
     // 6–7. Axis titles.
-    const TextWriter titles(painter, chartFont(11, FontFamily::Sans), raster ? &raster->titleTexts : nullptr);
+    const TextWriter titles(painter, chartTitleFont(), raster ? &raster->titleTexts : nullptr);
     painter.setPen(colors.inkMuted);
     const QString xTitle = qs(d.xTitle);
     titles.draw(QPointF((d.plotLeft + d.plotRight) / 2 - titles.advance(xTitle) / 2, d.height - 4), xTitle);
     const QString yTitle = qs(d.yTitle);
     painter.save();
-    painter.translate(12, (d.plotTop + d.plotBottom) / 2);
+    painter.translate(yTitleBaselineX(d), (d.plotTop + d.plotBottom) / 2);
     painter.rotate(-90);
     titles.draw(QPointF(-titles.advance(yTitle) / 2, 0), yTitle);
     painter.restore();
@@ -229,7 +266,13 @@ void CalibrationChart::paint(QPainter& painter, const QRectF& target, const Char
         stampDots(painter, d, colors.ink, *raster);
     }
     for (const ChartPoint& pt : d.points) {
-        if (pt.excluded) {
+        if (pt.excludedWell) {
+            // A cross reaching past a point's edge: a level's point under it shows.
+            constexpr double kArm = kChartPointRadius + 1.5;
+            painter.setPen(QPen(colors.danger, 1.5, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(QPointF(pt.at.x - kArm, pt.at.y - kArm), QPointF(pt.at.x + kArm, pt.at.y + kArm));
+            painter.drawLine(QPointF(pt.at.x - kArm, pt.at.y + kArm), QPointF(pt.at.x + kArm, pt.at.y - kArm));
+        } else if (pt.excluded) {
             painter.setPen(QPen(colors.danger, 1.5));
             painter.setBrush(colors.canvas);
             painter.drawEllipse(QPointF(pt.at.x, pt.at.y), kChartPointRadius, kChartPointRadius);

@@ -1,5 +1,6 @@
 #include "ui/report/ReportLayout.h"
 
+#include "ui/report/ReportLineBreak.h"
 #include "ui/controls/QtText.h"
 #include "ui/theme/Theme.h"
 
@@ -20,52 +21,6 @@ constexpr double kGridGapX = 24;
 constexpr double kGridGapY = 6;
 constexpr double kHuge = 1e6;
 constexpr double kSignatureRoom = 40; // above each signature line
-
-/// A word wider than the line in pieces that fit, broken between
-/// characters (a long file name is wrapped, never cut).
-QStringList pieces(const QString& word, const QFontMetricsF& metrics, double width)
-{
-    QStringList out;
-    QString piece;
-    for (const QChar c : word) {
-        if (!piece.isEmpty() && metrics.horizontalAdvance(piece + c) > width) {
-            out << piece;
-            piece.clear();
-        }
-        piece += c;
-    }
-    out << piece;
-    return out;
-}
-
-/// The text broken into lines at spaces, never after a hyphen: a PDF
-/// reader joins a line ending in "-" with the next and drops the hyphen, so
-/// "back-calculated" must not be split there. A word wider than the line is
-/// broken between its characters.
-QString breakLines(const QString& text, ReportFont font, double width)
-{
-    const QFontMetricsF metrics(reportFont(font));
-    QStringList lines;
-    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-        QString line;
-        QStringList words;
-        for (const QString& word : paragraph.split(QLatin1Char(' '))) {
-            words << (metrics.horizontalAdvance(word) > width ? pieces(word, metrics, width) : QStringList{word});
-        }
-        for (int i = 0; i < words.size(); ++i) {
-            const QString& word = words[i];
-            const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-            if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
-                lines << line;
-                line = word;
-            } else {
-                line = longer;
-            }
-        }
-        lines << line;
-    }
-    return lines.join(QLatin1Char('\n'));
-}
 
 double textHeight(const QString& shown, ReportFont font)
 {
@@ -94,20 +49,28 @@ ReportInk cellInk(ReportCellStyle style)
 }
 
 /// Column widths that fill `width`: every column gets its widest text; the
-/// spare room goes to the first column, and when the texts are too wide the
-/// proportional columns give up room and wrap.
+/// spare room goes to the first column. When the texts are too wide the
+/// widest proportional columns give up room first, down to their widest
+/// word, so a short column (the wells) never wraps for a long one (the
+/// sample names) and numbers stay on one line. On a page narrower still
+/// every column wraps at its spaces, and only then do the widest words break.
 std::vector<double> columnWidths(const ReportTable& table, double width)
 {
     const std::size_t n = table.columns.size();
     std::vector<double> widths(n, 0);
+    std::vector<double> least(n, 0);
     for (std::size_t c = 0; c < n; ++c) {
+        const ReportFont font = cellFont(table.columns[c].style);
         widths[c] = textWidth(qs(table.columns[c].heading), ReportFont::TableHead);
+        least[c] = reportWidestWord(qs(table.columns[c].heading), ReportFont::TableHead);
         for (const auto& row : table.rows) {
             if (c < row.size()) {
-                widths[c] = std::max(widths[c], textWidth(qs(row[c]), cellFont(table.columns[c].style)));
+                widths[c] = std::max(widths[c], textWidth(qs(row[c]), font));
+                least[c] = std::max(least[c], reportWidestWord(qs(row[c]), font));
             }
         }
         widths[c] += 2 * kCellPadX + 1;
+        least[c] = std::min(least[c] + 2 * kCellPadX + 1, widths[c]);
     }
     const double total = std::accumulate(widths.begin(), widths.end(), 0.0);
     if (n == 0) {
@@ -117,16 +80,55 @@ std::vector<double> columnWidths(const ReportTable& table, double width)
         widths[0] += width - total;
         return widths;
     }
-    double fixed = 0;
-    double flexible = 0;
-    for (std::size_t c = 0; c < n; ++c) {
-        (table.columns[c].style == ReportCellStyle::Number ? fixed : flexible) += widths[c];
-    }
-    const double room = std::max(width - fixed, 0.0);
-    for (std::size_t c = 0; c < n; ++c) {
-        if (table.columns[c].style != ReportCellStyle::Number) {
-            widths[c] = flexible > 0 ? widths[c] * room / flexible : 0;
+    // Cuts the columns `which` takes down to one cap, none below its floor,
+    // so that they fill what the others leave; the rest keep their widths.
+    const auto fill = [&](const auto& which, const std::vector<double>& floor) {
+        double others = 0;
+        for (std::size_t c = 0; c < n; ++c) {
+            others += which(c) ? 0 : widths[c];
         }
+        const double room = std::max(width - others, 0.0);
+        const auto sumAt = [&](double cap) {
+            double sum = 0;
+            for (std::size_t c = 0; c < n; ++c) {
+                sum += which(c) ? std::max(floor[c], std::min(widths[c], cap)) : 0;
+            }
+            return sum;
+        };
+        double low = 0;
+        double high = *std::max_element(widths.begin(), widths.end());
+        for (int i = 0; i < 60; ++i) {
+            const double mid = (low + high) / 2;
+            (sumAt(mid) > room ? high : low) = mid;
+        }
+        double used = others;
+        for (std::size_t c = 0; c < n; ++c) {
+            if (which(c)) {
+                widths[c] = std::max(floor[c], std::min(widths[c], low));
+            }
+            used += widths[c];
+        }
+        widths[0] += std::max(width - used, 0.0);
+    };
+    const auto flexible = [&](std::size_t c) { return table.columns[c].style != ReportCellStyle::Number; };
+    const auto every = [](std::size_t) { return true; };
+    double fixed = 0;
+    double leastFlexible = 0;
+    double leastAll = 0;
+    for (std::size_t c = 0; c < n; ++c) {
+        if (flexible(c)) {
+            leastFlexible += least[c];
+        } else {
+            fixed += widths[c];
+        }
+        leastAll += least[c];
+    }
+    if (fixed + leastFlexible <= width) {
+        fill(flexible, least); // the names give up room; numbers stay on one line
+    } else if (leastAll <= width) {
+        fill(every, least); // a narrow page: numbers wrap at their spaces too
+    } else {
+        fill(every, std::vector<double>(n, 0)); // narrower still: the widest words break
     }
     return widths;
 }
@@ -173,6 +175,7 @@ ReportLayout::ReportLayout(const ReportContent& content, const ChartData& chart,
     addVerdict(content);
     addChart(content);
     addTable(reportSection::results, content.results, "No unknown samples in the layout.");
+    addNotes(content.resultNotes);
     if (!content.standards.rows.empty()) {
         addTable(reportSection::standards, content.standards, "");
     }
@@ -199,7 +202,7 @@ double ReportLayout::addText(ReportBlock& block, const std::string& text, Report
                              int flags) const
 {
     const QString q = qs(text);
-    const QString shown = breakLines(q, font, box.width());
+    const QString shown = reportBreakLines(q, font, box.width());
     box.setHeight(textHeight(shown, font));
     block.items.push_back({ReportItem::Kind::Text, box, q, shown, font, ink, flags | Qt::AlignTop});
     return box.height();
@@ -218,21 +221,37 @@ void ReportLayout::addHeader(const ReportContent& content)
     double y = addText(block, content.title, ReportFont::Title, ReportInk::Ink, QRectF(0, 0, m_width, 0)) + 10;
     const int columns = m_width >= 600 ? 3 : 2;
     const double cell = (m_width - (columns - 1) * kGridGapX) / columns;
-    for (std::size_t i = 0; i < content.header.size(); i += columns) {
-        double rowHeight = 0;
-        for (std::size_t j = i; j < std::min(i + columns, content.header.size()); ++j) {
-            const ReportField& field = content.header[j];
-            const double x = static_cast<double>(j - i) * (cell + kGridGapX);
-            const double labelWidth = std::min(textWidth(qs(field.label), ReportFont::Label), cell / 2);
-            const double lh = addText(block, field.label, ReportFont::Label, ReportInk::Faint,
-                                      QRectF(x, y, labelWidth + 1, 0));
-            const ReportFont valueFont = field.monospace ? ReportFont::ValueMono : ReportFont::Value;
-            const double vh = addText(block, field.value, valueFont, ReportInk::Ink,
-                                      QRectF(x + labelWidth + 1, y, cell - labelWidth - 1, 0));
-            rowHeight = std::max({rowHeight, lh, vh});
+    // The pairs fill the grid row by row; a value too long for its cell (a
+    // long plate or file name) takes a row of its own rather than wrapping
+    // in a narrow column.
+    int column = 0;
+    double rowHeight = 0;
+    const auto endRow = [&] {
+        if (column > 0) {
+            y += rowHeight + kGridGapY;
         }
-        y += rowHeight + kGridGapY;
+        column = 0;
+        rowHeight = 0;
+    };
+    for (const ReportField& field : content.header) {
+        const ReportFont valueFont = field.monospace ? ReportFont::ValueMono : ReportFont::Value;
+        const double labelWidth = std::min(textWidth(qs(field.label), ReportFont::Label), cell / 2) + 1;
+        const bool wide = labelWidth + textWidth(qs(field.value), valueFont) > cell;
+        if (wide) {
+            endRow();
+        }
+        const double x = column * (cell + kGridGapX);
+        const double span = wide ? m_width : cell;
+        const double lh = addText(block, field.label, ReportFont::Label, ReportInk::Faint, QRectF(x, y, labelWidth, 0));
+        const double vh = addText(block, field.value, valueFont, ReportInk::Ink,
+                                  QRectF(x + labelWidth, y, span - labelWidth, 0));
+        rowHeight = std::max({rowHeight, lh, vh});
+        column = wide ? columns : column + 1;
+        if (column == columns) {
+            endRow();
+        }
     }
+    endRow();
     y += 10;
     block.items.push_back({ReportItem::Kind::Rule, QRectF(0, y, m_width, 0), {}, {}, {}, ReportInk::Line});
     block.height = y + 1;
@@ -275,6 +294,13 @@ void ReportLayout::addVerdict(const ReportContent& content)
     for (const auto& cells : content.verdict.rows) {
         row(cells, false);
     }
+    // What to do about each check that did not pass, under the table.
+    y += content.verdictRemedies.empty() ? 0 : 8;
+    for (const std::string& remedy : content.verdictRemedies) {
+        y += addText(block, remedy, ReportFont::Cell, ReportInk::Muted,
+                     QRectF(kCellPadX, y, m_width - 2 * kCellPadX, 0))
+             + 2;
+    }
     block.height = y + 1;
     push(std::move(block));
 }
@@ -289,6 +315,12 @@ void ReportLayout::addChart(const ReportContent& content)
     block.items.push_back({ReportItem::Kind::Chart, QRectF(0, y, kReportChartWidth * scale, kReportChartHeight * scale),
                            qs(m_chart.accessibleName)});
     block.height = y + kReportChartHeight * scale;
+    if (!content.excludedStandardsNote.empty()) {
+        const double top = block.height + 8;
+        block.height = top
+                       + addText(block, content.excludedStandardsNote, ReportFont::Body, ReportInk::Muted,
+                                 QRectF(0, top, m_width, 0));
+    }
     if (!content.precisionProfile.empty()) {
         // The precision profile's range, under the curve it comes from.
         const double top = block.height + 8;
@@ -356,6 +388,21 @@ void ReportLayout::addTable(const char* headingText, const ReportTable& table, c
     }
 }
 
+void ReportLayout::addNotes(const std::vector<std::string>& notes)
+{
+    // Under the table, in its section: a page may break before each note as
+    // before a row, without repeating the header.
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        ReportBlock block;
+        const double top = i == 0 ? 8 : 2;
+        block.height = top
+                       + addText(block, notes[i], ReportFont::Cell, ReportInk::Muted,
+                                 QRectF(kCellPadX, top, m_width - 2 * kCellPadX, 0));
+        block.tableRow = true;
+        push(std::move(block));
+    }
+}
+
 void ReportLayout::addParagraphs(const char* headingText, const std::vector<std::string>& paragraphs, bool bulleted)
 {
     ++m_section;
@@ -365,7 +412,7 @@ void ReportLayout::addParagraphs(const char* headingText, const std::vector<std:
     const double indent = bulleted ? 16 : 0;
     for (std::size_t i = 0; i < paragraphs.size(); ++i) {
         if (bulleted) {
-            addText(block, "\u2022", ReportFont::Body, ReportInk::Ink, QRectF(4, y, indent, 0));
+            addText(block, "\u2022", ReportFont::Body, ReportInk::Ink, QRectF(4, y, indent - 4, 0));
             block.items.back().decorative = true;
         }
         y += addText(block, paragraphs[i], ReportFont::Body, ReportInk::Ink, QRectF(indent, y, m_width - indent, 0));
@@ -377,8 +424,9 @@ void ReportLayout::addParagraphs(const char* headingText, const std::vector<std:
 
 void ReportLayout::addSignOff()
 {
-    // Three lines to sign side by side, each named under its line.
-    ++m_section;
+    // Three lines to sign side by side, each named under its line. They
+    // stay with the section before them: a page of signatures alone could
+    // be put to any report.
     ReportBlock block;
     block.spaceBefore = kSectionGap;
     const double top = addHeading(block, reportSection::signOff, 0) + kSignatureRoom;

@@ -76,6 +76,8 @@ private:
     void addChart(const ReportContent& content);
     /// A section of a heading and a table whose rows a page may break between.
     void addTable(const char* heading, const ReportTable& table, const char* emptyText);
+    /// Notes under the table just added, in its section.
+    void addNotes(const std::vector<std::string>& notes);
     void addSignOff();
     void addParagraphs(const char* heading, const std::vector<std::string>& paragraphs, bool bulleted);
     double addHeading(ReportBlock& block, const char* text, double y) const;

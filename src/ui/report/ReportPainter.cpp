@@ -1,5 +1,6 @@
 #include "ui/report/ReportPainter.h"
 
+#include "ui/report/ReportLineBreak.h"
 #include "model/Version.h"
 #include "util/Error.h"
 
@@ -25,6 +26,13 @@ QColor hex(Token token, bool dark = false)
 
 } // namespace
 
+QString reportDocumentTitle(const ReportContent& content)
+{
+    const QString title = QString::fromStdString(content.title);
+    const QString plate = QString::fromStdString(content.plateName);
+    return plate.isEmpty() || plate == title ? title : title + QStringLiteral(" \u2014 ") + plate;
+}
+
 QByteArray reportXmpMetadata(const ReportContent& content)
 {
     // The full names a page may wrap: the title and the source file.
@@ -43,7 +51,7 @@ QByteArray reportXmpMetadata(const ReportContent& content)
             "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">%1</rdf:li></rdf:Alt></dc:title>"
             "<dc:source>%2</dc:source>"
             "</rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>")
-            .arg(escaped(QString::fromStdString(content.title)), escaped(source));
+            .arg(escaped(reportDocumentTitle(content)), escaped(source));
     return xmp.toUtf8();
 }
 
@@ -103,6 +111,15 @@ void paintReport(QPainter& painter, const ReportLayout& layout, QPointF origin, 
     }
 }
 
+ChartData reportChartData(const ReportContent& content, const QuantResult& result)
+{
+    std::vector<ChartExcludedWell> wells;
+    for (const ReportExcludedStandard& e : content.excludedStandards) {
+        wells.push_back({e.level, e.wellLabel, e.concentration, e.signal});
+    }
+    return buildChartData(result, kReportChartWidth, kReportChartHeight, wells);
+}
+
 QString reportFooterText(const ReportContent& content, int page, int pages, const QDate& printedOn)
 {
     return QString::fromStdString(content.plateName)
@@ -110,6 +127,20 @@ QString reportFooterText(const ReportContent& content, int page, int pages, cons
                  .arg(page)
                  .arg(pages)
                  .arg(printedOn.toString(Qt::ISODate));
+}
+
+QStringList reportFooterLines(const ReportContent& content, int page, int pages, const QDate& printedOn, double width)
+{
+    const QString whole = reportFooterText(content, page, pages, printedOn);
+    const QFontMetricsF metrics(reportFont(ReportFont::Label));
+    if (metrics.horizontalAdvance(whole) <= width) {
+        return {whole};
+    }
+    // A plate name too long for the line: the name wrapped, then the page.
+    QStringList lines =
+        reportBreakLines(QString::fromStdString(content.plateName), ReportFont::Label, width).split(QLatin1Char('\n'));
+    lines << QStringLiteral("Page %1 of %2 \u00B7 Printed %3").arg(page).arg(pages).arg(printedOn.toString(Qt::ISODate));
+    return lines;
 }
 
 int printReport(QPagedPaintDevice& device, const ReportContent& content, const QuantResult& result,
@@ -121,10 +152,12 @@ int printReport(QPagedPaintDevice& device, const ReportContent& content, const Q
     // Lay out in the window's logical pixels (96 per inch) and scale up.
     const double scale = device.logicalDpiX() / 96.0;
     const double width = paper.width() / scale;
-    const ReportLayout layout(content, buildChartData(result, kReportChartWidth, kReportChartHeight), width);
-    // The foot of every page keeps room for its footer line.
+    const ReportLayout layout(content, reportChartData(content, result), width);
+    // The foot of every page keeps room for its footer, as many lines as the
+    // plate's name needs.
     const QFont footerFont = reportFont(ReportFont::Label);
-    const double footerHeight = QFontMetricsF(footerFont).lineSpacing();
+    const double lineHeight = QFontMetricsF(footerFont).lineSpacing();
+    const double footerHeight = lineHeight * reportFooterLines(content, 999, 999, printedOn, width).size();
     const double bodyHeight = paper.height() / scale - footerHeight - kReportFooterGap;
     const ReportPages pages = paginateReport(layout.blocks(), bodyHeight);
 
@@ -147,16 +180,16 @@ int printReport(QPagedPaintDevice& device, const ReportContent& content, const Q
         painter.drawLine(QLineF(0, footerTop - 6.5, width, footerTop - 6.5));
         painter.setFont(footerFont);
         painter.setPen(palette.faint);
-        const QString footer = reportFooterText(content, static_cast<int>(p) + 1, static_cast<int>(pages.size()),
-                                                printedOn);
+        const QStringList footer = reportFooterLines(content, static_cast<int>(p) + 1, static_cast<int>(pages.size()),
+                                                     printedOn, width);
         painter.drawText(QRectF(0, footerTop, width, footerHeight), Qt::AlignLeft | Qt::AlignTop,
-                         QFontMetricsF(footerFont).elidedText(footer, Qt::ElideMiddle, width));
+                         footer.join(QLatin1Char('\n')));
     }
     painter.end();
     return static_cast<int>(pages.size());
 }
 
-int writeReportPdf(const std::string& path, const ReportContent& content, const QuantResult& result)
+int writeReportPdf(const std::string& path, const ReportContent& content, const QuantResult& result, ReportPaper paper)
 {
     std::unique_ptr<QGuiApplication> app;
     if (!QCoreApplication::instance()) {
@@ -184,10 +217,10 @@ int writeReportPdf(const std::string& path, const ReportContent& content, const 
     int pages = 0;
     {
         QPdfWriter writer(&file);
-        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageSize(QPageSize(paper == ReportPaper::Letter ? QPageSize::Letter : QPageSize::A4));
         writer.setResolution(1200);
         writer.setCreator(QStringLiteral("Kestrine v") + QLatin1String(APP_VERSION));
-        writer.setTitle(QString::fromStdString(content.title));
+        writer.setTitle(reportDocumentTitle(content));
         writer.setDocumentXmpMetadata(reportXmpMetadata(content));
         pages = printReport(writer, content, result);
     }

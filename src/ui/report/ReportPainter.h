@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -40,13 +41,27 @@ void paintReportBlock(QPainter& painter, const ReportLayout& layout, int block, 
 /// Paints every block one under the other from `origin` (the window's page).
 void paintReport(QPainter& painter, const ReportLayout& layout, QPointF origin, const ReportPalette& palette);
 
+/// The report's chart: the result's standards and curve, with the standard
+/// wells the user excluded marked on it.
+ChartData reportChartData(const ReportContent& content, const QuantResult& result);
+
 /// Room between the last block of a page and its footer.
 inline constexpr double kReportFooterGap = 16;
 
 /// Every printed page's footer: "{plate} · Page {n} of {m} · Printed {date}".
 QString reportFooterText(const ReportContent& content, int page, int pages, const QDate& printedOn);
 
-/// The PDF's XMP packet: the report's title and the full source file name.
+/// The footer as printed `width` wide: the one line when it fits, else the
+/// plate's name wrapped and then "Page {n} of {m} · Printed {date}", so a
+/// long name is never cut.
+QStringList reportFooterLines(const ReportContent& content, int page, int pages, const QDate& printedOn, double width);
+
+/// The printed document's title: the workbook's name, and the plate's after
+/// a dash when it has another ("Run 7 — Plate 2"), so that the reports of
+/// the plates of one workbook are told apart.
+QString reportDocumentTitle(const ReportContent& content);
+
+/// The PDF's XMP packet: the document's title and the full source file name.
 QByteArray reportXmpMetadata(const ReportContent& content);
 
 /// Prints the page onto a printer or PDF writer with 15 mm margins and a
@@ -54,9 +69,13 @@ QByteArray reportXmpMetadata(const ReportContent& content);
 int printReport(QPagedPaintDevice& device, const ReportContent& content, const QuantResult& result,
                 const QDate& printedOn = QDate::currentDate());
 
-/// Writes the printed page as an A4 PDF file without a window, starting an
+/// The paper a PDF is written for.
+enum class ReportPaper { A4, Letter };
+
+/// Writes the printed page as a PDF file without a window, starting an
 /// offscreen GUI application when none runs. Fails with a sentence when the
 /// file cannot be written.
-int writeReportPdf(const std::string& path, const ReportContent& content, const QuantResult& result);
+int writeReportPdf(const std::string& path, const ReportContent& content, const QuantResult& result,
+                   ReportPaper paper = ReportPaper::A4);
 
 } // namespace kestrine::ui

@@ -33,7 +33,7 @@ ReportPage::~ReportPage() = default;
 void ReportPage::setReport(const ReportContent& content, const QuantResult& result)
 {
     m_content = content;
-    m_chart = buildChartData(result, kReportChartWidth, kReportChartHeight);
+    m_chart = reportChartData(content, result);
     m_layout.reset(); // a new report at the same width is laid out anew
     relayout();
 }

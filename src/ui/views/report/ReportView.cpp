@@ -119,7 +119,7 @@ void ReportView::print()
         return;
     }
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromStdString(m_content->title));
+    printer.setDocName(reportDocumentTitle(*m_content));
     printer.setCreator(QStringLiteral("Kestrine"));
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Print report"));
