@@ -15,15 +15,15 @@
 namespace kestrine {
 namespace {
 
-// The JSON of `kestrine-cli analyze FILE ARGS… --format json`.
-Json analyzeJson(const std::string& fixture, const std::vector<std::string>& args = {})
+// What `kestrine-cli analyze FILE ARGS…` writes to standard output.
+std::string analyzeOutput(const std::string& fixture, const std::vector<std::string>& args)
 {
     std::string command = std::string("'") + KESTRINE_CLI_PATH + "' analyze '"
                           + test::fixturePath("exports/" + fixture).string() + "'";
     for (const std::string& arg : args) {
         command += " '" + arg + "'";
     }
-    command += " --format json 2>/dev/null";
+    command += " 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     std::array<char, 4096> buf{};
@@ -32,7 +32,13 @@ Json analyzeJson(const std::string& fixture, const std::vector<std::string>& arg
     }
     const int status = pclose(pipe);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-    return Json::parse(out);
+    return out;
+}
+
+Json analyzeJson(const std::string& fixture, std::vector<std::string> args = {})
+{
+    args.insert(args.end(), {"--format", "json"});
+    return Json::parse(analyzeOutput(fixture, args));
 }
 
 const Json& sample(const Json& agreement, const std::string& id)
@@ -74,6 +80,12 @@ TEST(QpcrCli, TheGapdhExportAgreesWithTheInstrumentOnItsOwnLine)
         EXPECT_LT(agreement["worstRelativeDifference"].get<double>(), 0.0003);
         EXPECT_TRUE(agreement["warning"].is_null());
     }
+    // The text output says it under the range.
+    const std::string text = analyzeOutput("quantstudio/2019-04-25_124559-GAPDH.csv", {});
+    EXPECT_NE(text.find("\nAmplification efficiency: 80.0 %.\nAgreement with the instrument: median 0.00%, worst "
+                        "0.02% (AiW002-2-IPSC), 24 samples.\n"),
+              std::string::npos)
+        << text;
     // The same wells read on a straight line in the quantity itself are far off.
     const Json line = analyzeJson("quantstudio/2019-04-25_124559-GAPDH.csv", {"--model", "linear"});
     EXPECT_GT(line["instrumentAgreement"]["medianRelativeDifference"].get<double>(), 2);
