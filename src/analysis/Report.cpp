@@ -11,6 +11,7 @@
 #include "analysis/ResultCells.h"
 #include "analysis/ResultText.h"
 #include "fit/CalibrationModel.h"
+#include "model/IntegrityText.h"
 #include "model/Version.h"
 #include "plate/PlateFormat.h"
 #include "util/NumberText.h"
@@ -508,6 +509,15 @@ ReportContent composeReport(const Workbook& workbook, const Plate& plate, const 
     report.methods = methodsText(result, APP_VERSION, methodsPlate(plate, config));
     report.conventions = conventionLines(result, config);
     report.exclusions = exclusionLines(plate, result);
+    // A page that may rest on edited data says so before anything else.
+    std::vector<std::string> integrity;
+    if (workbook.integrityFailure) {
+        integrity.push_back(integrityWarning(workbook));
+    }
+    if (plate.source.integrityFailure) {
+        integrity.push_back(integrityWarning(plate));
+    }
+    report.exclusions.insert(report.exclusions.begin(), integrity.begin(), integrity.end());
     report.excludedStandards = excludedStandardWells(plate, config, result);
     if (!report.excludedStandards.empty()) {
         std::vector<std::string> wells;

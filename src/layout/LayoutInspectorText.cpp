@@ -87,4 +87,13 @@ std::string serialDilutionApplyText(std::size_t count)
     return "Apply to " + wellsText(count);
 }
 
+std::string exclusionQuestion(const std::vector<int>& wells, PlateFormat format)
+{
+    const std::string wellsNamed = wells.size() == 1 ? "Why is " + indexToLabel(wells.front(), format)
+                                                     : "Why are " + wellsText(wells.size());
+    return wellsNamed
+           + " left out of the analysis? The reason and the time are kept with the layout and shown in the trace and "
+             "the report.";
+}
+
 } // namespace kestrine

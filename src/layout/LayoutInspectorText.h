@@ -31,5 +31,8 @@ std::string skippedRowsTitle(std::size_t count);
 std::string serialDilutionDescription(std::size_t count);
 /// "Apply to 1 well", "Apply to 14 wells".
 std::string serialDilutionApplyText(std::size_t count);
+/// The exclusion dialog's question, naming one well by its label ("Why is A7
+/// left out of the analysis? …") and more by their count ("Why are 3 wells …").
+std::string exclusionQuestion(const std::vector<int>& wells, PlateFormat format);
 
 } // namespace kestrine

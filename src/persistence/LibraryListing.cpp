@@ -58,4 +58,16 @@ std::vector<LibraryEntry> libraryEntries(std::vector<Workbook> records, const st
     return entries;
 }
 
+std::optional<std::string> unlistedRecordsSentence(int unlisted)
+{
+    if (unlisted <= 0) {
+        return std::nullopt;
+    }
+    if (unlisted == 1) {
+        return "1 workbook kept on this computer could not be read and is not listed; it is kept as it is.";
+    }
+    return std::to_string(unlisted)
+           + " workbooks kept on this computer could not be read and are not listed; they are kept as they are.";
+}
+
 } // namespace kestrine

@@ -26,4 +26,9 @@ struct LibraryEntry {
 /// timestamps keep the order they came in (the library's ascending ids).
 std::vector<LibraryEntry> libraryEntries(std::vector<Workbook> records, const std::optional<std::string>& openId);
 
+/// What the Library says of the records a listing could not read (damaged,
+/// or written by a later version), which stay stored as they are; none
+/// when there are none.
+std::optional<std::string> unlistedRecordsSentence(int unlisted);
+
 } // namespace kestrine

@@ -5,6 +5,7 @@
 // in the program's JSON text form, how it is read back and checked, and safe
 // file reading and writing.
 
+#include "model/IntegrityText.h"
 #include "model/Workbook.h"
 #include "util/Json.h"
 
@@ -45,13 +46,6 @@ struct OpenedWorkbook {
     std::vector<std::string> notes;
 };
 
-/// Integrity failures a plate can carry in `source.integrityFailure`.
-inline constexpr std::string_view kRawTextChanged = "rawTextChanged";
-inline constexpr std::string_view kValuesChanged = "valuesChanged";
-inline constexpr std::string_view kDigestMissing = "digestMissing";
-/// The failure a workbook can carry in its `integrityFailure`.
-inline constexpr std::string_view kRecordChanged = "recordChanged";
-
 /// SHA-256 of a plate's read values: the compact JSON list of each read's
 /// value list, in read order.
 std::string readValuesSha256(const Plate& plate);
@@ -69,13 +63,6 @@ std::string workbookRecordSha256(const Json& workbookRecord);
 /// The failure the file's integrity section shows for the workbook record,
 /// or none when it matches or the file, written before that digest, has none.
 std::optional<std::string> recordIntegrityFailureOf(const Json& workbookRecord, const Json& integrity);
-/// The sentence for a plate whose `source.integrityFailure` is set.
-std::string integrityWarning(const Plate& plate);
-/// The sentence for a workbook whose `integrityFailure` is set.
-std::string integrityWarning(const Workbook& workbook);
-/// One sentence for the workbook record when it carries an integrity
-/// failure, then one per plate carrying one, in plate order.
-std::vector<std::string> integrityWarnings(const Workbook& workbook);
 
 /// The file record: format version, the workbook, for each plate, in plate
 /// order, a SHA-256 of its raw text (`rawSha256`) and of its read values

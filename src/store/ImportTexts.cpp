@@ -62,7 +62,12 @@ std::string readDetail(const DetectedBlock& block)
 {
     const double percent = std::floor(block.confidence * 100 + 0.5);
     const std::string what = categoryWords(block.category);
-    return std::to_string(block.format) + "-well \u00b7 " + block.shape + " \u00b7 "
+    // The frames of a kinetic read share its name: their times tell them
+    // apart, unless the label already shows it.
+    const bool timeInLabel = !block.label && !block.wavelengthNm;
+    const std::string when = block.timeSeconds && !timeInLabel ? "t = " + plainNumber(*block.timeSeconds) + " s \u00b7 "
+                                                               : "";
+    return std::to_string(block.format) + "-well \u00b7 " + block.shape + " \u00b7 " + when
            + (what.empty() ? "" : what + " \u00b7 ") + plainNumber(percent) + "% confidence";
 }
 

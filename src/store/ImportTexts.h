@@ -67,6 +67,13 @@ std::vector<ProposalSummaryLine> proposalSummary(const std::string& fileName, co
 /// empty without notices. Repeated notices count once.
 std::string noticesSummary(const std::vector<ImportIssue>& issues);
 
+/// Why the plate-name field is off for an export of several plates.
+inline constexpr const char* severalPlatesNameNote = "Each plate keeps the name the export gives it.";
+
+/// The Import view's inspector while no file is under review.
+inline constexpr const char* importSummaryPlaceholder =
+    "What a reader file holds (its instrument, plate format and reads) shows here while you review its import.";
+
 /// The callout shown while a selected read has low detection confidence.
 inline constexpr const char* lowConfidenceNotice =
     "Detection confidence is low for one or more selected reads. Drag across the raw view to correct the region.";

@@ -1,5 +1,6 @@
 #include "analysis/Quantitation.h"
 #include "analysis/Report.h"
+#include "model/IntegrityText.h"
 #include "analysis/ReportMethods.h"
 #include "model/DemoWorkbooks.h"
 
@@ -558,6 +559,23 @@ TEST(ReportComposition, HeaderAndVerdict)
     ASSERT_EQ(report.verdict.rows.size(), 1u);
     EXPECT_EQ(report.verdict.rows[0], (std::vector<std::string>{"R\u00B2", "0.9871", "\u2265 0.99", "WARN"}));
     EXPECT_TRUE(report.exclusions.empty());
+}
+
+TEST(ReportComposition, APageOverDataThatMayHaveBeenEditedSaysSoFirst)
+{
+    Workbook workbook;
+    workbook.name = "Run 7";
+    workbook.integrityFailure = std::string(kRecordChanged);
+    Plate plate;
+    plate.name = "IL-6 plate 2";
+    plate.source.integrityFailure = std::string(kValuesChanged);
+    const ReportContent report = composeReport(workbook, plate, QuantConfig{}, bareResult());
+    ASSERT_GE(report.exclusions.size(), 2u);
+    EXPECT_EQ(report.exclusions[0], "Integrity check failed for workbook \"Run 7\" \u2014 its layouts, analysis "
+                                    "settings or other details do not match their recorded digest and may have been "
+                                    "edited.");
+    EXPECT_EQ(report.exclusions[1], "Integrity check failed for plate \"IL-6 plate 2\" \u2014 its read values do not "
+                                    "match their recorded digest and may have been edited.");
 }
 
 TEST(ReportComposition, TheReadAsThePageNamesIt)

@@ -43,6 +43,10 @@ TEST(LayoutInspectorText, CountsReadAsSentences)
     EXPECT_EQ(serialDilutionDescription(1), "Fill 1 selected well with a dilution series.");
     EXPECT_EQ(serialDilutionApplyText(14), "Apply to 14 wells");
     EXPECT_EQ(serialDilutionApplyText(1), "Apply to 1 well");
+    const std::string why = " left out of the analysis? The reason and the time are kept with the layout and shown "
+                            "in the trace and the report.";
+    EXPECT_EQ(exclusionQuestion({6}, 96), "Why is A7" + why);
+    EXPECT_EQ(exclusionQuestion({0, 12, 24}, 96), "Why are 3 wells" + why);
 }
 
 } // namespace

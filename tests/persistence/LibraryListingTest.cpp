@@ -70,5 +70,14 @@ TEST(LibraryEntries, NewestFirstWithTiesInTheLibrarysOrderAndTheOpenWorkbookMark
     EXPECT_TRUE(libraryEntries({}, std::nullopt).empty());
 }
 
+TEST(LibraryEntries, RecordsThatCouldNotBeReadAreCountedInWords)
+{
+    EXPECT_EQ(unlistedRecordsSentence(0), std::nullopt);
+    EXPECT_EQ(unlistedRecordsSentence(1),
+              "1 workbook kept on this computer could not be read and is not listed; it is kept as it is.");
+    EXPECT_EQ(unlistedRecordsSentence(3), "3 workbooks kept on this computer could not be read and are not listed; "
+                                          "they are kept as they are.");
+}
+
 } // namespace
 } // namespace kestrine

@@ -42,6 +42,7 @@ TEST(ImportTexts, ReadLabelsAndDetails)
         double confidence;
         const char* detail;
     };
+    block.timeSeconds.reset();
     for (const Case& c : {Case{0.5, "96-well \u00b7 matrix \u00b7 50% confidence"},
                           Case{0.645, "96-well \u00b7 matrix \u00b7 65% confidence"},
                           Case{0.994, "96-well \u00b7 matrix \u00b7 99% confidence"},
@@ -49,6 +50,15 @@ TEST(ImportTexts, ReadLabelsAndDetails)
         block.confidence = c.confidence;
         EXPECT_EQ(readDetail(block), c.detail) << c.confidence;
     }
+
+    // A kinetic frame named by its read: the detail tells the frames apart
+    // by their times; a frame named by its time says it once.
+    block.timeSeconds = 90;
+    EXPECT_EQ(readDetail(block), "96-well \u00b7 matrix \u00b7 t = 90 s \u00b7 100% confidence");
+    block.label.reset();
+    block.wavelengthNm.reset();
+    EXPECT_EQ(readDisplayLabel(block, 0), "Read 1: t=90s");
+    EXPECT_EQ(readDetail(block), "96-well \u00b7 matrix \u00b7 100% confidence");
 }
 
 TEST(ImportTexts, ImportedMessageAndTitles)

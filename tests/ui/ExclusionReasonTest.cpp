@@ -71,7 +71,7 @@ TEST_F(ExclusionReason, XAsksForAReasonAndTheKeyboardAloneChoosesOne)
     EXPECT_EQ(QApplication::focusWidget(), d->presets());
     bool namesWells = false;
     for (QLabel* label : d->findChildren<QLabel*>()) {
-        namesWells = namesWells || label->text().contains(QStringLiteral("Why is 2 wells left out"));
+        namesWells = namesWells || label->text().contains(QStringLiteral("Why are 2 wells left out"));
     }
     EXPECT_TRUE(namesWells);
 
@@ -95,9 +95,16 @@ TEST_F(ExclusionReason, XAsksForAReasonAndTheKeyboardAloneChoosesOne)
     EXPECT_FALSE(spec(2).excluded);
     EXPECT_EQ(lastLabel(), "Exclude wells");
     EXPECT_TRUE(named<Checkbox>(QStringLiteral("Exclude selected wells"))->isChecked());
-    // The inspector shows the reasons under the box, readable by name.
-    auto* note = named<QLabel>(QStringLiteral("Exclusion reasons"));
+    // The inspector shows the reasons under the box; on the bus they are the
+    // label's name (its text), described as the reasons.
+    QLabel* note = nullptr;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (label->accessibleDescription() == QStringLiteral("Exclusion reasons") && label->isVisible()) {
+            note = label;
+        }
+    }
     ASSERT_TRUE(note);
+    EXPECT_TRUE(note->accessibleName().isEmpty()); // so Qt names it by its text
     EXPECT_TRUE(note->text().startsWith(QStringLiteral("A1 (outlier, ")));
     EXPECT_TRUE(note->text().contains(QStringLiteral(" UTC), A2 (outlier, ")));
 

@@ -65,7 +65,13 @@ TEST(ExclusionShots, BothThemes)
         shot("dialog");
         pressKey(Qt::Key_Return);
         QApplication::processEvents();
-        if (QWidget* note = findNamed(window.get(), QStringLiteral("Exclusion reasons"))) {
+        QWidget* note = nullptr;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->accessibleDescription() == QStringLiteral("Exclusion reasons") && w->isVisible()) {
+                note = w;
+            }
+        }
+        if (note) {
             for (QWidget* up = note; up; up = up->parentWidget()) {
                 if (auto* scroll = qobject_cast<QScrollArea*>(up)) {
                     scroll->ensureWidgetVisible(note, 0, 40);

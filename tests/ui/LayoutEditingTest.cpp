@@ -314,5 +314,50 @@ TEST_F(LayoutView, SerialDilutionShowsWhyASeriesCannotBeMade)
     EXPECT_TRUE(dialog->applyButton()->isEnabled());
 }
 
+TEST_F(LayoutView, TheFocusedWellOfAPlateLargerThanItsRoomStaysInSightUnderTheArrows)
+{
+    open(1536);
+    window->resize(760, 520); // the drawer takes its share: the plate scrolls
+    QApplication::processEvents();
+    auto* scroll = qobject_cast<QScrollArea*>(map()->parentWidget()->parentWidget());
+    ASSERT_TRUE(scroll);
+    ASSERT_GT(map()->height(), scroll->viewport()->height());
+    map()->setFocus(Qt::TabFocusReason);
+    // In sight: inside the viewport of every scrolling area around the map.
+    auto inSight = [&] {
+        const QPoint well = wellCenter(selection.state().focused, map()->plate()).toPoint();
+        for (QWidget* p = map()->parentWidget(); p; p = p->parentWidget()) {
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(p);
+                area && !area->viewport()->rect().contains(map()->mapTo(area->viewport(), well))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int i = 0; i < 31; ++i) {
+        pressKey(Qt::Key_Down, Qt::NoModifier, {}, map());
+        ASSERT_TRUE(inSight()) << "after " << i + 1 << " steps down";
+    }
+    for (int i = 0; i < 47; ++i) {
+        pressKey(Qt::Key_Right, Qt::NoModifier, {}, map());
+        ASSERT_TRUE(inSight()) << "after " << i + 1 << " steps right";
+    }
+    EXPECT_EQ(selection.state().focused, labelToIndex("AF48", 1536));
+    if (const QString folder = qEnvironmentVariable("KESTRINE_SHOTS_DIR"); !folder.isEmpty()) {
+        for (ThemeMode mode : {ThemeMode::Light, ThemeMode::Dark}) {
+            window->uiStore().setThemeMode(mode);
+            QApplication::processEvents();
+            window->grab().save(
+                folder + QStringLiteral("/layout-1536-focus-in-sight-")
+                + (mode == ThemeMode::Light ? QStringLiteral("light.png") : QStringLiteral("dark.png")));
+        }
+        window->uiStore().setThemeMode(ThemeMode::Light);
+    }
+    for (int i = 0; i < 31; ++i) {
+        pressKey(Qt::Key_Up, Qt::NoModifier, {}, map());
+    }
+    EXPECT_TRUE(inSight());
+}
+
 } // namespace
 } // namespace kestrine::ui::test

@@ -574,6 +574,25 @@ TEST_F(LibraryFlow, TheConfirmationMovesBetweenEntriesAndCancelWithdrawsIt)
     EXPECT_EQ(storedNames(), std::vector<std::string>{"Assay B"});
 }
 
+TEST_F(LibraryFlow, RecordsTheListingCannotReadAreCountedNotHidden)
+{
+    library.putWorkbookRecord(storedWorkbook("a", "Assay A", "2026-03-02T09:00:00.000Z"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "kestrine.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO workbooks(id, record) VALUES ('b', 'not a record'), ('c', '{\"id\": \"c\"}');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    start();
+    QApplication::processEvents();
+    EXPECT_EQ(listedNames(), std::vector<std::string>{"Assay A"});
+    EXPECT_EQ(message(), QStringLiteral("2 workbooks kept on this computer could not be read and are not listed; "
+                                        "they are kept as they are."));
+    EXPECT_EQ(view()->messageCallout()->tone(), Tone::Warn);
+    EXPECT_EQ(view()->messageCallout()->accessibleName(), message());
+}
+
 TEST_F(LibraryFlow, ADeleteTheLibraryRefusesShowsTheLibrarysSentenceByKeyboard)
 {
     library.putWorkbookRecord(storedWorkbook("a", "Assay A", "2026-03-02T09:00:00.000Z"));

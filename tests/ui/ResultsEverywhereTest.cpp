@@ -202,6 +202,47 @@ TEST(TraceDrawing, NothingIsDrawnPastItsRectAtAnyWidth)
     }
 }
 
+TEST(TraceDrawing, AValueBesideASubstitutedTextOfSeveralLinesGoesOnALineOfItsOwn)
+{
+    // The confidence interval's step: its substituted text wraps at 640 px.
+    const std::vector<TraceStep> steps{
+        {"95 % confidence interval",
+         "f(x) \u00B1 t\u00B7\u221A(s\u00B2/(n\u00B7w(x)))",
+         "t = 2.776, s\u00B2 = 0.000002228, n = 3; y = 0.3683 \u00B1 0.002980 at x = 426.3; limits x = 422.8 to "
+         "429.9; C = 4230 to 4300 \u00B5g/mL",
+         0.00298,
+         std::nullopt,
+         {}}};
+    const int width = 640;
+    const int height = traceHeight(steps, width);
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        paintTrace(painter, QRectF(0, 0, width, height), steps);
+    }
+    auto inkIn = [&](int y, int x0, int x1) {
+        for (int x = x0; x < x1; ++x) {
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The last line with ink at the right end is the value's: nothing of the
+    // substituted text stands at its left.
+    int last = height - 1;
+    while (last >= 0 && !inkIn(last, width - 60, width - 12)) {
+        --last;
+    }
+    int valueRows = 0;
+    for (int y = last; y >= 0 && inkIn(y, width - 60, width - 12); --y) {
+        ++valueRows;
+        EXPECT_FALSE(inkIn(y, 34, 90)) << "row " << y;
+    }
+    EXPECT_GT(valueRows, 0);
+}
+
 } // namespace
 } // namespace kestrine::ui::test
 

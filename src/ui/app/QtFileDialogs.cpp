@@ -3,6 +3,7 @@
 #include "persistence/Downloads.h"
 #include "persistence/WorkbookFile.h"
 #include "ui/app/LocalPaths.h"
+#include "ui/app/WindowBack.h"
 #include "util/Error.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ QString existingStartFolder()
 
 std::optional<QString> chooseFileToOpen(QWidget* parent, const QString& title, const QString& filter)
 {
+    const WindowBack back(parent);
     const QString file = QFileDialog::getOpenFileName(parent, title, existingStartFolder(), filter);
     return file.isEmpty() ? std::nullopt : std::optional<QString>(file);
 }
@@ -86,6 +88,7 @@ std::optional<std::filesystem::path> QtFileDialogs::showSaveDialog(const std::st
                                                                    const FileType& type)
 {
     const QString suggested = QDir(existingStartFolder()).filePath(QString::fromStdString(suggestedName));
+    const WindowBack back(dialogParent());
     QString file = QFileDialog::getSaveFileName(dialogParent(), fileDialogTitle(true, type), suggested,
                                                 filterFor(type));
     if (file.isEmpty()) {

@@ -6,6 +6,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace kestrine::ui {
 
 Button::Button(const QString& text, QWidget* parent, ButtonVariant variant, ControlSize size)
@@ -92,17 +94,23 @@ void Button::paintEvent(QPaintEvent*)
         p.setBrush(fill);
         p.drawRoundedRect(box, kRadiusPanel, kRadiusPanel);
 
+        // A text wider than the button ends in an ellipsis inside its
+        // padding; the name on the bus stays whole.
         const QFontMetricsF fm(font());
-        const qreal textWidth = fm.horizontalAdvance(text());
-        const qreal contentWidth = textWidth + (m_icon ? 22 : 0);
-        qreal x = (width() - contentWidth) / 2;
+        const int pad = m_size == ControlSize::Sm ? 10 : 12;
+        const qreal iconWidth = m_icon ? 22 : 0;
+        const qreal room = std::max<qreal>(0, width() - 2 * pad - iconWidth);
+        const QString shown = fm.horizontalAdvance(text()) > room ? fm.elidedText(text(), Qt::ElideRight, room)
+                                                                  : text();
+        const qreal textWidth = fm.horizontalAdvance(shown);
+        qreal x = (width() - textWidth - iconWidth) / 2;
         if (m_icon) {
             paintIcon(p, QRectF(x, (height() - 16) / 2.0, 16, 16), *m_icon, ink);
             x += 22;
         }
         p.setFont(font());
         p.setPen(ink);
-        p.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+        p.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
         paintFocusRing(p, kRadiusPanel);
     });
 }

@@ -66,8 +66,10 @@ void IconButton::paintEvent(QPaintEvent*)
         p.drawRoundedRect(box, kRadiusPanel, kRadiusPanel);
         const QColor ink = m_current ? tok(Token::Signal)
                                      : mixColor(tok(Token::InkMuted), tok(Token::Ink), hoverProgress());
-        const qreal o = (m_side - m_iconSide) / 2.0;
-        paintIcon(p, QRectF(o, o, m_iconSide, m_iconSide), m_icon, ink);
+        // Centred in the button as it stands: a stepper is given a size of
+        // its own, smaller than its side.
+        const QRectF icon((width() - m_iconSide) / 2.0, (height() - m_iconSide) / 2.0, m_iconSide, m_iconSide);
+        paintIcon(p, icon, m_icon, ink);
         paintFocusRing(p, kRadiusPanel);
     });
 }

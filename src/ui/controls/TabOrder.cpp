@@ -5,6 +5,7 @@
 #include <QScrollArea>
 
 #include <algorithm>
+#include <iterator>
 
 namespace kestrine::ui {
 
@@ -63,6 +64,47 @@ void sortByRows(std::vector<QWidget*>& widgets, const QWidget* region)
     }
 }
 
+/// The block `w` is read in within `within`: its outermost ancestor below
+/// `within` that is itself a stop or is marked as a group of stops, else `w`.
+QWidget* blockOf(QWidget* w, const QWidget* within, const std::vector<QWidget*>& stops)
+{
+    QWidget* block = w;
+    for (QWidget* p = w->parentWidget(); p && p != within; p = p->parentWidget()) {
+        if (p->property(kTabGroupProperty).toBool() || std::find(stops.begin(), stops.end(), p) != stops.end()) {
+            block = p;
+        }
+    }
+    return block;
+}
+
+/// Appends `stops` (all inside `within`) to `out`: block by block, row by
+/// row, each block followed at once by the stops inside it, ordered the
+/// same way within it. A scrolling panel, a region that takes Tab itself or
+/// a marked group (a column of row buttons beside a table) is so read as
+/// one block where it lies, not split by the rows its own size spans.
+void orderWithin(const std::vector<QWidget*>& stops, const QWidget* within, std::vector<QWidget*>& out)
+{
+    std::vector<QWidget*> blocks;
+    for (QWidget* w : stops) {
+        QWidget* block = blockOf(w, within, stops);
+        if (std::find(blocks.begin(), blocks.end(), block) == blocks.end()) {
+            blocks.push_back(block);
+        }
+    }
+    sortByRows(blocks, within);
+    for (QWidget* block : blocks) {
+        if (std::find(stops.begin(), stops.end(), block) != stops.end()) {
+            out.push_back(block);
+        }
+        std::vector<QWidget*> nested;
+        std::copy_if(stops.begin(), stops.end(), std::back_inserter(nested),
+                     [block](const QWidget* other) { return other != block && block->isAncestorOf(other); });
+        if (!nested.empty()) {
+            orderWithin(nested, block, out);
+        }
+    }
+}
+
 } // namespace
 
 std::vector<QWidget*> visualTabOrder(const std::vector<QWidget*>& regions, const QWidget* frame)
@@ -72,17 +114,16 @@ std::vector<QWidget*> visualTabOrder(const std::vector<QWidget*>& regions, const
         if (!region || !region->isVisibleTo(frame)) {
             continue;
         }
-        std::vector<QWidget*> stops;
         if (takesTab(region, frame)) {
-            stops.push_back(region);
+            order.push_back(region);
         }
+        std::vector<QWidget*> stops;
         for (QWidget* w : region->findChildren<QWidget*>()) {
             if (takesTab(w, frame)) {
                 stops.push_back(w);
             }
         }
-        sortByRows(stops, region);
-        order.insert(order.end(), stops.begin(), stops.end());
+        orderWithin(stops, region, order);
     }
     return order;
 }

@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QScrollArea>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cmath>
 
@@ -246,6 +248,16 @@ void Frame::showView(ViewId view)
     m_rail->setCurrent(view);
     m_topBar->setView(view);
     const bool panels = viewHasPanels(view);
+    // Swapping the content takes a focus held inside it (the view, its
+    // inspector or drawer) away, and Qt moves it on to the rail: it goes to
+    // the new view's first control below.
+    auto inContent = [this](const QWidget* w) {
+        const std::array<const QWidget*, 3> regions{m_main, m_inspector, m_drawer};
+        return w && std::any_of(regions.begin(), regions.end(), [w](const QWidget* region) {
+                   return region == w || region->isAncestorOf(w);
+               });
+    };
+    const bool focusInView = inContent(QApplication::focusWidget());
     try {
         QWidget* main = buildSlot(view, Slot::Main);
         setScrollContent(m_main, main);
@@ -265,15 +277,22 @@ void Frame::showView(ViewId view)
     m_drawerHandle->setVisible(panels && m_drawerShown);
     m_drawer->setVisible(panels && m_drawerShown);
     layoutChildren();
-    // A focus left on the view that went (a palette command, a rail key)
-    // moves to the new view's first control, so the keyboard is never lost.
-    QTimer::singleShot(0, this, [this] {
+    // A focus left on the view that went (a palette command, a rail key, a
+    // button of the view itself) moves to the new view's first control, so
+    // the keyboard is never lost.
+    QTimer::singleShot(0, this, [this, focusInView, inContent] {
         QWidget* focus = QApplication::focusWidget();
-        if (!isVisible() || modalOpen() || (focus && focus->isVisible())) {
+        const bool inView = inContent(focus);
+        // A popup or a dialog that took the focus since keeps it.
+        const bool elsewhere = focus && focus->window() != window();
+        if (!isVisible() || modalOpen() || elsewhere || (focus && focus->isVisible() && (inView || !focusInView))) {
             return;
         }
         const std::vector<QWidget*> stops = visualTabOrder({m_main}, this);
-        if (!stops.empty()) {
+        const auto first = std::find_if(stops.begin(), stops.end(), [this](QWidget* w) { return w != m_main; });
+        if (first != stops.end()) {
+            (*first)->setFocus(Qt::OtherFocusReason);
+        } else if (!stops.empty()) {
             stops.front()->setFocus(Qt::OtherFocusReason);
         }
     });

@@ -1,6 +1,7 @@
 #include "ui/frame/Panels.h"
 
 #include "ui/controls/IconButton.h"
+#include "ui/controls/ScrollFocusRing.h"
 #include "ui/controls/TextLabel.h"
 
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@ QScrollArea* makeScrollBody(QWidget* parent)
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->viewport()->setAutoFillBackground(false);
     area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    showFocusRingOn(area);
     return area;
 }
 
@@ -48,6 +50,8 @@ InspectorPanel::InspectorPanel(QWidget* parent)
     heading->setMicroCaps(true);
     column->addWidget(padded(heading, 16, 14, 16, 8));
     m_body = makeScrollBody(this);
+    // The body takes Tab to scroll by keys: a reader names what it scrolls.
+    m_body->setAccessibleName(QStringLiteral("Inspector content"));
     column->addWidget(m_body, 1);
 }
 
@@ -77,6 +81,7 @@ ResultsDrawer::ResultsDrawer(QWidget* parent)
     row->addWidget(m_toggle);
     column->addWidget(header);
     m_body = makeScrollBody(this);
+    m_body->setAccessibleName(QStringLiteral("Results content"));
     column->addWidget(m_body, 1);
 }
 

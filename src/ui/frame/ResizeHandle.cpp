@@ -1,19 +1,38 @@
 #include "ui/frame/ResizeHandle.h"
 
 #include "ui/app/ErrorGuard.h"
+#include "ui/controls/AccessibleFactory.h"
 #include "ui/theme/Theme.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace kestrine::ui {
 
+namespace {
+
+/// A separator on the bus, not a bare panel: a reader says what it is, and
+/// the description says which keys move it.
+class ResizeHandleAccessible : public QAccessibleWidget {
+public:
+    explicit ResizeHandleAccessible(QWidget* handle)
+        : QAccessibleWidget(handle, QAccessible::Separator)
+    {
+    }
+};
+
+} // namespace
+
 ResizeHandle::ResizeHandle(Qt::Orientation orientation, const QString& accessibleName, QWidget* parent)
     : QWidget(parent)
     , m_orientation(orientation)
 {
+    installAccessibleFactory<ResizeHandle, ResizeHandleAccessible>();
     setAccessibleName(accessibleName);
+    setAccessibleDescription(orientation == Qt::Vertical ? QStringLiteral("Left and Right arrows move it")
+                                                         : QStringLiteral("Up and Down arrows move it"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(orientation == Qt::Vertical ? Qt::SizeHorCursor : Qt::SizeVerCursor);
     setAttribute(Qt::WA_Hover);

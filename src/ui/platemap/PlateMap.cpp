@@ -8,8 +8,10 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QPainter>
+#include <QScrollArea>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrine::ui {
 
@@ -205,11 +207,31 @@ void PlateMap::onSelection(const SelectionState& now, const SelectionState& befo
         updateWell(now.focused);
         if (isVisible()) {
             setFocus(Qt::OtherFocusReason);
+            scrollToWell(now.focused);
         }
         if (QAccessible::isActive() && hasFocus()) {
             QAccessibleEvent ev(this, QAccessible::Focus);
             ev.setChild(now.focused);
             QAccessible::updateAccessibility(&ev);
+        }
+    }
+}
+
+void PlateMap::scrollToWell(int well)
+{
+    if (well < 0 || well >= wellCount(m_geometry.format)) {
+        return;
+    }
+    // On a plate larger than its room the arrows never move the focused
+    // well out of sight: its own scrolling area first, then any around it
+    // (the frame's main view, when the window is too small for the view).
+    const QPoint centre = wellCenter(well, m_geometry).toPoint();
+    const int margin = static_cast<int>(std::ceil(m_geometry.wellRadius)) + 8;
+    for (QWidget* p = parentWidget(); p; p = p->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(p);
+        if (area && area->widget() && area->widget()->isAncestorOf(this)) {
+            const QPoint at = mapTo(area->widget(), centre);
+            area->ensureVisible(at.x(), at.y(), margin, margin);
         }
     }
 }

@@ -94,6 +94,7 @@ private:
     void invalidateSurface();
     QColor color(Token token, int percent) const;
     void updateWell(int well);
+    void scrollToWell(int well);
 
     SelectionStore& m_selection;
     Subscription m_subscription;

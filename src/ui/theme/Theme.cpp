@@ -161,6 +161,14 @@ QString Theme::styleSheet() const
                "QScrollArea, QScrollArea > QWidget > QWidget#scrollBody { background: transparent; border: none; }\n"
                "QAbstractScrollArea { border: none; }\n")
                .arg(hex(Token::Line), hex(Token::LineStrong));
+    // Menus are windows of their own, built after the theme was applied:
+    // the sheet, not the palette, gives them the theme's colours.
+    css += QStringLiteral("QMenu { background: %1; color: %2; border: 1px solid %3; padding: 4px; }\n"
+                          "QMenu::item { padding: 5px 16px 5px 12px; border-radius: 4px; }\n"
+                          "QMenu::item:selected { background: %4; }\n"
+                          "QMenu::item:disabled { color: %5; }\n")
+               .arg(hex(Token::Surface), hex(Token::Ink), hex(Token::Line), hex(Token::SurfaceSunk),
+                    hex(Token::InkFaint));
     return css;
 }
 

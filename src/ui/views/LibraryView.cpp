@@ -166,10 +166,12 @@ void LibraryView::readList()
 {
     m_readScheduled = false;
     std::string failure;
+    std::optional<std::string> unlisted;
     m_records.clear();
     if (LibraryDatabase* library = m_services.library) {
         try {
             m_records = library->listWorkbookRecords();
+            unlisted = unlistedRecordsSentence(library->skippedRowsInLastListing());
         } catch (const std::exception& error) {
             failure = error.what();
         }
@@ -184,6 +186,8 @@ void LibraryView::readList()
     if (!failure.empty()) {
         showMessage(Tone::Warn, QStringLiteral("The workbooks kept on this computer could not be read. %1")
                                     .arg(QString::fromStdString(failure)));
+    } else if (unlisted) {
+        showMessage(Tone::Warn, QString::fromStdString(*unlisted));
     }
 }
 

@@ -66,6 +66,7 @@ AnalyzeView::AnalyzeView(ActivePlateAnalysis& analysis, WorkbookStore& workbooks
     column->addWidget(m_empty);
 
     m_scroll = makeScrollBody(this);
+    m_scroll->setAccessibleName(QStringLiteral("Analysis blocks"));
     m_blocks = new QWidget;
     m_blocks->setObjectName(QStringLiteral("analyzeBlocks"));
     markLayoutOnly(m_blocks);

@@ -32,8 +32,9 @@ ImportSummaryPanel::ImportSummaryPanel(ImportSession& session, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 4, 16, 16);
     column->setSpacing(8);
-    m_empty = new TextLabel(QStringLiteral("Context panel for the current selection. Empty until a plate is open."),
-                            this, TextSize::Sm, Token::InkFaint);
+    // True whether or not a plate is open: the panel describes a file under
+    // review, never the open workbook.
+    m_empty = new TextLabel(QString::fromUtf8(importSummaryPlaceholder), this, TextSize::Sm, Token::InkFaint);
     m_empty->setWordWrap(true);
     column->addWidget(m_empty);
     m_summary = new QWidget(this);

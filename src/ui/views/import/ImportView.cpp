@@ -10,11 +10,13 @@
 #include "ui/controls/Dialog.h"
 #include "ui/controls/QtText.h"
 #include "ui/controls/Spinner.h"
+#include "ui/controls/TabOrder.h"
 #include "ui/views/import/DropZone.h"
 #include "ui/views/import/ImportSession.h"
 #include "ui/views/import/ProposalPage.h"
 #include "ui/app/Route.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -123,16 +125,31 @@ void ImportView::present(const ImportState& state, const ImportState* before)
     if (before && before->kind == state.kind && state.kind != ImportKind::Proposal) {
         return;
     }
+    // A keyboard on the page that goes (Confirm, Import another file) moves
+    // to the new page's first control, not on to the frame around it.
+    const QWidget* focus = QApplication::focusWidget();
+    const bool keepFocus = isVisible() && m_page && (!focus || m_page->isAncestorOf(focus));
     if (m_page) {
         m_page->hide();
         m_page->deleteLater();
     }
     m_proposal = nullptr;
+    m_initialFocus = nullptr;
     m_page = buildPage(state);
     layout()->addWidget(m_page);
     m_page->show(); // now, not on the layout's queued call, so no frame goes out without a page
     if (m_proposal) {
         m_proposal->setState(state);
+    }
+    if (keepFocus) {
+        QWidget* first = m_initialFocus;
+        if (!first) {
+            const std::vector<QWidget*> stops = visualTabOrder({m_page}, this);
+            first = stops.empty() ? nullptr : stops.front();
+        }
+        if (first) {
+            first->setFocus(Qt::OtherFocusReason);
+        }
     }
 }
 
@@ -180,6 +197,7 @@ QWidget* ImportView::buildPage(const ImportState& state)
         buttons->setSpacing(8);
         auto* layoutButton = new Button(QStringLiteral("Continue to layout"), done, ButtonVariant::Primary);
         auto* another = new Button(QStringLiteral("Import another file"), done, ButtonVariant::Secondary);
+        m_initialFocus = layoutButton;
         connect(layoutButton, &QAbstractButton::clicked, this, [this] { m_navigator.navigateTo(ViewId::Layout); });
         connect(another, &QAbstractButton::clicked, this, [this] { m_session.store().startAgain(); });
         buttons->addWidget(layoutButton);

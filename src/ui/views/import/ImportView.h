@@ -47,6 +47,7 @@ private:
     ImportSession& m_session;
     Subscription m_subscription;
     QWidget* m_page = nullptr;
+    QWidget* m_initialFocus = nullptr; ///< the control the page being built starts on
     ProposalPage* m_proposal = nullptr;
     Dialog* m_leaveDialog = nullptr;
     bool m_leaving = false;

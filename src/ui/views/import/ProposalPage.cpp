@@ -6,6 +6,7 @@
 #include "ui/controls/Callout.h"
 #include "ui/controls/Field.h"
 #include "ui/controls/QtText.h"
+#include "ui/controls/ScrollFocusRing.h"
 #include "ui/controls/TextInput.h"
 #include "ui/controls/TextLabel.h"
 #include "ui/platemap/PlateMap.h"
@@ -82,6 +83,7 @@ ProposalPage::ProposalPage(ImportStore& store, QWidget* parent)
     m_issuesArea->setWidgetResizable(true);
     m_issuesArea->setFrameShape(QFrame::NoFrame);
     m_issuesArea->setAccessibleName(QStringLiteral("Import issues"));
+    showFocusRingOn(m_issuesArea);
     auto* issuesBody = new QWidget(m_issuesArea);
     m_issues = new QVBoxLayout(issuesBody);
     m_issues->setContentsMargins(0, 0, 0, 0);
@@ -104,6 +106,7 @@ ProposalPage::ProposalPage(ImportStore& store, QWidget* parent)
     side->setWidgetResizable(true);
     side->setFrameShape(QFrame::NoFrame);
     side->setAccessibleName(QStringLiteral("Preview and reads"));
+    showFocusRingOn(side);
     auto* sideBody = new QWidget(side);
     auto* sideColumn = new QVBoxLayout(sideBody);
     sideColumn->setContentsMargins(0, 0, 0, 0);
@@ -130,9 +133,15 @@ ProposalPage::ProposalPage(ImportStore& store, QWidget* parent)
     connect(m_noticesToggle, &QAbstractButton::toggled, this, &ProposalPage::foldNotices);
     connect(m_confirm, &QAbstractButton::clicked, this, [this] {
         // Disabled at once: a second click cannot create a second plate.
+        const bool keyboard = m_confirm->hasFocus();
         m_confirm->setEnabled(false);
         if (!m_store.confirm()) {
             setState(m_store.state());
+            // Declined (the question where the plate goes was cancelled):
+            // the keyboard is back where it pressed.
+            if (keyboard && m_confirm->isEnabled()) {
+                m_confirm->setFocus(Qt::OtherFocusReason);
+            }
         }
     });
     connect(m_reads, &ReadList::toggled, this, [this](int index) {
@@ -181,11 +190,14 @@ void ProposalPage::setState(const ImportState& state)
         m_summary->setText(breakableText(summary));
         m_summary->setAccessibleName(summary);
     }
-    // The export names each of its plates; the field names a single plate.
+    // The export names each of its plates; the field names a single plate,
+    // and says why it is off.
     m_plateName->setEnabled(!several);
+    m_plateName->setAccessibleDescription(several ? QString::fromUtf8(severalPlatesNameNote) : QString());
     if (m_plateName->text().toStdString() != state.plateNameText) {
         const QSignalBlocker quiet(m_plateName);
         m_plateName->setText(qs(state.plateNameText));
+        m_plateName->setCursorPosition(0); // a long name shows its start, not its end
     }
     m_confirm->setEnabled(!plateHandovers(state, std::string()).empty());
     // A file without a plate grid offers another file beside the idle confirm.

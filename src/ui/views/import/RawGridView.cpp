@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -42,7 +43,8 @@ RawGridView::RawGridView(QWidget* parent)
     setVerticalHeader(new RowNumberHeader(this));
     setModel(m_model);
     setAccessibleName(QStringLiteral("Raw data"));
-    setAccessibleDescription(QStringLiteral("Drag across cells to select the plate region by hand."));
+    setAccessibleDescription(QStringLiteral("Drag across cells, or hold Shift with the arrow keys and press Enter, to "
+                                            "select the plate region by hand."));
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
@@ -225,6 +227,54 @@ void RawGridView::mouseReleaseEvent(QMouseEvent* event)
     m_anchor.reset();
     m_model->setHighlight(m_region);
     emit regionDragged(region);
+}
+
+void RawGridView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const bool moves = key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Left || key == Qt::Key_Right
+                       || key == Qt::Key_PageUp || key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End;
+    auto keyRegion = [this] {
+        return Region{std::min(m_keyAnchor->row, m_keyCorner.row), std::max(m_keyAnchor->row, m_keyCorner.row),
+                      std::min(m_keyAnchor->col, m_keyCorner.col), std::max(m_keyAnchor->col, m_keyCorner.col)};
+    };
+    if (moves && (event->modifiers() & Qt::ShiftModifier) && !dragging()) {
+        if (!currentIndex().isValid()) {
+            setCurrentIndex(m_model->index(m_region ? m_region->r0 : 0, m_region ? m_region->c0 : 0));
+        }
+        const QModelIndex from = currentIndex();
+        if (!m_keyAnchor) {
+            m_keyAnchor = Cell{from.row(), from.column()};
+        }
+        // The move itself is the plain arrow's; Shift only draws.
+        QKeyEvent plain(event->type(), key, event->modifiers() & ~Qt::ShiftModifier, event->text(),
+                        event->isAutoRepeat(), static_cast<quint16>(event->count()));
+        QTableView::keyPressEvent(&plain);
+        const QModelIndex to = currentIndex().isValid() ? currentIndex() : from;
+        m_keyCorner = Cell{to.row(), to.column()};
+        m_model->setHighlight(keyRegion());
+        event->accept();
+        return;
+    }
+    if (moves && m_keyAnchor) {
+        m_keyAnchor.reset(); // a plain arrow drops the region being drawn
+        m_model->setHighlight(m_region);
+    }
+    if (m_keyAnchor && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        const Region region = keyRegion();
+        m_keyAnchor.reset();
+        m_model->setHighlight(m_region);
+        event->accept();
+        emit regionDragged(region);
+        return;
+    }
+    if (m_keyAnchor && key == Qt::Key_Escape) {
+        m_keyAnchor.reset();
+        m_model->setHighlight(m_region);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void RawGridView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -4,7 +4,9 @@
 // highlighted. Dragging across cells draws a new region: pressing on a cell
 // starts the drag, entering a cell moves its second corner, and a release
 // over the table hands the region on (a plain click is a one-cell region).
-// A release outside the table does not end the drag.
+// A release outside the table does not end the drag. From the keyboard the
+// arrows move the current cell; Shift with them draws a region from where
+// it started, Enter hands it on and Escape drops it.
 
 // moc cannot parse the standard library's concepts that the import records use.
 #ifndef Q_MOC_RUN
@@ -39,6 +41,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct Cell {
@@ -54,6 +57,8 @@ private:
     std::optional<Region> m_region;
     std::optional<Cell> m_anchor; // set while a drag is in progress
     Cell m_corner{0, 0};
+    std::optional<Cell> m_keyAnchor; // set while Shift and the arrows draw a region
+    Cell m_keyCorner{0, 0};
 };
 
 } // namespace kestrine::ui

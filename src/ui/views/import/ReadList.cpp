@@ -30,8 +30,11 @@ void ReadList::addBlockRow(QWidget* parent, QVBoxLayout* column, const DetectedB
     line->setContentsMargins(0, 2, 0, 2);
     line->setSpacing(10);
     auto* box = new Checkbox(label, container);
-    auto* detail = new TextLabel(QString::fromStdString(readDetail(block)), container, TextSize::Xs, Token::InkMuted,
-                                 kWeightRegular, FontFamily::Mono);
+    const QString detailText = QString::fromStdString(readDetail(block));
+    auto* detail = new TextLabel(detailText, container, TextSize::Xs, Token::InkMuted, kWeightRegular,
+                                 FontFamily::Mono);
+    // Read with the box, so the frames of one kinetic read are told apart.
+    box->setAccessibleDescription(detailText);
     // A long detail wraps in a narrow column rather than being cut off.
     detail->setWordWrap(true);
     detail->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

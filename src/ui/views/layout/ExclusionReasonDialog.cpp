@@ -1,6 +1,7 @@
 #include "ui/views/layout/ExclusionReasonDialog.h"
 
 #include "analysis/ExclusionText.h"
+#include "layout/LayoutInspectorText.h"
 #include "plate/PlateFormat.h"
 #include "store/LayoutEditor.h"
 #include "ui/controls/Button.h"
@@ -26,19 +27,8 @@ QString presetLabel(std::string_view reason)
 
 } // namespace
 
-QString exclusionWellText(const std::vector<int>& wells, int format)
-{
-    if (wells.size() == 1) {
-        return QString::fromStdString(indexToLabel(wells.front(), format));
-    }
-    return QString::number(wells.size()) + QStringLiteral(" wells");
-}
-
-ExclusionReasonDialog::ExclusionReasonDialog(QWidget* host, const QString& wellText, ExcludeFn exclude)
-    : Dialog(host, QStringLiteral("Exclude from analysis"),
-             QStringLiteral("Why is %1 left out of the analysis? The reason and the time are kept with the layout "
-                            "and shown in the trace and the report.")
-                 .arg(wellText))
+ExclusionReasonDialog::ExclusionReasonDialog(QWidget* host, const QString& question, ExcludeFn exclude)
+    : Dialog(host, QStringLiteral("Exclude from analysis"), question)
     , m_excludeFn(std::move(exclude))
 {
     QVBoxLayout* body = content();
@@ -88,7 +78,7 @@ ExclusionReasonDialog* askExclusionReason(QWidget* host, LayoutEditor& editor, c
     if (wells.empty()) {
         return nullptr;
     }
-    auto* dialog = new ExclusionReasonDialog(host, exclusionWellText(wells, format),
+    auto* dialog = new ExclusionReasonDialog(host, QString::fromStdString(exclusionQuestion(wells, format)),
                                              [&editor](const std::string& reason) { editor.excludeSelection(reason); });
     QObject::connect(dialog, &Dialog::openChanged, dialog, [dialog, closed = std::move(closed)](bool open) {
         if (!open) {

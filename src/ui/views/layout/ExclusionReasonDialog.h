@@ -25,8 +25,8 @@ class ExclusionReasonDialog : public Dialog {
 public:
     using ExcludeFn = std::function<void(const std::string& reason)>;
 
-    /// `wellText` names the wells in the description ("A7", "3 wells").
-    ExclusionReasonDialog(QWidget* host, const QString& wellText, ExcludeFn exclude);
+    /// `question` is the description, asking why the wells go (exclusionQuestion).
+    ExclusionReasonDialog(QWidget* host, const QString& question, ExcludeFn exclude);
 
     /// The reason the fields give: the typed words, trimmed, else the preset.
     std::string reason() const;
@@ -40,9 +40,6 @@ private:
     TextInput* m_ownWords;
     Button* m_exclude;
 };
-
-/// "A7" for one well, "3 wells" for more.
-QString exclusionWellText(const std::vector<int>& wells, int format);
 
 /// Opens the dialog over `host` for the selected wells of the editor's
 /// active plate, excluding them with the reason given; the dialog goes away

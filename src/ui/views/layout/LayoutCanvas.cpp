@@ -10,6 +10,7 @@
 #include "ui/controls/Callout.h"
 #include "ui/controls/IconButton.h"
 #include "ui/controls/Kbd.h"
+#include "ui/controls/ScrollFocusRing.h"
 #include "ui/controls/TextLabel.h"
 #include "ui/platemap/ExclusionMarks.h"
 #include "ui/platemap/PlateMap.h"
@@ -17,6 +18,7 @@
 #include "ui/views/EmptyState.h"
 #include "ui/views/layout/ExclusionReasonDialog.h"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -30,8 +32,9 @@ namespace kestrine::ui {
 namespace {
 
 const char* kNoPlate = "No plate open. Import a plate-reader file first — the layout you paint here attaches to it.";
-const char* kFirstUse = "Painting works two ways: pick a role and drag across wells, or select wells and set their "
-                        "properties in the inspector. This note disappears once you paint.";
+const char* kFirstUse = "Painting works two ways: select wells, then press a role or its letter key, or set their "
+                        "properties in the inspector; or turn on Paint by dragging, pick a role and drag across "
+                        "wells. This note disappears once you paint.";
 
 TextLabel* hintPiece(const QString& text, QWidget* parent, bool emphasised = false)
 {
@@ -83,6 +86,8 @@ LayoutCanvas::LayoutCanvas(WorkbookStore& workbooks, SelectionStore& selection, 
 
     m_scroll = new QScrollArea(m_content);
     m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setAccessibleName(QStringLiteral("Plate map area"));
+    showFocusRingOn(m_scroll);
     m_scroll->setWidgetResizable(false);
     m_scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_scroll->viewport()->setAutoFillBackground(false);
@@ -301,6 +306,16 @@ bool LayoutCanvas::eventFilter(QObject* watched, QEvent* event)
             return false; // the map clears the selection and passes it on
         }
         return handleLayoutKey(e);
+    }
+    // The Menu key opens the well menu at the focused well, where the eye is,
+    // not in the middle of the plate.
+    if (watched == m_map && event->type() == QEvent::ContextMenu
+        && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        const int well = m_selection.state().focused;
+        if (well >= 0 && well < wellCount(m_map->plate().format)) {
+            showWellMenu(m_map->mapToGlobal(wellCenter(well, m_map->plate()).toPoint()));
+            return true;
+        }
     }
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
         m_map->fitTo(m_scroll->viewport()->size());

@@ -88,10 +88,13 @@ LayoutProperties::LayoutProperties(LayoutEditor& editor, QWidget* parent)
 
     m_exclude = new Checkbox(QStringLiteral("Exclude from analysis"), this);
     m_exclude->setAccessibleName(QStringLiteral("Exclude selected wells"));
+    m_exclude->setAccessibleDescription(m_exclude->text()); // the words on screen
     column->addWidget(m_exclude);
     m_exclusionNote = new TextLabel(QString(), this, TextSize::Xs, Token::InkMuted);
     m_exclusionNote->setWordWrap(true);
-    m_exclusionNote->setAccessibleName(QStringLiteral("Exclusion reasons"));
+    // Described, not named: a label's name is its text on the bus, the
+    // reasons themselves.
+    m_exclusionNote->setAccessibleDescription(QStringLiteral("Exclusion reasons"));
     m_exclusionNote->hide();
     column->addWidget(m_exclusionNote);
 

@@ -34,6 +34,10 @@ public:
     {
         setText(q(info.label));
         setAccessibleName(q(info.label));
+        if (info.hotkey) {
+            // The letter drawn at its right end, for a reader too.
+            setAccessibleDescription(QStringLiteral("Key %1").arg(QChar::fromLatin1(info.hotkey)));
+        }
         setCheckable(true);
         setFont(Theme::font(TextSize::Xs, kWeightMedium));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -109,6 +109,24 @@ SerialDilutionDialog::SerialDilutionDialog(QWidget* host, SerialDilutionValues& 
     m_table->setTabKeyNavigation(false); // Tab leaves the preview; arrows scroll it
     m_table->setMaximumHeight(180);
     m_table->setMinimumHeight(120);
+    m_table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_table->horizontalHeader()->setHighlightSections(false);
+    // In the theme's colours, not the platform's white, and again when the
+    // theme changes while the dialog is open.
+    auto paintTable = [this] {
+        m_table->setFont(Theme::font(TextSize::Sm));
+        m_table->setStyleSheet(
+            QStringLiteral("QTableWidget { background: %1; color: %2; gridline-color: %3; border: 1px solid %3;"
+                           " border-radius: 4px; }"
+                           "QHeaderView { background: %4; border: none; }"
+                           "QHeaderView::section { background: %4; color: %5; border: none;"
+                           " border-bottom: 1px solid %3; padding: 2px 6px; }"
+                           "QTableWidget::item { padding: 0px 6px; }")
+                .arg(tok(Token::Surface).name(), tok(Token::Ink).name(), tok(Token::Line).name(),
+                     tok(Token::SurfaceSunk).name(), tok(Token::InkMuted).name()));
+    };
+    paintTable();
+    connect(&Theme::instance(), &Theme::changed, m_table, paintTable);
     body->addWidget(m_table);
 
     auto* buttons = new QHBoxLayout;

@@ -2,6 +2,7 @@
 
 #include "store/ActivePlateAnalysis.h"
 #include "ui/app/AppNotices.h"
+#include "ui/app/WindowBack.h"
 #include "store/WorkbookStore.h"
 #include "ui/controls/Button.h"
 #include "ui/controls/Callout.h"
@@ -121,6 +122,7 @@ void ReportView::print()
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(reportDocumentTitle(*m_content));
     printer.setCreator(QStringLiteral("Kestrine"));
+    const WindowBack back(this); // the keyboard returns here once the dialog closes
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Print report"));
     if (dialog.exec() != QDialog::Accepted) {

@@ -55,7 +55,8 @@ qreal wrapped(const QString& text, const QFont& font, qreal width, QPainter* pai
 /// Walks the steps, measuring and (with a painter) drawing them. Nothing is
 /// cut at any width: a formula that does not fit beside its heading wraps
 /// on the lines under it, and a value with too little room beside the
-/// substituted text goes on a line of its own, at the right.
+/// substituted text, or beside a text of several lines, goes on a line of
+/// its own, at the right.
 qreal walk(const std::vector<TraceStep>& steps, const QRectF& rect, QPainter* painter)
 {
     const QFont label = labelFont();
@@ -98,7 +99,12 @@ qreal walk(const std::vector<TraceStep>& steps, const QRectF& rect, QPainter* pa
         const qreal valueWidth = monoMetrics.horizontalAdvance(value);
         const qreal besideWidth = width - kIndent - valueWidth - kValueGap;
         const QString substituted = QString::fromStdString(step.substituted);
-        const bool valueBeside = besideWidth >= width / 2;
+        // Beside the substituted text only when that text takes one line:
+        // beside the first of several it would read as its continuation
+        // ("at x = = 0.00298").
+        const bool valueBeside = besideWidth >= width / 2
+                                 && wrapped(substituted, mono, besideWidth, nullptr, QPointF())
+                                        <= monoMetrics.height() + 2 + 0.5;
         setPen(mono, Token::Ink);
         if (valueBeside) {
             if (painter) {

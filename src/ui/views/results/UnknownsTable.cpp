@@ -1,6 +1,7 @@
 #include "ui/views/results/UnknownsTable.h"
 
 #include "ui/app/ErrorGuard.h"
+#include "ui/controls/TabOrder.h"
 #include "ui/theme/Theme.h"
 #include "ui/views/results/TraceDrawing.h"
 #include "ui/views/results/UnfoldButton.h"
@@ -94,6 +95,7 @@ UnknownsTable::UnknownsTable(QWidget* parent)
     row->setSpacing(0);
     m_gutter->setFixedWidth(kGutterWidth);
     m_gutter->setAccessibleName(QStringLiteral("Arithmetic"));
+    m_gutter->setProperty(kTabGroupProperty, true); // Tab reads its buttons together, then the table
     row->addWidget(m_gutter);
     row->addWidget(m_view, 1);
 
