@@ -526,6 +526,8 @@ void judgeQc(const QuantInputs& in, const Blanks& blanks, const std::vector<int>
         i = end;
     }
     qc.structural.nonMonotonic = !isMonotonic(corrected);
+    qc.structural.falling = !qc.structural.nonMonotonic && corrected.size() >= 2
+                            && corrected.back() < corrected.front();
     qc.structural.emptyWithSignalWells = emptyWellsWithSignal(in.plate, in.signals, blanks.readings, result.blankMean,
                                                               in.wells);
     qc.structural.residualTrendSignificant = result.confidence.runsTest.significant;
