@@ -154,6 +154,12 @@ void BM_FitQuadratic(benchmark::State& state)
 }
 BENCHMARK(BM_FitQuadratic)->Unit(benchmark::kMicrosecond);
 
+void BM_FitLogLinear(benchmark::State& state)
+{
+    runFit(state, fitLogLinear, logLinearModel(), {-3.32, 35}, "none");
+}
+BENCHMARK(BM_FitLogLinear)->Unit(benchmark::kMicrosecond);
+
 void BM_TQuantile(benchmark::State& state)
 {
     const double dof = state.range(0) == 0 ? 3 : 1e5;

@@ -1,6 +1,7 @@
 #include "AnalyzeOutput.h"
 
 #include "analysis/NumberFormat.h"
+#include "analysis/Qpcr.h"
 #include "analysis/ResultCells.h"
 #include "analysis/ResultText.h"
 #include "util/NumberText.h"
@@ -51,6 +52,9 @@ void printAnalysisText(std::ostream& out, const Plate& plate, const QuantConfig&
     if (result.limits) {
         out << "LOD / LOQ: " << formatSigFigs(result.limits->lod, 3) << " / " << formatSigFigs(result.limits->loq, 3)
             << (result.limits->source == "blanks" ? " (signal, from blanks)" : " " + result.assayUnit) << "\n";
+    }
+    if (result.amplificationEfficiencyPercent) {
+        out << amplificationEfficiencyLine(*result.amplificationEfficiencyPercent) << "\n";
     }
     if (result.instrumentAgreement) {
         out << instrumentAgreementLine(*result.instrumentAgreement) << "\n";

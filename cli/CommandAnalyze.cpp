@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "ExportImport.h"
 
+#include "analysis/Qpcr.h"
 #include "analysis/Quantitation.h"
 #include "analysis/UnknownsTsv.h"
 #include "model/Units.h"
@@ -41,7 +42,8 @@ const Plate& choosePlate(const Workbook& workbook, const std::optional<std::stri
 }
 
 // The stored settings of the plate, else the workbook's first quant
-// settings (what the application adopts on opening), else the defaults.
+// settings (what the application adopts on opening), else the plate's
+// defaults (a qPCR plate's are its Ct/Cq read and the line in log quantity).
 QuantConfig storedConfig(const Workbook& workbook, const Plate& plate)
 {
     for (const auto& analysis : workbook.analyses) {
@@ -49,7 +51,7 @@ QuantConfig storedConfig(const Workbook& workbook, const Plate& plate)
             return analysis.config;
         }
     }
-    return quantConfigFromWorkbook(workbook).value_or(defaultQuantConfig);
+    return quantConfigFromWorkbook(workbook).value_or(defaultQuantConfigFor(plate));
 }
 
 std::string readIdFor(const Plate& plate, const std::string& wanted, const char* option)

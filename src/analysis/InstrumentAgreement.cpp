@@ -2,6 +2,7 @@
 
 #include "analysis/NumberFormat.h"
 #include "analysis/PlateSignal.h"
+#include "analysis/Qpcr.h"
 #include "analysis/QuantResult.h"
 #include "fit/CalibrationModel.h"
 
@@ -71,24 +72,33 @@ std::optional<InstrumentAgreement> instrumentAgreement(const Plate& plate, const
     const InstrumentResults& theirs = *plate.instrumentResults;
     InstrumentAgreement out;
     out.label = theirs.label;
+    // A curve in log concentration reads a sample's mean signal as the mean
+    // of its wells' logarithms: the instrument's well values are averaged the
+    // same way, geometrically, so that only the curves are compared.
+    const bool geometric = result.modelId == kLogLinearModelId;
     std::vector<double> inWell; // the instrument's well mean of each sample compared
     for (const UnknownSample& unknown : result.unknowns) {
         if (!unknown.interp.interpolatedAssayUnit || !std::isfinite(*unknown.interp.interpolatedAssayUnit)) {
             continue;
         }
         double sum = 0;
+        double logSum = 0;
+        bool positive = true;
         int n = 0;
         for (int well : unknown.wells) {
             if (well >= 0 && static_cast<size_t>(well) < theirs.values.size()
                 && theirs.values[static_cast<size_t>(well)] && !isExcluded(plate, well)) {
-                sum += *theirs.values[static_cast<size_t>(well)];
+                const double value = *theirs.values[static_cast<size_t>(well)];
+                sum += value;
+                positive = positive && value > 0;
+                logSum += positive ? std::log(value) : 0;
                 ++n;
             }
         }
         if (n == 0 || sum == 0) {
             continue;
         }
-        const double mean = sum / n;
+        const double mean = geometric && positive ? std::exp(logSum / n) : sum / n;
         SampleAgreement sample;
         sample.sampleId = unknown.sampleId;
         sample.concentration = *unknown.interp.interpolatedAssayUnit * unknown.dilutionFactor;

@@ -2,7 +2,9 @@
 // How far this analysis's concentrations stand from the ones the
 // instrument's own software computed for the same wells (kept with the plate
 // from its export): per unknown, the relative difference of the two neat
-// concentrations, both corrected by the unknown's dilution factor; the
+// concentrations, both corrected by the unknown's dilution factor (the
+// instrument's wells averaged geometrically for a curve in log
+// concentration, as the analysis averages their logarithms); the
 // median and the worst, and a warning over 1 % that names the worst sample,
 // saying when the rounding of the export's numbers is the likely cause.
 
@@ -23,7 +25,7 @@ inline constexpr double instrumentAgreementTolerance = 0.01;
 struct SampleAgreement {
     std::string sampleId;
     double concentration = 0;           ///< this analysis's, neat, in the assay unit
-    double instrumentConcentration = 0; ///< the instrument's well mean × the dilution factor
+    double instrumentConcentration = 0; ///< the instrument's well mean × the dilution factor (geometric for logLinear)
     double relativeDifference = 0;      ///< |ours − instrument's| / |instrument's|
 };
 

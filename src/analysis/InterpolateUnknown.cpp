@@ -2,15 +2,18 @@
 // the trace the results panel unfolds.
 
 #include "analysis/NumberFormat.h"
+#include "analysis/Qpcr.h"
 #include "analysis/Quantitation.h"
 #include "analysis/ResultCells.h"
 #include "analysis/ResultText.h"
 #include "analysis/UnknownInterval.h"
+#include "fit/CheckedAccess.h"
 #include "model/Units.h"
 #include "util/Error.h"
 #include "util/NumberText.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrine {
 
@@ -19,6 +22,12 @@ namespace {
 std::string sig(double value, int figures = kTraceFigures)
 {
     return formatSigFigs(value, figures);
+}
+
+// A negative exponent in parentheses with a true minus sign: "10^(−1.25)".
+std::string signalTerm(const std::string& text)
+{
+    return !text.empty() && text.front() == '-' ? "(\u2212" + text.substr(1) + ")" : text;
 }
 
 std::string joined(const std::vector<std::string>& parts, const char* separator)
@@ -101,8 +110,9 @@ InterpolationResult interpolateUnknown(const InterpolationInputs& in)
     result.replicateStats = descriptiveStats(in.replicateValues);
     const double mean = result.replicateStats.mean;
     std::string meanText;
-    // Mean, blank, inversion, dilution, conversion and the interval.
-    result.trace.reserve(6);
+    // Mean, blank, inversion (two steps in log concentration), dilution,
+    // conversion and the interval.
+    result.trace.reserve(7);
     result.trace.push_back(meanStep(in, mean, meanText));
 
     const double y = mean - in.blankMean;
@@ -118,10 +128,33 @@ InterpolationResult interpolateUnknown(const InterpolationInputs& in)
     }
     const double x = inverse.x;
     const std::string xText = sig(x);
+    // The line in log concentration is inverted in two steps: the log of the
+    // concentration, then its power of ten.
+    const bool logLinear = in.model->id == kLogLinearModelId;
+    std::optional<TraceStep> power;
     TraceStep invert;
     invert.label = "Invert the calibration";
     invert.formula = inverseFormula(in.model->id);
-    invert.substituted = inverseSubstitution(in.model->id, in.fitParams, yText, xText);
+    if (logLinear) {
+        const double logX = (y - checkedAt(in.fitParams, 1)) / checkedAt(in.fitParams, 0);
+        // Enough figures for the power of ten to read as x does.
+        const int figures = kTraceFigures
+                            + (std::fabs(logX) >= 1 ? static_cast<int>(std::log10(std::fabs(logX))) + 1 : 0);
+        const std::string logText = sig(logX, figures);
+        invert.label = "Read the log concentration";
+        invert.formula = "log\u2081\u2080 x = (y \u2212 b)/m";
+        invert.substituted = inverseSubstitution(in.model->id, in.fitParams, yText, logText);
+        invert.value = logX;
+        invert.figures = figures;
+        power.emplace();
+        power->label = "Take the power of ten";
+        power->formula = "x = 10^(log\u2081\u2080 x)";
+        power->substituted = "x = 10^" + signalTerm(logText) + " = " + xText;
+        power->value = x;
+        power->unit = in.assayUnit;
+    } else {
+        invert.substituted = inverseSubstitution(in.model->id, in.fitParams, yText, xText);
+    }
     for (std::size_t i = 0; i < in.heldParams.size(); ++i) {
         invert.substituted += (i == 0 ? ", with " : " and ") + in.heldParams[i].label + " "
                               + in.heldParams[i].source.value_or("");
@@ -129,11 +162,16 @@ InterpolationResult interpolateUnknown(const InterpolationInputs& in)
     if (!in.excludedStandards.empty()) {
         invert.substituted += "; the curve without " + in.excludedStandards;
     }
-    invert.value = x;
-    invert.unit = in.assayUnit;
+    if (!logLinear) {
+        invert.value = x;
+        invert.unit = in.assayUnit;
+    }
     invert.inputs.push_back({"y", y, std::nullopt});
     invert.inputs.insert(invert.inputs.end(), in.heldParams.begin(), in.heldParams.end());
     result.trace.push_back(std::move(invert));
+    if (power) {
+        result.trace.push_back(std::move(*power));
+    }
     result.interpolatedAssayUnit = x;
 
     if (in.lloq && x < *in.lloq) {

@@ -1,5 +1,6 @@
 #include "analysis/PlateSignal.h"
 
+#include "analysis/Qpcr.h"
 #include "plate/PlateFormat.h"
 
 namespace kestrine {
@@ -56,7 +57,7 @@ const Read* primaryRead(const Plate& plate, const QuantConfig& config)
     if (const Read* found = findRead(plate, config.primaryReadId)) {
         return found;
     }
-    return plate.reads.empty() ? nullptr : &plate.reads.front();
+    return defaultSignalRead(plate);
 }
 
 int plateWellCount(const Plate& plate, const Read& primary)

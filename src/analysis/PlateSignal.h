@@ -44,7 +44,9 @@ private:
 /// The read of the plate with this id, or null (also for no id).
 const Read* findRead(const Plate& plate, const std::optional<std::string>& id);
 
-/// The configured primary read, else the plate's first read; null without reads.
+/// The configured primary read, else the plate's default signal read (a qPCR
+/// plate's Ct/Cq read, else its first read; see defaultSignalRead); null
+/// without reads.
 const Read* primaryRead(const Plate& plate, const QuantConfig& config);
 
 /// The wells of the plate's format, or the primary read's length for a

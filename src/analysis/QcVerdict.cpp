@@ -227,7 +227,9 @@ QcCheck monotonicityCheck(const QcStructuralInput& s)
                               "standards.");
     check.level = s.nonMonotonic ? qcLevel::fail : qcLevel::pass;
     check.measured = s.nonMonotonic ? "not monotonic" : "monotonic";
-    check.threshold = "signal rises with concentration";
+    // Said the way the curve goes: a falling series (a Ct against quantity,
+    // a competitive assay) does not rise.
+    check.threshold = s.falling ? "signal falls with concentration" : "signal rises with concentration";
     return check;
 }
 

@@ -66,6 +66,7 @@ struct QcStructuralInput {
     bool nonMonotonic = false;
     std::vector<int> emptyWithSignalWells;
     std::optional<bool> residualTrendSignificant;
+    bool falling = false; ///< monotonic, and the signal falls as the concentration rises (a Ct curve)
 };
 
 /// A curve fit that was attempted and did not converge.

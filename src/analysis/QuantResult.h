@@ -121,6 +121,9 @@ struct QuantResult {
     std::optional<PrecisionProfile> precisionProfile; ///< absent when the fit gives no interval
     std::optional<InstrumentAgreement>
         instrumentAgreement; ///< with the instrument's own results, when the plate has them
+    /// E = 10^(−1/m) − 1 in percent, for the straight line in log
+    /// concentration fitted to a Ct/Cq read; absent otherwise.
+    std::optional<double> amplificationEfficiencyPercent;
 };
 
 /// JSON forms with the record's field names in order; absent optional fields

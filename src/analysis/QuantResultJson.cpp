@@ -198,6 +198,7 @@ Json toJson(const QuantResult& result)
     if (result.instrumentAgreement) {
         out["instrumentAgreement"] = toJson(*result.instrumentAgreement);
     }
+    putOptional(out, "amplificationEfficiencyPercent", result.amplificationEfficiencyPercent);
     return out;
 }
 

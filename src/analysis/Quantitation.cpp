@@ -8,6 +8,7 @@
 #include "analysis/PlateSignal.h"
 #include "analysis/QuantHelpers.h"
 #include "analysis/PrecisionProfile.h"
+#include "analysis/Qpcr.h"
 #include "model/SampleDilutions.h"
 #include "util/Error.h"
 #include "util/NumberText.h"
@@ -326,7 +327,21 @@ std::vector<LevelDraft> countedStandardLevels(const QuantInputs& in, QuantResult
         fail("Need at least " + std::to_string(minLevels) + " standard levels for the " + in.entry.label
              + " model (have " + std::to_string(levels.size()) + ").");
     }
-    if (in.entry.logConcentration) {
+    if (in.entry.id == kLogLinearModelId) {
+        // The line in log concentration leaves such a standard out of its fit.
+        for (const LevelDraft& level : levels) {
+            if (!(level.result.concentration > 0)) {
+                const std::vector<std::string> wells = labelsOf(level.result.wells, in.plate.format);
+                std::string joined;
+                for (const std::string& well : wells) {
+                    joined += (joined.empty() ? "" : ", ") + well;
+                }
+                result.warnings.push_back("The standard in " + joined + " (" + plainNumber(level.result.concentration)
+                                          + " " + result.assayUnit + ") has no logarithm and was left out of the "
+                                          + in.entry.label + " fit.");
+            }
+        }
+    } else if (in.entry.logConcentration) {
         for (const LevelDraft& level : levels) {
             if (level.result.concentration < 0) {
                 fail("The " + in.entry.label + " model takes no negative concentration: standard " + level.result.level
@@ -347,14 +362,26 @@ void fitCurve(const QuantInputs& in, const std::vector<LevelDraft>& levels, Quan
     }
 }
 
-// 7. Limits of quantification and the calibrated range.
-void setQuantificationLimits(const std::vector<LevelDraft>& levels, QuantResult& result)
+// 7. Limits of quantification and the calibrated range (for the line in log
+// concentration, over the standards it was fitted to: those above 0).
+void setQuantificationLimits(const ModelRegistryEntry& entry, const std::vector<LevelDraft>& levels,
+                             QuantResult& result)
 {
-    double lowest = levels.front().result.concentration;
+    const bool positiveOnly = entry.id == kLogLinearModelId;
+    auto first = levels.begin();
+    if (positiveOnly) {
+        first = std::find_if(levels.begin(), levels.end(),
+                             [](const LevelDraft& l) { return l.result.concentration > 0; });
+        first = first == levels.end() ? levels.begin() : first;
+    }
+    double lowest = first->result.concentration;
     double highest = lowest;
     std::optional<double> lowestPositive;
     for (const LevelDraft& level : levels) {
         const double c = level.result.concentration;
+        if (positiveOnly && !(c > 0)) {
+            continue;
+        }
         lowest = std::min(lowest, c);
         highest = std::max(highest, c);
         if (c > 0 && (!lowestPositive || c < *lowestPositive)) {
@@ -483,11 +510,24 @@ void judgeQc(const QuantInputs& in, const Blanks& blanks, const std::vector<int>
 {
     QcInput qc = qcInputOf(result, in.entry.assayClass, unknownReplicates);
     qc.structural.saturatedWells = saturatedWells(in.primary, in.signals, in.wells);
+    // One signal per concentration: levels at the same concentration (the
+    // wells of a qPCR export's standards are a level each) are their mean,
+    // so replicates in any order are not a break in the curve.
     std::vector<double> corrected;
-    for (const StandardLevelResult& standard : result.standards) {
-        corrected.push_back(standard.blankCorrectedSignal);
+    const std::vector<StandardLevelResult>& standards = result.standards;
+    for (std::size_t i = 0; i < standards.size();) {
+        std::size_t end = i + 1;
+        double sum = standards[i].blankCorrectedSignal;
+        while (end < standards.size() && standards[end].concentration == standards[i].concentration) {
+            sum += standards[end].blankCorrectedSignal;
+            ++end;
+        }
+        corrected.push_back(sum / static_cast<double>(end - i));
+        i = end;
     }
     qc.structural.nonMonotonic = !isMonotonic(corrected);
+    qc.structural.falling = !qc.structural.nonMonotonic && corrected.size() >= 2
+                            && corrected.back() < corrected.front();
     qc.structural.emptyWithSignalWells = emptyWellsWithSignal(in.plate, in.signals, blanks.readings, result.blankMean,
                                                               in.wells);
     qc.structural.residualTrendSignificant = result.confidence.runsTest.significant;
@@ -558,7 +598,7 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     setUnits(in, result);
     std::vector<LevelDraft> levels = countedStandardLevels(in, result);
     fitCurve(in, levels, result);
-    setQuantificationLimits(levels, result);
+    setQuantificationLimits(entry, levels, result);
     addStandards(model, levels, result);
 
     // The band every unknown's interval is read from.
@@ -570,6 +610,9 @@ QuantResult analyzeQuant(const Plate& plate, const QuantConfig& config, const Qu
     addCurve(model, band, unknownReplicates, result);
     setDetectionLimits(config, blanks, result);
     judgeQc(in, blanks, unknownReplicates, result);
+    if (entry.id == kLogLinearModelId && isCycleThresholdRead(primary) && !result.fit.params.empty()) {
+        result.amplificationEfficiencyPercent = amplificationEfficiencyPercent(result.fit.params.front());
+    }
     requireFiniteResult(result);
     setSignalByWell(in, result);
     addDiagnoses(in, result);

@@ -5,6 +5,7 @@
 #include "analysis/FitDiagnosis.h"
 #include "analysis/NumberFormat.h"
 #include "analysis/PrecisionProfile.h"
+#include "analysis/Qpcr.h"
 #include "analysis/QuantHelpers.h"
 #include "analysis/ReportMethods.h"
 #include "analysis/ResultCells.h"
@@ -155,6 +156,10 @@ std::string modelConvention(const QuantResult& result)
     }
     if (!values.empty()) {
         text += " Fitted: " + joined(values, ", ") + ".";
+    }
+    if (result.amplificationEfficiencyPercent) {
+        // Of the Ct/Cq read's straight line in log quantity: E = 10^(−1/m) − 1.
+        text += " " + amplificationEfficiencyLine(*result.amplificationEfficiencyPercent);
     }
     return text;
 }

@@ -16,8 +16,8 @@ namespace kestrine {
 /// an 11-point, an 18-point series), otherwise "a".
 std::string indefiniteArticle(long long number);
 
-/// "linear", "quadratic", "four-parameter logistic", "five-parameter logistic";
-/// an unknown id is returned as it is.
+/// "linear", "quadratic", "four-parameter logistic", "five-parameter logistic",
+/// "log-linear (linear in log₁₀ concentration)"; an unknown id is returned as it is.
 std::string modelPhrase(std::string_view modelId);
 
 /// How the fit was weighted, as the paragraph says it: "ordinary least squares",

@@ -3,6 +3,7 @@
 #include "analysis/ConcentrationInterval.h"
 #include "analysis/NumberFormat.h"
 #include "analysis/PrecisionProfile.h"
+#include "analysis/Qpcr.h"
 #include "analysis/QcVerdict.h"
 #include "analysis/ResultText.h"
 #include "util/NumberText.h"
@@ -29,6 +30,10 @@ std::vector<FitSummaryRow> fitSummary(const QuantResult& result)
             value += " \u00B1 " + formatSigFigs(*result.confidence.parameterSE[i], 2);
         }
         rows.push_back({result.fit.paramNames[i], value});
+    }
+    if (result.amplificationEfficiencyPercent) {
+        rows.push_back(
+            {kAmplificationEfficiencyLabel, amplificationEfficiencyText(*result.amplificationEfficiencyPercent)});
     }
     if (result.confidence.aicc) {
         rows.push_back({"AICc", formatSigFigs(*result.confidence.aicc, 4)});

@@ -53,6 +53,10 @@ InverseSubstitution::InverseSubstitution(std::string_view modelId, const std::ve
     } else if (modelId == "quadratic" && p.size() >= 3) {
         m_before = "x: " + term(p[0]) + "\u00B7x\u00B2 + " + term(p[1]) + "\u00B7x + (" + term(p[2]) + minus;
         m_after = ") = 0, x";
+    } else if (modelId == "logLinear" && p.size() >= 2) {
+        // The log step; the power of ten is a step of its own.
+        m_before = "log\u2081\u2080 x = (";
+        m_after = minus + term(p[1]) + ") / " + term(p[0]);
     } else if (modelId == "fourPL" && p.size() >= 4) {
         m_before = "x = " + term(p[2]) + " \u00B7 ((" + term(p[0]) + minus + term(p[3]) + ")/(";
         m_after = minus + term(p[3]) + ") \u2212 1)^(1/" + term(p[1]) + ")";

@@ -10,7 +10,8 @@
 
 namespace kestrine {
 
-/// "Linear", "Quadratic", "4-parameter logistic", "5-parameter logistic";
+/// "Linear", "Quadratic", "4-parameter logistic", "5-parameter logistic",
+/// "Linear (log concentration)";
 /// an unknown id is returned as it is.
 std::string modelDisplayName(const std::string& modelId);
 
@@ -25,6 +26,8 @@ std::string detectionLimitUnit(const DetectionLimits& limits, const std::string&
 /// The inversion step's substitution: the model's inverse with the fitted
 /// parameters (5 significant figures, no trailing zeros) and the signal put
 /// in, then its value: "x = (0.2640 − (−0.000441)) / 0.0017317 = 152.7".
+/// For the straight line in log concentration it is the log step,
+/// "log₁₀ x = (21.53 − 25.519) / (−3.918) = 1.0194", which the power of ten follows.
 /// The parameters are written once per fit; each unknown adds its signal
 /// and value, the texts the trace already wrote for y and x.
 class InverseSubstitution {

@@ -1,5 +1,5 @@
 #pragma once
-// The four calibration models relating a standard's concentration x to its
+// The calibration models relating a standard's concentration x to its
 // blank-corrected signal y, their fit drivers and the model registry.
 
 #include "fit/BoundedRefinement.h"
@@ -49,10 +49,10 @@ using ValueGradientFunction = double (*)(double x, const Vector& params, double*
 
 /// One calibration model: its function, analytic Jacobian, start, bounds and inverse.
 struct CalibrationModel {
-    std::string id;                                                    ///< "linear", "quadratic", "fourPL" or "fivePL"
-    std::vector<std::string> paramNames;                               ///< parameter names in parameter order
-    ModelFunction fn;                                                  ///< f(x, params)
-    JacobianFunction jacobian;                                         ///< ∂f/∂paramᵢ in parameter order
+    std::string id;                      ///< "linear", "quadratic", "fourPL", "fivePL" or "logLinear"
+    std::vector<std::string> paramNames; ///< parameter names in parameter order
+    ModelFunction fn;                    ///< f(x, params)
+    JacobianFunction jacobian;           ///< ∂f/∂paramᵢ in parameter order
     std::function<Vector(const std::vector<DataPoint>&)> initialGuess; ///< starting parameters from the points
     std::function<InverseResult(double y, const Vector& params, const std::optional<CalibratedRange>& range)>
         inverse;                       ///< concentration of signal y
@@ -74,6 +74,9 @@ const CalibrationModel& quadraticModel();
 const CalibrationModel& fourPLModel();
 /// f(x) = d + (a − d)·(1 + (x/c)^b)^(−g).
 const CalibrationModel& fivePLModel();
+/// f(x) = m·log₁₀(x) + b for x > 0 (a qPCR standard curve: Ct against log
+/// quantity); not defined at x ≤ 0.
+const CalibrationModel& logLinearModel();
 
 /// Driver options.
 struct FitOptions {
@@ -145,6 +148,10 @@ FitResult fitQuadratic(const std::vector<DataPoint>& points, const FitOptions& o
 FitResult fitFourPL(const std::vector<DataPoint>& points, const FitOptions& options = {});
 /// Five-parameter logistic fit (log-scale inflection concentration).
 FitResult fitFivePL(const std::vector<DataPoint>& points, const FitOptions& options = {});
+/// Straight-line fit in log₁₀ of the concentration under the chosen
+/// weighting; a point at a concentration of 0 or less has no logarithm and is
+/// left out with its reason in `excludedPoints`.
+FitResult fitLogLinear(const std::vector<DataPoint>& points, const FitOptions& options = {});
 
 /// A fit driver.
 using FitDriver = FitResult (*)(const std::vector<DataPoint>& points, const FitOptions& options);
@@ -164,7 +171,7 @@ struct ModelRegistryEntry {
     std::string inverse; ///< the formula of the inverse, x in y ("x = (y − b)/m")
 };
 
-/// The four models in display order.
+/// The models in display order.
 const std::vector<ModelRegistryEntry>& modelRegistry();
 /// The registry entry of a model id, or nullptr for an unknown id.
 const ModelRegistryEntry* findModel(std::string_view id);

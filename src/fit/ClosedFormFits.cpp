@@ -1,11 +1,13 @@
-// Closed-form weighted least squares for the linear and quadratic models.
+// Closed-form weighted least squares for the linear, quadratic and log-linear models.
 
 #include "fit/CalibrationModel.h"
 
 #include "fit/CheckedAccess.h"
 #include "fit/FitInputs.h"
 #include "util/Error.h"
+#include "util/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace kestrine {
@@ -53,6 +55,14 @@ std::size_t distinctXCount(const std::vector<DataPoint>& points, std::size_t eno
     return seen.size();
 }
 
+void requireLogLinearPoints(std::size_t count)
+{
+    if (count < kMinClosedFormPoints) {
+        fail("Log-linear regression needs at least " + std::to_string(kMinClosedFormPoints)
+             + " points with a concentration above 0 (got " + std::to_string(count) + ").");
+    }
+}
+
 using Regression = Vector (*)(const std::vector<DataPoint>& points, const std::optional<Vector>& weights);
 
 Vector linearParams(const std::vector<DataPoint>& points, const std::optional<Vector>& weights)
@@ -65,6 +75,18 @@ Vector quadraticParams(const std::vector<DataPoint>& points, const std::optional
 {
     const QuadraticCoefficients q = quadraticRegression(points, weights);
     return {q.a, q.b, q.c};
+}
+
+// The line through (log₁₀ x, y).
+Vector logLinearParams(const std::vector<DataPoint>& points, const std::optional<Vector>& weights)
+{
+    std::vector<DataPoint> logged;
+    logged.reserve(points.size());
+    for (const DataPoint& point : points) {
+        logged.push_back({std::log10(point.x), point.y});
+    }
+    const LinearCoefficients line = linearRegression(logged, weights);
+    return {line.slope, line.intercept};
 }
 
 // The points a weight set keeps, in input order, with their weights.
@@ -152,6 +174,17 @@ FitResult fitClosedForm(const CalibrationModel& model, const std::vector<DataPoi
     return result;
 }
 
+// A weighting's reason names the point by its index among the points it
+// weighed: renamed by its index among all the points.
+std::string renumberedReason(const std::string& reason, std::size_t from, std::size_t to)
+{
+    const std::string before = "Weight for point " + std::to_string(from) + " (";
+    if (reason.rfind(before, 0) != 0) {
+        return reason;
+    }
+    return "Weight for point " + std::to_string(to) + " (" + reason.substr(before.size());
+}
+
 } // namespace
 
 LinearCoefficients linearRegression(const std::vector<DataPoint>& points, const std::optional<Vector>& weights)
@@ -221,6 +254,46 @@ FitResult fitQuadratic(const std::vector<DataPoint>& points, const FitOptions& o
 {
     return fitClosedForm(quadraticModel(), points, options, requireQuadraticPoints, "Quadratic regression",
                          quadraticParams);
+}
+
+FitResult fitLogLinear(const std::vector<DataPoint>& points, const FitOptions& options)
+{
+    requireFinitePoints(points);
+    // A concentration of 0 or less has no logarithm: the point is left out,
+    // as a point the weighting cannot weigh is, and the rest are fitted.
+    std::vector<DataPoint> positive;
+    std::vector<std::size_t> original;
+    std::vector<ExcludedPoint> unlogged;
+    FitOptions kept = options;
+    if (options.replicateSd) {
+        kept.replicateSd.emplace();
+    }
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const DataPoint& point = points[i];
+        if (point.x > 0) {
+            positive.push_back(point);
+            original.push_back(i);
+            if (options.replicateSd) {
+                kept.replicateSd->push_back(checkedAt(*options.replicateSd, i));
+            }
+            continue;
+        }
+        unlogged.push_back({i, "Point " + std::to_string(i) + " (x=" + plainNumber(point.x)
+                                   + ", y=" + plainNumber(point.y)
+                                   + ") has a concentration of 0 or less, which has no logarithm, and was excluded "
+                                     "from the fit."});
+    }
+    FitResult result = fitClosedForm(logLinearModel(), positive, kept, requireLogLinearPoints, "Log-linear regression",
+                                     logLinearParams);
+    for (ExcludedPoint& point : result.excludedPoints) {
+        const std::size_t index = checkedAt(original, point.index);
+        point.reason = renumberedReason(point.reason, point.index, index);
+        point.index = index;
+    }
+    result.excludedPoints.insert(result.excludedPoints.end(), unlogged.begin(), unlogged.end());
+    std::sort(result.excludedPoints.begin(), result.excludedPoints.end(),
+              [](const ExcludedPoint& a, const ExcludedPoint& b) { return a.index < b.index; });
+    return result;
 }
 
 } // namespace kestrine

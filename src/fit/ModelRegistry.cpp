@@ -20,6 +20,11 @@ const std::vector<ModelRegistryEntry>& modelRegistry()
          "signal at infinite concentration, c the inflection concentration, b the slope factor and g the "
          "asymmetry",
          "x = c · (((a − d)/(y − d))^(1/g) − 1)^(1/b)"},
+        {"logLinear", "Linear (log concentration)", &logLinearModel(), fitLogLinear, "linearColorimetric",
+         "log-linear (linear in log₁₀ concentration)", true,
+         "y = m·log₁₀(x) + b, where m is the change in signal per tenfold of concentration (the slope of a "
+         "qPCR standard curve) and b the signal at x = 1",
+         "x = 10^((y − b)/m)"},
     };
     return registry;
 }

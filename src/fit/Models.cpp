@@ -1,4 +1,4 @@
-// The four model descriptors: functions, analytic Jacobians, starting values,
+// The model descriptors: functions, analytic Jacobians, starting values,
 // bounds and inverses.
 
 #include "fit/CalibrationModel.h"
@@ -130,6 +130,63 @@ InverseResult quadraticInverse(double y, const Vector& p, const std::optional<Ca
         return InverseResult::ok(r2);
     }
     return InverseResult::outOfRange("Neither algebraic solution falls inside the calibrated standard range.");
+}
+
+// ---- straight line in log10 concentration ---------------------------------
+
+constexpr double kLn10 = 2.302585092994046;
+
+double logLinearFn(double x, const Vector& p)
+{
+    return x > 0 ? checkedAt(p, 0) * std::log10(x) + checkedAt(p, 1) : kNaN;
+}
+
+Vector logLinearJacobian(double x, const Vector&)
+{
+    return {x > 0 ? std::log10(x) : kNaN, 1.0};
+}
+
+double logLinearValueGradient(double x, const Vector& p, double* gradient)
+{
+    gradient[0] = x > 0 ? std::log10(x) : kNaN;
+    gradient[1] = 1.0;
+    return logLinearFn(x, p);
+}
+
+// At x = eᵘ: log₁₀ x = u / ln 10.
+double logLinearValueGradientAtLn(double u, const Vector& p, double* gradient)
+{
+    gradient[0] = u / kLn10;
+    gradient[1] = 1.0;
+    return checkedAt(p, 0) * gradient[0] + checkedAt(p, 1);
+}
+
+Vector logLinearGuess(const std::vector<DataPoint>& points)
+{
+    std::vector<DataPoint> logged;
+    for (const DataPoint& point : points) {
+        if (point.x > 0) {
+            logged.push_back({std::log10(point.x), point.y});
+        }
+    }
+    const LinearCoefficients line = linearRegression(logged);
+    return {line.slope, line.intercept};
+}
+
+InverseResult logLinearInverse(double y, const Vector& p, const std::optional<CalibratedRange>&)
+{
+    const double m = checkedAt(p, 0);
+    const double b = checkedAt(p, 1);
+    if (m == 0) {
+        return InverseResult::outOfRange(
+            "The calibration line is flat (zero slope): no concentration corresponds to this signal.");
+    }
+    const double x = std::pow(10.0, (y - b) / m);
+    if (!(std::isfinite(x) && x > 0)) {
+        return InverseResult::outOfRange(
+            "This signal lies so far beyond the calibration line that its concentration is not a number.");
+    }
+    return InverseResult::ok(x);
 }
 
 // ---- logistic models ------------------------------------------------------
@@ -374,6 +431,20 @@ const CalibrationModel& quadraticModel()
 {
     static const CalibrationModel model{"quadratic",    {"a", "b", "c"},  quadraticFn,  quadraticJacobian,
                                         quadraticGuess, quadraticInverse, std::nullopt, quadraticValueGradient};
+    return model;
+}
+
+const CalibrationModel& logLinearModel()
+{
+    static const CalibrationModel model{"logLinear",
+                                        {"m", "b"},
+                                        logLinearFn,
+                                        logLinearJacobian,
+                                        logLinearGuess,
+                                        logLinearInverse,
+                                        std::nullopt,
+                                        logLinearValueGradient,
+                                        logLinearValueGradientAtLn};
     return model;
 }
 

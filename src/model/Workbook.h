@@ -138,7 +138,7 @@ struct Plate {
     bool operator==(const Plate&) const = default;
 };
 
-inline constexpr std::array<std::string_view, 4> modelIds{"linear", "quadratic", "fourPL", "fivePL"};
+inline constexpr std::array<std::string_view, 5> modelIds{"linear", "quadratic", "fourPL", "fivePL", "logLinear"};
 inline constexpr std::array<std::string_view, 7> weightingIds{
     "none", "1/y", "1/y2", "1/yhat2", "1/x", "1/x2", "replicateVariance"};
 

@@ -1,6 +1,9 @@
 #include "store/QuantConfigStore.h"
 
+#include "analysis/Qpcr.h"
 #include "store/WorkbookStore.h"
+
+#include <algorithm>
 
 namespace kestrine {
 
@@ -34,6 +37,29 @@ QuantConfig applyPatch(const QuantConfig& config, const QuantConfigPatch& patch)
 QuantConfigStore::QuantConfigStore(WorkbookStore& workbooks)
     : m_workbooks(workbooks)
 {
+    m_workbookSubscription = workbooks.subscribe(
+        [this](const WorkbookState& now, const WorkbookState& before) { activePlateChanged(now, before); });
+}
+
+namespace {
+
+bool hasOwnQuantAnalysis(const Workbook& workbook, const std::string& plateId)
+{
+    return std::any_of(workbook.analyses.begin(), workbook.analyses.end(),
+                       [&](const Analysis& a) { return a.kind == "quant" && a.plateId == plateId; });
+}
+
+} // namespace
+
+void QuantConfigStore::activePlateChanged(const WorkbookState& now, const WorkbookState& before)
+{
+    const Plate* plate = activePlate(now);
+    const Plate* was = activePlate(before);
+    if (!plate || (was && was->id == plate->id) || !isQpcrPlate(*plate)
+        || hasOwnQuantAnalysis(*now.workbook, plate->id)) {
+        return;
+    }
+    publish(defaultQuantConfigFor(*plate));
 }
 
 void QuantConfigStore::publish(QuantConfig next)
@@ -58,7 +84,14 @@ void QuantConfigStore::setConfig(const QuantConfigPatch& patch)
 
 void QuantConfigStore::adoptFromWorkbook(const Workbook& workbook)
 {
-    publish(quantConfigFromWorkbook(workbook).value_or(defaultQuantConfig));
+    if (std::optional<QuantConfig> stored = quantConfigFromWorkbook(workbook)) {
+        publish(*stored);
+        return;
+    }
+    const Plate* plate = m_workbooks.state().workbook && m_workbooks.state().workbook->id == workbook.id
+                             ? activePlate(m_workbooks.state())
+                             : (workbook.plates.empty() ? nullptr : &workbook.plates.front());
+    publish(plate ? defaultQuantConfigFor(*plate) : defaultQuantConfig);
 }
 
 void QuantConfigStore::reset()

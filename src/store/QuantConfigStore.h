@@ -11,6 +11,7 @@
 namespace kestrine {
 
 class WorkbookStore;
+struct WorkbookState;
 
 /// Fields to change; a field left out keeps its value. For the optional
 /// fields, an inner nothing removes the value ("Same as standards" clears
@@ -40,16 +41,22 @@ public:
     /// Publishes the patched config, then records it with the read list
     /// (primary, then reference read, each when set) on the active plate.
     void setConfig(const QuantConfigPatch& patch);
-    /// Takes the settings of the workbook's first quant analysis, or the defaults.
+    /// Takes the settings of the workbook's first quant analysis, or the
+    /// defaults of its active plate (see defaultQuantConfigFor).
     void adoptFromWorkbook(const Workbook& workbook);
     void reset();
 
 private:
     void publish(QuantConfig next);
+    /// A qPCR plate that becomes active without settings of its own (a new
+    /// import) starts from its defaults: its Ct/Cq read, the line in log
+    /// concentration. Other plates keep the settings as they are.
+    void activePlateChanged(const WorkbookState& now, const WorkbookState& before);
 
     WorkbookStore& m_workbooks;
     StateCell<QuantConfig> m_config{defaultQuantConfig};
     Listeners<QuantConfig> m_listeners;
+    Subscription m_workbookSubscription;
 };
 
 /// The one way views open an existing workbook (library entries, demos,

@@ -381,6 +381,14 @@ TEST(QcVerdict, PrecisionChecks)
     EXPECT_EQ(cv->measured, "worst 26.0%");
 }
 
+TEST(QcVerdict, MonotonicityIsSaidTheWayTheSeriesGoes)
+{
+    QcInput input;
+    EXPECT_EQ(findCheck(evaluateQc(input), "monotonicity")->threshold, "signal rises with concentration");
+    input.structural.falling = true;
+    EXPECT_EQ(findCheck(evaluateQc(input), "monotonicity")->threshold, "signal falls with concentration");
+}
+
 TEST(QcVerdict, SingleReplicateCountsWells)
 {
     QcInput input;

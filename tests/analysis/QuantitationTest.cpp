@@ -467,7 +467,7 @@ TEST(AnalyzeQuant, NonFiniteSignalsNeverCrash)
 {
     // 1e308 − (−1e308) overflows to +Infinity in an unknown, a standard and a blank.
     for (const char* well : {"G1", "C1", "A1"}) {
-        for (const char* model : {"linear", "quadratic", "fourPL"}) {
+        for (const char* model : {"linear", "quadratic", "fourPL", "logLinear"}) {
             SCOPED_TRACE(std::string(well) + " " + model);
             PlateBuilder b = linearPlate();
             std::vector<std::optional<double>> reference(96);
@@ -508,7 +508,7 @@ TEST(AnalyzeQuant, AValueTooLargeForTheArithmeticIsItsOwnErrorNamingTheWell)
          "analysis takes is 1e+150."},
     };
     for (const Case& c : cases) {
-        for (const char* model : {"linear", "quadratic", "fourPL", "fivePL"}) {
+        for (const char* model : {"linear", "quadratic", "fourPL", "fivePL", "logLinear"}) {
             for (const char* weighting : {"none", "1/y2", "replicateVariance"}) {
                 SCOPED_TRACE(std::string(c.name) + " " + model + " " + weighting);
                 PlateBuilder b = linearPlate();

@@ -109,6 +109,11 @@ TEST(ResultText, InverseSubstitutionOfEveryModel)
          {0.05, 1.2, 200, 3.4, 0.8},
          "1.419",
          "x = 200 \u00B7 (((0.05 \u2212 3.4)/(1.419 \u2212 3.4))^(1/0.8) \u2212 1)^(1/1.2) = 152.7"},
+        // The log step; the power of ten follows as a step of its own.
+        {"logLinear",
+         {-3.9185027, 25.519415},
+         "21.53",
+         "log\u2081\u2080 x = (21.53 \u2212 25.519) / (\u22123.9185) = 152.7"},
         // Too few parameters or an unknown model: the value alone.
         {"fourPL", {1, 2}, "1.419", "x = 152.7"},
         {"other", {1, 2}, "1.419", "x = 152.7"},

@@ -343,7 +343,7 @@ TEST(Cli, AnalyzeHelpListsTheModelsAndWeightings)
 {
     const CliRun run = cli({"analyze", "--help"});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.out.find("\n  --model ID         linear, quadratic, fourPL or fivePL\n"
+    EXPECT_NE(run.out.find("\n  --model ID         linear, quadratic, fourPL, fivePL or logLinear\n"
                            "  --weighting ID     none, 1/y, 1/y2, 1/yhat2, 1/x, 1/x2 or replicateVariance\n"
                            "  --read ID"),
               std::string::npos)

@@ -261,15 +261,18 @@ TEST(LogisticInitialGuess, StartingValues)
 TEST(ModelRegistry, EntriesAndFormulas)
 {
     const auto& registry = modelRegistry();
-    ASSERT_EQ(registry.size(), 4U);
-    const char* ids[] = {"linear", "quadratic", "fourPL", "fivePL"};
-    const char* labels[] = {"Linear", "Quadratic", "4-parameter logistic", "5-parameter logistic"};
-    const char* classes[] = {"linearColorimetric", "linearColorimetric", "ligandBinding", "ligandBinding"};
-    const FitDriver drivers[] = {fitLinear, fitQuadratic, fitFourPL, fitFivePL};
-    const std::size_t paramCounts[] = {2, 3, 4, 5};
-    const char* prose[] = {"linear", "quadratic", "four-parameter logistic", "five-parameter logistic"};
-    const bool logConcentration[] = {false, false, true, true};
-    for (std::size_t i = 0; i < 4; ++i) {
+    ASSERT_EQ(registry.size(), 5U);
+    const char* ids[] = {"linear", "quadratic", "fourPL", "fivePL", "logLinear"};
+    const char* labels[] = {"Linear", "Quadratic", "4-parameter logistic", "5-parameter logistic",
+                            "Linear (log concentration)"};
+    const char* classes[] = {"linearColorimetric", "linearColorimetric", "ligandBinding", "ligandBinding",
+                             "linearColorimetric"};
+    const FitDriver drivers[] = {fitLinear, fitQuadratic, fitFourPL, fitFivePL, fitLogLinear};
+    const std::size_t paramCounts[] = {2, 3, 4, 5, 2};
+    const char* prose[] = {"linear", "quadratic", "four-parameter logistic", "five-parameter logistic",
+                           "log-linear (linear in log\u2081\u2080 concentration)"};
+    const bool logConcentration[] = {false, false, true, true, true};
+    for (std::size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(ids[i]);
         EXPECT_EQ(registry[i].id, ids[i]);
         EXPECT_EQ(registry[i].model->id, ids[i]);
@@ -293,5 +296,6 @@ TEST(ModelRegistry, EntriesAndFormulas)
     EXPECT_EQ(inverseFormula("quadratic"), "x = the root of a·x² + b·x + (c − y) = 0 inside the calibrated range");
     EXPECT_EQ(inverseFormula("fourPL"), "x = c · ((a − d)/(y − d) − 1)^(1/b)");
     EXPECT_EQ(inverseFormula("fivePL"), "x = c · (((a − d)/(y − d))^(1/g) − 1)^(1/b)");
+    EXPECT_EQ(inverseFormula("logLinear"), "x = 10^((y − b)/m)");
     EXPECT_THROW_MSG(inverseFormula("spline"), "inverseFormula: unknown model 'spline'.");
 }

@@ -266,11 +266,11 @@ private:
 
     void changeSettings()
     {
-        static const char* const models[] = {"linear", "quadratic", "fourPL", "fivePL"};
+        static const char* const models[] = {"linear", "quadratic", "fourPL", "fivePL", "logLinear"};
         static const char* const weightings[] = {"none", "1/y", "1/y2", "1/yhat2", "1/x", "1/x2", "replicateVariance"};
         QuantConfigPatch patch;
         switch (m_random() % 5) {
-        case 0: patch.modelId = models[m_random() % 4]; break;
+        case 0: patch.modelId = models[m_random() % 5]; break;
         case 1: patch.weighting = weightings[m_random() % 7]; break;
         case 2: patch.extrapolationAllowed = m_random() % 2 == 0; break;
         case 3:

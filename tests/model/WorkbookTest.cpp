@@ -331,6 +331,16 @@ TEST(Records, DamagedRecordsFailWithTheFieldNamed)
                      "plates[0].reads[0].values holds more values than the plate has wells.");
 }
 
+TEST(Records, AnAnalysisOnTheLineInLogConcentrationLoadsAndKeepsItsModel)
+{
+    Json j = toJson(fullWorkbook());
+    j["analyses"][0]["config"]["modelId"] = "logLinear";
+    const Workbook loaded = workbookFromJson(j);
+    EXPECT_EQ(loaded.analyses[0].config.modelId, "logLinear");
+    EXPECT_EQ(toJson(loaded)["analyses"][0]["config"]["modelId"], "logLinear");
+    EXPECT_EQ(normalizeQuantConfig(Json::parse(R"({"modelId":"logLinear"})")).modelId, "logLinear");
+}
+
 TEST(ImportRecords, GridAccessAndOverlap)
 {
     RawGrid g = {{"a", "b"}, {}, {"c"}};
