@@ -22,7 +22,8 @@ int runLayout(const std::vector<std::string>& argv)
     PlateFormat format = 96;
     if (auto v = args.value("format")) {
         double f = parseNumberOption("format", *v);
-        if (!isPlateFormat(static_cast<long long>(f)) || f != static_cast<long long>(f)) {
+        // Out of long long's range the cast would be undefined: the range comes first.
+        if (f < 1 || f > 1536 || !isPlateFormat(static_cast<long long>(f)) || f != static_cast<long long>(f)) {
             throw UsageError("option '--format' must be 6, 12, 24, 48, 96, 384 or 1536 (got '" + *v + "').");
         }
         format = static_cast<PlateFormat>(f);

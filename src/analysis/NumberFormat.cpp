@@ -49,8 +49,10 @@ std::string formatSigFigs(double value, int figures)
     }
     if (exponent >= figures - 1) {
         out.append(digits, count);
+        // NOLINTNEXTLINE(bugprone-misplaced-widening-cast): a double's exponent, within 400 of zero
         out.append(static_cast<size_t>(exponent - figures + 1), '0');
     } else if (exponent >= 0) {
+        // NOLINTNEXTLINE(bugprone-misplaced-widening-cast): as above
         const auto whole = static_cast<size_t>(exponent + 1);
         out.append(digits, whole);
         out += '.';

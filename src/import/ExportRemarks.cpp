@@ -47,6 +47,7 @@ std::vector<int> numberedCycleTables(const RawGrid& grid, const std::vector<Dete
 {
     // The rows the blocks cover, as merged spans, asked by binary search.
     std::vector<std::pair<int, int>> spans;
+    spans.reserve(blocks.size());
     for (const DetectedBlock& b : blocks) {
         spans.emplace_back(b.region.r0, b.region.r1);
     }

@@ -41,6 +41,7 @@ std::vector<DetectedBlock> standardBlocks(const CellGrid& cells)
 {
     std::vector<DetectedBlock> matrices = labelledMatrices(cells);
     std::vector<Region> taken;
+    taken.reserve(matrices.size());
     for (const auto& block : matrices) {
         taken.push_back(block.region);
     }

@@ -422,6 +422,7 @@ void quantStudioRefinement(std::vector<DetectedBlock>& blocks, const RawGrid& gr
         if (from.rows > to.rows || from.cols > to.cols) {
             continue;
         }
+        // NOLINTNEXTLINE(bugprone-integer-division): the well's row, a whole number by intent
         auto moved = [&](int well) { return rowColToIndex(well / from.cols, well % from.cols, *plate); };
         std::vector<std::optional<double>> values(static_cast<size_t>(wellCount(*plate)));
         for (size_t w = 0; w < block.values.size(); ++w) {

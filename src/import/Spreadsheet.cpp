@@ -51,6 +51,7 @@ RawGrid workbookGrid(SpreadsheetContents contents)
     long long widest = static_cast<long long>(widestRow(grid));
     for (size_t s = 1; s < contents.sheets.size(); ++s) {
         Sheet& sheet = contents.sheets[s];
+        // NOLINTNEXTLINE(bugprone-misplaced-widening-cast): two grids' rows, bounded by the readers' cell budget
         const long long rows = static_cast<long long>(grid.size() + 2 + sheet.grid.size());
         const long long width = std::max({widest, static_cast<long long>(widestRow(sheet.grid)), 2LL});
         if (rows * width > maxGridCells) {

@@ -212,7 +212,7 @@ std::string readXlsInProcess(std::string_view bytes, bool allGrids)
 // crashes, hangs or sends something malformed makes the file unreadable,
 // never the program.
 
-constexpr size_t kMaxXlsReply = 512u * 1024 * 1024;
+constexpr size_t kMaxXlsReply = size_t{512} * 1024 * 1024;
 constexpr uint32_t kMaxColumns = 65535; // FreeXL counts columns in 16 bits
 constexpr int kXlsTimeoutMs = 30000;
 

@@ -328,7 +328,7 @@ LayoutCsvParse parseLayoutCsv(std::string_view input, PlateFormat format)
     LayoutCsvParse result;
     if (input.size() > kLayoutCsvMaxBytes) {
         result.errors.push_back("The file is too large to be a layout file (more than "
-                                + std::to_string(kLayoutCsvMaxBytes / (1024 * 1024)) + " MB); nothing was imported.");
+                                + std::to_string(kLayoutCsvMaxBytes / 1024 / 1024) + " MB); nothing was imported.");
         return result;
     }
     std::string repaired;

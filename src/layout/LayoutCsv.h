@@ -17,7 +17,7 @@ namespace kestrine {
 inline constexpr std::string_view kLayoutCsvHeader = "well,role,sample,concentration,unit,dilution";
 /// Larger texts are refused as a whole (a full 1536-well layout is a few
 /// hundred kilobytes at most).
-inline constexpr std::size_t kLayoutCsvMaxBytes = 8 * 1024 * 1024;
+inline constexpr std::size_t kLayoutCsvMaxBytes = std::size_t{8} * 1024 * 1024;
 /// Messages kept per file; the rest are counted in one closing message.
 inline constexpr std::size_t kLayoutCsvMaxMessages = 200;
 

@@ -8,6 +8,7 @@ std::vector<Plate> PlateImportTarget::importPlates(const ImportedFile& file, con
 {
     (void)workbookName;
     std::vector<Plate> made;
+    made.reserve(plates.size());
     for (const PlateHandover& plate : plates) {
         made.push_back(importPlate(file, proposal, plate.blocks, plate.name, userCorrected));
     }

@@ -50,7 +50,7 @@ fs::path dataFolderPath()
 
 fs::path ensureDataFolder()
 {
-    const fs::path folder = dataFolderPath();
+    fs::path folder = dataFolderPath();
     std::error_code ec;
     if (!fs::is_directory(folder, ec)) {
         fs::create_directories(folder.parent_path(), ec);

@@ -50,7 +50,7 @@ std::string cutUtf8(std::string_view s, size_t limit)
     return std::string(s.substr(0, end));
 }
 
-std::string trimDotsAndSpaces(std::string s)
+std::string trimDotsAndSpaces(const std::string& s)
 {
     size_t first = s.find_first_not_of(". ");
     if (first == std::string::npos) {

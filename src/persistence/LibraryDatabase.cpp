@@ -49,7 +49,7 @@ std::u16string utf16(const std::string& s)
 }
 
 // Below this much free space a failed write is taken for a full disk.
-constexpr unsigned long long kNearlyFullBytes = 1024 * 1024;
+constexpr unsigned long long kNearlyFullBytes = 1024ULL * 1024;
 
 bool diskNearlyFull(const std::filesystem::path& folder)
 {

@@ -416,7 +416,8 @@ Json migrateWorkbookFile(Json record, const std::map<int, WorkbookFileMigration>
     };
     while (version() < kWorkbookFileVersion) {
         const double v = version();
-        auto it = v == std::floor(v) ? migrations.find(static_cast<int>(v)) : migrations.end();
+        // Versions are whole numbers from 0: others have no migration (and may not fit an int).
+        auto it = v == std::floor(v) && v >= 0 ? migrations.find(static_cast<int>(v)) : migrations.end();
         if (it == migrations.end()) {
             fail("No migration from schema version " + plainNumber(v) + "; cannot open this file.");
         }

@@ -128,7 +128,7 @@ std::vector<WellPosition> iterateWells(PlateFormat format)
 {
     auto d = plateDimensions(format);
     std::vector<WellPosition> out;
-    out.reserve(static_cast<size_t>(d.rows * d.cols));
+    out.reserve(static_cast<size_t>(d.rows) * static_cast<size_t>(d.cols));
     for (int r = 0; r < d.rows; ++r) {
         std::string letters = rowLetters(r);
         for (int c = 0; c < d.cols; ++c) {

@@ -37,7 +37,7 @@ std::string readDisplayLabel(const DetectedBlock& block, size_t position)
     if (block.label) {
         return *block.label;
     }
-    const std::string prefix = "Read " + std::to_string(position + 1);
+    std::string prefix = "Read " + std::to_string(position + 1);
     if (block.wavelengthNm) {
         return prefix + ": " + plainNumber(*block.wavelengthNm) + " nm";
     }

@@ -164,7 +164,7 @@ void LayoutEditor::replaceLayout(const std::map<int, WellSpec>& assignments, con
                  + "-well plate.");
         }
     }
-    m_workbook.editLayout([&](Layout) { return replacedLayout(assignments, templateId); }, label);
+    m_workbook.editLayout([&](const Layout&) { return replacedLayout(assignments, templateId); }, label);
 }
 
 void LayoutEditor::applyBuiltInTemplate(const BuiltInTemplate& layoutTemplate)
@@ -173,8 +173,8 @@ void LayoutEditor::applyBuiltInTemplate(const BuiltInTemplate& layoutTemplate)
     if (plate == nullptr) {
         return;
     }
-    const Layout next = templateLayout(layoutTemplate, plate->format);
-    m_workbook.editLayout([&](Layout) { return next; }, appliedTemplateLabel(layoutTemplate.name));
+    m_workbook.editLayout([&](const Layout&) { return templateLayout(layoutTemplate, plate->format); },
+                          appliedTemplateLabel(layoutTemplate.name));
 }
 
 void LayoutEditor::applyUserTemplate(const LayoutTemplate& layoutTemplate)
@@ -183,8 +183,8 @@ void LayoutEditor::applyUserTemplate(const LayoutTemplate& layoutTemplate)
     if (plate == nullptr) {
         return;
     }
-    const Layout next = templateLayout(layoutTemplate, plate->format);
-    m_workbook.editLayout([&](Layout) { return next; }, appliedTemplateLabel(layoutTemplate.name));
+    m_workbook.editLayout([&](const Layout&) { return templateLayout(layoutTemplate, plate->format); },
+                          appliedTemplateLabel(layoutTemplate.name));
 }
 
 std::optional<LayoutTemplate> LayoutEditor::saveActiveLayoutAsTemplate(TemplateStore& templates, std::string_view name)

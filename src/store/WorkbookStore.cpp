@@ -211,6 +211,7 @@ std::vector<Plate> WorkbookStore::importPlates(const ImportedFile& file, const I
     }
     const std::string sha256 = sha256Hex(file.bytes);
     std::vector<Plate> plates;
+    plates.reserve(handovers.size());
     for (const PlateHandover& handover : handovers) {
         plates.push_back(plateFromHandover(file, sha256, proposal, handover, userCorrected));
     }

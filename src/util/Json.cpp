@@ -102,7 +102,7 @@ void writeValue(std::string& out, const Json& v, int indent, int depth)
     auto newline = [&](int level) {
         if (indent > 0) {
             out += '\n';
-            out.append(static_cast<size_t>(indent * level), ' ');
+            out.append(static_cast<size_t>(indent) * static_cast<size_t>(level), ' ');
         }
     };
     switch (v.type()) {

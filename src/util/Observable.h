@@ -74,6 +74,7 @@ public:
                 s.draining = false;
             }
         } done{s};
+        // NOLINTNEXTLINE(modernize-loop-convert): a waiter may add more, invalidating a range-for's iterators
         for (std::size_t i = 0; i < s.waiting.size(); ++i) {
             auto fn = std::move(s.waiting[i]); // a waiter may add more
             fn();

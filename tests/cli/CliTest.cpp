@@ -288,6 +288,18 @@ TEST(Cli, LayoutCommand)
     CliRun bad = cli({"layout", (dir / "bad.csv").string()});
     EXPECT_EQ(bad.exitCode, 1);
     EXPECT_FALSE(bad.err.empty());
+    // Formats far outside long long's range are refused like any other (the
+    // sanitizer build stops on a cast that overflows).
+    for (const char* format : {"1e30", "-1e30", "9.3e18", "96.5", "97", "0"}) {
+        SCOPED_TRACE(format);
+        CliRun run = cli({"layout", (dir / "good.csv").string(), "--format", format});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("option '--format' must be 6, 12, 24, 48, 96, 384 or 1536 (got '" + std::string(format)
+                               + "')."),
+                  std::string::npos)
+            << run.err;
+    }
+    EXPECT_EQ(cli({"layout", (dir / "good.csv").string(), "--format", "96"}).exitCode, 0);
 }
 
 struct Case {

@@ -533,6 +533,9 @@ TEST(WorkbookFile, MigrationsRunInOrder)
     EXPECT_EQ(migrated["migrated"], true);
     EXPECT_THROW_MSG(migrateWorkbookFile(Json{{"schemaVersion", -1}}, table),
                      "No migration from schema version -1; cannot open this file.");
+    // Far below int's range: refused without the cast (the sanitizer build stopped on it).
+    EXPECT_THROW_MSG(migrateWorkbookFile(Json{{"schemaVersion", -1e30}}, table),
+                     "No migration from schema version -1e+30; cannot open this file.");
     EXPECT_TRUE(workbookFileMigrations().empty());
 }
 

@@ -222,12 +222,14 @@ std::vector<DetectedBlock> softmaxSections(const CellGrid& cells, const MatrixHe
     // A section beside the first one leaves the shared lead columns to it.
     const bool firstSection = tempColumn == h.first - 1;
     std::vector<int> plateRows;
+    plateRows.reserve(static_cast<size_t>(dims.rows));
     for (int p = 0; p < dims.rows; ++p) {
         plateRows.push_back(p);
     }
     for (size_t gi = 0; gi < groups.size(); ++gi) {
         const Group& g = groups[gi];
         std::vector<int> lines;
+        lines.reserve(static_cast<size_t>(dims.rows));
         for (int p = 0; p < dims.rows; ++p) {
             lines.push_back(g.start + p);
         }

@@ -115,6 +115,7 @@ void extendWellSeriesGroups(const CellGrid& cells, std::vector<DetectedBlock>& b
         return;
     }
     std::vector<WellLabelParts> labels;
+    labels.reserve(groups.size());
     for (const Group& g : groups) {
         labels.push_back(g.label);
     }
