@@ -194,16 +194,19 @@ void CalibrationBand::buildGrid()
     const double step = (uHi - uLo) / kInnerSteps;
     const double reach = m_log ? kLogOuterReach : kLinearOuterReach * (uHi - uLo);
 
+    // A growing offset that is zero or has overflowed would never pass the
+    // reach (a range of zero width, or one near the largest double).
+    auto grows = [reach](double offset) { return offset > 0 && std::isfinite(offset) && offset <= reach; };
     std::vector<double> us;
     std::vector<double> below;
-    for (double offset = step * kOuterGrowth, grow = offset; offset <= reach; grow *= kOuterGrowth, offset += grow) {
+    for (double offset = step * kOuterGrowth, grow = offset; grows(offset); grow *= kOuterGrowth, offset += grow) {
         below.push_back(uLo - offset);
     }
     us.insert(us.end(), below.rbegin(), below.rend());
     for (int i = 0; i <= kInnerSteps; ++i) {
         us.push_back(i == kInnerSteps ? uHi : uLo + step * i);
     }
-    for (double offset = step * kOuterGrowth, grow = offset; offset <= reach; grow *= kOuterGrowth, offset += grow) {
+    for (double offset = step * kOuterGrowth, grow = offset; grows(offset); grow *= kOuterGrowth, offset += grow) {
         us.push_back(uHi + offset);
     }
     m_grid.reserve(us.size());

@@ -207,6 +207,15 @@ TEST(ConcentrationInterval, ClosedFormLineNearItsTop)
     EXPECT_GT(*ci.lower, 1950);
 }
 
+TEST(ConcentrationInterval, ABandOverARangeOfNoWidthOrNearTheLargestDoubleIsBuiltAndEnds)
+{
+    // The analysis never hands these over; building the band must still end.
+    const QuantResult result = analyseDemo("bca", "linear", "none", false);
+    const CalibrationBand wide(linearModel(), result.fit, CalibratedRange{0, 1.7e308});
+    EXPECT_FALSE(wide.unavailableReason().has_value());
+    [[maybe_unused]] const CalibrationBand none(linearModel(), result.fit, CalibratedRange{5, 5});
+}
+
 TEST(ConcentrationInterval, NoIntervalAndWhy)
 {
     // A signal beyond the asymptotes has no concentration and no interval.
