@@ -8,7 +8,7 @@ StartOptions parseStartOptions(const QStringList& arguments)
 {
     StartOptions options;
     auto valueOf = [&](qsizetype& i, const QString& name) -> std::optional<QString> {
-        const QString arg = arguments[i];
+        const QString& arg = arguments[i];
         if (arg.startsWith(name + QLatin1Char('='))) {
             return arg.mid(name.size() + 1);
         }

@@ -65,7 +65,7 @@ std::string componentStackOf(const QWidget* widget, const char* component)
     return stack;
 }
 
-DrawFailure failureFromException(std::exception_ptr error)
+DrawFailure failureFromException(const std::exception_ptr& error)
 {
     DrawFailure failure;
     failure.name = "Error";

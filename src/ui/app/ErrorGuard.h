@@ -28,7 +28,7 @@ std::string diagnosticText(const DrawFailure& failure);
 std::string componentStackOf(const QWidget* widget, const char* component = nullptr);
 
 /// The failure's name and message from the current exception.
-DrawFailure failureFromException(std::exception_ptr error);
+DrawFailure failureFromException(const std::exception_ptr& error);
 
 class ErrorGuard : public QObject {
     Q_OBJECT

@@ -36,7 +36,7 @@ InstanceLock::~InstanceLock()
 
 QString InstanceLock::socketName(const QString& dataFolder)
 {
-    const QString inFolder = QDir(dataFolder).absoluteFilePath(QStringLiteral("kestrine.socket"));
+    QString inFolder = QDir(dataFolder).absoluteFilePath(QStringLiteral("kestrine.socket"));
     // sockaddr_un holds 108 bytes with its terminator.
     if (inFolder.toLocal8Bit().size() < 100) {
         return inFolder;
@@ -88,7 +88,7 @@ void InstanceLock::listen()
                 }
                 const QJsonDocument message = QJsonDocument::fromJson(socket->readLine(kMaxMessageBytes));
                 QStringList files;
-                for (const QJsonValue& file : message.object().value(QStringLiteral("files")).toArray()) {
+                for (const auto& file : message.object().value(QStringLiteral("files")).toArray()) {
                     if (file.isString()) {
                         files << file.toString();
                     }

@@ -133,7 +133,7 @@ public:
         if (t == QAccessible::Description) {
             // What the closed select shows comes first; a field's hint or
             // error follows it.
-            const QString own = select()->accessibleDescription();
+            QString own = select()->accessibleDescription();
             for (const SelectOption& option : select()->options()) {
                 if (option.value == select()->value()) {
                     return own.isEmpty() ? option.label : option.label + QStringLiteral(". ") + own;

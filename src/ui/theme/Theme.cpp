@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrine::ui {
 
@@ -61,7 +62,7 @@ QColor Theme::color(Token token, int percent) const
 
 QColor Theme::brighten(const QColor& color)
 {
-    auto up = [](int v) { return std::min(255, static_cast<int>(v * 1.1 + 0.5)); };
+    auto up = [](int v) { return std::min(255, static_cast<int>(std::lround(v * 1.1))); };
     return QColor(up(color.red()), up(color.green()), up(color.blue()), color.alpha());
 }
 

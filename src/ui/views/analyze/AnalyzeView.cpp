@@ -207,7 +207,7 @@ void AnalyzeView::showSummary(const QuantResult& result)
         value->setWordWrap(true); // a diagnosis is a sentence; the summary keeps the column's width
         m_summaryGrid->addWidget(label, row, 0, Qt::AlignTop);
         m_summaryGrid->addWidget(value, row, 1);
-        m_summaryRows.push_back({label, value});
+        m_summaryRows.emplace_back(label, value);
     }
     // Showing a widget lays out every shown ancestor at once, so rows come
     // and go while the summary is hidden: one layout pass, not one per row.
@@ -273,7 +273,7 @@ void AnalyzeView::showExclusions(const Plate& plate)
         detail->setWordWrap(true);
         m_exclusionGrid->addWidget(well, row, 0, Qt::AlignTop);
         m_exclusionGrid->addWidget(detail, row, 1);
-        m_exclusionRows.push_back({well, detail});
+        m_exclusionRows.emplace_back(well, detail);
     }
     for (std::size_t i = 0; i < m_exclusionRows.size(); ++i) {
         const bool used = i < exclusions.size();

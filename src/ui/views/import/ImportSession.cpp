@@ -116,7 +116,7 @@ namespace {
 
 /// Pastes from this size on are parsed on a worker; smaller ones take less
 /// than a frame.
-constexpr qsizetype kPasteOnWorkerChars = 256 * 1024;
+constexpr qsizetype kPasteOnWorkerChars = qsizetype{256} * 1024;
 
 bool isBlank(const QString& text)
 {

@@ -35,6 +35,7 @@ ExclusionReasonDialog::ExclusionReasonDialog(QWidget* host, const QString& quest
     body->setSpacing(12);
 
     std::vector<SelectOption> options;
+    options.reserve(exclusionReasonPresets.size());
     for (std::string_view reason : exclusionReasonPresets) {
         options.push_back({QString::fromUtf8(reason.data(), static_cast<int>(reason.size())), presetLabel(reason)});
     }

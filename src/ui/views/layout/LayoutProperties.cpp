@@ -73,6 +73,7 @@ LayoutProperties::LayoutProperties(LayoutEditor& editor, QWidget* parent)
     column->addWidget(new Field(QStringLiteral("Concentration"), m_concentration, this));
 
     std::vector<SelectOption> units;
+    units.reserve(concentrationUnits.size());
     for (std::string_view unit : concentrationUnits) {
         units.push_back({q(unit), q(unit)});
     }
@@ -114,7 +115,7 @@ LayoutProperties::LayoutProperties(LayoutEditor& editor, QWidget* parent)
     m_pause->setSingleShot(true);
     m_pause->setInterval(kCommitPauseMs);
     connect(m_pause, &QTimer::timeout, this, [this] { m_editor.endFieldEdit(); });
-    auto type = [this](WellField field, WellFieldValue value) {
+    auto type = [this](WellField field, const WellFieldValue& value) {
         if (!m_syncing) {
             m_editor.editSelectionField(field, value);
             m_pause->start();
@@ -132,7 +133,7 @@ LayoutProperties::LayoutProperties(LayoutEditor& editor, QWidget* parent)
         connect(field, &QLineEdit::editingFinished, this, commit);
     }
     // A choice or a tick is one step of its own.
-    auto edit = [this, commit](WellField field, WellFieldValue value) {
+    auto edit = [this, commit](WellField field, const WellFieldValue& value) {
         if (!m_syncing) {
             commit();
             m_editor.setSelectionProperty(field, value);

@@ -29,6 +29,7 @@ QString q(std::string_view text)
 std::vector<SelectOption> unitOptions()
 {
     std::vector<SelectOption> options;
+    options.reserve(concentrationUnits.size());
     for (std::string_view unit : concentrationUnits) {
         options.push_back({q(unit), q(unit)});
     }
