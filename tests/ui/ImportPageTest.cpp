@@ -28,8 +28,12 @@
 namespace kestrine::ui::test {
 namespace {
 
-const char* kNonNumericExport =
-    "/work/shared/fixtures/exports/gen5/240411_172731_BNCH2345883_abs450_96well_non_numeric_values.txt";
+QString nonNumericExport()
+{
+    return QString::fromStdString(
+        kestrine::test::fixturePath("exports/gen5/240411_172731_BNCH2345883_abs450_96well_non_numeric_values.txt")
+            .string());
+}
 
 struct ImportPage : SessionWindow {
     explicit ImportPage(QSize size = {1280, 800})
@@ -107,7 +111,7 @@ TEST(ImportPage, NoticesFoldIntoOneLineAndTheGridPreviewAndReadsFitALaptop)
     for (QSize size : {QSize(1280, 800), QSize(1920, 1080)}) {
         SCOPED_TRACE(size.width());
         ImportPage app(size);
-        app.choose(QString::fromUtf8(kNonNumericExport));
+        app.choose(nonNumericExport());
         ASSERT_EQ(app.kind(), ImportKind::Proposal);
         // No drawer on Import; the inspector says what the file holds.
         EXPECT_FALSE(app.frame()->drawer()->isVisible());
