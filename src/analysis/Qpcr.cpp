@@ -3,6 +3,7 @@
 #include "analysis/NumberFormat.h"
 #include "util/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -36,6 +37,14 @@ const Read* defaultSignalRead(const Plate& plate)
             }
         }
     }
+    // The read the instrument computed its own concentrations from.
+    if (plate.instrumentResults && plate.instrumentResults->readLabel) {
+        for (const Read& read : plate.reads) {
+            if (read.label == *plate.instrumentResults->readLabel) {
+                return &read;
+            }
+        }
+    }
     return &plate.reads.front();
 }
 
@@ -45,6 +54,10 @@ QuantConfig defaultQuantConfigFor(const Plate& plate)
     const Read* read = defaultSignalRead(plate);
     if (isQpcrPlate(plate) && read && isCycleThresholdRead(*read)) {
         config.modelId = kLogLinearModelId;
+    } else if (plate.instrumentResults && plate.instrumentResults->modelId
+               && std::find(modelIds.begin(), modelIds.end(), *plate.instrumentResults->modelId) != modelIds.end()) {
+        // The curve the instrument fitted, where its export names it.
+        config.modelId = *plate.instrumentResults->modelId;
     }
     return config;
 }

@@ -4,6 +4,7 @@
 #include "util/Text.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace kestrine {
@@ -47,6 +48,50 @@ struct Collector {
     bool any = false;
 };
 
+/// The calibration model a Gen5 curve formula names, or none for one this
+/// program does not fit.
+std::optional<std::string> gen5CurveModel(std::string_view formula)
+{
+    std::string compact;
+    for (char c : formula) {
+        if (c != ' ') {
+            compact.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+        }
+    }
+    struct Known {
+        std::string_view formula;
+        const char* modelId;
+    };
+    static constexpr Known known[] = {
+        {"Y=A*X+B", "linear"},
+        {"Y=A*X^2+B*X+C", "quadratic"},
+        {"Y=(A-D)/(1+(X/C)^B)+D", "fourPL"},
+        {"Y=(A-D)/((1+(X/C)^B)^G)+D", "fivePL"},
+    };
+    for (const Known& k : known) {
+        if (compact == k.formula) {
+            return std::string(k.modelId);
+        }
+    }
+    return std::nullopt;
+}
+
+/// Gen5 writes its "Curve Fitting Results" a few lines below a Results
+/// matrix: the formula under the "Curve Formula" heading.
+std::optional<std::string> gen5CurveModelBelow(const RawGrid& grid, int lastRow)
+{
+    constexpr int kRowsBelow = 12;
+    constexpr int kColumns = 16;
+    for (int r = lastRow + 1; r <= lastRow + kRowsBelow && r + 1 < static_cast<int>(grid.size()); ++r) {
+        for (int c = 0; c < kColumns; ++c) {
+            if (text::equalsIgnoreCase(et::cell(grid, r, c), "Curve Formula")) {
+                return gen5CurveModel(et::cell(grid, r + 1, c));
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<InstrumentResults> gen5ResultsFromTable(const RawGrid& grid, const Region& regionIn, PlateFormat format,
@@ -64,6 +109,7 @@ std::optional<InstrumentResults> gen5ResultsFromTable(const RawGrid& grid, const
     const int letterCol = firstCol - 1;
     const int labelCol = firstCol + cols;
     Collector collector(format);
+    std::optional<std::string> readLabel;
     int currentRow = -1;
     for (int r = startRow; r <= region.r1; ++r) {
         const std::string_view letterText = et::cell(grid, r, letterCol);
@@ -75,11 +121,24 @@ std::optional<InstrumentResults> gen5ResultsFromTable(const RawGrid& grid, const
         if (currentRow < 0 || !text::equalsIgnoreCase(et::cell(grid, r, labelCol), label)) {
             continue;
         }
+        // The data set the concentrations were computed from sits on the
+        // line above each of their lines.
+        if (!readLabel && r > startRow) {
+            const std::string_view above = et::cell(grid, r - 1, labelCol);
+            if (!above.empty() && !text::equalsIgnoreCase(above, label)) {
+                readLabel = std::string(above);
+            }
+        }
         for (int c = 0; c < cols; ++c) {
             collector.put(rowColToIndex(currentRow, c, format), et::cell(grid, r, firstCol + c));
         }
     }
-    return collector.done(label);
+    std::optional<InstrumentResults> out = collector.done(label);
+    if (out) {
+        out->readLabel = std::move(readLabel);
+        out->modelId = gen5CurveModelBelow(grid, region.r1);
+    }
+    return out;
 }
 
 std::optional<InstrumentResults> softMaxResultsFromTable(const RawGrid& grid, const Region& regionIn,

@@ -122,6 +122,8 @@ struct InstrumentResults {
     std::string label;                         // as the export names them: "[Concentration]"
     std::vector<std::optional<double>> values; // one per well, row-major; null where none
     std::optional<int> decimals;               // the most decimals a value was written with
+    std::optional<std::string> readLabel;      // the read they were computed from, as the export names it
+    std::optional<std::string> modelId;        // the instrument's curve model, where the export names one
     Json otherMembers;
     bool operator==(const InstrumentResults&) const = default;
 };

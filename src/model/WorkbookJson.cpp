@@ -68,8 +68,9 @@ struct LayoutKeys {
 };
 
 struct ResultsKeys {
-    static constexpr const char *label = "label", *values = "values", *decimals = "decimals";
-    static constexpr auto known = keyList(label, values, decimals);
+    static constexpr const char *label = "label", *values = "values", *decimals = "decimals", *readLabel = "readLabel",
+                                *modelId = "modelId";
+    static constexpr auto known = keyList(label, values, decimals, readLabel, modelId);
 };
 
 struct PlateKeys {
@@ -203,6 +204,8 @@ Json toJson(const InstrumentResults& results)
     }
     out[K::values] = std::move(values);
     putOptional(out, K::decimals, results.decimals);
+    putOptional(out, K::readLabel, results.readLabel);
+    putOptional(out, K::modelId, results.modelId);
     putOtherMembers(out, results.otherMembers);
     return out;
 }
@@ -469,6 +472,8 @@ InstrumentResults instrumentResultsFromJson(const Json& json, PlateFormat format
         }
         results.decimals = static_cast<int>(decimals->get<long long>());
     }
+    results.readLabel = optionalString(json, path, K::readLabel);
+    results.modelId = optionalString(json, path, K::modelId);
     results.otherMembers = otherMembers(json, K::known);
     return results;
 }

@@ -55,7 +55,7 @@ void QuantConfigStore::activePlateChanged(const WorkbookState& now, const Workbo
 {
     const Plate* plate = activePlate(now);
     const Plate* was = activePlate(before);
-    if (!plate || (was && was->id == plate->id) || !isQpcrPlate(*plate)
+    if (!plate || (was && was->id == plate->id) || defaultQuantConfigFor(*plate) == defaultQuantConfig
         || hasOwnQuantAnalysis(*now.workbook, plate->id)) {
         return;
     }

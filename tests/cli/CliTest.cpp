@@ -590,6 +590,42 @@ TEST(Cli, TheLayoutNoticeCountsEachRoleInWordsForOneOrMany)
         << imported.err;
 }
 
+TEST(Cli, AGen5ExportIsAnalysedOnTheInstrumentsReadWithItsCurveByDefault)
+{
+    // The export names the data set its concentrations came from (the line
+    // above each "[Concentration]" line) and its curve formula: those are the
+    // defaults, so the instrument's figures come back with nothing but the file.
+    struct Case {
+        const char* file;
+        const char* model;
+        std::vector<double> params; // Gen5's own, as written
+    };
+    const Case cases[] = {
+        {"exports/gen5/Kinetic_Analysis_Mean_Slope_and_Standard_Curve_tab.txt", "fourPL", {1.23, 3.52, 14.8, 34.9}},
+        {"exports/gen5/endpoint_stdcurve_multiplate.txt", "linear", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CliRun run = cli({"analyze", test::fixturePath(c.file).string(), "--format", "json"});
+        ASSERT_TRUE(run.exitCode == 0 || run.exitCode == 1) << run.err; // 1: the run's own QC fails
+        const Json result = parseJson(run.out);
+        EXPECT_EQ(result["modelId"], c.model);
+        for (std::size_t i = 0; i < c.params.size(); ++i) {
+            const double fitted = result["fit"]["params"][i].get<double>();
+            EXPECT_NEAR(fitted, c.params[i], 0.006 * std::abs(c.params[i])) << i;
+        }
+        EXPECT_LT(result["instrumentAgreement"]["medianRelativeDifference"].get<double>(), 0.001);
+    }
+    // What the import keeps: the read and the model, beside the values.
+    fs::path dir = test::makeTempDir("cli-gen5-defaults");
+    fs::path out = dir / "kinetic.kestrine";
+    ASSERT_EQ(cli({"import", test::fixturePath(cases[0].file).string(), "--out", out.string()}).exitCode, 0);
+    const Json file = parseJson(test::readFileBytes(out));
+    const Json& results = file["workbook"]["plates"][0]["instrumentResults"];
+    EXPECT_EQ(results["readLabel"], "Mean V [420]");
+    EXPECT_EQ(results["modelId"], "fourPL");
+}
+
 TEST(Cli, AGen5ExportOfThreePlatesAgreesWithTheInstrumentWithNothingButTheFile)
 {
     fs::path dir = test::makeTempDir("cli-gen5");
