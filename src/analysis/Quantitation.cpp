@@ -90,16 +90,6 @@ void requireFiniteResult(const QuantResult& result)
     }
 }
 
-std::vector<std::string> labelsOf(const std::vector<int>& wells, PlateFormat format)
-{
-    std::vector<std::string> labels;
-    labels.reserve(wells.size());
-    for (int well : wells) {
-        labels.push_back(indexToLabel(well, format));
-    }
-    return labels;
-}
-
 /// A standard level while the analysis is built; the SD feeds 1/s² weighting.
 struct LevelDraft {
     StandardLevelResult result;
@@ -331,7 +321,7 @@ std::vector<LevelDraft> countedStandardLevels(const QuantInputs& in, QuantResult
         // The line in log concentration leaves such a standard out of its fit.
         for (const LevelDraft& level : levels) {
             if (!(level.result.concentration > 0)) {
-                const std::vector<std::string> wells = labelsOf(level.result.wells, in.plate.format);
+                const std::vector<std::string> wells = wellLabels(level.result.wells, in.plate.format);
                 std::string joined;
                 for (const std::string& well : wells) {
                     joined += (joined.empty() ? "" : ", ") + well;
@@ -416,7 +406,7 @@ std::vector<int> addUnknowns(const QuantInputs& in, const Blanks& blanks, const 
     const QuantConfig& config = in.config;
     InterpolationInputs inputs;
     inputs.blankMean = result.blankMean;
-    inputs.blankWellLabels = labelsOf(blanks.wells, plate.format);
+    inputs.blankWellLabels = wellLabels(blanks.wells, plate.format);
     inputs.model = in.entry.model;
     inputs.fitParams = result.fit.params;
     inputs.assayUnit = result.assayUnit;
@@ -451,7 +441,7 @@ std::vector<int> addUnknowns(const QuantInputs& in, const Blanks& blanks, const 
         if (inputs.replicateValues.empty()) {
             continue;
         }
-        inputs.wellLabels = labelsOf(producing, plate.format);
+        inputs.wellLabels = wellLabels(producing, plate.format);
         inputs.dilutionFactor = group.spec.dilutionFactor.value_or(1);
         if (reasoned) {
             inputs.excludedReplicates = exclusionNotes(reasonedExclusions(plate, group.wells));
@@ -460,7 +450,7 @@ std::vector<int> addUnknowns(const QuantInputs& in, const Blanks& blanks, const 
         UnknownSample unknown;
         unknown.sampleId = group.key;
         unknown.wells = group.wells;
-        unknown.wellLabels = producing == group.wells ? *inputs.wellLabels : labelsOf(group.wells, plate.format);
+        unknown.wellLabels = producing == group.wells ? *inputs.wellLabels : wellLabels(group.wells, plate.format);
         unknown.dilutionFactor = inputs.dilutionFactor;
         unknown.interp = interpolateUnknown(inputs);
         result.unknowns.push_back(std::move(unknown));

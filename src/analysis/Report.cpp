@@ -90,16 +90,6 @@ std::vector<WellGroup> excludedGroups(const Plate* plate, std::string_view role)
     return out;
 }
 
-std::vector<std::string> wellLabels(const std::vector<int>& wells, PlateFormat format)
-{
-    std::vector<std::string> labels;
-    labels.reserve(wells.size());
-    for (int well : wells) {
-        labels.push_back(indexToLabel(well, format));
-    }
-    return labels;
-}
-
 /// "{label}, {n} nm", the label alone without a wavelength, the wavelength
 /// alone when the label says only that.
 std::string readText(const Read& read)

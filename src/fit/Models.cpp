@@ -169,19 +169,17 @@ Vector logLinearGuess(const std::vector<DataPoint>& points)
             logged.push_back({std::log10(point.x), point.y});
         }
     }
-    const LinearCoefficients line = linearRegression(logged);
-    return {line.slope, line.intercept};
+    return linearGuess(logged);
 }
 
-InverseResult logLinearInverse(double y, const Vector& p, const std::optional<CalibratedRange>&)
+InverseResult logLinearInverse(double y, const Vector& p, const std::optional<CalibratedRange>& range)
 {
-    const double m = checkedAt(p, 0);
-    const double b = checkedAt(p, 1);
-    if (m == 0) {
-        return InverseResult::outOfRange(
-            "The calibration line is flat (zero slope): no concentration corresponds to this signal.");
+    // The straight line gives log₁₀ x; its power of ten is the concentration.
+    const InverseResult logged = linearInverse(y, p, range);
+    if (logged.status != InverseStatus::ok) {
+        return logged;
     }
-    const double x = std::pow(10.0, (y - b) / m);
+    const double x = std::pow(10.0, logged.x);
     if (!(std::isfinite(x) && x > 0)) {
         return InverseResult::outOfRange(
             "This signal lies so far beyond the calibration line that its concentration is not a number.");

@@ -83,21 +83,23 @@ void SqliteStatement::reset()
     sqlite3_clear_bindings(m_statement);
 }
 
-SqliteConnection::SqliteConnection(const fs::path& file)
+namespace {
+
+// Opens `name` with `flags`, or throws with SQLite's sentence; every
+// connection reports plain result codes and waits for a busy lock a while.
+sqlite3* openDatabase(const char* name, int flags)
 {
-    int rc = sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(name, &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+        sqlite3_close(db);
         throw SqliteError(rc, message);
     }
-    sqlite3_extended_result_codes(m_db, 0);
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 0);
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    return db;
 }
-
-namespace {
 
 // A file name as an SQLite URI path: the characters a URI gives a meaning.
 std::string uriPath(const fs::path& file)
@@ -118,18 +120,15 @@ std::string uriPath(const fs::path& file)
 
 } // namespace
 
-SqliteConnection::SqliteConnection(const fs::path& file, ReadOnly mode)
+SqliteConnection::SqliteConnection(const fs::path& file)
+    : m_db(openDatabase(file.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
 {
-    const std::string uri = uriPath(file) + (mode.immutable ? "?mode=ro&immutable=1" : "?mode=ro");
-    int rc = sqlite3_open_v2(uri.c_str(), &m_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-        std::string message = m_db ? sqlite3_errmsg(m_db) : sqlite3_errstr(rc);
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        throw SqliteError(rc, message);
-    }
-    sqlite3_extended_result_codes(m_db, 0);
-    sqlite3_busy_timeout(m_db, kBusyTimeoutMs);
+}
+
+SqliteConnection::SqliteConnection(const fs::path& file, ReadOnly mode)
+    : m_db(openDatabase((uriPath(file) + (mode.immutable ? "?mode=ro&immutable=1" : "?mode=ro")).c_str(),
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI))
+{
 }
 
 SqliteConnection::~SqliteConnection()

@@ -92,6 +92,16 @@ std::string indexToLabel(double index, PlateFormat format)
     return rowLetters(rc.row) + std::to_string(rc.col + 1);
 }
 
+std::vector<std::string> wellLabels(const std::vector<int>& wells, PlateFormat format)
+{
+    std::vector<std::string> labels;
+    labels.reserve(wells.size());
+    for (int well : wells) {
+        labels.push_back(indexToLabel(well, format));
+    }
+    return labels;
+}
+
 int labelToIndex(std::string_view label, PlateFormat format)
 {
     auto bad = [&]() { fail("labelToIndex: \"" + std::string(label) + "\" is not a well label."); };

@@ -49,6 +49,8 @@ double rowLettersToIndex(std::string_view letters);
 RowCol indexToRowCol(double index, PlateFormat format);
 int rowColToIndex(double row, double col, PlateFormat format);
 std::string indexToLabel(double index, PlateFormat format);
+/// The label of each well, in the order given.
+std::vector<std::string> wellLabels(const std::vector<int>& wells, PlateFormat format);
 int labelToIndex(std::string_view label, PlateFormat format);
 
 std::vector<WellPosition> iterateWells(PlateFormat format);

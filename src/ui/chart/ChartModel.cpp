@@ -48,6 +48,9 @@ ChartData buildChartData(const QuantResult& result, double width, double height,
     d.xTitle = "Concentration (" + result.assayUnit + ")" + (d.logX ? " — log scale" : "");
     const auto onAxis = [&](double x) { return finite(x) && (!d.logX || x > 0); };
 
+    auto concentrationText = [&result](double concentration) {
+        return formatSigFigs(concentration, 3) + (result.assayUnit.empty() ? "" : " " + result.assayUnit);
+    };
     // Points, in the order of the standards.
     std::set<std::size_t> excluded;
     for (const ExcludedPoint& e : result.fit.excludedPoints) {
@@ -63,10 +66,7 @@ ChartData buildChartData(const QuantResult& result, double width, double height,
         p.signal = s.blankCorrectedSignal;
         p.level = s.level;
         p.excluded = excluded.count(i) != 0;
-        p.tooltip = s.level + ": " + formatSigFigs(s.concentration, 3);
-        if (!result.assayUnit.empty()) {
-            p.tooltip += " " + result.assayUnit;
-        }
+        p.tooltip = s.level + ": " + concentrationText(s.concentration);
         if (p.excluded) {
             p.tooltip += " (excluded)";
         }
@@ -83,8 +83,7 @@ ChartData buildChartData(const QuantResult& result, double width, double height,
         p.excluded = true;
         p.excludedWell = true;
         p.tooltip = (w.level.empty() ? w.wellLabel : w.level + " " + w.wellLabel) + ": "
-                    + formatSigFigs(w.concentration, 3) + (result.assayUnit.empty() ? "" : " " + result.assayUnit)
-                    + " (excluded)";
+                    + concentrationText(w.concentration) + " (excluded)";
         d.points.push_back(std::move(p));
     }
 
