@@ -3,7 +3,7 @@
 #include "Commands.h"
 #include "ExportImport.h"
 
-#include "analysis/Qpcr.h"
+#include "analysis/PlateDefaults.h"
 #include "analysis/Quantitation.h"
 #include "analysis/UnknownsTsv.h"
 #include "model/Units.h"

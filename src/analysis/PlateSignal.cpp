@@ -1,6 +1,6 @@
 #include "analysis/PlateSignal.h"
 
-#include "analysis/Qpcr.h"
+#include "analysis/PlateDefaults.h"
 #include "plate/PlateFormat.h"
 
 namespace kestrine {

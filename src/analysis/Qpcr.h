@@ -21,15 +21,6 @@ bool isQpcrPlate(const Plate& plate);
 /// ("CT", "Cq (ATG8a)", "CRT (Reporter VIC)"), never "Ct Mean" or "Cq Std. Dev".
 bool isCycleThresholdRead(const Read& read);
 
-/// The read a plate is analysed on when none is chosen: a qPCR plate's first
-/// Ct/Cq read, else its first read; none when it has no reads.
-const Read* defaultSignalRead(const Plate& plate);
-
-/// The settings a new analysis of the plate starts from: the straight line in
-/// log concentration for a qPCR plate with a Ct/Cq read (read by default),
-/// `defaultQuantConfig` for every other plate.
-QuantConfig defaultQuantConfigFor(const Plate& plate);
-
 /// E = 10^(−1/m) − 1 of a standard curve of slope m, as a percentage
 /// (−3.32 cycles per tenfold is 100 %); none for a slope of 0 or not a number.
 std::optional<double> amplificationEfficiencyPercent(double slope);

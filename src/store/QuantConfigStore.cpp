@@ -1,6 +1,6 @@
 #include "store/QuantConfigStore.h"
 
-#include "analysis/Qpcr.h"
+#include "analysis/PlateDefaults.h"
 #include "store/WorkbookStore.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+#include "analysis/PlateDefaults.h"
 #include "analysis/Qpcr.h"
 
 #include "analysis/InstrumentAgreement.h"
